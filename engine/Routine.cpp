@@ -1,0 +1,131 @@
+#include "engine/Routine.h"
+
+#include <string>
+
+#include "engine/Assert.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace engine {
+namespace {
+const Clock& CurrentClock() {
+    static const Clock none;
+    Scene* s = Scene::Current();
+    return s ? s->clock() : none;
+}
+}  // namespace
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) {
+        if (p.task) p.task->leaf = p.continuation;
+        return p.continuation;
+    }
+    return std::noop_coroutine();
+}
+
+RoutineTask::~RoutineTask() { Destroy(); }
+
+void RoutineTask::Resume() {
+    if (done || !root || !leaf) return;
+    running = true;
+    leaf.resume();
+    running = false;
+    if (root.done()) {
+        if (root.promise().error) {
+            try {
+                std::rethrow_exception(root.promise().error);
+            } catch (const CheckFailure&) {
+                Destroy();
+                throw;
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Routine ended with an error: ") + e.what());
+            } catch (...) {
+                Log::Error("Routine ended with an unknown error");
+            }
+        }
+        Destroy();
+    } else if (stopRequested) {
+        Destroy();
+    }
+}
+
+void RoutineTask::Destroy() {
+    done = true;
+    if (running) {
+        stopRequested = true;
+        return;
+    }
+    if (root) {
+        auto r = root;
+        root = {};
+        leaf = {};
+        r.destroy();
+    }
+}
+
+bool RoutineHandle::IsRunning() const {
+    auto t = task_.lock();
+    return t && !t->done;
+}
+
+void RoutineHandle::Stop() {
+    if (auto t = task_.lock()) t->Destroy();
+}
+
+bool RoutineHandle::Awaiter::await_ready() const noexcept {
+    auto t = task.lock();
+    return !t || t->done;
+}
+
+void RoutineHandle::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::TASK;
+    w.task = task;
+    WaitAwaiterBase{}.Suspend(h, std::move(w));
+}
+
+void WaitAwaiterBase::Suspend(std::coroutine_handle<Routine::promise_type> h, RoutineWait wait) const {
+    RoutineTask* t = h.promise().task;
+    wait.setInFrame = CurrentClock().frameCount;
+    if (!t) return;
+    t->wait = std::move(wait);
+    t->leaf = h;
+}
+
+void Seconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::GAME_TIME;
+    w.until = CurrentClock().time + seconds;
+    Suspend(h, std::move(w));
+}
+
+void RealSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::REAL_TIME;
+    w.until = CurrentClock().realtimeSinceStartup + seconds;
+    Suspend(h, std::move(w));
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::FRAME;
+    w.frame = CurrentClock().frameCount + 1;
+    Suspend(h, std::move(w));
+}
+
+void Frames::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::FRAME;
+    w.frame = CurrentClock().frameCount + count;
+    Suspend(h, std::move(w));
+}
+
+void Until::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::CONDITION;
+    w.condition = predicate;
+    Suspend(h, std::move(w));
+}
+
+}  // namespace engine

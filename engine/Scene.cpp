@@ -1,0 +1,351 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <unordered_set>
+
+#include "engine/Assert.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+// Clock comparisons forgive rounding, so that 12 frames of 1/60 s make 0.2 s.
+constexpr double CLOCK_EPSILON = 1e-9;
+
+Scene*& CurrentScene() {
+    static Scene* current = nullptr;
+    return current;
+}
+
+struct PostedTasks {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+};
+
+PostedTasks& Posted() {
+    static PostedTasks p;
+    return p;
+}
+
+void ClearPosted() {
+    std::lock_guard lock(Posted().mutex);
+    Posted().tasks.clear();
+}
+
+template <typename F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const CheckFailure&) {
+        throw;  // a failed check in a test must reach the test
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + " threw: " + e.what());
+    } catch (...) {
+        Log::Error(std::string(what) + " threw an unknown error");
+    }
+}
+
+}  // namespace
+
+Scene::Scene() {
+    previous_ = CurrentScene();
+    CurrentScene() = this;
+    ClearPosted();
+}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    // Routines first: they point into components.
+    for (auto& t : routines_) t->Destroy();
+    routines_.clear();
+    // Give every component its disable and destroy callbacks, children first, so singletons clear.
+    std::vector<Object*> order;
+    std::function<void(Object*)> collect = [&](Object* o) {
+        for (Transform* child : o->transform().children()) collect(&child->object());
+        order.push_back(o);
+    };
+    for (Object* root : RootObjects()) collect(root);
+    for (Object* o : order) {
+        for (auto& c : o->components_) {
+            if (c->removed_) continue;
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                Guarded("OnDisable", [&] { c->OnDisable(); });
+            }
+            if (c->awoken_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+            c->removed_ = true;
+        }
+    }
+    for (auto& t : routines_) t->Destroy();
+    routines_.clear();
+    components_.clear();
+    for (auto& o : objects_) o->transform_.DetachFromParent();
+    objects_.clear();
+    if (CurrentScene() == this) CurrentScene() = previous_;
+    ClearPosted();
+}
+
+Scene* Scene::Current() { return CurrentScene(); }
+
+Object* Scene::CreateObject(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
+    Object* o = objects_.back().get();
+    if (parent) {
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+    }
+    return o;
+}
+
+void Scene::Destroy(Object* object) {
+    if (!object || object->destroying_) return;
+    destroyQueue_.emplace_back(object);
+    // Mark the whole subtree now, so no later phase of this frame calls into it.
+    std::function<void(Object*)> mark = [&](Object* o) {
+        o->destroying_ = true;
+        for (Transform* child : o->transform().children()) mark(&child->object());
+    };
+    mark(object);
+}
+
+void Scene::Destroy(Object* object, double delaySeconds) {
+    if (!object) return;
+    if (delaySeconds <= 0) {
+        Destroy(object);
+        return;
+    }
+    delayedDestroys_.push_back({Ref<Object>(object), clock_.time + delaySeconds});
+}
+
+void Scene::Destroy(Component* component) {
+    if (!component || component->removed_) return;
+    componentDestroyQueue_.emplace_back(component);
+}
+
+void Scene::Register(Component* c) { components_.push_back(c); }
+
+void Scene::PostToMainThread(std::function<void()> task) {
+    std::lock_guard lock(Posted().mutex);
+    Posted().tasks.push_back(std::move(task));
+}
+
+std::vector<Object*> Scene::RootObjects() const {
+    std::vector<Object*> roots;
+    for (const auto& o : objects_) {
+        if (!o->transform_.parent()) roots.push_back(o.get());
+    }
+    return roots;
+}
+
+Object* Scene::FindObject(std::string_view name) const {
+    std::function<Object*(Object*)> find = [&](Object* o) -> Object* {
+        if (o->name() == name) return o;
+        for (Transform* child : o->transform().children()) {
+            if (Object* f = find(&child->object())) return f;
+        }
+        return nullptr;
+    };
+    for (Object* root : RootObjects()) {
+        if (Object* f = find(root)) return f;
+    }
+    return nullptr;
+}
+
+std::vector<Component*> Scene::Snapshot() const { return components_; }
+
+namespace {
+bool Runs(const Component* c) {
+    return c->isActiveAndEnabled() && !c->object().IsBeingDestroyed();
+}
+}  // namespace
+
+void Scene::Step(double realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    clock_.frameCount += 1;
+    clock_.unscaledDeltaTime = realDelta;
+    clock_.realtimeSinceStartup += realDelta;
+    clock_.deltaTime = realDelta * clock_.timeScale;
+    clock_.time += clock_.deltaTime;
+
+    RunStarts();
+    RunFixedSteps();
+    for (Component* c : Snapshot()) {
+        if (c->started_ && Runs(c)) Guarded("Update", [&] { c->Update(); });
+    }
+    RunRoutines();
+    for (Component* c : Snapshot()) {
+        if (c->started_ && Runs(c)) Guarded("LateUpdate", [&] { c->LateUpdate(); });
+    }
+    RunPostedTasks();
+    endOfFrame_.Invoke();
+    FlushDestroys();
+}
+
+void Scene::RunStarts() {
+    std::vector<Component*> starts;
+    starts.swap(pendingStarts_);
+    for (Component* c : starts) {
+        if (c->started_ || c->removed_ || !Runs(c)) continue;
+        c->started_ = true;
+        Guarded("Start", [&] { c->Start(); });
+    }
+}
+
+void Scene::RunFixedSteps() {
+    clock_.fixedAccumulator += clock_.deltaTime;
+    while (clock_.fixedAccumulator + CLOCK_EPSILON >= Clock::FIXED_DELTA) {
+        clock_.fixedAccumulator -= Clock::FIXED_DELTA;
+        clock_.fixedTime += Clock::FIXED_DELTA;
+        clock_.inFixedStep = true;
+        fixedStepSystems_.Invoke(Clock::FIXED_DELTA);
+        for (Component* c : Snapshot()) {
+            if (c->started_ && Runs(c)) Guarded("FixedUpdate", [&] { c->FixedUpdate(); });
+        }
+        clock_.inFixedStep = false;
+    }
+    if (clock_.fixedAccumulator < 0) clock_.fixedAccumulator = 0;
+}
+
+RoutineHandle Scene::AddRoutine(Component& owner, Routine routine) {
+    auto task = std::make_shared<RoutineTask>();
+    task->root = routine.Release();
+    task->root.promise().task = task.get();
+    task->leaf = task->root;
+    task->owner = &owner;
+    routines_.push_back(task);
+    RoutineHandle handle{std::weak_ptr<RoutineTask>(task)};
+    task->Resume();
+    return handle;
+}
+
+void Scene::StopRoutinesOf(const Component* owner) {
+    for (auto& t : routines_) {
+        if (t->owner == owner) t->Destroy();
+    }
+}
+
+void Scene::RunRoutines() {
+    const auto snapshot = routines_;
+    for (const auto& t : snapshot) {
+        if (t->done) continue;
+        // A routine whose object is on its way out gets no further steps.
+        if (t->owner && t->owner->object().IsBeingDestroyed()) continue;
+        const RoutineWait& w = t->wait;
+        if (clock_.frameCount <= w.setInFrame) continue;
+        bool ready = true;
+        switch (w.kind) {
+            case RoutineWait::Kind::NONE: break;
+            case RoutineWait::Kind::GAME_TIME: ready = clock_.time + CLOCK_EPSILON >= w.until; break;
+            case RoutineWait::Kind::REAL_TIME: ready = clock_.realtimeSinceStartup + CLOCK_EPSILON >= w.until; break;
+            case RoutineWait::Kind::FRAME: ready = clock_.frameCount >= w.frame; break;
+            case RoutineWait::Kind::CONDITION: {
+                ready = false;
+                Guarded("A routine's wait condition", [&] { ready = w.condition && w.condition(); });
+                break;
+            }
+            case RoutineWait::Kind::TASK: {
+                auto other = w.task.lock();
+                ready = !other || other->done;
+                break;
+            }
+        }
+        if (ready) t->Resume();
+    }
+    std::erase_if(routines_, [](const std::shared_ptr<RoutineTask>& t) { return t->done && !t->running; });
+}
+
+void Scene::RunPostedTasks() {
+    std::deque<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(Posted().mutex);
+        tasks.swap(Posted().tasks);
+    }
+    for (auto& task : tasks) Guarded("A main-thread task", [&] { task(); });
+}
+
+void Scene::RemoveComponentNow(Component* c) {
+    if (c->removed_) return;
+    StopRoutinesOf(c);
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        Guarded("OnDisable", [&] { c->OnDisable(); });
+    }
+    StopRoutinesOf(c);
+    if (c->awoken_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+    StopRoutinesOf(c);
+    c->removed_ = true;
+}
+
+void Scene::FlushDestroys() {
+    for (auto& d : delayedDestroys_) {
+        if (d.object && clock_.time + CLOCK_EPSILON >= d.at) {
+            Destroy(d.object.get());
+            d.object.Reset();
+        }
+    }
+    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
+
+    // A destroy callback may ask for more destroys; they are done in this same flush.
+    for (int round = 0; round < 8 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+        std::vector<Ref<Component>> componentQueue;
+        componentQueue.swap(componentDestroyQueue_);
+        std::vector<Ref<Object>> queue;
+        queue.swap(destroyQueue_);
+
+        std::vector<Component*> loose;
+        for (auto& ref : componentQueue) {
+            if (Component* c = ref.get(); c && !c->removed_ && !c->object().IsBeingDestroyed()) {
+                RemoveComponentNow(c);
+                loose.push_back(c);
+            }
+        }
+
+        std::vector<Object*> order;  // children first
+        std::function<void(Object*)> collect = [&](Object* o) {
+            for (Transform* child : o->transform().children()) collect(&child->object());
+            order.push_back(o);
+        };
+        for (auto& ref : queue) {
+            if (Object* o = ref.get()) collect(o);
+        }
+        std::unordered_set<Object*> seen;
+        std::vector<Object*> unique;
+        for (Object* o : order) {
+            if (seen.insert(o).second) unique.push_back(o);
+        }
+        for (Object* o : unique) {
+            for (std::size_t i = 0; i < o->components_.size(); ++i) RemoveComponentNow(o->components_[i].get());
+        }
+
+        std::erase_if(components_, [](Component* c) { return c->removed_; });
+        std::erase_if(pendingStarts_, [](Component* c) { return c->removed_; });
+        std::erase_if(routines_, [](const std::shared_ptr<RoutineTask>& t) { return t->done && !t->running; });
+
+        for (Component* c : loose) {
+            auto& list = c->object().components_;
+            std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        for (Object* o : unique) o->transform_.DetachFromParent();
+        for (Object* o : unique) {
+            for (Transform* child : o->transform_.children()) child->parent_ = nullptr;
+            o->transform_.children_.clear();
+        }
+        std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) { return seen.count(p.get()) > 0; });
+    }
+}
+
+void Scene::SendApplicationPause(bool paused) {
+    for (Component* c : Snapshot()) {
+        if (Runs(c)) Guarded("OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+    }
+}
+
+void Scene::SendApplicationFocus(bool focused) {
+    for (Component* c : Snapshot()) {
+        if (Runs(c)) Guarded("OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#pragma once
+// The one scene: owns every object, runs the frame, the routines and the clocks.
+//
+// A frame (Step), phase by phase:
+//   clocks advance -> pending starts -> fixed steps (physics systems, then FixedUpdate) ->
+//   Update -> routines resume -> LateUpdate -> posted main-thread tasks -> delayed and
+//   requested destroys.
+// Destruction comes last so that nothing freed is touched by a later phase of the same frame.
+// Each phase works over a snapshot: things made during a phase join at the next one; things
+// destroyed get no further callbacks.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene the static clocks and the main-thread queue belong to (the newest one alive).
+    static Scene* Current();
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+
+    // Makes an object, active, at the origin, under the parent if one is given.
+    Object* CreateObject(std::string name, Transform* parent = nullptr);
+    // Destroys the object and its children at the end of this frame (children first).
+    void Destroy(Object* object);
+    // Destroys it once this many seconds of game time have passed.
+    void Destroy(Object* object, double delaySeconds);
+    // Removes one component at the end of this frame.
+    void Destroy(Component* component);
+
+    // Runs one frame in which realDelta seconds of real time passed.
+    void Step(double realDelta);
+
+    // Thread-safe: runs the task on the main thread in the tasks phase of a coming frame (never
+    // inside this call; a task posted by a task runs a frame later).
+    static void PostToMainThread(std::function<void()> task);
+
+    // Hooks for engine systems that step with the fixed steps (physics), before FixedUpdate.
+    Event<double>& fixedStepSystems() { return fixedStepSystems_; }
+    // Hooks for engine systems that run at the end of a frame, before destroys (renderer snapshots).
+    Event<>& endOfFrame() { return endOfFrame_; }
+
+    // App lifecycle, sent to every active and enabled component.
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+
+    // Root objects in creation order.
+    std::vector<Object*> RootObjects() const;
+    // The first object with the name, searched depth-first from the roots; inactive ones included.
+    Object* FindObject(std::string_view name) const;
+    // The first component of the type on an active object, in creation order.
+    template <typename T>
+    T* FindComponent() const {
+        for (Component* c : components_) {
+            if (auto* t = dynamic_cast<T*>(c); t && !c->removed_ && c->object().activeInHierarchy()) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindComponents() const {
+        std::vector<T*> out;
+        for (Component* c : components_) {
+            if (auto* t = dynamic_cast<T*>(c); t && !c->removed_ && c->object().activeInHierarchy()) out.push_back(t);
+        }
+        return out;
+    }
+
+    std::size_t ObjectCount() const { return objects_.size(); }
+    std::size_t RoutineCount() const { return routines_.size(); }
+
+private:
+    friend class Object;
+    friend class Component;
+
+    void Register(Component* c);
+    void QueueStart(Component* c) { pendingStarts_.push_back(c); }
+    RoutineHandle AddRoutine(Component& owner, Routine routine);
+    void StopRoutinesOf(const Component* owner);
+    void RunStarts();
+    void RunFixedSteps();
+    void RunRoutines();
+    void RunPostedTasks();
+    void FlushDestroys();
+    void DestroyNow(Object* object);
+    void RemoveComponentNow(Component* c);
+    std::vector<Component*> Snapshot() const;
+
+    struct DelayedDestroy {
+        Ref<Object> object;
+        double at;
+    };
+
+    Clock clock_;
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<std::shared_ptr<RoutineTask>> routines_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    Event<double> fixedStepSystems_;
+    Event<> endOfFrame_;
+    Scene* previous_ = nullptr;
+    bool tearingDown_ = false;
+};
+
+}  // namespace engine
