@@ -1,0 +1,30 @@
+#pragma once
+// Draws a sprite at its object's transform. Tests read its state; the window host draws it.
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Sprite.h"
+
+namespace engine {
+
+class SpriteRenderer : public Component {
+public:
+    enum class DrawMode { SIMPLE = 0, SLICED = 1, TILED = 2 };
+
+    SpritePtr sprite;
+    // Alpha is not clamped: fades use values past 1 as markers.
+    Color color = Color::White();
+    bool flipX = false;
+    bool flipY = false;
+    int sortingOrder = 0;
+    std::string sortingLayer = "Default";
+    DrawMode drawMode = DrawMode::SIMPLE;
+    // The drawn size in sliced or tiled mode; in simple mode the sprite's own size is drawn.
+    Vec2 size{1, 1};
+
+    Vec2 DrawnSize() const {
+        if (drawMode != DrawMode::SIMPLE) return size;
+        return sprite ? sprite->size : Vec2{0, 0};
+    }
+};
+
+}  // namespace engine
