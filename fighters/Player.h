@@ -1,0 +1,27 @@
+#pragma once
+// The one player fighter. This is the least form the shell needs so far; the fighter model fills
+// in progression, controls and the rest.
+#include "fighters/Character.h"
+
+class Player : public Character {
+public:
+    // The collectible sets, stored and sent as their integer values. The item sets run from 101
+    // to 121 without gaps; members are added here as code comes to name them.
+    enum class CollectionType {
+        STAR_WARRIORS = 101,
+        VUROZOD = 118,
+        SHOPKEEPER = 119,
+        WFM = 120,
+        SENSEI = 121,
+    };
+    static constexpr int FIRST_ITEM_SET = static_cast<int>(CollectionType::STAR_WARRIORS);
+    static constexpr int LAST_ITEM_SET = static_cast<int>(CollectionType::SENSEI);
+
+    // The scene's player; empty until its component wakes and again once it is destroyed.
+    static inline Player* instance = nullptr;
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+};
