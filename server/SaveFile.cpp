@@ -11,20 +11,25 @@ void SaveFile::Subscribe(Drink mouth) {
     if (instance && instance->isLoaded) mouth(instance->data, true);
 }
 
+void SaveFile::Unsubscribe(const Drink& mouth) {
+    std::erase_if(ThirstyBoys(), [&](const Drink& d) { return d.SameAs(mouth); });
+}
+
 void SaveFile::HydrateTheBoys() {
     if (!instance) return;
     CallSubscribers(instance->data, true);
 }
 
 void SaveFile::CallSubscribers(Data& record, bool isLoading) {
-    // A subscriber may subscribe others while being called; they join the next pass.
+    // A subscriber may subscribe or unsubscribe others while being called; changes apply to the
+    // next pass.
     const std::vector<Drink> snapshot = ThirstyBoys();
     for (const Drink& mouth : snapshot) mouth(record, isLoading);
 }
 
 void SaveFile::ClearSubscribers() { ThirstyBoys().clear(); }
 
-void SaveFile::Awake() { instance = this; }
+void SaveFile::Start() { instance = this; }
 
 void SaveFile::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -1,50 +1,226 @@
 #pragma once
-// The local save record and its subscribers. This is the least form the shell needs so far: the
-// record's volume and button-layout fields, subscription and hydration. The save file's loading,
-// saving, autosave and the rest of the record complete it.
+// The one local save record of the device and the component that keeps it: what the server does
+// not own (dialogue positions, agreed policy versions, volumes, control offsets, achievement
+// counters, the account's custom id and e-mail, ...). Subscribers copy their state out of the
+// record when it is loaded and into it before each save.
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/Component.h"
 
 class SaveFile : public engine::Component {
 public:
-    // The one save record; fields in file order.
+    // The save record. The fields are in file order: the save file's class record lists them in
+    // exactly this order, so never reorder, rename or retype one. A null string is nullopt.
     struct Data {
+        bool metBoss = false;
+        int senseiStoryHeard = 0;
+        int hallSenseiGossipIndex = 0;
+        int hallSenseiTipIndex = 0;
+        int shopKeeperConversationIndex = 0;
+        int minutesPlayed = 0;
+        bool hasRatedGame = false;
+        int developerGeneralIndex = 0;
+        int developerCatIndex = 0;
+        int gymSenseiGreetingIndex = 0;
+        int gymSenseiGenericSuccessIndex = 0;
+        int gymSenseiSpecificSuccessIndex = 0;
+        int gymSenseiGenericMasteryIndex = 0;
+        int gymSenseiGenericFailureIndex = 0;
+        int gymSenseiSpecificFailureIndex = 0;
+        int privacyPolicyAgreed = 0;
+        int termsAgreed = 0;
         float masterVolume = 1;
         float sfxVolume = 1;
         float musicVolume = 1;
+        std::optional<std::string> lastReadNewsId;
+        int64_t mostRecentActiveTime = 0;
+        std::optional<std::string> equipmentSetOne;
+        std::optional<std::string> equipmentSetTwo;
+        std::optional<std::string> guid;
+        std::optional<std::string> emailAddress;
+        std::optional<std::string> password;
+        bool guidVerified = false;
+        int dreamIntroCheckpoint = 0;
+        int dreamIntroSpheres = 0;
+        int dreamIntroLucidtyUpgradesPurchased = 0;
+        int vurozodEnquiries = 0;
+        int kiaiBlockBreaks = 0;
+        int blockBreaks = 0;
+        float timeSpentPuffing = 0;
+        int staminaPillUses = 0;
+        int waveFistUses = 0;
+        int gutBlenderUses = 0;
+        int thousandFangUses = 0;
+        int shadowKickUses = 0;
+        bool hasListenedToShopkeeper = true;
+        int checkedEmporium = 0;
+        int chatMsgsSent = 0;
+        int playersSneakPeaked = 0;
+        int sortedInventory = 0;
+        int gameplayMinutesAtLastMeditation = 0;
+        int apRespecs = 0;
+        int enemyKills = 0;
+        int itemsLooted = 0;
+        int itemsSold = 0;
+        std::optional<std::string> killsMapString;
+        float secondsUntilVurozodMoodChange = 0;
+        int vurozodMood = 0;
+        int lastCheckedVurozodMood = 0;
+        std::optional<std::string> wfmLastTrainingSpeechKey;
+        std::optional<std::string> wfmLastStorySpeechKey;
+        float kiPercent = 0;
+        int64_t systemTimeLastMeditation = 0;
+        int rulesAgreed = 0;
+        std::optional<std::string> mutedPlayers;
         float dpadAdjustmentX = 0;
         float dpadAdjustmentY = 0;
         float abxAdjustmentX = 0;
         float abxAdjustmentY = 0;
+
+        // Calls visit(name, field) for every field in file order; the visitor gets a mutable
+        // field for a mutable record and a const one for a const record.
+        template <typename Record, typename Visitor>
+        static void ForEachField(Record& record, Visitor&& visit) {
+            visit("metBoss", record.metBoss);
+            visit("senseiStoryHeard", record.senseiStoryHeard);
+            visit("hallSenseiGossipIndex", record.hallSenseiGossipIndex);
+            visit("hallSenseiTipIndex", record.hallSenseiTipIndex);
+            visit("shopKeeperConversationIndex", record.shopKeeperConversationIndex);
+            visit("minutesPlayed", record.minutesPlayed);
+            visit("hasRatedGame", record.hasRatedGame);
+            visit("developerGeneralIndex", record.developerGeneralIndex);
+            visit("developerCatIndex", record.developerCatIndex);
+            visit("gymSenseiGreetingIndex", record.gymSenseiGreetingIndex);
+            visit("gymSenseiGenericSuccessIndex", record.gymSenseiGenericSuccessIndex);
+            visit("gymSenseiSpecificSuccessIndex", record.gymSenseiSpecificSuccessIndex);
+            visit("gymSenseiGenericMasteryIndex", record.gymSenseiGenericMasteryIndex);
+            visit("gymSenseiGenericFailureIndex", record.gymSenseiGenericFailureIndex);
+            visit("gymSenseiSpecificFailureIndex", record.gymSenseiSpecificFailureIndex);
+            visit("privacyPolicyAgreed", record.privacyPolicyAgreed);
+            visit("termsAgreed", record.termsAgreed);
+            visit("masterVolume", record.masterVolume);
+            visit("sfxVolume", record.sfxVolume);
+            visit("musicVolume", record.musicVolume);
+            visit("lastReadNewsId", record.lastReadNewsId);
+            visit("mostRecentActiveTime", record.mostRecentActiveTime);
+            visit("equipmentSetOne", record.equipmentSetOne);
+            visit("equipmentSetTwo", record.equipmentSetTwo);
+            visit("guid", record.guid);
+            visit("emailAddress", record.emailAddress);
+            visit("password", record.password);
+            visit("guidVerified", record.guidVerified);
+            visit("dreamIntroCheckpoint", record.dreamIntroCheckpoint);
+            visit("dreamIntroSpheres", record.dreamIntroSpheres);
+            visit("dreamIntroLucidtyUpgradesPurchased", record.dreamIntroLucidtyUpgradesPurchased);
+            visit("vurozodEnquiries", record.vurozodEnquiries);
+            visit("kiaiBlockBreaks", record.kiaiBlockBreaks);
+            visit("blockBreaks", record.blockBreaks);
+            visit("timeSpentPuffing", record.timeSpentPuffing);
+            visit("staminaPillUses", record.staminaPillUses);
+            visit("waveFistUses", record.waveFistUses);
+            visit("gutBlenderUses", record.gutBlenderUses);
+            visit("thousandFangUses", record.thousandFangUses);
+            visit("shadowKickUses", record.shadowKickUses);
+            visit("hasListenedToShopkeeper", record.hasListenedToShopkeeper);
+            visit("checkedEmporium", record.checkedEmporium);
+            visit("chatMsgsSent", record.chatMsgsSent);
+            visit("playersSneakPeaked", record.playersSneakPeaked);
+            visit("sortedInventory", record.sortedInventory);
+            visit("gameplayMinutesAtLastMeditation", record.gameplayMinutesAtLastMeditation);
+            visit("apRespecs", record.apRespecs);
+            visit("enemyKills", record.enemyKills);
+            visit("itemsLooted", record.itemsLooted);
+            visit("itemsSold", record.itemsSold);
+            visit("killsMapString", record.killsMapString);
+            visit("secondsUntilVurozodMoodChange", record.secondsUntilVurozodMoodChange);
+            visit("vurozodMood", record.vurozodMood);
+            visit("lastCheckedVurozodMood", record.lastCheckedVurozodMood);
+            visit("wfmLastTrainingSpeechKey", record.wfmLastTrainingSpeechKey);
+            visit("wfmLastStorySpeechKey", record.wfmLastStorySpeechKey);
+            visit("kiPercent", record.kiPercent);
+            visit("systemTimeLastMeditation", record.systemTimeLastMeditation);
+            visit("rulesAgreed", record.rulesAgreed);
+            visit("mutedPlayers", record.mutedPlayers);
+            visit("dpadAdjustmentX", record.dpadAdjustmentX);
+            visit("dpadAdjustmentY", record.dpadAdjustmentY);
+            visit("abxAdjustmentX", record.abxAdjustmentX);
+            visit("abxAdjustmentY", record.abxAdjustmentY);
+        }
+
+        static constexpr int FIELD_COUNT = 64;
+        bool operator==(const Data&) const = default;
     };
 
     // A subscriber: with isLoading it copies its state out of the record, otherwise into it.
-    // Subscribers outlive nothing: one bound to a component must check that it is still alive.
-    using Drink = std::function<void(Data& record, bool isLoading)>;
+    // A Drink made from an object and a member handler (or from an owner and a callable) has an
+    // identity, so one built again the same way is the same subscriber for Unsubscribe; a Drink
+    // made from a bare callable has none and can only be cleared with ClearSubscribers.
+    class Drink {
+    public:
+        using Fn = std::function<void(Data& record, bool isLoading)>;
 
-    // The scene's save file; empty until its component wakes and again once it is destroyed.
+        Drink() = default;
+        template <typename F>
+            requires std::is_invocable_v<F&, Data&, bool> && (!std::is_same_v<std::decay_t<F>, Drink>)
+        Drink(F fn) : fn_(std::move(fn)) {}
+        // Identity: the owner alone.
+        template <typename F>
+        Drink(const void* owner, F fn) : fn_(std::move(fn)), owner_(owner), hasIdentity_(true) {}
+        // Identity: the object and the handler.
+        template <typename T>
+        Drink(T* object, void (T::*handler)(Data&, bool))
+            : fn_([object, handler](Data& record, bool isLoading) { (object->*handler)(record, isLoading); }),
+              owner_(object), handlerType_(typeid(handler)), hasIdentity_(true) {
+            static_assert(sizeof(handler) <= sizeof(handlerBytes_));
+            std::memcpy(handlerBytes_, &handler, sizeof(handler));
+        }
+
+        void operator()(Data& record, bool isLoading) const { fn_(record, isLoading); }
+        explicit operator bool() const { return static_cast<bool>(fn_); }
+        // Same subscriber: both have an identity and it is the same.
+        bool SameAs(const Drink& other) const {
+            return hasIdentity_ && other.hasIdentity_ && owner_ == other.owner_ &&
+                   handlerType_ == other.handlerType_ &&
+                   std::memcmp(handlerBytes_, other.handlerBytes_, sizeof(handlerBytes_)) == 0;
+        }
+
+    private:
+        Fn fn_;
+        const void* owner_ = nullptr;
+        std::type_index handlerType_ = typeid(void);
+        unsigned char handlerBytes_[2 * sizeof(void*)] = {};
+        bool hasIdentity_ = false;
+    };
+
+    // The scene's save file; empty until its component starts and again once it is destroyed.
     static inline SaveFile* instance = nullptr;
 
-    // True once the record has been loaded (or reset) at start.
+    // True once the record has been loaded (or reset) at start; false again after Delete.
     bool isLoaded = false;
+    // The record; owned from creation and replaced only by a loaded file or a newer server copy.
     Data data;
 
     // Appends the subscriber; when the save file exists and is loaded it is called at once with
     // (record, true).
     static void Subscribe(Drink mouth);
-    // Every subscriber, in subscription order, with the save file's record and the loading flag.
-    // Nothing happens without a save file.
+    // Removes the subscriber (every entry that is the same subscriber).
+    static void Unsubscribe(const Drink& mouth);
+    // Every subscriber, in subscription order, with (record, true). Nothing without a save file.
     static void HydrateTheBoys();
-    // Every subscriber, in subscription order, with the given record and flag.
-    static void CallSubscribers(Data& record, bool isLoading);
     // Forgets every subscriber (between tests).
     static void ClearSubscribers();
 
-    void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
+    // Every subscriber, in subscription order, with the record and the flag.
+    static void CallSubscribers(Data& record, bool isLoading);
     static std::vector<Drink>& ThirstyBoys();
 };
