@@ -1,0 +1,28 @@
+#pragma once
+// A particle effect as the game drives it: playing or not. Nothing is simulated; the window host
+// draws a playing system as a marker. With playOnAwake it plays whenever it becomes enabled; a
+// system that does not loop stops by itself after duration seconds of game time.
+#include "engine/Component.h"
+
+namespace engine {
+
+class ParticleSystem : public Component {
+public:
+    bool playOnAwake = true;
+    bool loop = true;
+    float duration = 5;
+
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    bool playing_ = false;
+    double startedAt_ = 0;
+};
+
+}  // namespace engine

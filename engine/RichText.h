@@ -1,0 +1,35 @@
+#pragma once
+// The rich-text markup of UI texts: <color=#RRGGBB> (or #RRGGBBAA), <size=N>, <b> and <i>, each
+// closed by its own </name>. A tag that is not one of these, is malformed or closes a tag that is
+// not open is shown as written. Text from outside the game (a player's name, a chat message) goes
+// through Escape before it is put into markup, so it can never open a tag.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class RichText {
+public:
+    // A stretch of visible text with one style.
+    struct Run {
+        std::string text;
+        Color color;
+        int size = 0;
+        bool bold = false;
+        bool italic = false;
+        bool operator==(const Run&) const = default;
+    };
+
+    // The text split into styled runs; untagged text has the base colour and size. Adjacent
+    // stretches of the same style are one run.
+    static std::vector<Run> Parse(std::string_view text, Color baseColor, int baseSize);
+    // The visible characters, without the markup.
+    static std::string Strip(std::string_view text);
+    // The text with "<" and ">" replaced by look-alike characters that no markup reads.
+    static std::string Escape(std::string_view text);
+};
+
+}  // namespace engine

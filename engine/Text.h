@@ -1,0 +1,30 @@
+#pragma once
+// A UI text. With richText on, the text's markup (see RichText) styles it; text from outside the
+// game must be escaped with RichText::Escape before it is put into it.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/RichText.h"
+
+namespace engine {
+
+class Text : public Component {
+public:
+    std::string text;
+    // Alpha is not clamped, as for sprites.
+    Color color = Color::White();
+    int fontSize = 14;
+    bool richText = true;
+
+    // What the player reads: the markup removed when richText is on, else the text as written.
+    std::string VisibleText() const { return richText ? RichText::Strip(text) : text; }
+    // The styled stretches as drawn.
+    std::vector<RichText::Run> Runs() const {
+        if (!richText) return {RichText::Run{text, color, fontSize, false, false}};
+        return RichText::Parse(text, color, fontSize);
+    }
+};
+
+}  // namespace engine
