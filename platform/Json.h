@@ -1,0 +1,79 @@
+#pragma once
+// JSON as the server speaks it.
+//
+// Reading: a number is typed by how it is written. One with "." or "e"/"E" is a double; otherwise one
+// with "-" is a signed 64-bit integer; any other is an unsigned 64-bit integer. A whole number too
+// large for its 64-bit type is refused rather than turned into a double, so a reader never sees a
+// whole number change its kind. Objects keep their keys in the order they were written.
+//
+// Writing: a record lists its fields once, as a static FIELDS tuple of JsonField (name, member);
+// ToJson writes them in that order with the names as keys. Values may be numbers, booleans, texts,
+// optionals (none is null), vectors, nested records or Json itself.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+using Json = nlohmann::ordered_json;
+
+// Parses one JSON text. On failure returns none and, when asked, says why in error.
+std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
+
+// The compact text of a value. Invalid UTF-8 in texts is replaced, never thrown about.
+std::string JsonText(const Json& value);
+
+// One field of a record: its JSON key and the member that holds it.
+template <typename Record, typename Member>
+struct JsonField {
+    const char* name;
+    Member Record::*member;
+};
+template <typename Record, typename Member>
+JsonField(const char*, Member Record::*) -> JsonField<Record, Member>;
+
+template <typename T>
+concept JsonRecord = requires { T::FIELDS; };
+
+template <typename T>
+Json ToJson(const T& value);
+
+namespace detail {
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+}  // namespace detail
+
+template <typename T>
+Json ToJson(const T& value) {
+    if constexpr (JsonRecord<T>) {
+        Json object = Json::object();
+        std::apply([&](const auto&... field) { ((object[field.name] = ToJson(value.*(field.member))), ...); },
+                   T::FIELDS);
+        return object;
+    } else if constexpr (detail::IsOptional<T>::value) {
+        return value ? ToJson(*value) : Json(nullptr);
+    } else if constexpr (detail::IsVector<T>::value) {
+        Json array = Json::array();
+        for (const auto& element : value) array.push_back(ToJson(element));
+        return array;
+    } else if constexpr (std::is_enum_v<T>) {
+        // Enumerations go as their integer values; those sent by name are written as texts by the caller.
+        return Json(static_cast<std::underlying_type_t<T>>(value));
+    } else {
+        return Json(value);
+    }
+}
+
+}  // namespace platform

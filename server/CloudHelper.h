@@ -1,0 +1,255 @@
+#pragma once
+// The server client. Every game action that the server decides is one named server function,
+// queued here and sent one at a time; its JSON reply is read into typed values by the readers
+// below and handed back on a later frame.
+//
+// CloudHelper is a scene component (the scene holds one) and a set of static operations that
+// reach the queue through `instance`. The header is kept in sections, one per concern; each
+// concern's code lives in its own CloudHelper_<area>.cpp.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "fighters/Character.h"
+#include "platform/BackendClient.h"
+#include "platform/Json.h"
+
+class CloudHelper : public engine::Component {
+public:
+    // ===== The scene's one server client =========================================================
+
+    // Set when the component wakes, cleared when it is destroyed.
+    static inline CloudHelper* instance = nullptr;
+    // The backend every server operation goes through. Whoever builds the scene sets it (the
+    // embedded local backend, or a scripted one in tests); without one every call fails.
+    static inline std::shared_ptr<platform::BackendClient> backend;
+
+    void Awake() override;
+    void OnDestroy() override;
+    // The per-frame dispatch: abandons the call in flight after CALL_TIMEOUT_SECONDS of real time,
+    // and sends the oldest queued call when none is in flight (at most one per frame).
+    void Update() override;
+
+    // ===== Constants and values the server operations share ======================================
+
+    static inline const std::string PLAYER_DATA_KEY_EXTRA_SAVE_DATA = "ExtraSaveData";
+    static inline const std::string LEVEL_LEADERBOARD = "Level-v2";
+    static constexpr int GAME_VERSION = 42117;
+    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = 1.0f;
+    static inline const std::string CURRENT_IAP_CATALOG_VERSION = "4.2";
+
+    // How far the story has come; sent and stored as its integer value.
+    enum class StoryState {
+        NOT_LOADED = -1,
+        EARLY = 0,
+        WAVE_FIST = 1,
+        GUT_BLENDER = 2,
+        THOUSAND_FANG = 3,
+        SHADOW_KICK = 4,
+        FINISH_TRAINING = 5,
+        FIND_GENERAL_1 = 6,
+        HEAVEN = 7,
+        GENERAL_1 = 8,
+        GENERAL_2 = 9,
+        GENERAL_3 = 10,
+        GENERAL_4 = 11,
+        GENERAL_5 = 12,
+    };
+
+    static inline bool isLoggedIn = false;
+    // The backend's id of the logged-in account; empty before the first log-in.
+    static inline std::string accountId;
+    static inline StoryState storyState = StoryState::NOT_LOADED;
+    // Where the server says the player should fight next.
+    static inline int idealNextZoneId = 1;
+    static inline int idealNextAreaId = 0;
+    static inline int idealNextStageId = 0;
+    static inline float lastUnlistedCatalogFetchTime = 0;
+
+    // True while a resume check-in runs.
+    bool isResumingGame = false;
+
+    // ===== Server-script call queue ==============================================================
+
+    static constexpr double CALL_TIMEOUT_SECONDS = 15;
+
+    using Callback = std::function<void()>;
+    // Applies a reply that has been read and checked in full.
+    using Apply = std::function<void()>;
+    // Reads the whole reply (a JSON object, or null when the function returned nothing) into
+    // records and returns the step that applies them (or an empty one).
+    using Then = std::function<Apply(const platform::Json* reply)>;
+
+    // One queued call. Owned by the queue until it is sent, then by the in-flight slot.
+    struct CloudscriptCall {
+        std::string functionName;
+        std::optional<platform::Json> fParams;  // none: the function is sent no parameter object
+        Then then;
+        Callback onError;    // may be empty
+        Callback onTimeout;  // may be empty
+    };
+
+    // How every call ends, whatever the caller gave:
+    // - the reply is read in full first; a failure there (a script error, a missing key, a bad
+    //   value, a reply that is not an object) changes nothing, is reported and runs onError;
+    // - then it is applied; a failure there is reported, but onError does not run, since the
+    //   server kept what it did;
+    // - a request that fails, could not be started or is refused for a ban runs onError;
+    // - a call unanswered after CALL_TIMEOUT_SECONDS of real time is over: onTimeout runs (onError
+    //   when there is no onTimeout) and its late reply is logged and dropped.
+
+    // Queues a call; it goes out when the calls ahead of it are done. Returns at once. `then` both
+    // reads and applies; a failure anywhere in it runs onError.
+    static void DoCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams,
+                                  std::function<void(const platform::Json* reply)> then, Callback onError,
+                                  Callback onTimeout);
+    // The same with no parameter object and no error or time-out callback.
+    static void DoCloudscriptCall(std::string functionName, std::function<void(const platform::Json* reply)> then);
+    // Queues a call whose reply is read by `read` (a missing reply fails it) and then handed to
+    // `apply`. This is the form every game operation uses.
+    template <typename Read, typename ApplyReply>
+    static void DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
+                                         ApplyReply apply, Callback onError = {}, Callback onTimeout = {});
+    // Queues a fully made call.
+    static void Enqueue(CloudscriptCall call);
+
+    // True while a call is in flight; calls that only wait in the queue do not count.
+    static bool IsScriptRunning();
+    // The names of the queued calls in queue order, each followed by ", " (not the one in flight).
+    std::string GetClouscriptQueueString() const;
+    // The server client's debug log; it writes nothing.
+    static void Log(std::string_view message);
+
+    // The error report of a failed call, sent as an analytics event. Any of the three causes may
+    // be absent. Never throws: a failure to report is logged.
+    static void LogCloudScriptError(std::string_view errorType, std::string_view functionName,
+                                    const std::optional<platform::Json>& fParams,
+                                    const platform::ExecuteFunctionResult* scriptResult,
+                                    const std::exception* exception, const platform::BackendError* backendError);
+    // The event name of a report: by the backend error's HTTP code, else "KZR_CloudScriptError".
+    static std::string CloudScriptErrorEventName(const platform::BackendError* backendError);
+
+    // ===== Analytics events ======================================================================
+
+    // A property set: an object of named values (numbers, texts, or a nested JSON object).
+    using EventProperties = platform::Json;
+    // Sends the event as a backend player event. A failure is logged and forgotten.
+    static void SubmitEvent(const std::string& eventName, const EventProperties& properties = EventProperties::object());
+
+    // ===== Logins and accounts ===================================================================
+
+    // True when the error is the ban error (the reason and end time are logged).
+    static bool HandleBan(const platform::BackendError& error);
+
+    // ===== JSON value readers ====================================================================
+    // A reader returns a value of the asked type or logs its line and throws ReadError, which the
+    // queue turns into the call's failure. A missing key is never a default. A whole number out of
+    // the asked type's range is a failure, never cut down.
+
+    struct ReadError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    // Four bytes, written in JSON as the text "r-g-b-a".
+    struct Colour {
+        std::uint8_t r = 0, g = 0, b = 0, a = 0;
+        engine::Color ToColor() const { return engine::Color::FromBytes(r, g, b, a); }
+        friend bool operator==(const Colour&, const Colour&) = default;
+    };
+
+    // Turns one JSON value into one element of a list.
+    template <typename T>
+    using JsonToThing = std::function<T(const platform::Json& value)>;
+
+    static int ParseJsonInt(const platform::Json& object, std::string_view key);
+    static int ParseInt(const platform::Json& value);
+    static unsigned ParseJsonUint(const platform::Json& object, std::string_view key);
+    static unsigned ParseUint(const platform::Json& value);
+    static std::int64_t ParseJsonLong(const platform::Json& object, std::string_view key);
+    static std::int64_t ParseJsonLong(const platform::Json& value);
+    static double ParseJsonDouble(const platform::Json& object, std::string_view key);
+    static double ParseDouble(const platform::Json& value);
+    static bool ParseJsonBool(const platform::Json& object, std::string_view key);
+    // None for null.
+    static std::optional<std::string> ParseJsonString(const platform::Json& object, std::string_view key);
+    static Colour ParseJsonColour(const platform::Json& object, std::string_view key);
+    // None for null; the member name is matched without regard to case.
+    static std::optional<Character::Skill> ParseJsonSkill(const platform::Json& object, std::string_view key);
+    static Character::Skill ParseJsonSkill(std::string_view text);
+    // Positive infinity for null (the key must still be there).
+    static double ParseJsonPossiblyInfiniteDouble(const platform::Json& object, std::string_view key);
+    // Empty for null; else each element converted in order. One bad element fails the whole list.
+    template <typename T>
+    static std::vector<T> ParseJsonList(const platform::Json& object, std::string_view key,
+                                        const JsonToThing<T>& converter);
+    // A server end time (milliseconds on the server's clock, 0 = none) as a time on the real-time
+    // clock, given the server's current time from the same reply.
+    static float ServerEndTimeToGameEndTime(double serverTime, double endTime);
+
+private:
+    struct InFlight;
+
+    void Send(std::shared_ptr<InFlight> call);
+    static void OnReply(const std::shared_ptr<InFlight>& call, const platform::ExecuteFunctionResult& result);
+    static void OnRequestError(const std::shared_ptr<InFlight>& call, const platform::BackendError& error);
+    // Clears the in-flight slot if it still holds this call; false when the call was already over.
+    static bool Finish(const std::shared_ptr<InFlight>& call);
+    static void RunCallback(const Callback& callback, std::string_view what, std::string_view functionName);
+    // Logs one failed reader step; FailRead also throws it on as a ReadError.
+    static void LogReadError(const std::string& logLine);
+    [[noreturn]] static void FailRead(const std::string& logLine);
+    static const platform::Json& ValueAt(const platform::Json& object, std::string_view key);
+
+    std::deque<CloudscriptCall> cloudscriptQueue;
+    std::shared_ptr<InFlight> currentCall;
+    double currentCallStartTime = 0;
+};
+
+// ----- templates -----
+
+template <typename Read, typename ApplyReply>
+void CloudHelper::DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
+                                           ApplyReply apply, Callback onError, Callback onTimeout) {
+    using Reply = std::invoke_result_t<Read&, const platform::Json&>;
+    Then then = [read = std::move(read), apply = std::move(apply)](const platform::Json* reply) -> Apply {
+        if (!reply) throw ReadError("the reply is empty");
+        auto record = std::make_shared<Reply>(read(*reply));
+        return [record, apply] { apply(*record); };
+    };
+    Enqueue({std::move(functionName), std::move(fParams), std::move(then), std::move(onError), std::move(onTimeout)});
+}
+
+template <typename T>
+std::vector<T> CloudHelper::ParseJsonList(const platform::Json& object, std::string_view key,
+                                          const JsonToThing<T>& converter) {
+    std::vector<T> list;
+    const platform::Json* value = nullptr;
+    try {
+        value = &ValueAt(object, key);
+    } catch (const std::exception&) {
+        FailRead("ParseJsonList: Error parsing " + std::string(key));
+    }
+    if (value->is_null()) return list;
+    if (!value->is_array()) FailRead("ParseJsonList: Error parsing " + std::string(key));
+    for (const platform::Json& element : *value) {
+        try {
+            list.push_back(converter(element));
+        } catch (const std::exception&) {
+            LogReadError("ParseJsonList: Error converting object in " + std::string(key) +
+                         " array. Failed JSON was: " + platform::JsonText(element));
+            FailRead("ParseJsonList: Error parsing " + std::string(key));
+        }
+    }
+    return list;
+}
