@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include "engine/Input.h"
+
 namespace engine {
+
+HeadlessHost::HeadlessHost(Scene& scene, double frameStep) : scene_(scene), step_(frameStep) { Input::Reset(); }
 
 void HeadlessHost::RunFrame() {
     if (beforeFrame) beforeFrame(scene_.clock().frameCount + 1);
+    Input::BeginFrame();
+    pointers_.Dispatch(scene_);
     scene_.Step(step_);
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // Runs the scene without a window: a fixed real-time step per frame, as fast as it can.
-// Input for each frame is written by the beforeFrame hook (tests script it there).
+// Input for each frame is written by the beforeFrame hook (tests script it there) as engine::Input
+// events; before each frame the host latches them and sends the pointer events they make.
 #include <functional>
 
+#include "engine/Pointer.h"
 #include "engine/Scene.h"
 
 namespace engine {
 
 class HeadlessHost {
 public:
-    explicit HeadlessHost(Scene& scene, double frameStep = 1.0 / 60.0) : scene_(scene), step_(frameStep) {}
+    // A new host starts with nothing held: the process-wide input is reset.
+    explicit HeadlessHost(Scene& scene, double frameStep = 1.0 / 60.0);
 
     double frameStep() const { return step_; }
     void SetFrameStep(double step) { step_ = step; }
@@ -28,6 +31,7 @@ public:
 private:
     Scene& scene_;
     double step_;
+    PointerDispatcher pointers_;
 };
 
 }  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Animators: a controller names the states (each a clip with a length and a loop flag); an
+// Animator plays one state at a time and advances its normalised time with game time x speed.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+struct AnimatorController {
+    struct State {
+        std::string name;
+        float length = 1;  // seconds of the state's clip
+        bool loop = true;
+    };
+
+    std::string name;
+    std::vector<State> states;
+
+    const State* FindState(std::string_view stateName) const;
+};
+
+using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
+
+class Animator : public Component {
+public:
+    AnimatorControllerPtr controller;
+    // Playback speed; 0 freezes the current state where it is.
+    float speed = 1;
+
+    // Switches to the named state from its start. Playing the state that already plays leaves it
+    // running; pass a normalised time to restart it there instead. A name the controller does not
+    // have (or a missing controller) logs a warning and changes nothing.
+    void Play(std::string_view stateName, float normalizedTime = -1);
+
+    // The state now playing; empty before the first Play.
+    const std::string& currentState() const { return current_; }
+    // Time in the state as a fraction of its clip's length: grows past 1 (each whole number is one
+    // pass through the clip); a state that does not loop holds at 1.
+    float normalizedTime() const { return normalizedTime_; }
+    bool IsInState(std::string_view stateName) const { return current_ == stateName; }
+
+    void Update() override;
+
+private:
+    std::string current_;
+    float normalizedTime_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#include "engine/Pointer.h"
+
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/UIRect.h"
+
+namespace engine {
+namespace {
+
+void FindTopmostIn(Object& object, Vec2 point, PointerEvents*& found) {
+    if (!object.activeInHierarchy()) return;
+    if (auto* events = object.GetComponent<PointerEvents>(); events && events->enabled()) {
+        if (auto* rect = object.GetComponent<UIRect>(); rect && rect->ContainsScreenPoint(point)) found = events;
+    }
+    for (Transform* child : object.transform().children()) FindTopmostIn(child->object(), point, found);
+}
+
+}  // namespace
+
+PointerEvents* PointerDispatcher::FindTopmost(const Scene& scene, Vec2 screenPoint) {
+    PointerEvents* found = nullptr;
+    for (Object* root : scene.RootObjects()) FindTopmostIn(*root, screenPoint, found);
+    return found;
+}
+
+void PointerDispatcher::Down(const Scene& scene, int pointer, Vec2 position) {
+    PointerEvents* target = FindTopmost(scene, position);
+    pressed_[pointer] = target;
+    if (target) target->onPointerDown(position);
+}
+
+void PointerDispatcher::Up(int pointer, Vec2 position) {
+    auto it = pressed_.find(pointer);
+    if (it == pressed_.end()) return;
+    const Ref<PointerEvents> target = it->second;
+    pressed_.erase(it);
+    if (target) target->onPointerUp(position);
+}
+
+void PointerDispatcher::Dispatch(Scene& scene) {
+    for (const Touch& touch : Input::touches()) {
+        if (touch.phase == TouchPhase::BEGAN) {
+            Down(scene, touch.fingerId, touch.position);
+        } else if (touch.phase == TouchPhase::ENDED || touch.phase == TouchPhase::CANCELLED) {
+            Up(touch.fingerId, touch.position);
+        }
+    }
+    if (Input::GetMouseButtonDown(0)) Down(scene, MOUSE_POINTER, Input::mousePosition());
+    if (Input::GetMouseButtonUp(0)) Up(MOUSE_POINTER, Input::mousePosition());
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Pointer events on UI rectangles. A PointerEvents component on an object with a UIRect receives
+// onPointerDown when a touch (or the mouse's first button) goes down over it while it is the
+// topmost such rectangle, and onPointerUp when that same touch ends, wherever it ends. The
+// on-screen buttons are built from these.
+#include <map>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Scene;
+
+class PointerEvents : public Component {
+public:
+    // Called with the pointer's screen position.
+    Event<Vec2> onPointerDown;
+    Event<Vec2> onPointerUp;
+};
+
+// Turns the frame's touches and the mouse into pointer events. The host runs Dispatch once per
+// frame, after Input::BeginFrame and before the scene's frame, so the events of a frame reach the
+// game before its Update.
+class PointerDispatcher {
+public:
+    // The pointer id used for the mouse's first button.
+    static constexpr int MOUSE_POINTER = -1;
+
+    void Dispatch(Scene& scene);
+    // The topmost active PointerEvents whose rectangle holds the point: the last one in
+    // hierarchy order (later siblings are drawn over earlier ones), or none.
+    static PointerEvents* FindTopmost(const Scene& scene, Vec2 screenPoint);
+
+private:
+    void Down(const Scene& scene, int pointer, Vec2 position);
+    void Up(int pointer, Vec2 position);
+
+    // The target each pointer went down on; it gets the pointer's up event.
+    std::map<int, Ref<PointerEvents>> pressed_;
+};
+
+}  // namespace engine
