@@ -1,5 +1,9 @@
 #pragma once
-// The background music player.
+// The background music: one song at a time, chosen by number. A song either plays an intro once
+// and then loops a second clip, loops one clip, or plays one whole clip and then repeats it from
+// a fixed point for ever. The music keeps playing across places and pauses (it steps every frame,
+// also while game time is stopped) until another song or Stop is asked for.
+#include "engine/Audio.h"
 #include "engine/Component.h"
 
 class Jukebox : public engine::Component {
@@ -20,4 +24,46 @@ public:
         RIDING_IN_TRUCK = 11,
         IN_THE_SHADOWS = 12,
     };
+
+    static constexpr Song HALLWAY_SONG = Song::ALLEYWAY_SADS;
+    // The source volume of every song that does not set its own.
+    static constexpr float DEFAULT_VOLUME = 0.581f;
+
+    // The first Jukebox enabled; empty once it is destroyed.
+    static inline Jukebox* instance = nullptr;
+
+    // The music, set by the scene; a missing clip plays as silence.
+    engine::AudioClipPtr kungFuHustleIntro, kungFuHustleLoop, cutsceneSongIntro, cutsceneSongLoop, alleywaySadsLoop,
+        darkFeelingsIntro, darkFeelingsLoop, targetSightedIntro, targetSightedLoop, forest, dramaticInterludeIntro,
+        dramaticInterludeLoop, veraDaze, mtColdtimesIntro, mtColdtimesLoop, touchMeSweetly, ridingInTomateTruck,
+        inTheShadows;
+
+    // The component's own audio source, through which all music plays (added when missing).
+    engine::AudioSource* source = nullptr;
+    Song currentSong = Song::NONE;
+    // The current song's clips for its playback style.
+    engine::AudioClipPtr intro, loop, fullSong;
+    // An intro-and-loop (or loop-only) song was started and its loop is not playing yet.
+    bool waitingForLoop = false;
+    // The current song is a whole clip that repeats from introEndTime.
+    bool alternateLoopStyle = false;
+    float introEndTime = 0;
+
+    // Starts the song unless it is the current one (then it is not restarted). NONE stops the
+    // music; a number outside the enumeration is logged and played as NONE. fadeIn has no effect.
+    void Play(Song song, bool fadeIn = false);
+    // Stops the music; the current song becomes NONE.
+    void Stop();
+    // Stops the music but keeps currentSong. fadeOut has no effect.
+    void Stop(bool fadeOut);
+    Song GetCurrentSong() const { return currentSong; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    bool HasSource() const;
+    void Reset();
 };

@@ -4,7 +4,6 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "server/SaveFile.h"
 
 using engine::Input;
 using engine::KeyCode;
@@ -195,15 +194,24 @@ void TapHandler::SetAbxButtonsOffset(Vec2 offset) {
     if (abxButtons) abxButtons->anchoredPosition = abxButtonsBasePosition + offset;
 }
 
-void TapHandler::ApplySaveRecord(float dpadX, float dpadY, float abxX, float abxY) {
-    for (float v : {dpadX, dpadY, abxX, abxY}) {
+void TapHandler::DrinkSaveFile(SaveFile::Data& record, bool isLoading) {
+    if (!isLoading) {
+        const Vec2 dpad = GetDpadButtonsOffset();
+        const Vec2 abx = GetAbxButtonsOffset();
+        record.dpadAdjustmentX = dpad.x;
+        record.dpadAdjustmentY = dpad.y;
+        record.abxAdjustmentX = abx.x;
+        record.abxAdjustmentY = abx.y;
+        return;
+    }
+    for (float v : {record.dpadAdjustmentX, record.dpadAdjustmentY, record.abxAdjustmentX, record.abxAdjustmentY}) {
         if (!std::isfinite(v)) {
             engine::Log::Warning("TapHandler: the saved button layout holds a value that is not a number; using 0");
             break;
         }
     }
-    SetDpadButtonsOffset({SafeOffset(dpadX), SafeOffset(dpadY)});
-    SetAbxButtonsOffset({SafeOffset(abxX), SafeOffset(abxY)});
+    SetDpadButtonsOffset({SafeOffset(record.dpadAdjustmentX), SafeOffset(record.dpadAdjustmentY)});
+    SetAbxButtonsOffset({SafeOffset(record.abxAdjustmentX), SafeOffset(record.abxAdjustmentY)});
 }
 
 // --- Lifecycle and the frame step
@@ -215,23 +223,7 @@ void TapHandler::Start() {
     mostRecentOnScreenKeyboardState = InputState{};
     if (dpadButtons) dpadBasePosition = dpadButtons->anchoredPosition;
     if (abxButtons) abxButtonsBasePosition = abxButtons->anchoredPosition;
-    // The save file keeps its subscribers for the whole run; this one outlives nothing.
-    engine::Ref<TapHandler> self(this);
-    SaveFile::Subscribe([self](SaveFile::Data& record, bool isLoading) {
-        TapHandler* handler = self.get();
-        if (!handler) return;
-        if (isLoading) {
-            handler->ApplySaveRecord(record.dpadAdjustmentX, record.dpadAdjustmentY, record.abxAdjustmentX,
-                                     record.abxAdjustmentY);
-        } else {
-            const Vec2 dpad = handler->GetDpadButtonsOffset();
-            const Vec2 abx = handler->GetAbxButtonsOffset();
-            record.dpadAdjustmentX = dpad.x;
-            record.dpadAdjustmentY = dpad.y;
-            record.abxAdjustmentX = abx.x;
-            record.abxAdjustmentY = abx.y;
-        }
-    });
+    SaveFile::Subscribe(SaveFile::Drink(this, &TapHandler::DrinkSaveFile));
 }
 
 void TapHandler::Update() {
@@ -275,5 +267,6 @@ void TapHandler::Update() {
 }
 
 void TapHandler::OnDestroy() {
+    SaveFile::Unsubscribe(SaveFile::Drink(this, &TapHandler::DrinkSaveFile));
     if (instance == this) instance = nullptr;
 }

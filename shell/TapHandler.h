@@ -17,6 +17,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/UIRect.h"
+#include "server/SaveFile.h"
 #include "shell/InputState.h"
 
 class TapHandler : public engine::Component {
@@ -113,6 +114,10 @@ public:
     void SetDpadButtonsOffset(engine::Vec2 offset);
     void SetAbxButtonsOffset(engine::Vec2 offset);
 
+    // The save-file subscriber: loading puts each group at its base position plus the stored
+    // offset (an offset that is not a number counts as 0); saving stores the current offsets.
+    void DrinkSaveFile(SaveFile::Data& record, bool isLoading);
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -123,7 +128,6 @@ private:
 
     void SetOnScreen(Field field, KeyState state);
     void ReleaseOnScreen(Field field);
-    void ApplySaveRecord(float dpadX, float dpadY, float abxX, float abxY);
     static engine::Routine HoldRoutine(KeyGetter keyGetter, std::function<void()> onHeld,
                                        std::function<void()> onReleaseWithoutHoldAction, float initialHoldDelay,
                                        float timeBetweenHeldActions);

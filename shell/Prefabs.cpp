@@ -1,0 +1,148 @@
+#include "shell/Prefabs.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+
+using engine::AssetCatalog;
+using engine::Log;
+
+const std::vector<std::string>& Prefabs::EquipmentAssetNames() {
+    static const std::vector<std::string> names = {
+        "Underclothes_Full", "Underclothes_V-Neck", "Underclothes_V-NeckShortSleeve", "Underclothes_ShirtLongSleeve",
+        "Underclothes_Shorts", "Underclothes_SingletShorts", "Shirt_ShortSleeveVNeck", "Pants_BikiniBottom",
+        "Pants_HighRiseBikiniBottom", "Pants_Undies", "Armour_SportsBra", "Pants_Long", "Pants_Crimson",
+        "Gloves_Basic", "Gloves_BasicLong", "Gloves_WarriorElite", "Boots_ShortBasic", "Boots_Basic",
+        "Armour_Suspenders", "Hair_Cigar", "Accessory_Cross", "Accessory_Mask", "Hair_LizardManMouth1",
+        "Accessory_ArmCuffs", "Hair_Hood", "Pants_LongHipster", "Pants_ShortShorts", "Accessory_Camera",
+        "Accessory_Tie", "Accessory_BeltBlack", "Hair_Earring", "Accessory_ShirtStripes", "Accessory_OpenWaistcoat",
+        "Armour_TribalTats", "Armour_WarmTop", "Armour_WarmTopPadding", "Pants_WarmPadding", "Hair_WarmHat",
+        "Hair_WarmHatLining", "Armour_CropTop", "Armour_TartanShirt", "Armour_Overalls", "Hair_HatStraw",
+        "Hair_Eyepatch", "Hair_Lips", "Accessory_LegBracer", "Accessory_WaistWrap", "Armour_WaistcoatCrimson",
+        "Accessory_BeltKarate", "Armour_Gi", "Armour_GiTorn", "Armour_OnePiece", "Armour_Talonvex",
+        "Armour_TalonvexAccents", "Armour_WarriorBase", "Armour_Tarzan", "Accessory_DemonSymbol",
+        "Hair_PirateBandana", "Hair_PirateHat", "Hair_BearHead", "Hair_BeeHead", "Hair_MossdusaHead", "Hair_BugHead",
+        "Hair_RabbitHead", "Hair_RaccoonHead", "Hair_TomatoHead", "Hair_Snorkel", "Hair_FishHead", "Hair_Beanie",
+        "Hair_BeaniePomPom", "Hair_Headband", "Hair_BeeKeeperHat", "Hair_BeeKeeperHatMask",
+        "Accessory_TambreckSymbol", "Armour_PyjamaTop", "Armour_PyjamaPants", "Body_BackArm",
+    };
+    return names;
+}
+
+void Prefabs::Awake() {
+    instance = this;
+    LoadMoneyPrefabs();
+    LoadAllEquipmentData();
+    LoadCollectibles();
+    enemyCache.clear();
+}
+
+void Prefabs::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void Prefabs::LoadMoneyPrefabs() {
+    moneyPrefabs = AssetCatalog::LoadAllTemplates(MONEY_FOLDER);
+    Log::Info("Prefabs: Loaded " + std::to_string(moneyPrefabs.size()) + " money assets");
+}
+
+Prefabs::EquipmentPrefabData Prefabs::LoadEquipmentPrefabData(std::string_view assetType) {
+    const std::string base = std::string(EQUIPMENT_FOLDER) + std::string(assetType) + "/";
+    return EquipmentPrefabData{AssetCatalog::LoadSprite(base + "_Spritesheet_0"),
+                               AssetCatalog::LoadController(base + "_Controller")};
+}
+
+void Prefabs::LoadAllEquipmentData() {
+    equipmentCache.clear();
+    for (const std::string& name : EquipmentAssetNames()) equipmentCache[name] = LoadEquipmentPrefabData(name);
+    Log::Info("Prefabs: Loaded " + std::to_string(EquipmentAssetNames().size()) + " equipment assets.");
+}
+
+void Prefabs::LoadCollectibles() {
+    spritesByCollection.clear();
+    const std::vector<engine::SpritePtr> sprites = AssetCatalog::LoadAllSprites(COLLECTIBLES_FOLDER);
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const auto type = static_cast<Player::CollectionType>(Player::FIRST_ITEM_SET + static_cast<int>(i) / SPRITES_PER_COLLECTION);
+        spritesByCollection[type][i % SPRITES_PER_COLLECTION] = sprites[i];
+    }
+    Log::Info("Prefabs: Loaded " + std::to_string(sprites.size()) + " Collectibles sprites");
+}
+
+Prefabs::EquipmentPrefabData Prefabs::GetEquipmentData(std::string_view assetType) {
+    if (auto it = equipmentCache.find(assetType); it != equipmentCache.end()) return it->second;
+    Log::Error("Asset for asset type " + std::string(assetType) +
+               " was not pre-cached! This means you probably added it to the game but didn't pre-cache it in "
+               "Prefabs.LoadAllEquipmentData");
+    EquipmentPrefabData data = LoadEquipmentPrefabData(assetType);
+    equipmentCache.emplace(std::string(assetType), data);
+    return data;
+}
+
+void Prefabs::LoadPrefabsForStage(const CombatScreen::Stage& stage) {
+    ClearEnemyCache();
+    EnsureEnemyPrefabLoaded(stage.bossType);
+    for (Enemy::Type type : stage.enemyTypes) EnsureEnemyPrefabLoaded(type);
+}
+
+Enemy* Prefabs::GetEnemyPrefab(Enemy::Type enemyType, bool ignoreWarning) {
+    if (auto it = enemyCache.find(enemyType); it != enemyCache.end() && it->second) return it->second.get();
+    if (!ignoreWarning) {
+        Log::Error("Enemy type not cached in advance: " + Enemy::TypeName(enemyType) +
+                   ". This should have happened during CombatScreen.SetUpStage.");
+    }
+    return EnsureEnemyPrefabLoaded(enemyType);
+}
+
+Enemy* Prefabs::EnsureEnemyPrefabLoaded(Enemy::Type enemyType) {
+    if (auto it = enemyCache.find(enemyType); it != enemyCache.end()) {
+        if (it->second) return it->second.get();
+        enemyCache.erase(it);  // destroyed by someone else: load it again
+    }
+    // The type comes from server records: only the enumeration's own names make a path.
+    const auto& all = Enemy::AllTypes();
+    if (std::find(all.begin(), all.end(), enemyType) == all.end()) {
+        Log::Error("Prefabs: unknown enemy type " + std::to_string(static_cast<int>(enemyType)) + "; nothing loaded");
+        return nullptr;
+    }
+    const std::string path = std::string(ENEMY_FOLDER) + Enemy::TypeName(enemyType);
+    const engine::Template factory = AssetCatalog::LoadTemplate(path);
+    if (!factory) {
+        Log::Error("Prefabs: no enemy template at " + path);
+        return nullptr;
+    }
+    engine::Object* object = factory(scene(), nullptr);
+    if (!object) {
+        Log::Error("Prefabs: the enemy template at " + path + " made nothing");
+        return nullptr;
+    }
+    object->transform().SetParent(&transform(), true);
+    object->SetActive(false);
+    Enemy* enemy = object->GetComponent<Enemy>();
+    if (!enemy) {
+        Log::Error("Prefabs: the enemy template at " + path + " has no Enemy");
+        scene().Destroy(object);
+        return nullptr;
+    }
+    enemyCache[enemyType] = enemy;
+    return enemy;
+}
+
+void Prefabs::ClearEnemyCache() {
+    std::set<Enemy::Type> keep;
+    if (CombatScreen::instance && CombatScreen::instance->stage) {
+        const CombatScreen::Stage& stage = *CombatScreen::instance->stage;
+        keep.insert(stage.bossType);
+        keep.insert(stage.enemyTypes.begin(), stage.enemyTypes.end());
+    }
+    for (auto it = enemyCache.begin(); it != enemyCache.end();) {
+        if (keep.contains(it->first) && it->second) {
+            ++it;
+            continue;
+        }
+        if (Enemy* enemy = it->second.get()) scene().Destroy(&enemy->object());
+        it = enemyCache.erase(it);
+    }
+}
