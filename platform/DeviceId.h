@@ -1,0 +1,27 @@
+#pragma once
+// The device's unique identifier for the device-id log-in: stable for one user on one machine,
+// and derived by a one-way hash so that it never gives away the machine's own id.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class DeviceId {
+public:
+    // The identifier (32 lower-case hex digits), worked out once per run. Main thread only.
+    static std::string Get();
+
+    // The identifier for a machine id and a user id.
+    static std::string Derive(std::string_view machineId, unsigned userId);
+
+    // The machine's id from the first of the files that holds one, or none. Blank lines do not count.
+    static std::optional<std::string> ReadMachineId(const std::filesystem::path& first,
+                                                    const std::filesystem::path& second);
+
+    // Forgets the identifier worked out this run (tests, after the data folder changed).
+    static void ResetForTests();
+};
+
+}  // namespace platform

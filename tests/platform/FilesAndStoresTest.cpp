@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "platform/CredentialStore.h"
+#include "platform/DataFolder.h"
+#include "platform/Files.h"
+#include "platform/Preferences.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Files;
+using testsupport::TempFolder;
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) { return Files::ReadAll(path, 1 << 20).value_or("<unreadable>"); }
+
+unsigned Mode(const fs::path& path) {
+    struct stat info{};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST(Files, WriteReplacesTheFileWholeAndOwnerOnly) {
+    TempFolder folder;
+    const fs::path file = folder / "record";
+    WriteText(file, "old contents that are longer");
+    std::string error;
+    ASSERT_TRUE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error)) << error;
+    EXPECT_EQ(ReadText(file), "new");
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_FALSE(fs::exists(folder / "record.tmp"));
+}
+
+TEST(Files, AFailedWriteLeavesTheOldFileAndSaysWhy) {
+    TempFolder folder;
+    const fs::path file = folder / "record";
+    WriteText(file, "old");
+    // A folder where the temporary file should go makes the write fail.
+    fs::create_directory(folder / "record.tmp");
+    std::string error;
+    EXPECT_FALSE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error));
+    EXPECT_NE(error.find("record.tmp"), std::string::npos) << error;
+    EXPECT_EQ(ReadText(file), "old");
+}
+
+TEST(Files, ReadRefusesMissingAndOversizedFiles) {
+    TempFolder folder;
+    std::string error;
+    EXPECT_FALSE(Files::ReadAll(folder / "missing", 10, &error));
+    EXPECT_FALSE(error.empty());
+    WriteText(folder / "big", std::string(11, 'x'));
+    EXPECT_FALSE(Files::ReadAll(folder / "big", 10, &error));
+    EXPECT_NE(error.find("more than"), std::string::npos) << error;
+    EXPECT_EQ(Files::ReadAll(folder / "big", 11).value_or(""), std::string(11, 'x'));
+}
+
+TEST(Files, MoveAsideKeepsEveryEarlierCopy) {
+    TempFolder folder;
+    const fs::path file = folder / "save";
+    WriteText(file, "first");
+    const auto a = Files::MoveAside(file);
+    WriteText(file, "second");
+    const auto b = Files::MoveAside(file);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadText(*a), "first");
+    EXPECT_EQ(ReadText(*b), "second");
+}
+
+TEST(DataFolder, FollowsTheXdgRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/data", "/home/u", fs::path("/data/dojo")},
+        {"", "/home/u", fs::path("/home/u/.local/share/dojo")},
+        {nullptr, "/home/u", fs::path("/home/u/.local/share/dojo")},
+        {"relative/dir", "/home/u", fs::path("/home/u/.local/share/dojo")},  // relative XDG is ignored
+        {nullptr, "relative", std::nullopt},
+        {nullptr, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::DataFolder::DefaultFrom(c.xdg, c.home), c.expected)
+            << (c.xdg ? c.xdg : "(none)") << " / " << (c.home ? c.home : "(none)");
+}
+
+TEST(DataFolder, TheOverrideIsMadeOwnerOnly) {
+    TempFolder parent;
+    platform::DataFolder::SetOverride(parent / "nested" / "data");
+    const fs::path made = platform::DataFolder::Path();
+    platform::DataFolder::SetOverride({});
+    EXPECT_EQ(made, parent / "nested" / "data");
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(Mode(made), 0700u);
+}
+
+TEST(Preferences, ChangesReachTheFileOnlyOnSave) {
+    TempFolder folder(true);
+    auto& prefs = platform::Preferences::Shared();
+    prefs.SetString("GUID", "abc");
+    platform::Preferences::ResetShared();
+    EXPECT_FALSE(platform::Preferences::Shared().HasKey("GUID"));
+
+    platform::Preferences::Shared().SetString("GUID", "abc");
+    ASSERT_TRUE(platform::Preferences::Shared().Save());
+    platform::Preferences::ResetShared();
+    EXPECT_EQ(platform::Preferences::Shared().GetString("GUID"), "abc");
+    EXPECT_EQ(Mode(folder / "preferences.json"), 0600u);
+
+    platform::Preferences::Shared().DeleteAll();
+    ASSERT_TRUE(platform::Preferences::Shared().Save());
+    platform::Preferences::ResetShared();
+    EXPECT_FALSE(platform::Preferences::Shared().HasKey("GUID"));
+}
+
+TEST(Preferences, AnUnreadableFileIsMovedAsideNotLost) {
+    const char* damaged[] = {"{not json", "[1, 2]", R"({"GUID": 5})"};
+    for (const char* text : damaged) {
+        TempFolder folder(true);
+        WriteText(folder / "preferences.json", text);
+        engine::LogCapture log;
+        EXPECT_FALSE(platform::Preferences::Shared().HasKey("GUID")) << text;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "unreadable")) << text;
+        int asideCopies = 0;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with("preferences.json.unreadable-")) {
+                ++asideCopies;
+                EXPECT_EQ(ReadText(entry.path()), text);
+            }
+        EXPECT_EQ(asideCopies, 1) << text;
+    }
+}
+
+TEST(CredentialStore, KeepsValuesInAFileOnlyTheUserCanRead) {
+    TempFolder folder(true);
+    ASSERT_TRUE(platform::CredentialStore::Shared().Put("legacyPassword", "hunter22"));
+    EXPECT_EQ(Mode(folder / "credentials.json"), 0600u);
+    platform::CredentialStore::ResetShared();
+    EXPECT_EQ(platform::CredentialStore::Shared().Get("legacyPassword"), "hunter22");
+    ASSERT_TRUE(platform::CredentialStore::Shared().Delete("legacyPassword"));
+    platform::CredentialStore::ResetShared();
+    EXPECT_FALSE(platform::CredentialStore::Shared().Get("legacyPassword"));
+}
+
+TEST(CredentialStore, TightensAFileThatOthersCouldRead) {
+    TempFolder folder(true);
+    WriteText(folder / "credentials.json", R"({"legacyPassword": "pw"})");
+    ::chmod((folder / "credentials.json").c_str(), 0644);
+    engine::LogCapture log;
+    EXPECT_EQ(platform::CredentialStore::Shared().Get("legacyPassword"), "pw");
+    EXPECT_EQ(Mode(folder / "credentials.json"), 0600u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "readable by others"));
+}
+
+}  // namespace
