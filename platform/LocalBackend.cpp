@@ -1,0 +1,361 @@
+#include "platform/LocalBackend.h"
+
+#include <chrono>
+#include <random>
+#include <utility>
+
+#include "engine/Log.h"
+
+namespace platform {
+namespace {
+
+// A failed request, thrown inside the backend and answered through the failure callback.
+struct Failure : std::exception {
+    BackendError error;
+    explicit Failure(BackendError e) : error(std::move(e)) {}
+    const char* what() const noexcept override { return error.errorMessage.c_str(); }
+};
+
+[[noreturn]] void Fail(int httpCode, std::string status, BackendError::Code code, std::string message) {
+    BackendError error;
+    error.httpCode = httpCode;
+    error.httpStatus = std::move(status);
+    error.errorCode = code;
+    error.errorMessage = std::move(message);
+    throw Failure(std::move(error));
+}
+
+void RequireId(const std::string& id, const char* what) {
+    if (id.empty() || id.size() > LocalBackend::MAX_ID_LENGTH) {
+        Fail(400, "Bad Request", BackendError::Code::INVALID_PARAMETERS,
+             std::string(what) + " must be 1 to " + std::to_string(LocalBackend::MAX_ID_LENGTH) + " characters");
+    }
+}
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Account ids are public (leaderboards show them), so they need to be unique, not secret.
+std::string NewAccountId() {
+    static std::random_device device;
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string id;
+    for (int i = 0; i < 16; ++i) id += HEX[device() % 16];
+    return id;
+}
+
+// Each step brings the store from one version to the next; the version is kept in the file.
+constexpr const char* MIGRATIONS[] = {
+    R"(CREATE TABLE accounts (id TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);
+       CREATE TABLE account_logins (kind TEXT NOT NULL, login_id TEXT NOT NULL,
+                                    account_id TEXT NOT NULL REFERENCES accounts(id),
+                                    PRIMARY KEY (kind, login_id));
+       CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+       CREATE TABLE user_data (account_id TEXT NOT NULL REFERENCES accounts(id), key TEXT NOT NULL,
+                               value TEXT NOT NULL, PRIMARY KEY (account_id, key));
+       CREATE TABLE player_events (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL,
+                                   name TEXT NOT NULL, body TEXT NOT NULL, time_ms INTEGER NOT NULL);
+       CREATE TABLE zone_progress (account_id TEXT NOT NULL REFERENCES accounts(id), zone_id INTEGER NOT NULL,
+                                   area_id INTEGER NOT NULL, stage_id INTEGER NOT NULL,
+                                   PRIMARY KEY (account_id, zone_id));)",
+};
+
+}  // namespace
+
+// ----- function context -----
+
+const Json& LocalBackend::FunctionContext::Parameter(std::string_view key) const {
+    if (!parameters_) throw BadRequest(functionName_ + " needs a parameter object");
+    auto it = parameters_->find(std::string(key));
+    if (it == parameters_->end()) throw BadRequest(functionName_ + ": the parameter " + std::string(key) + " is missing");
+    return *it;
+}
+
+std::int64_t LocalBackend::FunctionContext::IntParameter(std::string_view key, std::int64_t min,
+                                                         std::int64_t max) const {
+    const Json& value = Parameter(key);
+    const std::string range = std::to_string(min) + " to " + std::to_string(max);
+    const std::string bad = functionName_ + ": the parameter " + std::string(key) + " must be a whole number from " + range;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (max < 0 || u > static_cast<std::uint64_t>(max) || static_cast<std::int64_t>(u) < min) throw BadRequest(bad);
+        return static_cast<std::int64_t>(u);
+    }
+    if (value.is_number_integer()) {
+        const auto i = value.get<std::int64_t>();
+        if (i < min || i > max) throw BadRequest(bad);
+        return i;
+    }
+    throw BadRequest(bad);
+}
+
+// ----- set-up -----
+
+LocalBackend::LocalBackend(const std::string& databasePath) {
+    try {
+        db_ = std::make_unique<SqliteDatabase>(databasePath);
+        db_->Exec("PRAGMA foreign_keys = ON");
+        Migrate();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("LocalBackend: The store cannot be used: ") + e.what());
+        db_.reset();
+    }
+    RegisterWorldFunctions();
+}
+
+LocalBackend::~LocalBackend() = default;
+
+void LocalBackend::Migrate() {
+    SqliteStatement read = db_->Prepare("PRAGMA user_version");
+    read.Step();
+    const std::int64_t version = read.ColumnInt(0);
+    constexpr auto LATEST = static_cast<std::int64_t>(std::size(MIGRATIONS));
+    if (version > LATEST) throw SqliteError("the store was written by a newer version of the game");
+    for (std::int64_t v = version; v < LATEST; ++v) {
+        SqliteTransaction transaction(*db_);
+        db_->Exec(MIGRATIONS[v]);
+        // The version is a number the program chose; PRAGMA takes no bound parameters.
+        const std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
+        db_->Exec(setVersion.c_str());
+        transaction.Commit();
+    }
+}
+
+void LocalBackend::RegisterFunction(std::string name, Function function) {
+    functions_[std::move(name)] = std::move(function);
+}
+
+// ----- answering -----
+
+template <typename Result>
+void LocalBackend::Answer(std::function<Result()> work, OnSuccess<Result> onSuccess, OnFailure onFailure) {
+    DeliverLater(0, [this, work = std::move(work), onSuccess = std::move(onSuccess),
+                     onFailure = std::move(onFailure)] {
+        std::optional<Result> result;
+        BackendError error;
+        try {
+            if (!db_) Fail(503, "Service Unavailable", BackendError::Code::SERVICE_UNAVAILABLE, "the store is not available");
+            result = work();
+        } catch (const Failure& failure) {
+            error = failure.error;
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("LocalBackend: ") + e.what());
+            error.httpCode = 500;
+            error.httpStatus = "Internal Server Error";
+            error.errorCode = BackendError::Code::SERVICE_UNAVAILABLE;
+            error.errorMessage = "the local backend failed";
+        }
+        if (result) {
+            if (onSuccess) onSuccess(*result);
+        } else if (onFailure) {
+            onFailure(error);
+        }
+    });
+}
+
+template <typename Result>
+void LocalBackend::NotOffered(const char* operation, OnFailure onFailure) {
+    const std::string name = operation;
+    Answer<Result>([name]() -> Result {
+        Fail(501, "Not Implemented", BackendError::Code::SERVICE_UNAVAILABLE, name + " is not offered by the local backend");
+    }, {}, std::move(onFailure));
+}
+
+const std::string& LocalBackend::RequireSession() const {
+    if (!session_) Fail(401, "Unauthorized", BackendError::Code::NOT_AUTHENTICATED, "no player is logged in");
+    return *session_;
+}
+
+// ----- accounts -----
+
+LoginResult LocalBackend::Login(const char* kind, const std::string& loginId, bool createAccount,
+                                const LoginInfoRequest& info) {
+    LoginResult result;
+    SqliteTransaction transaction(*db_);
+    SqliteStatement find = db_->Prepare("SELECT account_id FROM account_logins WHERE kind = ?1 AND login_id = ?2");
+    find.Bind(1, std::string_view(kind)).Bind(2, loginId);
+    if (find.Step()) {
+        result.accountId = find.ColumnText(0);
+    } else if (createAccount) {
+        result.accountId = NewAccountId();
+        result.newlyCreated = true;
+        db_->Prepare("INSERT INTO accounts (id, created_ms) VALUES (?1, ?2)").Bind(1, result.accountId).Bind(2, NowMs()).Step();
+        db_->Prepare("INSERT INTO account_logins (kind, login_id, account_id) VALUES (?1, ?2, ?3)")
+            .Bind(1, std::string_view(kind))
+            .Bind(2, loginId)
+            .Bind(3, result.accountId)
+            .Step();
+    } else {
+        Fail(400, "Bad Request", BackendError::Code::ACCOUNT_NOT_FOUND, "User not found");
+    }
+    if (info.getUserData) {
+        SqliteStatement data = db_->Prepare("SELECT key, value FROM user_data WHERE account_id = ?1");
+        data.Bind(1, result.accountId);
+        while (data.Step()) result.userData[data.ColumnText(0)] = data.ColumnText(1);
+    }
+    if (info.getAccountInfo) {
+        SqliteStatement custom =
+            db_->Prepare("SELECT login_id FROM account_logins WHERE kind = 'custom' AND account_id = ?1");
+        custom.Bind(1, result.accountId);
+        if (custom.Step()) result.linkedCustomId = custom.ColumnText(0);
+    }
+    transaction.Commit();
+    session_ = result.accountId;
+    return result;
+}
+
+void LocalBackend::LoginWithCustomId(const LoginWithCustomIdRequest& request, OnSuccess<LoginResult> onSuccess,
+                                     OnFailure onFailure) {
+    Answer<LoginResult>([this, request] {
+        RequireId(request.customId, "the custom id");
+        return Login("custom", request.customId, request.createAccount, request.info);
+    }, std::move(onSuccess), std::move(onFailure));
+}
+
+void LocalBackend::LoginWithDeviceId(const LoginWithDeviceIdRequest& request, OnSuccess<LoginResult> onSuccess,
+                                     OnFailure onFailure) {
+    Answer<LoginResult>([this, request] {
+        RequireId(request.deviceId, "the device id");
+        return Login("device", request.deviceId, request.createAccount, request.info);
+    }, std::move(onSuccess), std::move(onFailure));
+}
+
+void LocalBackend::ForgetAllCredentials() { session_.reset(); }
+
+// ----- title and player data -----
+
+void LocalBackend::GetTitleData(OnSuccess<TitleDataResult> onSuccess, OnFailure onFailure) {
+    // Title data is public: it can be read before anyone logs in.
+    Answer<TitleDataResult>([this] {
+        TitleDataResult result;
+        SqliteStatement read = db_->Prepare("SELECT key, value FROM title_data");
+        while (read.Step()) result.data[read.ColumnText(0)] = read.ColumnText(1);
+        return result;
+    }, std::move(onSuccess), std::move(onFailure));
+}
+
+void LocalBackend::UpdateUserData(const UpdateUserDataRequest& request, OnSuccess<NoResult> onSuccess,
+                                  OnFailure onFailure) {
+    Answer<NoResult>([this, request] {
+        const std::string& account = RequireSession();
+        SqliteTransaction transaction(*db_);
+        for (const auto& [key, value] : request.data) {
+            RequireId(key, "a data key");
+            if (value.size() > MAX_VALUE_LENGTH) {
+                Fail(400, "Bad Request", BackendError::Code::INVALID_PARAMETERS, "the value of " + key + " is too long");
+            }
+            db_->Prepare("INSERT INTO user_data (account_id, key, value) VALUES (?1, ?2, ?3) "
+                         "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value")
+                .Bind(1, account)
+                .Bind(2, key)
+                .Bind(3, value)
+                .Step();
+        }
+        transaction.Commit();
+        return NoResult{};
+    }, std::move(onSuccess), std::move(onFailure));
+}
+
+void LocalBackend::WritePlayerEvent(const WritePlayerEventRequest& request, OnSuccess<NoResult> onSuccess,
+                                    OnFailure onFailure) {
+    Answer<NoResult>([this, request] {
+        const std::string& account = RequireSession();
+        RequireId(request.eventName, "the event name");
+        db_->Prepare("INSERT INTO player_events (account_id, name, body, time_ms) VALUES (?1, ?2, ?3, ?4)")
+            .Bind(1, account)
+            .Bind(2, request.eventName)
+            .Bind(3, JsonText(request.body))
+            .Bind(4, NowMs())
+            .Step();
+        return NoResult{};
+    }, std::move(onSuccess), std::move(onFailure));
+}
+
+// ----- server functions -----
+
+void LocalBackend::ExecuteFunction(const ExecuteFunctionRequest& request, OnSuccess<ExecuteFunctionResult> onSuccess,
+                                   OnFailure onFailure) {
+    // The parameters travel as text, so the function reads numbers as the wire types them.
+    std::optional<std::string> parameterText;
+    if (request.functionParameter) parameterText = JsonText(*request.functionParameter);
+    Answer<ExecuteFunctionResult>([this, name = request.functionName, parameterText] {
+        RequireSession();
+        return RunFunction(name, parameterText);
+    }, std::move(onSuccess), std::move(onFailure));
+}
+
+ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const std::optional<std::string>& parameterText) {
+    ExecuteFunctionResult result;
+    result.functionName = name;
+    auto it = functions_.find(name);
+    if (it == functions_.end()) {
+        result.error = ScriptError{"FunctionNotFound", "No server function is named " + name, ""};
+        return result;
+    }
+    std::optional<Json> parameters;
+    if (parameterText) {
+        std::string error;
+        parameters = ParseJson(*parameterText, &error);
+        if (!parameters || !parameters->is_object()) {
+            result.error = ScriptError{"BadRequest", name + ": the parameters must be one JSON object", ""};
+            return result;
+        }
+    }
+    FunctionContext context(name, *session_, parameters ? &*parameters : nullptr, *db_);
+    try {
+        SqliteTransaction transaction(*db_);
+        const Json reply = it->second(context);
+        transaction.Commit();
+        // The reply goes out as text, as a server's would, and is read back with the wire's typing.
+        result.functionResult = ParseJson(JsonText(reply)).value_or(Json(nullptr));
+    } catch (const BadRequest& e) {
+        result.error = ScriptError{"BadRequest", e.what(), "at " + name};
+    } catch (const std::exception& e) {
+        engine::Log::Error("LocalBackend: " + name + " failed: " + e.what());
+        result.error = ScriptError{"FunctionFailed", name + " failed on the server", "at " + name};
+    }
+    result.logs = context.logs();
+    return result;
+}
+
+// ----- not offered yet -----
+
+void LocalBackend::LoginWithEmail(const LoginWithEmailRequest&, OnSuccess<LoginResult>, OnFailure onFailure) {
+    NotOffered<LoginResult>("LoginWithEmail", std::move(onFailure));
+}
+void LocalBackend::LinkCustomId(const LinkCustomIdRequest&, OnSuccess<NoResult>, OnFailure onFailure) {
+    NotOffered<NoResult>("LinkCustomId", std::move(onFailure));
+}
+void LocalBackend::AddUsernamePassword(const AddUsernamePasswordRequest&, OnSuccess<NoResult>, OnFailure onFailure) {
+    NotOffered<NoResult>("AddUsernamePassword", std::move(onFailure));
+}
+void LocalBackend::SendAccountRecoveryEmail(const SendAccountRecoveryEmailRequest&, OnSuccess<NoResult>,
+                                            OnFailure onFailure) {
+    NotOffered<NoResult>("SendAccountRecoveryEmail", std::move(onFailure));
+}
+void LocalBackend::GetCatalogItems(const GetCatalogItemsRequest&, OnSuccess<CatalogResult>, OnFailure onFailure) {
+    NotOffered<CatalogResult>("GetCatalogItems", std::move(onFailure));
+}
+void LocalBackend::GetUserInventory(OnSuccess<UserInventoryResult>, OnFailure onFailure) {
+    NotOffered<UserInventoryResult>("GetUserInventory", std::move(onFailure));
+}
+void LocalBackend::PurchaseItem(const PurchaseItemRequest&, OnSuccess<PurchaseItemResult>, OnFailure onFailure) {
+    NotOffered<PurchaseItemResult>("PurchaseItem", std::move(onFailure));
+}
+void LocalBackend::GetTitleNews(OnSuccess<TitleNewsResult>, OnFailure onFailure) {
+    NotOffered<TitleNewsResult>("GetTitleNews", std::move(onFailure));
+}
+void LocalBackend::UpdateDisplayName(const UpdateDisplayNameRequest&, OnSuccess<NoResult>, OnFailure onFailure) {
+    NotOffered<NoResult>("UpdateDisplayName", std::move(onFailure));
+}
+void LocalBackend::GetLeaderboard(const GetLeaderboardRequest&, OnSuccess<LeaderboardResult>, OnFailure onFailure) {
+    NotOffered<LeaderboardResult>("GetLeaderboard", std::move(onFailure));
+}
+void LocalBackend::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest&, OnSuccess<LeaderboardResult>,
+                                              OnFailure onFailure) {
+    NotOffered<LeaderboardResult>("GetLeaderboardAroundPlayer", std::move(onFailure));
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// The world's layout: zones, their areas and how many stages each has, and which stages a player
+// has opened. A player opens the stages of an area one by one; an area before the one reached is
+// open to its last stage, and areas after it are closed (the highest open stage is then -1).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/LocalBackend.h"
+
+namespace platform {
+namespace {
+
+struct AreaLayout {
+    const char* name;
+    int stageCount;
+};
+
+struct ZoneLayout {
+    int id;
+    const char* name;
+    std::vector<AreaLayout> areas;
+};
+
+// The first area of the first zone has one stage more than it shows: its stage 0 is the opening
+// scene, which is never picked from the map.
+const std::vector<ZoneLayout>& Zones() {
+    static const std::vector<ZoneLayout> zones = {
+        {1, "Mash City", {{"Back Alleys", 6}, {"Market Street", 5}, {"Old Docks", 5}}},
+        {2, "Tropics", {{"Palm Beach", 5}, {"Jungle Path", 5}, {"Tomato Fields", 5}}},
+        {3, "Mountains", {{"Snowy Plains", 5}, {"Frozen Pass", 5}}},
+        {4, "Mediterranea", {{"Beach Town", 5}, {"Olive Hills", 5}}},
+        {5, "Deep Caves", {{"Crystal Caves", 5}, {"Magma Depths", 5}}},
+        // The patrol is endless: one area whose stage number only grows.
+        {6, "Planet Patrol", {{"Patrol Route", 1}}},
+    };
+    return zones;
+}
+
+constexpr int FIRST_ZONE = 1;
+constexpr int LAST_ZONE = 6;
+
+struct Reached {
+    int area;
+    int stage;
+};
+
+// How far the player has come in a zone; a new player stands at the start of the first zone.
+std::optional<Reached> ReachedIn(SqliteDatabase& store, const std::string& accountId, int zoneId) {
+    SqliteStatement read = store.Prepare("SELECT area_id, stage_id FROM zone_progress WHERE account_id = ?1 AND zone_id = ?2");
+    read.Bind(1, accountId).Bind(2, static_cast<std::int64_t>(zoneId));
+    if (read.Step()) return Reached{static_cast<int>(read.ColumnInt(0)), static_cast<int>(read.ColumnInt(1))};
+    if (zoneId == FIRST_ZONE) return Reached{0, 0};
+    return std::nullopt;
+}
+
+Json GetZoneDetails(LocalBackend::FunctionContext& context) {
+    const int zoneId = static_cast<int>(context.IntParameter("zoneId", FIRST_ZONE, LAST_ZONE));
+    const ZoneLayout& zone = Zones()[static_cast<std::size_t>(zoneId - FIRST_ZONE)];
+    const std::optional<Reached> reached = ReachedIn(context.store(), context.accountId(), zoneId);
+    Json areas = Json::array();
+    for (std::size_t i = 0; i < zone.areas.size(); ++i) {
+        const int areaId = static_cast<int>(i);
+        const AreaLayout& area = zone.areas[i];
+        int allowUpTo = -1;
+        if (reached && areaId < reached->area) allowUpTo = area.stageCount - 1;
+        if (reached && areaId == reached->area) allowUpTo = reached->stage;
+        areas.push_back({{"id", areaId}, {"name", area.name}, {"stageCount", area.stageCount}, {"allowUpTo", allowUpTo}});
+    }
+    return {{"id", zone.id}, {"name", zone.name}, {"areas", std::move(areas)}};
+}
+
+}  // namespace
+
+void LocalBackend::RegisterWorldFunctions() { RegisterFunction("GetZoneDetails", GetZoneDetails); }
+
+}  // namespace platform

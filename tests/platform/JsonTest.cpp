@@ -1,0 +1,118 @@
+// Reading JSON with numbers typed by their written form, and writing records by their field names.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Json.h"
+
+namespace {
+
+using platform::Json;
+
+TEST(JsonReading, NumbersAreTypedByHowTheyAreWritten) {
+    enum class Kind { UNSIGNED, SIGNED, DOUBLE, REFUSED };
+    struct Case {
+        const char* text;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"5", Kind::UNSIGNED},
+        {"0", Kind::UNSIGNED},
+        {"18446744073709551615", Kind::UNSIGNED},
+        {"-5", Kind::SIGNED},
+        {"-0", Kind::SIGNED},
+        {"-9223372036854775808", Kind::SIGNED},
+        {"5.0", Kind::DOUBLE},
+        {"5e0", Kind::DOUBLE},
+        {"5E0", Kind::DOUBLE},
+        {"-5.5", Kind::DOUBLE},
+        {"1e30", Kind::DOUBLE},
+        // Whole numbers too large for 64 bits would otherwise turn into doubles unseen.
+        {"18446744073709551616", Kind::REFUSED},
+        {"-9223372036854775809", Kind::REFUSED},
+        {"05", Kind::REFUSED},
+        {"+5", Kind::REFUSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto value = platform::ParseJson(std::string("[") + c.text + "]", &error);
+        if (c.kind == Kind::REFUSED) {
+            EXPECT_FALSE(value.has_value());
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ASSERT_TRUE(value.has_value()) << error;
+        const Json& number = (*value)[0];
+        EXPECT_EQ(number.is_number_unsigned(), c.kind == Kind::UNSIGNED);
+        EXPECT_EQ(number.is_number_integer() && !number.is_number_unsigned(), c.kind == Kind::SIGNED);
+        EXPECT_EQ(number.is_number_float(), c.kind == Kind::DOUBLE);
+    }
+}
+
+TEST(JsonReading, KeepsKeyOrderAndNesting) {
+    const auto value = platform::ParseJson(R"({"zeta":1,"alpha":{"b":[true,null,"x"],"a":2.5},"mid":-3})");
+    ASSERT_TRUE(value.has_value());
+    std::vector<std::string> keys;
+    for (const auto& [key, _] : value->items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "alpha", "mid"}));
+    EXPECT_EQ(platform::JsonText(*value), R"({"zeta":1,"alpha":{"b":[true,null,"x"],"a":2.5},"mid":-3})");
+}
+
+TEST(JsonReading, RefusesWhatIsNotOneJsonValue) {
+    const char* texts[] = {"", "{", R"({"a":1,})", "[1] [2]", "{'a':1}", "nan", "\"\xff\""};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(platform::ParseJson(text, &error).has_value());
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(JsonWriting, InvalidTextIsReplacedNotThrown) {
+    const Json value = std::string("a\xff" "b");
+    std::string text;
+    EXPECT_NO_THROW(text = platform::JsonText(value));
+    EXPECT_EQ(text.front(), '"');
+}
+
+enum class Colour { RED = 3, BLUE = 7 };
+
+struct Metadata {
+    int relicId = 12;
+    static constexpr auto FIELDS = std::tuple{platform::JsonField{"relicId", &Metadata::relicId}};
+};
+
+struct Purchase {
+    std::string purchaseKey = "salvageRelic";
+    int expectedCost = 30;
+    double percent = 5;
+    bool confirmed = true;
+    Colour colour = Colour::BLUE;
+    std::vector<std::int64_t> ids{-1, 9007199254740993};
+    std::optional<Metadata> metadata = Metadata{};
+    std::optional<Metadata> none;
+    static constexpr auto FIELDS = std::tuple{
+        platform::JsonField{"purchaseKey", &Purchase::purchaseKey}, platform::JsonField{"expectedCost", &Purchase::expectedCost},
+        platform::JsonField{"percent", &Purchase::percent},         platform::JsonField{"confirmed", &Purchase::confirmed},
+        platform::JsonField{"colour", &Purchase::colour},           platform::JsonField{"ids", &Purchase::ids},
+        platform::JsonField{"metadata", &Purchase::metadata},       platform::JsonField{"none", &Purchase::none}};
+};
+
+TEST(JsonWriting, RecordsAreWrittenByFieldNameInOrder) {
+    EXPECT_EQ(platform::JsonText(platform::ToJson(Purchase{})),
+              R"({"purchaseKey":"salvageRelic","expectedCost":30,"percent":5.0,"confirmed":true,"colour":7,)"
+              R"("ids":[-1,9007199254740993],"metadata":{"relicId":12},"none":null})");
+}
+
+TEST(JsonWriting, WrittenRecordsReadBackWithTheirKinds) {
+    const auto back = platform::ParseJson(platform::JsonText(platform::ToJson(Purchase{})));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE((*back)["percent"].is_number_float()) << "a double stays a double on the wire";
+    EXPECT_TRUE((*back)["expectedCost"].is_number_unsigned());
+    EXPECT_TRUE((*back)["ids"][0].is_number_integer());
+}
+
+}  // namespace

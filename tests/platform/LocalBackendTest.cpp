@@ -1,0 +1,269 @@
+// The embedded backend: accounts, its store's transactions, its checks of what the client sends,
+// and the world layout it answers with.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "platform/LocalBackend.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+using platform::BackendError;
+using platform::Json;
+using platform::LocalBackend;
+
+// The outcome of one request: the result or the failure.
+template <typename Result>
+struct Answer {
+    std::optional<Result> result;
+    std::optional<BackendError> error;
+};
+
+class LocalBackendTest : public testsupport::SceneTest {
+protected:
+    LocalBackendTest() {
+        char pattern[] = "/tmp/dojo-backend-XXXXXX";
+        folder_ = mkdtemp(pattern);
+    }
+    ~LocalBackendTest() override { std::filesystem::remove_all(folder_); }
+
+    std::string StorePath() const { return (folder_ / "backend.sqlite3").string(); }
+
+    // Runs frames until the request is answered (it must be, within a second).
+    template <typename Result, typename Start>
+    Answer<Result> Await(Start start) {
+        auto answer = std::make_shared<Answer<Result>>();
+        start([answer](const Result& r) { answer->result = r; }, [answer](const BackendError& e) { answer->error = e; });
+        EXPECT_FALSE(answer->result || answer->error) << "answered inside the call";
+        host.RunUntil([&] { return answer->result || answer->error; }, 60);
+        EXPECT_TRUE(answer->result || answer->error) << "never answered";
+        return *answer;
+    }
+
+    Answer<platform::LoginResult> LogIn(LocalBackend& backend, const std::string& customId, bool create = true,
+                                        platform::LoginInfoRequest info = {}) {
+        return Await<platform::LoginResult>([&](auto ok, auto fail) {
+            backend.LoginWithCustomId({customId, create, info}, ok, fail);
+        });
+    }
+
+    Answer<platform::ExecuteFunctionResult> Run(LocalBackend& backend, const std::string& name,
+                                                std::optional<Json> parameters) {
+        return Await<platform::ExecuteFunctionResult>([&](auto ok, auto fail) {
+            backend.ExecuteFunction({name, parameters, platform::ExecuteFunctionRequest::Revision::LIVE}, ok, fail);
+        });
+    }
+
+    std::int64_t CountRows(LocalBackend& backend, const char* sql) {
+        platform::SqliteStatement count = backend.store().Prepare(sql);
+        count.Step();
+        return count.ColumnInt(0);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST_F(LocalBackendTest, AccountsAreMadeOnceAndFoundAgainAfterARestart) {
+    std::string firstId;
+    {
+        LocalBackend backend(StorePath());
+        ASSERT_TRUE(backend.IsAvailable());
+        const auto missing = LogIn(backend, "guid-1", /*create=*/false);
+        ASSERT_TRUE(missing.error);
+        EXPECT_EQ(missing.error->errorCode, BackendError::Code::ACCOUNT_NOT_FOUND);
+
+        const auto made = LogIn(backend, "guid-1");
+        ASSERT_TRUE(made.result);
+        EXPECT_TRUE(made.result->newlyCreated);
+        EXPECT_FALSE(made.result->accountId.empty());
+        firstId = made.result->accountId;
+    }
+    LocalBackend reopened(StorePath());
+    const auto again = LogIn(reopened, "guid-1", true, {.getUserData = false, .getAccountInfo = true});
+    ASSERT_TRUE(again.result);
+    EXPECT_FALSE(again.result->newlyCreated);
+    EXPECT_EQ(again.result->accountId, firstId);
+    EXPECT_EQ(again.result->linkedCustomId, "guid-1");
+    EXPECT_NE(LogIn(reopened, "guid-2").result->accountId, firstId);
+}
+
+TEST_F(LocalBackendTest, IdsFromTheClientAreDataNeverSql) {
+    LocalBackend backend(":memory:");
+    const std::string hostile = "x'); DROP TABLE accounts; --";
+    const auto made = LogIn(backend, hostile);
+    ASSERT_TRUE(made.result);
+    EXPECT_TRUE(LogIn(backend, hostile, false).result.has_value());
+    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM accounts"), 1);
+
+    for (const std::string& bad : {std::string(), std::string(LocalBackend::MAX_ID_LENGTH + 1, 'a')}) {
+        const auto refused = LogIn(backend, bad);
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->errorCode, BackendError::Code::INVALID_PARAMETERS);
+    }
+}
+
+TEST_F(LocalBackendTest, PlayerDataIsKeptPerAccountAndReturnedAtLogIn) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid-a");
+    const auto saved = Await<platform::NoResult>([&](auto ok, auto fail) {
+        backend.UpdateUserData({{{"ExtraSaveData", R"({"minutesPlayed":12})"}}}, ok, fail);
+    });
+    EXPECT_TRUE(saved.result);
+    LogIn(backend, "guid-b");
+    EXPECT_TRUE(LogIn(backend, "guid-b", true, {.getUserData = true}).result->userData.empty());
+    const auto back = LogIn(backend, "guid-a", true, {.getUserData = true});
+    EXPECT_EQ(back.result->userData, (std::map<std::string, std::string>{{"ExtraSaveData", R"({"minutesPlayed":12})"}}));
+}
+
+TEST_F(LocalBackendTest, NothingPlayerSpecificRunsWithoutALogIn) {
+    LocalBackend backend(":memory:");
+    const auto run = Run(backend, "GetZoneDetails", Json{{"zoneId", 1}});
+    ASSERT_TRUE(run.error);
+    EXPECT_EQ(run.error->errorCode, BackendError::Code::NOT_AUTHENTICATED);
+    EXPECT_EQ(run.error->httpCode, 401);
+    const auto event = Await<platform::NoResult>([&](auto ok, auto fail) {
+        backend.WritePlayerEvent({"KZR_CloudScriptError", Json::object()}, ok, fail);
+    });
+    EXPECT_TRUE(event.error);
+    LogIn(backend, "guid");
+    backend.ForgetAllCredentials();
+    EXPECT_TRUE(Run(backend, "GetZoneDetails", Json{{"zoneId", 1}}).error);
+    // Title data is public.
+    EXPECT_TRUE(Await<platform::TitleDataResult>([&](auto ok, auto fail) { backend.GetTitleData(ok, fail); }).result);
+}
+
+TEST_F(LocalBackendTest, AFunctionThatFailsPartWayLeavesNothingWritten) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid");
+    backend.RegisterFunction("WriteThen", [](LocalBackend::FunctionContext& context) -> Json {
+        context.store()
+            .Prepare("INSERT INTO title_data (key, value) VALUES (?1, ?2)")
+            .Bind(1, std::string_view("written"))
+            .Bind(2, std::string_view("yes"))
+            .Step();
+        context.Log("Info", "wrote one row");
+        if (context.IntParameter("fail", 0, 1) == 1) throw LocalBackend::BadRequest("refused after writing");
+        return Json::object();
+    });
+
+    const auto failed = Run(backend, "WriteThen", Json{{"fail", 1}});
+    ASSERT_TRUE(failed.result);
+    ASSERT_TRUE(failed.result->error);
+    EXPECT_EQ(failed.result->error->message, "refused after writing");
+    EXPECT_EQ(failed.result->logs.size(), 1u);
+    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM title_data"), 0);
+
+    const auto done = Run(backend, "WriteThen", Json{{"fail", 0}});
+    ASSERT_TRUE(done.result);
+    EXPECT_FALSE(done.result->error);
+    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM title_data"), 1);
+}
+
+TEST_F(LocalBackendTest, AnUnknownFunctionIsAScriptError) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid");
+    const auto run = Run(backend, "MakeMeRich", std::nullopt);
+    ASSERT_TRUE(run.result);
+    ASSERT_TRUE(run.result->error);
+    EXPECT_NE(run.result->error->message.find("MakeMeRich"), std::string::npos);
+}
+
+TEST_F(LocalBackendTest, ZoneDetailsOfANewPlayerOpenOnlyTheFirstStage) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid");
+    const auto run = Run(backend, "GetZoneDetails", Json{{"zoneId", 1}});
+    ASSERT_TRUE(run.result);
+    ASSERT_FALSE(run.result->error) << run.result->error->message;
+    EXPECT_EQ(platform::JsonText(run.result->functionResult),
+              R"({"id":1,"name":"Mash City","areas":[)"
+              R"({"id":0,"name":"Back Alleys","stageCount":6,"allowUpTo":0},)"
+              R"({"id":1,"name":"Market Street","stageCount":5,"allowUpTo":-1},)"
+              R"({"id":2,"name":"Old Docks","stageCount":5,"allowUpTo":-1}]})");
+    // Read back from the wire: counts are unsigned, a closed area's -1 is signed.
+    EXPECT_TRUE(run.result->functionResult["areas"][0]["stageCount"].is_number_unsigned());
+
+    const auto later = Run(backend, "GetZoneDetails", Json{{"zoneId", 2}});
+    for (const Json& area : later.result->functionResult["areas"]) EXPECT_EQ(area["allowUpTo"], -1);
+}
+
+TEST_F(LocalBackendTest, ZoneDetailsFollowThePlayersProgress) {
+    LocalBackend backend(":memory:");
+    const std::string account = LogIn(backend, "guid").result->accountId;
+    LogIn(backend, "someone else");
+    const std::string other = LogIn(backend, "someone else").result->accountId;
+    backend.store()
+        .Prepare("INSERT INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, 1, 1, 3)")
+        .Bind(1, account)
+        .Step();
+    backend.store()
+        .Prepare("INSERT INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, 6, 0, 7)")
+        .Bind(1, other)
+        .Step();
+
+    LogIn(backend, "guid");
+    const auto zone1 = Run(backend, "GetZoneDetails", Json{{"zoneId", 1}}).result->functionResult;
+    EXPECT_EQ(zone1["areas"][0]["allowUpTo"], 5) << "an area behind the one reached is open to its end";
+    EXPECT_EQ(zone1["areas"][1]["allowUpTo"], 3);
+    EXPECT_EQ(zone1["areas"][2]["allowUpTo"], -1);
+    EXPECT_EQ(Run(backend, "GetZoneDetails", Json{{"zoneId", 6}}).result->functionResult["areas"][0]["allowUpTo"], -1)
+        << "another player's progress is not this player's";
+
+    LogIn(backend, "someone else");
+    const auto patrol = Run(backend, "GetZoneDetails", Json{{"zoneId", 6}}).result->functionResult;
+    EXPECT_EQ(patrol["areas"][0]["stageCount"], 1);
+    EXPECT_EQ(patrol["areas"][0]["allowUpTo"], 7);
+}
+
+TEST_F(LocalBackendTest, BadZoneRequestsAreScriptErrors) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid");
+    const std::optional<Json> requests[] = {
+        std::nullopt,
+        Json::object(),
+        Json{{"zoneid", 1}},
+        Json{{"zoneId", "1"}},
+        Json{{"zoneId", 1.0}},
+        Json{{"zoneId", 0}},
+        Json{{"zoneId", -1}},
+        Json{{"zoneId", 7}},
+        Json{{"zoneId", 1099511627776}},
+        Json{{"zoneId", nullptr}},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request ? platform::JsonText(*request) : "no parameters");
+        const auto run = Run(backend, "GetZoneDetails", request);
+        ASSERT_TRUE(run.result);
+        ASSERT_TRUE(run.result->error);
+        EXPECT_TRUE(run.result->functionResult.is_null());
+    }
+}
+
+TEST_F(LocalBackendTest, AStoreThatCannotBeOpenedFailsEveryRequest) {
+    LocalBackend backend((std::filesystem::path(StorePath()) / "no" / "such" / "folder.db").string());
+    EXPECT_FALSE(backend.IsAvailable());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "LocalBackend: The store cannot be used"));
+    const auto login = LogIn(backend, "guid");
+    ASSERT_TRUE(login.error);
+    EXPECT_EQ(login.error->errorCode, BackendError::Code::SERVICE_UNAVAILABLE);
+}
+
+TEST_F(LocalBackendTest, OperationsItDoesNotOfferStillAnswer) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid");
+    const auto news = Await<platform::TitleNewsResult>([&](auto ok, auto fail) { backend.GetTitleNews(ok, fail); });
+    ASSERT_TRUE(news.error);
+    EXPECT_EQ(news.error->httpCode, 501);
+    const auto email = Await<platform::LoginResult>([&](auto ok, auto fail) {
+        backend.LoginWithEmail({"a@b.c", "secret", {}}, ok, fail);
+    });
+    ASSERT_TRUE(email.error);
+    EXPECT_EQ(email.error->Report().find("secret"), std::string::npos);
+}
+
+}  // namespace
