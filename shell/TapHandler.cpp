@@ -219,8 +219,7 @@ void TapHandler::DrinkSaveFile(SaveFile::Data& record, bool isLoading) {
 void TapHandler::Awake() { instance = this; }
 
 void TapHandler::Start() {
-    buildingInput = InputState{};
-    mostRecentOnScreenKeyboardState = InputState{};
+    // Both records exist from creation, so button events that come before the first frame count.
     if (dpadButtons) dpadBasePosition = dpadButtons->anchoredPosition;
     if (abxButtons) abxButtonsBasePosition = abxButtons->anchoredPosition;
     SaveFile::Subscribe(SaveFile::Drink(this, &TapHandler::DrinkSaveFile));
