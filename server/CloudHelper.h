@@ -6,6 +6,7 @@
 // CloudHelper is a scene component (the scene holds one) and a set of static operations that
 // reach the queue through `instance`. The header is kept in sections, one per concern; each
 // concern's code lives in its own CloudHelper_<area>.cpp.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -140,6 +141,26 @@ public:
     // The event name of a report: by the backend error's HTTP code, else "KZR_CloudScriptError".
     static std::string CloudScriptErrorEventName(const platform::BackendError* backendError);
 
+    // ===== Server functions ======================================================================
+
+    // The names of the server functions the game calls, by the area of the game that calls them.
+    static constexpr std::array<std::string_view, 41> SERVER_FUNCTIONS = {
+        "CheckIn",
+        "StageProgress", "GoToStage", "GetZoneDetails",
+        "UpdateSenseiState", "CompleteTraining", "UpgradeGym",
+        "SynchroniseInventory", "UpgradeEquipment", "BuyEquipmentSlotUpgrade",
+        "GetShop", "BuyConsumableFromShop", "BuyItemFromShop", "UseConsumable", "BuySkillBook", "BuyCollectible",
+        "AddSecretCollectible",
+        "GetRelics", "RelicReflection", "ScribeRelic", "UpgradeRelic", "ApplyPurchase",
+        "CollectMorvaneTokens", "ReceiveAdReward",
+        "AddPlayerExperience",
+        "AddFlag", "AddAchievements", "GetAchievementPoints", "SpendAchievementPoints", "UpgradeBeastmaster",
+        "UpgradeBeastmasterEntry", "GetBeastmasterGoldLevels",
+        "GetChatToken", "CreateCharacter", "AcceptDevMessage", "GetLeaderboardPlayerData", "CheckWarnings",
+        "FlagForDeletion",
+        "Prestige", "PowerNap", "Shadowbox",
+    };
+
     // ===== Analytics events ======================================================================
 
     // A property set: an object of named values (numbers, texts, or a nested JSON object).
@@ -196,6 +217,26 @@ public:
     // A server end time (milliseconds on the server's clock, 0 = none) as a time on the real-time
     // clock, given the server's current time from the same reply.
     static float ServerEndTimeToGameEndTime(double serverTime, double endTime);
+
+    // ===== Zones and stages ======================================================================
+
+    // One area of a zone, as the server describes it.
+    struct Area {
+        int id = 0;
+        std::string name;
+        int stageCount = 0;
+        int allowUpTo = -1;  // the highest stage index the player may pick; -1 when none
+    };
+    // One zone and its areas in order.
+    struct Zone {
+        int id = 0;
+        std::string name;
+        std::vector<Area> areas;
+    };
+
+    // Asks the server for one zone's areas; `then` gets the zone. A failed or unanswered call runs
+    // onError, so a screen waiting for the zone can stop waiting.
+    static void GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError = {});
 
 private:
     struct InFlight;
