@@ -8,6 +8,8 @@
 
 #include "combat/Enemy.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
 #include "fighters/Character.h"
 #include "shell/Jukebox.h"
 
@@ -62,6 +64,8 @@ public:
     int areaNumber = 0;
     int stageNumber = 0;
     std::optional<Stage> stage;
+    // Where the player is put in the gym hall when he comes back from the world map (scene-set).
+    engine::Ref<engine::Object> gymSpawnPoint;
 
     void Awake() override { instance = this; }
     void OnDestroy() override {

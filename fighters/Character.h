@@ -1,6 +1,7 @@
 #pragma once
 // The base of every fighter. This is the least form the shell needs so far; the fighter model
 // fills in vitals, power, moves and behaviour.
+#include "engine/Audio.h"
 #include "fighters/Paperdoll.h"
 
 class Character : public Paperdoll {
@@ -27,4 +28,27 @@ public:
         HIDE_POWER = 17,
         TOGGLE_AURA = 18,
     };
+
+    // True between Pause and Unpause.
+    bool isPaused = false;
+
+    // Freezes the fighter for a scripted scene. Nothing happens when it is already paused.
+    void Pause() { Pause(false); }
+    void Pause(bool preserveAnimationState) {
+        if (isPaused) return;
+        isPaused = true;
+        HandlePause(preserveAnimationState);
+    }
+    // Clears the pause; the fighter's own behaviour takes over again.
+    virtual void Unpause() { isPaused = false; }
+
+    // Plays the clip once at the volume on the fighter's own audio source (added when it has
+    // none). With a pitch other than 1 it plays on a copy of that source placed at the fighter,
+    // set to the pitch and destroyed 0.2 s after the clip's length, and returns that copy.
+    // Without a clip nothing plays.
+    virtual engine::AudioSource* PlaySound(const engine::AudioClipPtr& clip, float volume, float pitch);
+
+protected:
+    // What pausing does to this kind of fighter.
+    virtual void HandlePause(bool /*preserveAnimationState*/) {}
 };

@@ -6,4 +6,14 @@
 class Paperdoll : public engine::Component {
 public:
     ~Paperdoll() override = default;
+
+    // Turn the body to face left or right.
+    virtual void FaceLeft() { facingRight_ = false; }
+    virtual void FaceRight() { facingRight_ = true; }
+    bool IsFacingRight() const { return facingRight_; }
+    // Rebuilds the body's list of animated parts after pieces were added or removed.
+    virtual void UpdateAnimators() {}
+
+private:
+    bool facingRight_ = true;
 };

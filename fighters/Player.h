@@ -1,6 +1,8 @@
 #pragma once
 // The one player fighter. This is the least form the shell needs so far; the fighter model fills
 // in progression, controls and the rest.
+#include <string>
+
 #include "fighters/Character.h"
 
 class Player : public Character {
@@ -17,8 +19,26 @@ public:
     static constexpr int FIRST_ITEM_SET = static_cast<int>(CollectionType::STAR_WARRIORS);
     static constexpr int LAST_ITEM_SET = static_cast<int>(CollectionType::SENSEI);
 
+    // The achievements, sent and received as their integer values; members are added here as
+    // code comes to name them.
+    enum class Achievement {
+        ESCAPE_MASH_CITY = 9,
+        FASHION_COLLECTION = 21,
+        REVIVANCE = 29,
+        STAMINA_PILLS = 42,
+        REDDIT = 60,
+        TWITTER = 61,
+        FACEBOOK = 62,
+        DISCORD = 63,
+        MUTE = 64,
+    };
+
     // The scene's player; empty until its component wakes and again once it is destroyed.
     static inline Player* instance = nullptr;
+
+    // The player's chosen name; empty until the character has been created. It comes from outside
+    // the game: escape it before putting it into rich text.
+    std::string name;
 
     void Awake() override { instance = this; }
     void OnDestroy() override {

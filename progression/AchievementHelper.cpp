@@ -1,0 +1,8 @@
+#include "progression/AchievementHelper.h"
+
+#include <algorithm>
+
+void AchievementHelper::AddAchievement(Player::Achievement achievement) {
+    if (std::find(pending.begin(), pending.end(), achievement) != pending.end()) return;
+    pending.push_back(achievement);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The achievement tracker. This is the least form the shell needs so far: achievements are
+// collected for sending; the batching, the server call and the ladders come with the
+// achievements themselves.
+#include <vector>
+
+#include "engine/Component.h"
+#include "fighters/Player.h"
+
+class AchievementHelper : public engine::Component {
+public:
+    // The scene's tracker; empty until its component wakes and again once it is destroyed.
+    static inline AchievementHelper* instance = nullptr;
+
+    // Achievements waiting to be sent, in the order they were added, each once.
+    std::vector<Player::Achievement> pending;
+
+    // Queues the achievement for sending; one already waiting is not queued twice.
+    void AddAchievement(Player::Achievement achievement);
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+};
