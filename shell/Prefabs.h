@@ -8,6 +8,7 @@
 // Main thread only; all loading is synchronous.
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
+#include "engine/MeshRenderer.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "fighters/Player.h"
@@ -65,6 +67,8 @@ public:
     engine::SpritePtr pukePuddleSprite, buttonA, buttonB, buttonX, itemBeanLarge, itemStaminaPillsLarge,
         itemExpPillsLarge, itemAutoTapper, itemNeuroPillsLarge, itemSoulOrbLarge;
     std::vector<engine::SpritePtr> thousandFangEffects, ballSizes, gymBricks, senseiSprites;
+    // Materials, shared with every renderer that uses them.
+    std::shared_ptr<engine::Material> materialSpriteLit, materialSpriteDefault, materialFlash, materialPowerUpOutline;
     // Sound clips.
     engine::AudioClipPtr pukeSound, softClickSound, openInventorySound, selectItemSound, equipSound, unequipSound,
         eatSwallowSound, buyItemSound, hitSound1, hitSound2, hitHardSound1, hitHardSound2, blockSound,
