@@ -100,14 +100,14 @@ struct ItemValues {
     std::int64_t id;
     int type;
     double goldCost;
-    CloudHelper::Colour colour;
+    engine::Color32 colour;
     int tier;
     double basedOnEnemyGold;
     std::optional<std::string> quality;
     int augment;
     double flatExp, flatGold;
     int tokenCost;
-    CloudHelper::Colour subColour;
+    engine::Color32 subColour;
 };
 
 ItemValues ReadItem(const Json& o) {

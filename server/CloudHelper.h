@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/Color32.h"
 #include "fighters/Character.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
@@ -182,13 +182,6 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // Four bytes, written in JSON as the text "r-g-b-a".
-    struct Colour {
-        std::uint8_t r = 0, g = 0, b = 0, a = 0;
-        engine::Color ToColor() const { return engine::Color::FromBytes(r, g, b, a); }
-        friend bool operator==(const Colour&, const Colour&) = default;
-    };
-
     // Turns one JSON value into one element of a list.
     template <typename T>
     using JsonToThing = std::function<T(const platform::Json& value)>;
@@ -204,7 +197,8 @@ public:
     static bool ParseJsonBool(const platform::Json& object, std::string_view key);
     // None for null.
     static std::optional<std::string> ParseJsonString(const platform::Json& object, std::string_view key);
-    static Colour ParseJsonColour(const platform::Json& object, std::string_view key);
+    // Four bytes, written as the text "r-g-b-a".
+    static engine::Color32 ParseJsonColour(const platform::Json& object, std::string_view key);
     // None for null; the member name is matched without regard to case.
     static std::optional<Character::Skill> ParseJsonSkill(const platform::Json& object, std::string_view key);
     static Character::Skill ParseJsonSkill(std::string_view text);

@@ -179,7 +179,7 @@ std::optional<std::string> CloudHelper::ParseJsonString(const Json& object, std:
     }
 }
 
-CloudHelper::Colour CloudHelper::ParseJsonColour(const Json& object, std::string_view key) {
+engine::Color32 CloudHelper::ParseJsonColour(const Json& object, std::string_view key) {
     try {
         const Json& value = ValueAt(object, key);
         if (!value.is_string()) throw ReadError("not a text");
@@ -193,7 +193,7 @@ CloudHelper::Colour CloudHelper::ParseJsonColour(const Json& object, std::string
             if (!ParseByte(std::string_view(text).substr(start, end - start), bytes[i])) throw ReadError("not a byte");
             start = end + 1;
         }
-        return Colour{bytes[0], bytes[1], bytes[2], bytes[3]};
+        return engine::Color32{bytes[0], bytes[1], bytes[2], bytes[3]};
     } catch (const std::exception&) {
         FailRead("ParseJsonColour: Error parsing " + std::string(key));
     }

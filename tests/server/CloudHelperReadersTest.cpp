@@ -125,32 +125,32 @@ TEST(CloudHelperReaders, BooleansAndTexts) {
 TEST(CloudHelperReaders, ColoursAreFourBytesJoinedByDashes) {
     struct ColourCase {
         std::string text;
-        std::optional<CloudHelper::Colour> colour;
+        std::optional<engine::Color32> colour;
     };
     const ColourCase cases[] = {
-        {R"("255-128-0-255")", CloudHelper::Colour{255, 128, 0, 255}},
-        {R"("1-2-3-4-5")", CloudHelper::Colour{1, 2, 3, 4}},
-        {R"("0-0-0-0")", CloudHelper::Colour{0, 0, 0, 0}},
+        {R"("255-128-0-255")", engine::Color32{255, 128, 0, 255}},
+        {R"("1-2-3-4-5")", engine::Color32{1, 2, 3, 4}},
+        {R"("0-0-0-0")", engine::Color32{0, 0, 0, 0}},
         {R"("255-128-0")", std::nullopt},
         {R"("256-0-0-0")", std::nullopt},
         {R"("1--3-4")", std::nullopt},
         {R"("1-2-3-x")", std::nullopt},
         {R"("-1-2-3-4")", std::nullopt},
-        {R"("1-2-3-4-")", CloudHelper::Colour{1, 2, 3, 4}},
+        {R"("1-2-3-4-")", engine::Color32{1, 2, 3, 4}},
         {"null", std::nullopt},
         {"255", std::nullopt},
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.text);
         const Json object = Object(c.text);
-        std::optional<CloudHelper::Colour> got;
+        std::optional<engine::Color32> got;
         try {
             got = CloudHelper::ParseJsonColour(object, "k");
         } catch (const CloudHelper::ReadError&) {
         }
         EXPECT_EQ(got, c.colour);
     }
-    const engine::Color asFloats = CloudHelper::Colour{255, 0, 51, 255}.ToColor();
+    const engine::Color asFloats = engine::Color32{255, 0, 51, 255}.ToColor();
     EXPECT_FLOAT_EQ(asFloats.b, 0.2f);
 }
 
