@@ -22,6 +22,21 @@ struct Trace {
     }
 };
 
+// The report holds these properties with these values, in this order (other properties, such as
+// the standard ones every event carries, may come around them).
+void ExpectPropertiesInOrder(const Json& body, const Json& expected) {
+    std::vector<std::string> order;
+    for (const auto& [key, value] : body.items()) {
+        if (expected.contains(key)) order.push_back(key);
+    }
+    std::vector<std::string> wanted;
+    for (const auto& [key, value] : expected.items()) {
+        wanted.push_back(key);
+        EXPECT_EQ(body.value(key, Json()), value) << key;
+    }
+    EXPECT_EQ(order, wanted);
+}
+
 class CloudHelperQueueTest : public testsupport::CloudTest {
 protected:
     // Queues a call whose reply must hold "value"; it notes reading, applying, error and time-out.
@@ -173,7 +188,7 @@ TEST_F(CloudHelperQueueTest, ScriptErrorRunsOnErrorNeverThenAndIsReportedWithIts
     const Json expected = {{"FunctionName", "Buy"},  {"FunctionParams", nullptr},    {"LogLine1", "checking"},
                            {"LogLine2", "gold 5 < 10"}, {"LogLines", 2},              {"ErrorMessage", "not enough gold"},
                            {"ErrorStack", "at buy (line 3)"}};
-    EXPECT_EQ(reports[0], expected);
+    ExpectPropertiesInOrder(reports[0], expected);
 }
 
 TEST_F(CloudHelperQueueTest, AReplyThatFailsToReadChangesNothingIsReportedOnceAndRunsOnError) {
@@ -186,10 +201,10 @@ TEST_F(CloudHelperQueueTest, AReplyThatFailsToReadChangesNothingIsReportedOnceAn
     EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "ParseJsonInt: Error parsing json property value"));
     const auto reports = EventsNamed("KZR_CloudScriptError");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0]["LogLine1"], "stage read");
-    EXPECT_EQ(reports[0]["LogLines"], 1);
-    EXPECT_EQ(reports[0]["ExceptionMessage"], "ParseJsonInt: Error parsing json property value");
-    EXPECT_EQ(reports[0]["ExceptionToString"], "CloudHelper::ReadError: ParseJsonInt: Error parsing json property value");
+    EXPECT_EQ(reports[0].at("LogLine1"), "stage read");
+    EXPECT_EQ(reports[0].at("LogLines"), 1);
+    EXPECT_EQ(reports[0].at("ExceptionMessage"), "ParseJsonInt: Error parsing json property value");
+    EXPECT_EQ(reports[0].at("ExceptionToString"), "CloudHelper::ReadError: ParseJsonInt: Error parsing json property value");
     EXPECT_TRUE(reports[0].contains("ExceptionStack"));
     EXPECT_FALSE(reports[0].contains("ErrorMessage"));
 }
@@ -236,8 +251,8 @@ TEST_F(CloudHelperQueueTest, AFailureWhileApplyingIsReportedButDoesNotRunOnError
     EXPECT_FALSE(errorRan);
     const auto reports = EventsNamed("KZR_CloudScriptError");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0]["ExceptionMessage"], "display failed");
-    EXPECT_EQ(reports[0]["FunctionParams"], Json::object());
+    EXPECT_EQ(reports[0].at("ExceptionMessage"), "display failed");
+    EXPECT_EQ(reports[0].at("FunctionParams"), Json::object());
 }
 
 TEST_F(CloudHelperQueueTest, BackendErrorsAreReportedUnderTheEventOfTheirHttpCode) {
@@ -269,10 +284,10 @@ TEST_F(CloudHelperQueueTest, BackendErrorsAreReportedUnderTheEventOfTheirHttpCod
         ASSERT_EQ(backend->playerEvents().size(), before + 1);
         const auto& event = backend->playerEvents().back();
         EXPECT_EQ(event.eventName, c.eventName);
-        EXPECT_EQ(event.body["BackendErrorHttpCode"], c.httpCode);
-        EXPECT_EQ(event.body["BackendErrorMessage"], c.message);
-        EXPECT_EQ(event.body["BackendErrorHttpStatus"], "Status");
-        EXPECT_NE(event.body["BackendErrorReport"].get<std::string>().find(c.message), std::string::npos);
+        EXPECT_EQ(event.body.at("BackendErrorHttpCode"), c.httpCode);
+        EXPECT_EQ(event.body.at("BackendErrorMessage"), c.message);
+        EXPECT_EQ(event.body.at("BackendErrorHttpStatus"), "Status");
+        EXPECT_NE(event.body.at("BackendErrorReport").get<std::string>().find(c.message), std::string::npos);
     }
 }
 
