@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "platform/DataFolder.h"
 
 namespace platform {
 namespace {
@@ -106,6 +107,8 @@ LocalBackend::LocalBackend(const std::string& databasePath) {
 }
 
 LocalBackend::~LocalBackend() = default;
+
+std::string LocalBackend::DefaultStorePath() { return (DataFolder::Path() / "backend.sqlite3").string(); }
 
 void LocalBackend::Migrate() {
     SqliteStatement read = db_->Prepare("PRAGMA user_version");

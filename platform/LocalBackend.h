@@ -68,6 +68,8 @@ public:
     // Opens (or creates) the store. A store that cannot be opened is logged, and every request
     // then fails as the service being unavailable.
     explicit LocalBackend(const std::string& databasePath);
+    // Where the game keeps the store: "backend.sqlite3" in the data folder.
+    static std::string DefaultStorePath();
     ~LocalBackend() override;
 
     bool IsAvailable() const { return db_ != nullptr; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/DataFolder.h"
 #include "platform/LocalBackend.h"
 #include "tests/support/SceneFixture.h"
 
@@ -91,6 +92,13 @@ TEST_F(LocalBackendTest, AccountsAreMadeOnceAndFoundAgainAfterARestart) {
     EXPECT_EQ(again.result->accountId, firstId);
     EXPECT_EQ(again.result->linkedCustomId, "guid-1");
     EXPECT_NE(LogIn(reopened, "guid-2").result->accountId, firstId);
+}
+
+TEST_F(LocalBackendTest, TheGamesStoreLivesInTheDataFolder) {
+    platform::DataFolder::SetOverride(std::filesystem::path(StorePath()).parent_path());
+    const std::string path = LocalBackend::DefaultStorePath();
+    platform::DataFolder::SetOverride({});
+    EXPECT_EQ(path, StorePath());
 }
 
 TEST_F(LocalBackendTest, IdsFromTheClientAreDataNeverSql) {
