@@ -1,0 +1,56 @@
+#pragma once
+// The shared modal message box with one button. While a message is open the game clock stands
+// still (time scale 0); closing it puts back the time scale that was in force when it opened.
+// One further message can wait behind the open one and opens 2 s of game time after the open one
+// closes; any message beyond that is refused with an error log line, and its after-close callback
+// runs at once so nobody waits on it for ever.
+//
+// Reached through AlertMessage::instance. The component must sit on an object that stays active
+// (not on the box itself), since the waiting message is shown by a routine on it. Main thread only.
+#include <functional>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Text.h"
+
+class AlertMessage : public engine::Component {
+public:
+    static constexpr const char* DEFAULT_BUTTON_LABEL = "CLOSE";
+    static constexpr float QUEUED_MESSAGE_DELAY = 2;
+
+    static inline AlertMessage* instance = nullptr;
+
+    // Scene-set: the box (a message is open while it is active), its body text and button caption.
+    engine::Ref<engine::Object> msgBox;
+    engine::Ref<engine::Text> message;
+    engine::Ref<engine::Text> buttonLabel;
+
+    // Run once when the open message closes; may be empty.
+    std::function<void()> afterClose;
+    // The time scale in force when the open message was shown.
+    float timeScale = 1;
+    // The waiting message; one is waiting while queueMsg is not empty.
+    std::string queueMsg;
+    std::string queueLabel;
+    std::function<void()> queueAfterClose;
+
+    // Shows the message now, queues it behind the open one, or refuses it (see above).
+    void ShowMessage(const std::string& msg);
+    void ShowMessage(const std::string& msg, const std::string& btnLabel);
+    void ShowMessage(const std::string& msg, const std::string& btnLabel, std::function<void()> afterClose);
+    // Closes the open message (the box's button calls it); nothing when none is open. A message
+    // that the after-close callback opens keeps its own callback.
+    void Close();
+    bool IsOpen() const { return msgBox && msgBox->activeSelf(); }
+    // Shows the waiting message after QUEUED_MESSAGE_DELAY; started by Close.
+    engine::Routine ShowQueuedMessage();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static engine::Routine ShowQueuedMessageRoutine(engine::Ref<AlertMessage> self);
+};
