@@ -4,6 +4,7 @@
 // click sound, the jukebox and the achievement tracker.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "fighters/Player.h"
+#include "platform/Analytics.h"
+#include "platform/AnalyticsRecorder.h"
 #include "progression/AchievementHelper.h"
 #include "server/SaveFile.h"
 #include "shell/CameraBoundaryPoint.h"
@@ -63,6 +66,8 @@ protected:
 
     ShellTest() {
         ResetStatics();
+        // Game asks the analytics service at start; a recorder keeps tests out of the data folder.
+        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
         engine::Random::Seed(12345);
         tapHandler = Make("Input")->AddComponent<TapHandler>();
 
@@ -71,15 +76,11 @@ protected:
         cameraObject->transform().SetPosition({0, 0, -10});
         camera = cameraObject->AddComponent<engine::Camera>();
         camera->orthographicSize = CAMERA_SIZE;
-        overlayObject = Make("Black overlay", &cameraObject->transform());
-        overlay = overlayObject->AddComponent<engine::SpriteRenderer>();
-        overlay->color = engine::Color{0, 0, 0, 0};
-        fin = overlayObject->AddComponent<FadeIn>();
-        fin->DestroyOnFinish = false;
-        fin->SetEnabled(false);
-        fout = overlayObject->AddComponent<FadeOut>();
-        fout->DestroyOnFinish = false;
-        fout->SetEnabled(false);
+        const FadedSprite black = MakeFadedSprite("Black overlay", &cameraObject->transform());
+        overlayObject = black.object;
+        overlay = black.sprite;
+        fin = black.fadeIn;
+        fout = black.fadeOut;
 
         playerObject = Make("Player");
         player = playerObject->AddComponent<RecordingPlayer>();
@@ -108,7 +109,10 @@ protected:
         runner = Make("Runner")->AddComponent<Runner>();
     }
 
-    ~ShellTest() override { ResetStatics(); }
+    ~ShellTest() override {
+        ResetStatics();
+        platform::Analytics::SetDefault(nullptr);
+    }
 
     static void ResetStatics() {
         engine::Screen::Reset();
@@ -122,6 +126,28 @@ protected:
         CameraBoundaryPoint::mainParallax.Reset();
         CameraBoundaryPoint::leftEdgeDistance = 0;
         CameraBoundaryPoint::rightEdgeDistance = 0;
+    }
+
+    // A transparent sprite with a FadeIn and a FadeOut that stay (both switched off), as the
+    // camera overlay and the flash block are built.
+    struct FadedSprite {
+        engine::Object* object;
+        engine::SpriteRenderer* sprite;
+        FadeIn* fadeIn;
+        FadeOut* fadeOut;
+    };
+    FadedSprite MakeFadedSprite(std::string name, engine::Transform* parent = nullptr) {
+        FadedSprite f{};
+        f.object = Make(std::move(name), parent);
+        f.sprite = f.object->AddComponent<engine::SpriteRenderer>();
+        f.sprite->color = engine::Color{0, 0, 0, 0};
+        f.fadeIn = f.object->AddComponent<FadeIn>();
+        f.fadeIn->DestroyOnFinish = false;
+        f.fadeIn->SetEnabled(false);
+        f.fadeOut = f.object->AddComponent<FadeOut>();
+        f.fadeOut->DestroyOnFinish = false;
+        f.fadeOut->SetEnabled(false);
+        return f;
     }
 
     // A tap in the next frame: a touch that begins and ends before it (each with a finger of
