@@ -22,9 +22,11 @@
 
 #include "engine/Component.h"
 #include "engine/Color32.h"
+#include "engine/Decimal.h"
 #include "fighters/Character.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
+#include "shell/BigNumber.h"
 
 class CloudHelper : public engine::Component {
 public:
@@ -77,6 +79,9 @@ public:
     static inline int idealNextAreaId = 0;
     static inline int idealNextStageId = 0;
     static inline float lastUnlistedCatalogFetchTime = 0;
+    // The server's gear gold bonus for the current stage, and the gold the gold reward offer gives.
+    static inline BigNumber adjustedGearGoldBonusForStage = 0;
+    static inline BigNumber goldAdRewardAmount = 0;
 
     // True while a resume check-in runs.
     bool isResumingGame = false;
@@ -211,6 +216,10 @@ public:
     // A server end time (milliseconds on the server's clock, 0 = none) as a time on the real-time
     // clock, given the server's current time from the same reply.
     static float ServerEndTimeToGameEndTime(double serverTime, double endTime);
+    // A number as a 128-bit decimal of 15 significant digits (power levels travel as doubles); a
+    // number beyond the decimal's range fails.
+    static engine::Decimal ParseDecimal(const platform::Json& value);
+    static engine::Decimal ParseJsonDecimal(const platform::Json& object, std::string_view key);
 
     // ===== Zones and stages ======================================================================
 

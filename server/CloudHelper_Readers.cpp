@@ -229,3 +229,20 @@ float CloudHelper::ServerEndTimeToGameEndTime(double serverTime, double endTime)
     if (endTime == 0) return 0;
     return static_cast<float>(engine::Time::realtimeSinceStartup() + (endTime - serverTime) / 1000.0);
 }
+
+engine::Decimal CloudHelper::ParseDecimal(const Json& value) {
+    const double number = ParseDouble(value);
+    try {
+        return engine::Decimal(number);
+    } catch (const std::exception&) {
+        FailRead("ParseDecimal: Value is out of the decimal range: " + platform::JsonText(value));
+    }
+}
+
+engine::Decimal CloudHelper::ParseJsonDecimal(const Json& object, std::string_view key) {
+    try {
+        return ParseDecimal(ValueAt(object, key));
+    } catch (const std::exception&) {
+        FailRead("ParseJsonDecimal: Error parsing " + std::string(key));
+    }
+}

@@ -110,6 +110,23 @@ TEST(CloudHelperReaders, DoublesAcceptEveryNumber) {
     EXPECT_EQ(CloudHelper::ParseJsonPossiblyInfiniteDouble(nullValue, "k"), std::numeric_limits<double>::infinity());
 }
 
+TEST(CloudHelperReaders, DecimalsKeepFifteenSignificantDigitsAndTheirRange) {
+    Check<std::string>("ParseJsonDecimal",
+                       [](const Json& o) { return CloudHelper::ParseJsonDecimal(o, "k").ToString(); },
+                       {{"0.1234567890123456789", R"("0.123456789012346")"},
+                        {"450000000000.0", R"("450000000000")"},
+                        {"5", R"("5")"},
+                        {"-2.5", R"("-2.5")"},
+                        {"7e28", R"("70000000000000000000000000000")"},
+                        {"1e30", FAILS},
+                        {"-1e30", FAILS},
+                        {R"("5")", FAILS},
+                        {"null", FAILS}});
+    const CloudHelper::JsonToThing<engine::Decimal> toDecimal = CloudHelper::ParseDecimal;
+    EXPECT_EQ(CloudHelper::ParseJsonList(Object("[1.5e9,2]"), "k", toDecimal),
+              (std::vector<engine::Decimal>{engine::Decimal(1500000000), engine::Decimal(2)}));
+}
+
 TEST(CloudHelperReaders, BooleansAndTexts) {
     Check<bool>("ParseJsonBool", [](const Json& o) { return CloudHelper::ParseJsonBool(o, "k"); },
                 {{"true", "true"}, {"false", "false"}, {"1", FAILS}, {R"("true")", FAILS}, {"null", FAILS}});
@@ -200,6 +217,8 @@ TEST(CloudHelperReaders, EachFailingReaderLogsItsOwnLine) {
         {[&] { CloudHelper::ParseJsonString(object, "k"); }, {"ParseJsonString: Error parsing json property k"}},
         {[&] { CloudHelper::ParseJsonColour(object, "k"); }, {"ParseJsonColour: Error parsing k"}},
         {[&] { CloudHelper::ParseJsonSkill(object, "k"); }, {"ParseJsonSkill: Error parsing k"}},
+        {[&] { CloudHelper::ParseJsonDecimal(Object("1e30"), "k"); },
+         {"ParseDecimal: Value is out of the decimal range: 1e+30", "ParseJsonDecimal: Error parsing k"}},
         {[&] { CloudHelper::ParseJsonList<int>(Object(R"([1,"two"])"), "k", CloudHelper::ParseInt); },
          {R"(ParseJsonList: Error converting object in k array. Failed JSON was: "two")",
           "ParseJsonList: Error parsing k"}},

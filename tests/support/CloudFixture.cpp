@@ -16,6 +16,8 @@ CloudTest::~CloudTest() {
     CloudHelper::idealNextAreaId = 0;
     CloudHelper::idealNextStageId = 0;
     CloudHelper::lastUnlistedCatalogFetchTime = 0;
+    CloudHelper::adjustedGearGoldBonusForStage = 0;
+    CloudHelper::goldAdRewardAmount = 0;
 }
 
 std::vector<platform::Json> CloudTest::EventsNamed(const std::string& eventName) const {
