@@ -130,7 +130,8 @@ std::size_t ReadReply(const Json& reply) {
     for (const char* key : {"level", "currentZone", "currentArea", "currentStage"}) {
         read += static_cast<std::size_t>(CloudHelper::ParseJsonInt(player, key));
     }
-    for (const char* key : {"basePowerLevel", "exp", "expRequired", "gold", "staminaPillsEndTime", "xpUpEndTime"}) {
+    benchmark::DoNotOptimize(CloudHelper::ParseJsonDecimal(player, "basePowerLevel"));
+    for (const char* key : {"exp", "expRequired", "gold", "staminaPillsEndTime", "xpUpEndTime"}) {
         benchmark::DoNotOptimize(CloudHelper::ParseJsonDouble(player, key));
     }
     benchmark::DoNotOptimize(CloudHelper::ParseJsonColour(player, "skinColour"));
@@ -155,7 +156,7 @@ std::size_t ReadReply(const Json& reply) {
     }
     benchmark::DoNotOptimize(ReadItem(player.at("nextDrop")));
     const Json& stage = reply.at("currentStage");
-    read += CloudHelper::ParseJsonList<double>(stage, "enemyPowers", CloudHelper::ParseDouble).size();
+    read += CloudHelper::ParseJsonList<engine::Decimal>(stage, "enemyPowers", CloudHelper::ParseDecimal).size();
     read += CloudHelper::ParseJsonList<int>(stage, "enemyTypes", CloudHelper::ParseInt).size();
     for (const auto& [key, value] : reply.at("bonusData").items()) {
         benchmark::DoNotOptimize(CloudHelper::ParseJsonDouble(reply.at("bonusData"), key));
