@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -328,6 +330,7 @@ struct AspectCase {
     int width, height;
     engine::Rect viewport;
 };
+std::ostream& operator<<(std::ostream& os, const AspectCase& c) { return os << c.width << "x" << c.height; }
 
 class AspectTest : public ShellTest, public ::testing::WithParamInterface<AspectCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@ struct SceneChangeCase {
     float pauseTimeBeforeFadingBackIn;
     double expectedLength;
 };
+std::ostream& operator<<(std::ostream& os, const SceneChangeCase& c) { return os << c.name; }
 
 class SceneChangeTest : public ShellTest, public ::testing::WithParamInterface<SceneChangeCase> {};
 

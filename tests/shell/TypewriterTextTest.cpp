@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ struct TypingCase {
     std::vector<std::string> shown;
     std::string typedAtEnd;
 };
+std::ostream& operator<<(std::ostream& os, const TypingCase& c) { return os << c.name; }
 
 class TypewriterTextTable : public ::testing::TestWithParam<TypingCase> {};
 
