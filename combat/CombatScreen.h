@@ -66,6 +66,27 @@ public:
     std::optional<Stage> stage;
     // Where the player is put in the gym hall when he comes back from the world map (scene-set).
     engine::Ref<engine::Object> gymSpawnPoint;
+    // The current (last made) enemy, and its place in the stage's line of enemies (0 for the
+    // first). The combat code fills in making them.
+    engine::Ref<Enemy> enemy;
+    int currentEnemyIndex = 0;
+    // The copy of the stage's scenery while a stage is built.
+    engine::Ref<engine::Object> activeLevel;
+
+    // A current enemy exists and is the boss (alive or dead).
+    bool IsCurrentEnemyBoss() const { return enemy && enemy->isBoss; }
+    // A stage's scenery is built.
+    bool IsCombatScreenCurrentlyActive() const { return static_cast<bool>(activeLevel); }
+    // The loaded stage's enemy count; 0 without a stage.
+    int GetEnemyCount() const { return stage ? stage->enemyCount : 0; }
+    // The enemies from the current one to the last; 0 without a stage.
+    int GetEnemiesRemaining() const { return stage ? GetEnemyCount() - currentEnemyIndex : 0; }
+    // "N/A" without a stage; else the stage's name and act, upper-cased ("MASH CITY ACT II").
+    std::string GetPrettyStageName() const;
+    // "PROLOGUE" for the first stage of the first area, else "ACT " and the stage's number.
+    std::string GetActName() const;
+    // 1 to 12 as Roman numerals; any other number in decimal.
+    static std::string ToRomanNumeral(int i);
 
     void Awake() override { instance = this; }
     void OnDestroy() override {

@@ -116,4 +116,6 @@ public:
     static std::span<const Type> AllTypes();
 
     Type enemyType = Type::LLAMA_1;
+    // This enemy is the stage's boss.
+    bool isBoss = false;
 };

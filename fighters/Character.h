@@ -1,7 +1,10 @@
 #pragma once
 // The base of every fighter. This is the least form the shell needs so far; the fighter model
 // fills in vitals, power, moves and behaviour.
+#include <algorithm>
+
 #include "engine/Audio.h"
+#include "engine/Decimal.h"
 #include "fighters/Paperdoll.h"
 
 class Character : public Paperdoll {
@@ -47,6 +50,23 @@ public:
     // set to the pitch and destroyed 0.2 s after the clip's length, and returns that copy.
     // Without a clip nothing plays.
     virtual engine::AudioSource* PlaySound(const engine::AudioClipPtr& clip, float volume, float pitch);
+
+    // Vitals, 100 each unless set otherwise; the HUD gauges read them every frame.
+    float health = 100;
+    float maxHealth = 100;
+    float stamina = 100;
+    float maxStamina = 100;
+    float ki = 100;
+    float maxKi = 100;
+    // The fighter's power level.
+    engine::Decimal powerLevel;
+
+    // Stamina becomes the value clamped to 0 .. maxStamina x the larger of health / maxHealth and
+    // 0.3, so a hurt fighter cannot fill up completely.
+    void SetStamina(float value) {
+        const float healthShare = maxHealth > 0 ? health / maxHealth : 0;
+        stamina = std::clamp(value, 0.0f, maxStamina * std::max(healthShare, 0.3f));
+    }
 
 protected:
     // What pausing does to this kind of fighter.

@@ -2,8 +2,14 @@
 // The one player fighter. This is the least form the shell needs so far; the fighter model fills
 // in progression, controls and the rest.
 #include <string>
+#include <vector>
 
+#include "engine/Decimal.h"
+#include "engine/Ref.h"
 #include "fighters/Character.h"
+#include "items/Equipment.h"
+#include "shell/BigNumber.h"
+#include "training/TrainingMethod.h"
 
 class Player : public Character {
 public:
@@ -39,6 +45,21 @@ public:
     // The player's chosen name; empty until the character has been created. It comes from outside
     // the game: escape it before putting it into rich text.
     std::string name;
+    // The level shown.
+    int level = 0;
+    // The current gym lesson.
+    TrainingMethod::Mode trainingMode = TrainingMethod::Mode::BOXING_BAG_1;
+    // The power level without buffs.
+    engine::Decimal basePowerLevel;
+    // The flat bonuses of gear and scrolls: experience per training tick, gold per kill.
+    double expFlatBonus = 0;
+    BigNumber goldFlatBonus;
+    // Every owned item.
+    std::vector<engine::Ref<Equipment>> inventory;
+
+    // True when the current enemy is close enough to fight. The fighter model fills in the
+    // distance test; until then no enemy is ever in range.
+    virtual bool IsEnemyInCombatRange() const { return false; }
 
     void Awake() override { instance = this; }
     void OnDestroy() override {

@@ -6,25 +6,14 @@
 
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
+#include "platform/LocalBackendInternal.h"
 
 namespace platform {
 namespace {
 
 // A failed request, thrown inside the backend and answered through the failure callback.
-struct Failure : std::exception {
-    BackendError error;
-    explicit Failure(BackendError e) : error(std::move(e)) {}
-    const char* what() const noexcept override { return error.errorMessage.c_str(); }
-};
-
-[[noreturn]] void Fail(int httpCode, std::string status, BackendError::Code code, std::string message) {
-    BackendError error;
-    error.httpCode = httpCode;
-    error.httpStatus = std::move(status);
-    error.errorCode = code;
-    error.errorMessage = std::move(message);
-    throw Failure(std::move(error));
-}
+using local_backend::Fail;
+using local_backend::Failure;
 
 void RequireId(const std::string& id, const char* what) {
     if (id.empty() || id.size() > LocalBackend::MAX_ID_LENGTH) {
@@ -48,7 +37,7 @@ std::string NewAccountId() {
 }
 
 // Each step brings the store from one version to the next; the version is kept in the file.
-constexpr const char* MIGRATIONS[] = {
+const char* const MIGRATIONS[] = {
     R"(CREATE TABLE accounts (id TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);
        CREATE TABLE account_logins (kind TEXT NOT NULL, login_id TEXT NOT NULL,
                                     account_id TEXT NOT NULL REFERENCES accounts(id),
@@ -61,6 +50,7 @@ constexpr const char* MIGRATIONS[] = {
        CREATE TABLE zone_progress (account_id TEXT NOT NULL REFERENCES accounts(id), zone_id INTEGER NOT NULL,
                                    area_id INTEGER NOT NULL, stage_id INTEGER NOT NULL,
                                    PRIMARY KEY (account_id, zone_id));)",
+    local_backend::ACCOUNT_MIGRATION,
 };
 
 }  // namespace
@@ -168,6 +158,7 @@ void LocalBackend::NotOffered(const char* operation, OnFailure onFailure) {
 
 const std::string& LocalBackend::RequireSession() const {
     if (!session_) Fail(401, "Unauthorized", BackendError::Code::NOT_AUTHENTICATED, "no player is logged in");
+    RefuseVisitorAndBanned(*session_);
     return *session_;
 }
 
@@ -193,6 +184,7 @@ LoginResult LocalBackend::Login(const char* kind, const std::string& loginId, bo
     } else {
         Fail(400, "Bad Request", BackendError::Code::ACCOUNT_NOT_FOUND, "User not found");
     }
+    RefuseBanned(result.accountId);
     if (info.getUserData) {
         SqliteStatement data = db_->Prepare("SELECT key, value FROM user_data WHERE account_id = ?1");
         data.Bind(1, result.accountId);
@@ -325,18 +317,24 @@ ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const s
 
 // ----- not offered yet -----
 
-void LocalBackend::LoginWithEmail(const LoginWithEmailRequest&, OnSuccess<LoginResult>, OnFailure onFailure) {
-    NotOffered<LoginResult>("LoginWithEmail", std::move(onFailure));
+// The account operations' work is in LocalBackendAccounts.cpp.
+void LocalBackend::LoginWithEmail(const LoginWithEmailRequest& request, OnSuccess<LoginResult> onSuccess,
+                                  OnFailure onFailure) {
+    Answer<LoginResult>([this, request] { return EmailLogin(request); }, std::move(onSuccess), std::move(onFailure));
 }
-void LocalBackend::LinkCustomId(const LinkCustomIdRequest&, OnSuccess<NoResult>, OnFailure onFailure) {
-    NotOffered<NoResult>("LinkCustomId", std::move(onFailure));
+void LocalBackend::LinkCustomId(const LinkCustomIdRequest& request, OnSuccess<NoResult> onSuccess,
+                                OnFailure onFailure) {
+    Answer<NoResult>([this, request] { return LinkCustomIdWork(request); }, std::move(onSuccess), std::move(onFailure));
 }
-void LocalBackend::AddUsernamePassword(const AddUsernamePasswordRequest&, OnSuccess<NoResult>, OnFailure onFailure) {
-    NotOffered<NoResult>("AddUsernamePassword", std::move(onFailure));
+void LocalBackend::AddUsernamePassword(const AddUsernamePasswordRequest& request, OnSuccess<NoResult> onSuccess,
+                                       OnFailure onFailure) {
+    Answer<NoResult>([this, request] { return AddUsernamePasswordWork(request); }, std::move(onSuccess),
+                     std::move(onFailure));
 }
-void LocalBackend::SendAccountRecoveryEmail(const SendAccountRecoveryEmailRequest&, OnSuccess<NoResult>,
-                                            OnFailure onFailure) {
-    NotOffered<NoResult>("SendAccountRecoveryEmail", std::move(onFailure));
+void LocalBackend::SendAccountRecoveryEmail(const SendAccountRecoveryEmailRequest& request,
+                                            OnSuccess<NoResult> onSuccess, OnFailure onFailure) {
+    Answer<NoResult>([this, request] { return SendAccountRecoveryEmailWork(request); }, std::move(onSuccess),
+                     std::move(onFailure));
 }
 void LocalBackend::GetCatalogItems(const GetCatalogItemsRequest&, OnSuccess<CatalogResult>, OnFailure onFailure) {
     NotOffered<CatalogResult>("GetCatalogItems", std::move(onFailure));

@@ -112,6 +112,26 @@ public:
     void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
                                     OnSuccess<LeaderboardResult> onSuccess, OnFailure onFailure) override;
 
+    // ----- Accounts beyond custom and device ids (LocalBackendAccounts.cpp) -----
+    // Passwords are kept only as salted PBKDF2 hashes. The shared visitor account (the custom id
+    // of AccountSettings) may log in and read title data, and nothing else.
+
+    // Bans the account: its log-ins and calls fail with the ban error, which names the reason and
+    // the end time (a text for the player).
+    void BanAccount(const std::string& accountId, const std::string& reason, const std::string& endTime);
+    // The account-recovery mails asked for, oldest first: this backend records them instead of
+    // sending them.
+    struct RecoveryMail {
+        std::string email;
+        std::string accountId;
+        std::int64_t timeMs = 0;
+    };
+    std::vector<RecoveryMail> RecoveryMails();
+    // Passwords accepted, in characters.
+    static constexpr std::size_t MIN_PASSWORD_LENGTH = 6;
+    static constexpr std::size_t MAX_PASSWORD_LENGTH = 100;
+    static constexpr int PASSWORD_HASH_ITERATIONS = 10000;
+
     // The longest custom id, device id or data key accepted.
     static constexpr std::size_t MAX_ID_LENGTH = 100;
     // The longest per-player data value accepted.
@@ -131,6 +151,15 @@ private:
     ExecuteFunctionResult RunFunction(const std::string& name, const std::optional<std::string>& parameterText);
     template <typename Result>
     void NotOffered(const char* operation, OnFailure onFailure);
+
+    LoginResult EmailLogin(const LoginWithEmailRequest& request);
+    NoResult LinkCustomIdWork(const LinkCustomIdRequest& request);
+    NoResult AddUsernamePasswordWork(const AddUsernamePasswordRequest& request);
+    NoResult SendAccountRecoveryEmailWork(const SendAccountRecoveryEmailRequest& request);
+    // Fail with the ban error when the account is banned.
+    void RefuseBanned(const std::string& accountId) const;
+    // Also refuses the visitor account: it may only read title data.
+    void RefuseVisitorAndBanned(const std::string& accountId) const;
 
     std::unique_ptr<SqliteDatabase> db_;
     std::map<std::string, Function> functions_;

@@ -1,5 +1,6 @@
 #include "platform/Sha256.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace platform {
@@ -86,14 +87,53 @@ std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
     return digest;
 }
 
-std::string Sha256Hex(std::string_view bytes) {
+namespace {
+std::string Hex(const std::array<std::uint8_t, 32>& digest) {
     static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
-    for (const std::uint8_t b : Sha256(bytes)) {
+    for (const std::uint8_t b : digest) {
         out.push_back(HEX[b >> 4]);
         out.push_back(HEX[b & 15]);
     }
     return out;
+}
+
+std::string_view AsText(const std::array<std::uint8_t, 32>& digest) {
+    return {reinterpret_cast<const char*>(digest.data()), digest.size()};
+}
+}  // namespace
+
+std::string Sha256Hex(std::string_view bytes) { return Hex(Sha256(bytes)); }
+
+std::array<std::uint8_t, 32> HmacSha256(std::string_view key, std::string_view message) {
+    constexpr std::size_t BLOCK = 64;
+    std::string keyBlock(BLOCK, '\0');
+    if (key.size() > BLOCK) {
+        const auto hashed = Sha256(key);
+        std::copy(hashed.begin(), hashed.end(), keyBlock.begin());
+    } else {
+        std::copy(key.begin(), key.end(), keyBlock.begin());
+    }
+    std::string inner(BLOCK, '\0'), outer(BLOCK, '\0');
+    for (std::size_t i = 0; i < BLOCK; ++i) {
+        inner[i] = static_cast<char>(keyBlock[i] ^ 0x36);
+        outer[i] = static_cast<char>(keyBlock[i] ^ 0x5c);
+    }
+    const auto innerDigest = Sha256(inner + std::string(message));
+    return Sha256(outer + std::string(AsText(innerDigest)));
+}
+
+std::string Pbkdf2Sha256Hex(std::string_view password, std::string_view salt, int iterations) {
+    // One block is all a 32-byte key needs: U1 = HMAC(P, S || 1), Ui = HMAC(P, Ui-1), T = xor of all.
+    std::string first(salt);
+    first += std::string("\0\0\0\1", 4);
+    auto u = HmacSha256(password, first);
+    auto t = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = HmacSha256(password, AsText(u));
+        for (std::size_t k = 0; k < t.size(); ++k) t[k] ^= u[k];
+    }
+    return Hex(t);
 }
 
 }  // namespace platform

@@ -24,8 +24,12 @@
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
 #include "fighters/Character.h"
+#include "items/Consumable.h"
+#include "items/Equipment.h"
+#include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
+#include "server/SaveFile.h"
 #include "shell/BigNumber.h"
 
 class CloudHelper : public engine::Component {
@@ -167,16 +171,149 @@ public:
     };
 
     // ===== Analytics events ======================================================================
+    // Events go two ways: as a backend player event carrying the standard properties followed by
+    // the event's own, and as an analytics-service event with the event's own properties (as
+    // texts) and "MemoryUsed". Nothing is queued or retried; a failure is logged and forgotten.
+    // Main thread only.
 
-    // A property set: an object of named values (numbers, texts, or a nested JSON object).
+    // A property set: an object of named values (numbers, texts, or a nested JSON object), kept
+    // in the order they were added.
     using EventProperties = platform::Json;
-    // Sends the event as a backend player event. A failure is logged and forgotten.
+    // Both ways. A property named like a standard one is a programmer error: nothing is sent.
     static void SubmitEvent(const std::string& eventName, const EventProperties& properties = EventProperties::object());
+    static void SubmitEvent(const std::string& eventName, const std::string& propertyName, const platform::Json& value);
+    // The analytics service alone.
+    static void SubmitEventAnalyticsOnly(const std::string& eventName,
+                                         const EventProperties& properties = EventProperties::object());
+    static void SubmitEventAnalyticsOnly(const std::string& eventName, const std::string& propertyName,
+                                         const platform::Json& value);
+    // A new standard property set: "Name", "TrainingMode", "MinutesPlayed", "BasePower", "Stage",
+    // "Equ Bonuses", built from the scene as it is now.
+    static EventProperties GetStandardAnalyticsData();
+    // How the analytics-only copy writes a property's value: texts as they are, numbers in their
+    // default text, null as the empty text, objects as JSON text.
+    static std::string AnalyticsValueText(const platform::Json& value);
+
+    // One operation per event the game sends from several places.
+    static void OnSenseiChitChat();
+    static void OnShopKeeperChitChat();
+    static void OnLevelUp(int levelsGained);
+    static void OnPlayerDied();
+    static void OnBossDefeated(const Character& enemy);
+    static void OnTrainingCompleted();
+    static void OnUpgradeGym();
+    static void OnCheckedIAPs();
+    static void OnCheckLeaderboard();
+    static void OnSelectIAP(const std::string& name);
+    static void OnBoughtItemFromShop(std::int64_t itemId);
+    static void OnBoughtConsumableFromShop(Consumable::Type type);
+    static void OnUsedConsumable(const Consumable& consumable);
+    static void OnUpgradeEquipment(const Equipment& item);
+    static void OnPickedUpItem(const Equipment& item);
+    static void OnCollectedMorvaneTokens();
+    static void OnManuallyDockedInHealingChamber();
+    static void OnRevivance();
+    static void OnSendChatMsg(const std::string& text);
+    static void OnExpDenied(double unflushedExp, float timeSpentTraining);
+    static void OnPromptingForReview();
+    static void OnRatingGame();
+    static void OnExpOutOfSync(double expected, double actual);
+    static void OnExpRequiredOutOfSync(double expected, double actual);
+    static void OnGoldOutOfSync(const BigNumber& expected, const BigNumber& actual);
+    static void OnPowerOutOfSync(const engine::Decimal& expected, const engine::Decimal& actual);
+    static void OnLeaveFeedback(const std::string& feedback);
+    // Kept for the callers that report gains; they send nothing.
+    static void OnGainExp(double amount);
+    static void OnGainGold(const BigNumber& amount);
 
     // ===== Logins and accounts ===================================================================
+    // Every operation sends one backend request and answers through its callbacks on a later
+    // frame, on the main thread. Logs show only a short prefix of any id; no password or session
+    // reaches a log or an error report.
 
-    // True when the error is the ban error (the reason and end time are logged).
+    // The settings of the game's accounts (see platform::AccountSettings): the shared visitor
+    // account's custom id, the support e-mail quoted in messages, the backend title id.
+    static platform::AccountSettings& accountSettings() { return platform::AccountSettings::Current(); }
+    // "Failed to receive data" is retried this many times at once...
+    static constexpr int MAX_IMMEDIATE_RETRIES = 3;
+    // ...and these many new ids are tried for a fresh account, each after RETRY_PAUSE_SECONDS of
+    // game time; then the connection alert lets the player try again.
+    static constexpr int MAX_NEW_ACCOUNT_ATTEMPTS = 5;
+    static constexpr float RETRY_PAUSE_SECONDS = 0.5f;
+    static constexpr int HTTP_BAD_REQUEST = 400;
+    static constexpr int HTTP_UNAUTHORIZED = 401;
+
+    // Logs in to the shared visitor account (creating it if missing) so that the title data can
+    // be read before the player has an account. accountId is not set.
+    static void TemporaryLogIn(std::function<void()> then);
+    // Reads the policy texts and versions from the title data. A missing key or a version that is
+    // not an integer is a failure.
+    static void LoadPolicies(std::function<void(const std::string& privacyPolicy, int privacyVersion,
+                                                const std::string& termsPolicy, int termsVersion)>
+                                 then,
+                             std::function<void()> onError);
+    // then gets the account's custom id, or none when it has none. A server copy of the save
+    // record in the reply is offered to the save file before then runs. HTTP 400 and 401 run only
+    // onAuthFail (and forget the legacy password when that was the one refused).
+    static void LogInWithEmail(const std::string& email, const std::string& password,
+                               std::function<void(const std::optional<std::string>& guid)> then,
+                               std::function<void()> onAuthFail);
+    static void LogInWithAndroidDeviceId(std::function<void()> then);
+    static void LogInWithCustomId(const std::string& customId, std::function<void()> then);
+    // A new account under a fresh custom id; an id that already had an account is given up and
+    // another is tried after RETRY_PAUSE_SECONDS (at most MAX_NEW_ACCOUNT_ATTEMPTS in a row).
+    static void CreateAccountWithGuid(std::function<void()> then);
+    // Links a fresh custom id (or the one given) to the logged-in account; an id claimed by
+    // another account (1184) is replaced by a fresh one at once.
+    static void AddGuidToExistingAccount(std::function<void(const std::string& guid)> then);
+    static void AddGuidToExistingAccount(const std::string& guid, std::function<void(const std::string& guid)> then);
+    // Adds the e-mail and password to the logged-in account (user name = accountId). onError gets
+    // the message to show.
+    static void AddUsernameAndPasswordToAccount(const std::string& email, const std::string& password,
+                                                std::function<void()> then,
+                                                std::function<void(const std::string& message)> onError);
+    // onError gets true when the backend does not know the e-mail or finds it invalid.
+    static void SendPasswordResetEmail(const std::string& email, std::function<void()> then,
+                                       std::function<void(bool emailNotUsable)> onError);
+    // The backend client forgets every stored credential. accountId stays.
+    static void LogOut();
+    // accountId = the result's; then(); the analytics service's log-in event.
+    static void PostLogin(const platform::LoginResult& result, const std::function<void()>& then);
+    // The shared handling of a failed log-in (error may be null): a ban shows the ban alert and
+    // nothing more; "Failed to receive data" retries at once (a few times); anything else shows
+    // the connection alert, whose "Try Again" runs retry.
+    static void HandleLogInError(const platform::BackendError* error, std::function<void()> retry);
+    // True when the error is the ban error: the ban alert is shown, and shown again whenever it
+    // is closed, so the game goes no further.
     static bool HandleBan(const platform::BackendError& error);
+    // The connection alert's text and the ban alert's.
+    static std::string ConnectionErrorMessage();
+    static std::string BanMessage(const std::string& reason, const std::string& endTime);
+    // The message AddUsernameAndPasswordToAccount gives for a backend error code.
+    static std::string LinkErrorMessage(platform::BackendError::Code code);
+
+    // ===== Check-in (least form) ================================================================
+    // What the save file's resume hook needs of the check-in; the check-in code fills these in.
+
+    // What a check-in hands its caller.
+    struct CheckInResponseData {};
+    // Runs a check-in for a game that comes back to the foreground. Until the check-in exists it
+    // declines, as it does while one is already running: onFailure (when given) runs at once.
+    static void ResumeGame(std::function<void(const CheckInResponseData&)> then, std::function<void()> onFailure);
+
+    // ===== The save record's server copy =========================================================
+
+    // Stores the record as JSON (keys are the field names) under the per-player data key
+    // "ExtraSaveData". Returns at once; a failure is only reported.
+    static void UpdateExternalSaveData(const SaveFile::Data& data);
+    // Reads a server copy (keys that are missing keep a new record's values) and offers it to the
+    // save file. A copy that is not such an object, or holds a value of the wrong type, is logged
+    // and ignored.
+    static void ParseExtraSaveData(const std::string& data);
+    // The record as the server copy's JSON object.
+    static platform::Json SaveDataToJson(const SaveFile::Data& data);
+    // The record from a server copy's text; none, with the reason in error, when it is not one.
+    static std::optional<SaveFile::Data> JsonToSaveData(std::string_view text, std::string* error = nullptr);
 
     // ===== JSON value readers ====================================================================
     // A reader returns a value of the asked type or logs its line and throws ReadError, which the

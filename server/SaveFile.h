@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Routine.h"
 
 class SaveFile : public engine::Component {
 public:
@@ -198,13 +200,64 @@ public:
         bool hasIdentity_ = false;
     };
 
+    // ----- The component -----------------------------------------------------------------------
+
+    // Preferences key of the backup of the account's custom id.
+    static inline const std::string PREF_KEY_GUID = "GUID";
+    // Seconds of game time between autosaves (and between counted play minutes).
+    static constexpr float AUTOSAVE_FREQUENCY = 60;
+    // An unforced save within this many seconds of real time after the last one is refused.
+    static constexpr float MIN_SECONDS_BETWEEN_SAVES = 2;
+    // Every this many autosaves (while logged in) the record is also stored on the server.
+    static constexpr int AUTOSAVES_PER_SERVER_COPY = 5;
+    static inline const std::string SAVE_FILE_NAME = "savegame-x.kzr";
+    // How the record is named in the file's class record.
+    static inline const std::string RECORD_CLASS_NAME = "SaveFile+Data";
+    static inline const std::string RECORD_LIBRARY_NAME = "Dojo";
+    // The protected-storage key of a legacy e-mail password.
+    static inline const std::string CREDENTIAL_KEY_LEGACY_PASSWORD = "legacyEmailPassword";
+
     // The scene's save file; empty until its component starts and again once it is destroyed.
     static inline SaveFile* instance = nullptr;
 
     // True once the record has been loaded (or reset) at start; false again after Delete.
     bool isLoaded = false;
+    // Real time since start-up when the app was last paused.
+    float pauseTime = 0;
+    // True while a resume check-in started from here runs; it holds back the last active time.
+    bool isResumingGame = false;
+    // Real time since start-up of the last save that passed the checks.
+    float lastSaveTime = 0;
+    // True while the file is being written.
+    bool currentlySaving = false;
     // The record; owned from creation and replaced only by a loaded file or a newer server copy.
     Data data;
+    // The data folder followed by "/savegame-x.kzr"; set when the component starts.
+    std::string SAVE_FILE_PATH;
+    // Pauses since start-up (for the log).
+    int timesPaused = 0;
+
+    // Start: sets the path and instance, loads the record and hands it to every subscriber, then
+    // starts the autosave and play-minutes routines.
+    void Start() override;
+    void OnDestroy() override;
+    // Paused: notes the time. Resumed: gives back stamina and ki for the time away (no enemy near)
+    // and, when logged in, runs a resume check-in. Nothing at all while no player exists.
+    void OnApplicationPause(bool paused) override;
+    // Losing focus saves (and stores the server copy when logged in); regaining it does nothing.
+    void OnApplicationFocus(bool focused) override;
+
+    enum class SaveResult {
+        SAVED,    // the file was written
+        REFUSED,  // not loaded, too soon after the last save, or already saving: nothing happened
+        FAILED,   // writing failed: logged and reported; the old file is untouched
+    };
+    // Asks every subscriber to write its state into the record, then writes the file whole (a
+    // crash at any moment leaves the old file or the new one). Refused while not loaded, while a
+    // save is running, and (unless forced) within 2 s of the last save.
+    SaveResult Save(bool forceSave);
+
+    // ----- Static operations on the scene's save file ------------------------------------------
 
     // Appends the subscriber; when the save file exists and is loaded it is called at once with
     // (record, true).
@@ -216,10 +269,62 @@ public:
     // Forgets every subscriber (between tests).
     static void ClearSubscribers();
 
-    void Start() override;
-    void OnDestroy() override;
+    // Save, forced.
+    static void SaveNow();
+    // Wipes the account's local data: reset record, save, component disabled (its routines end),
+    // not loaded, file deleted. The record stays in memory.
+    static void Delete();
+    // Writes the reset values into the record; the three agreed policy versions only when asked.
+    static void ResetSaveFile(bool alsoResetPolicyAgreements);
+    // Takes the server copy when it has more minutes played than the local record (a tie keeps
+    // the local one): subscribers are called with it and the file is written at once.
+    static void UpdateFromServer(const Data& serverRecord);
+    // A fresh random custom id from the system's secure source, stored as not yet verified.
+    // Empty (and nothing changed) only if the secure source failed.
+    static std::string GenerateNewGuid();
+    // Marks the custom id as the account's and keeps a backup of it in the preferences.
+    static void MarkGuidVerified();
+    // Sets the linked e-mail; the legacy password is forgotten.
+    static void SetEmail(const std::string& email, bool saveNow);
+    static void SetEmailAndGuid(const std::string& email, const std::string& guid);
+    // The legacy e-mail password moved into protected storage at load, or empty.
+    static std::string GetLegacyPassword();
+    // Forgets the legacy password (also when the backend refused it, so it is not tried again).
+    static void DeleteLegacyPassword();
+    // Unless a resume check-in runs: the last active time becomes now.
+    static void UpdateMostRecentActiveTime();
+    // 0 without a save file.
+    static int GetMinutesPlayed();
+    // Whole minutes since the last active time; 0 without a save file, without a last active
+    // time, or when that time lies ahead (the clock was set back).
+    static int GetMinutesOffline();
+    static void OverrideMinutesOffline(int minutesOffline);
+    static bool IsLoaded();
+    // A save file exists, its custom id is not verified, no minute was played, no e-mail is linked.
+    static bool IsNewSaveFile();
+    // A save file exists and its e-mail is neither null nor blank.
+    static bool IsEmailRegistered();
+    // None without a save file.
+    static std::optional<std::string> GetEmail();
+    // The player's ki grows by a third of the seconds, clamped to 0 .. maxKi; time that lies ahead
+    // (a clock set back) gives nothing.
+    static void RegenerateOfflineKi(float seconds);
+
+    // ----- The file format ------------------------------------------------------------------------
+
+    // The record as the file holds it (MS-NRBF, one object of the record class).
+    static std::string WriteRecord(const Data& record);
+    // Reads a file's bytes; false, with the reason in error, for anything but one whole record.
+    static bool ReadRecord(std::string_view bytes, Data& record, std::string* error);
+    // The device clock as Unix milliseconds (UTC).
+    static std::int64_t NowUnixMs();
 
 private:
+    engine::Routine AutosaveRoutine();
+    engine::Routine PlayMinutesRoutine();
+    void Load();
+    // A legacy password in the record goes to protected storage and the field is emptied.
+    static void TakeLegacyPassword(Data& record);
     // Every subscriber, in subscription order, with the record and the flag.
     static void CallSubscribers(Data& record, bool isLoading);
     static std::vector<Drink>& ThirstyBoys();

@@ -35,6 +35,22 @@ TEST(Sha256, MatchesThePublishedTestVectors) {
     for (const Case& c : cases) EXPECT_EQ(platform::Sha256Hex(c.input), c.digest) << c.input.size() << " bytes";
 }
 
+TEST(Sha256, HmacAndPbkdf2MatchTheirPublishedTestVectors) {
+    // RFC 4231 case 2, and the PBKDF2-HMAC-SHA-256 vectors for "password" / "salt".
+    const auto mac = platform::HmacSha256("Jefe", "what do ya want for nothing?");
+    std::string hex;
+    for (const auto b : mac) {
+        static constexpr char HEX[] = "0123456789abcdef";
+        hex += HEX[b >> 4];
+        hex += HEX[b & 15];
+    }
+    EXPECT_EQ(hex, "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_EQ(platform::Pbkdf2Sha256Hex("password", "salt", 1),
+              "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+    EXPECT_EQ(platform::Pbkdf2Sha256Hex("password", "salt", 4096),
+              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+}
+
 TEST(DeviceId, IsStableDerivedAndHidesTheMachineId) {
     const std::string machine = "0123456789abcdef0123456789abcdef";
     const std::string id = platform::DeviceId::Derive(machine, 1000);

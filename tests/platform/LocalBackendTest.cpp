@@ -165,12 +165,12 @@ TEST_F(LocalBackendTest, AFunctionThatFailsPartWayLeavesNothingWritten) {
     ASSERT_TRUE(failed.result->error);
     EXPECT_EQ(failed.result->error->message, "refused after writing");
     EXPECT_EQ(failed.result->logs.size(), 1u);
-    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM title_data"), 0);
+    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM title_data WHERE key = 'written'"), 0);
 
     const auto done = Run(backend, "WriteThen", Json{{"fail", 0}});
     ASSERT_TRUE(done.result);
     EXPECT_FALSE(done.result->error);
-    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM title_data"), 1);
+    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM title_data WHERE key = 'written'"), 1);
 }
 
 TEST_F(LocalBackendTest, AnUnknownFunctionIsAScriptError) {

@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/UIRect.h"
 #include "server/SaveFile.h"
+#include "tests/support/TempFolder.h"
 #include "shell/TapHandler.h"
 #include "tests/support/SceneFixture.h"
 
@@ -392,12 +393,16 @@ protected:
         rect->anchoredPosition = position;
         return rect;
     }
+    // The save file loads (a fresh record: the data folder is empty) when it starts; the test's
+    // record then takes its place.
     SaveFile* MakeLoadedSaveFile(const SaveFile::Data& data) {
         auto* save = Make("SaveFile")->AddComponent<SaveFile>();
+        RunFrames(1);
         save->data = data;
-        save->isLoaded = true;
         return save;
     }
+
+    testsupport::TempFolder dataFolder{true};
 };
 
 TEST_F(TapHandlerLayoutTest, SavedOffsetsMoveTheGroupsAndSavingStoresTheNewOnes) {

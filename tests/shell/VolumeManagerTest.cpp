@@ -6,6 +6,7 @@
 
 #include "engine/Audio.h"
 #include "server/SaveFile.h"
+#include "tests/support/TempFolder.h"
 #include "shell/VolumeManager.h"
 #include "tests/support/SceneFixture.h"
 
@@ -71,12 +72,12 @@ TEST_F(VolumeManagerTest, SettersStoreTheFactorAndSetTheMixer) {
 }
 
 TEST_F(VolumeManagerTest, TheSaveRecordLoadsAndSavesTheThreeFactors) {
+    testsupport::TempFolder dataFolder(true);
     auto* save = Make("SaveFile")->AddComponent<SaveFile>();
+    RunFrames(1);  // loads a fresh record from the empty data folder
     save->data.masterVolume = 0.5f;
     save->data.musicVolume = 0.25f;
     save->data.sfxVolume = 0.0f;
-    save->isLoaded = true;
-    RunFrames(1);
     VolumeManager* volume = MakeManager();
     RunFrames(1);  // it subscribes when it starts; the loaded record comes at once
 

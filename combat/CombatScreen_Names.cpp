@@ -1,0 +1,35 @@
+// The readable names of the current stage.
+#include <cctype>
+
+#include "combat/CombatScreen.h"
+
+namespace {
+
+// Whole numbers with "," between thousands.
+std::string WithThousands(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+    return n < 0 ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::string CombatScreen::ToRomanNumeral(int i) {
+    static constexpr const char* NUMERALS[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+    if (i >= 1 && i <= 12) return NUMERALS[i - 1];
+    return std::to_string(i);
+}
+
+std::string CombatScreen::GetActName() const {
+    if (zoneNumber == static_cast<int>(Zone::MASH_CITY) && areaNumber == 0)
+        return stageNumber == 0 ? "PROLOGUE" : "ACT " + ToRomanNumeral(stageNumber);
+    if (zoneNumber == static_cast<int>(Zone::PLANET_PATROL)) return "ACT " + WithThousands(stageNumber + 1LL);
+    return "ACT " + ToRomanNumeral(stageNumber + 1);
+}
+
+std::string CombatScreen::GetPrettyStageName() const {
+    if (!stage) return "N/A";
+    std::string name = stage->displayName + " " + GetActName();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}

@@ -1,0 +1,13 @@
+#include "items/Consumable.h"
+
+std::string Consumable::TypeName(Type type) {
+    switch (type) {
+        case Type::BEAN: return "BEAN";
+        case Type::STAMINA_PILLS: return "STAMINA_PILLS";
+        case Type::EXP_PILLS: return "EXP_PILLS";
+        case Type::AUTO_TAPPER: return "AUTO_TAPPER";
+        case Type::NEURO_PILLS: return "NEURO_PILLS";
+        case Type::SOUL_ORB: return "SOUL_ORB";
+    }
+    return std::to_string(static_cast<int>(type));
+}

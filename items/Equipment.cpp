@@ -1,0 +1,34 @@
+#include "items/Equipment.h"
+
+#include "engine/Assert.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+
+std::string Equipment::QualityName(Quality quality) {
+    switch (quality) {
+        case Quality::BASIC: return "BASIC";
+        case Quality::MILITARY: return "MILITARY";
+        case Quality::ELITE: return "ELITE";
+        case Quality::ROYAL: return "ROYAL";
+    }
+    return std::to_string(static_cast<int>(quality));
+}
+
+Equipment* Equipment::Create(const Data& data) {
+    engine::Scene* scene = engine::Scene::Current();
+    engine::Check(scene != nullptr, "Equipment::Create needs a scene: make one before creating items");
+    const std::string name = data.type == Type::SNORKEL ? "Snorkel" : "Equipment " + std::to_string(static_cast<int>(data.type));
+    engine::Object* piece = scene->CreateObject(name);
+    piece->AddComponent<engine::SpriteRenderer>();
+    auto* equipment = piece->AddComponent<Equipment>();
+    equipment->data = data;
+    return equipment;
+}
+
+void Equipment::SetSortOrder(int order) {
+    if (auto* own = GetComponent<engine::SpriteRenderer>()) own->sortingOrder = order;
+    for (engine::Transform* child : transform().children()) {
+        for (auto* r : child->object().GetComponentsInChildren<engine::SpriteRenderer>(true)) r->sortingOrder = order + 1;
+    }
+}

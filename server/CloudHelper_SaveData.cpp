@@ -1,0 +1,109 @@
+#include <limits>
+
+#include "engine/Log.h"
+#include "server/CloudHelper.h"
+
+namespace {
+
+template <typename T>
+bool FitsIn(const platform::Json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        return v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
+    }
+    return false;
+}
+
+// One field from its JSON value; false when the value has the wrong type for the field.
+template <typename T>
+bool ReadField(const platform::Json& value, T& field) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!value.is_boolean()) return false;
+        field = value.get<bool>();
+    } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::int64_t>) {
+        if (!FitsIn<T>(value)) return false;
+        field = value.is_number_unsigned() ? static_cast<T>(value.get<std::uint64_t>()) : static_cast<T>(value.get<std::int64_t>());
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (!value.is_number()) return false;
+        field = value.get<float>();
+    } else {
+        if (value.is_null()) {
+            field.reset();
+        } else if (value.is_string()) {
+            field = value.get<std::string>();
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportSaveError(const std::string& context, const std::string& message) {
+    if (!CloudHelper::isLoggedIn) return;
+    CloudHelper::EventProperties properties = CloudHelper::EventProperties::object();
+    properties["Context"] = context;
+    properties["Message"] = message;
+    CloudHelper::SubmitEvent("SaveFile_SaveError", properties);
+}
+
+}  // namespace
+
+platform::Json CloudHelper::SaveDataToJson(const SaveFile::Data& data) {
+    platform::Json object = platform::Json::object();
+    SaveFile::Data::ForEachField(data, [&](const char* name, const auto& field) { object[name] = platform::ToJson(field); });
+    return object;
+}
+
+std::optional<SaveFile::Data> CloudHelper::JsonToSaveData(std::string_view text, std::string* error) {
+    std::string why;
+    const auto json = platform::ParseJson(text, &why);
+    if (!json || !json->is_object()) {
+        if (error) *error = json ? "not a JSON object" : why;
+        return std::nullopt;
+    }
+    SaveFile::Data data;
+    std::string badKey;
+    SaveFile::Data::ForEachField(data, [&](const char* name, auto& field) {
+        if (!badKey.empty()) return;
+        const auto it = json->find(name);
+        if (it != json->end() && !ReadField(*it, field)) badKey = name;
+    });
+    if (!badKey.empty()) {
+        if (error) *error = "the value of " + badKey + " has the wrong type";
+        return std::nullopt;
+    }
+    return data;
+}
+
+void CloudHelper::UpdateExternalSaveData(const SaveFile::Data& data) {
+    try {
+        if (!backend) throw std::runtime_error("no backend client");
+        platform::UpdateUserDataRequest request;
+        request.data[PLAYER_DATA_KEY_EXTRA_SAVE_DATA] = platform::JsonText(SaveDataToJson(data));
+        backend->UpdateUserData(
+            request, [](const platform::NoResult&) {},
+            [](const platform::BackendError& error) {
+                ReportSaveError("Failed to call UpdateUserData in CloudHelper.UpdateExternalSaveData",
+                                error.errorMessage);
+            });
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("CloudHelper: Error in UpdateExternalSaveData. ") + e.what());
+        ReportSaveError("Exception in CloudHelper.UpdateExternalSaveData", e.what());
+    }
+}
+
+void CloudHelper::ParseExtraSaveData(const std::string& data) {
+    std::string error;
+    const auto record = JsonToSaveData(data, &error);
+    if (!record) {
+        engine::Log::Error("CloudHelper: The server copy of the save record is unreadable: " + error);
+        return;
+    }
+    SaveFile::UpdateFromServer(*record);
+}
+
+void CloudHelper::ResumeGame(std::function<void(const CheckInResponseData&)>, std::function<void()> onFailure) {
+    engine::Log::Info("CloudHelper: No resume check-in yet; the resume is declined");
+    if (onFailure) onFailure();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The base of the gym activities. This is the least form the server client needs so far: the
+// lesson numbers and their names. The training code fills in sessions, rests and stamina.
+#include <string>
+
+#include "engine/Component.h"
+
+class TrainingMethod : public engine::Component {
+public:
+    // The 19 lessons, in the order the server hands them out; stored and sent as the integer.
+    // There is no lesson 0.
+    enum class Mode {
+        BOXING_BAG_1 = 1,
+        RUBBER_BALL = 2,
+        BREAKING_PLANKS_1 = 3,
+        IGNITE_KI = 4,
+        BOXING_BAG_2 = 5,
+        POWERING_UP = 6,
+        WEIGHT_LIFTING_1 = 7,
+        BALANCING_1 = 8,
+        BREAKING_PLANKS_2 = 9,
+        BOXING_BAG_3 = 10,
+        COMPRESS_KI_1 = 11,
+        SLAPPING_WATER = 12,
+        UNDERWATER_1 = 13,
+        BREAKING_METAL_PLANKS = 14,
+        PUNCHING_BOULDERS = 15,
+        NAPPING = 16,
+        PICKING_TOMATOES = 17,
+        BALANCING_2 = 18,
+        SHADOW_TRAINING = 19,
+    };
+
+    // The member's name ("BOXING_BAG_1"); the number as text for a value that is no member.
+    static std::string ModeName(Mode mode);
+};
