@@ -1,0 +1,64 @@
+#include "shell/BeachTrainingCameraTracking.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Scene.h"
+#include "fighters/Player.h"
+#include "shell/Game.h"
+
+void BeachTrainingCameraTracking::Start() {
+    if (!Game::instance || !leftEdge || !rightEdge) {
+        engine::Log::Error("BeachTrainingCameraTracking: needs the game and both edge markers");
+        return;
+    }
+    const float half = (Game::instance->GetRightEdgeWorldPoint().x - Game::instance->GetLeftEdgeWorldPoint().x) / 2;
+    minX = leftEdge->transform().position().x + half;
+    maxX = rightEdge->transform().position().x - half;
+}
+
+void BeachTrainingCameraTracking::OnEnable() {
+    if (Game::instance) Game::instance->DisableParallax();
+    Player* player = Player::instance;
+    if (!player) {
+        engine::Log::Error("BeachTrainingCameraTracking: no player to put the snorkel on");
+        return;
+    }
+    Equipment::Data data;
+    data.type = Equipment::Type::SNORKEL;
+    snorkel = Equipment::Create(data);
+    snorkel->transform().SetParent(&player->transform(), false);
+    snorkel->transform().SetLocalPosition(engine::Vec3{});
+    snorkel->SetSortOrder(SNORKEL_SORT_ORDER);
+    if (bubblesPrefab) {
+        if (engine::Object* bubbles = bubblesPrefab(scene(), &snorkel->transform())) {
+            if (auto* particles = bubbles->GetComponentInChildren<engine::ParticleSystem>()) particles->Play();
+        }
+    }
+    player->UpdateAnimators();
+    player->FaceLeft();
+}
+
+void BeachTrainingCameraTracking::Update() {
+    Game* game = Game::instance;
+    engine::Camera* camera = game ? game->GetMainCamera() : nullptr;
+    if (!camera || !Player::instance) return;
+    const float right = game->GetRightEdgeWorldPoint().x;
+    engine::Vec3 c = camera->transform().position();
+    const float wanted = c.x + idealDistanceBetweenPlayerAndRightEdgeOfCamera -
+                         (right - Player::instance->transform().position().x);
+    // Written out rather than std::clamp: markers closer than a view's width must not be undefined.
+    c.x = std::min(std::max(wanted, minX), maxX);
+    camera->transform().SetPosition(c);
+}
+
+void BeachTrainingCameraTracking::OnDisable() {
+    if (Game::instance) Game::instance->EnableParallax();
+    if (snorkel) {
+        snorkel->transform().SetParent(nullptr, true);
+        scene().Destroy(&snorkel->object());
+        snorkel.Reset();
+    }
+    if (Player::instance) Player::instance->UpdateAnimators();
+}
