@@ -8,16 +8,20 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "platform/DataFolder.h"
+#include "platform/Quit.h"
 #include "scene/SceneBuilder.h"
 
 namespace {
 
 void PrintUsage() {
     std::puts(
-        "usage: dojo [--headless] [--frames N] [--assets DIR]\n"
-        "  --headless   run without a window\n"
-        "  --frames N   stop after N frames (headless)\n"
-        "  --assets DIR read assets from DIR");
+        "usage: dojo [--headless] [--frames N] [--assets DIR] [--data-dir DIR]\n"
+        "  --headless     run without a window\n"
+        "  --frames N     stop after N frames (headless)\n"
+        "  --assets DIR   read assets from DIR\n"
+        "  --data-dir DIR keep the save file, preferences and account data in DIR\n"
+        "                 (default: $XDG_DATA_HOME/dojo or ~/.local/share/dojo)");
 }
 
 }  // namespace
@@ -36,6 +40,8 @@ int main(int argc, char** argv) {
             if (frames < 0) frames = 0;
         } else if (arg == "--assets" && i + 1 < argc) {
             engine::Assets::SetRoot(argv[++i]);
+        } else if (arg == "--data-dir" && i + 1 < argc) {
+            platform::DataFolder::SetOverride(argv[++i]);
         } else {
             std::fprintf(stderr, "dojo: unknown argument '%s'\n", argv[i]);
             PrintUsage();
@@ -46,8 +52,9 @@ int main(int argc, char** argv) {
     engine::Scene scene;
     BuildScene(scene);
     engine::HeadlessHost host(scene);
-    host.RunFrames(frames);
-    engine::Log::Info("dojo: ran " + std::to_string(frames) + " frames, " + std::to_string(scene.ObjectCount()) +
-                      " objects in the scene");
+    // A quit request (log-out) ends the run once its frame is over.
+    host.RunUntil([] { return platform::Quit::WasRequested(); }, frames);
+    engine::Log::Info("dojo: ran " + std::to_string(scene.clock().frameCount) + " frames, " +
+                      std::to_string(scene.ObjectCount()) + " objects in the scene");
     return 0;
 }

@@ -67,19 +67,17 @@ std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
         for (int k = 0; k < 64; ++k) block[k] = static_cast<std::uint8_t>(bytes[i + k]);
         Compress(state, block);
     }
-    // Padding: a 1 bit, zeros, then the length in bits as a big-endian 64-bit number.
-    std::size_t rest = bytes.size() - i;
-    for (std::size_t k = 0; k < rest; ++k) block[k] = static_cast<std::uint8_t>(bytes[i + k]);
-    block[rest++] = 0x80;
-    if (rest > 56) {
-        while (rest < 64) block[rest++] = 0;
-        Compress(state, block);
-        rest = 0;
-    }
-    while (rest < 56) block[rest++] = 0;
+    // Padding: a 1 bit, zeros, then the length in bits as a big-endian 64-bit number; the tail
+    // of the message and its padding fill one or two blocks.
+    std::uint8_t tail[128] = {};
+    const std::size_t rest = (bytes.size() - i) & 63;  // always below 64; the mask says so to the compiler
+    for (std::size_t k = 0; k < rest; ++k) tail[k] = static_cast<std::uint8_t>(bytes[i + k]);
+    tail[rest] = 0x80;
+    const std::size_t tailLength = rest < 56 ? 64 : 128;
     const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-    for (int k = 0; k < 8; ++k) block[56 + k] = static_cast<std::uint8_t>(bits >> (56 - 8 * k));
-    Compress(state, block);
+    for (int k = 0; k < 8; ++k) tail[tailLength - 8 + k] = static_cast<std::uint8_t>(bits >> (56 - 8 * k));
+    Compress(state, tail);
+    if (tailLength == 128) Compress(state, tail + 64);
 
     std::array<std::uint8_t, 32> digest{};
     for (int k = 0; k < 8; ++k)

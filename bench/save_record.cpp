@@ -1,0 +1,58 @@
+// Writing and reading the save record in its file format, in memory and through a real file
+// (written atomically, as every save is). Reported as time per round trip.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Files.h"
+#include "server/SaveFile.h"
+
+namespace {
+
+SaveFile::Data TypicalRecord() {
+    SaveFile::Data record;
+    record.minutesPlayed = 4321;
+    record.guid = "0f1e2d3c-4b5a-4697-8877-665544332211";
+    record.emailAddress = "player@example.com";
+    record.equipmentSetOne = "101-102-103-104-";
+    record.killsMapString = "101-40,102-35,103-12,104-7,105-3";
+    record.mutedPlayers = "5EED0D0E00000002-Someone";
+    record.mostRecentActiveTime = 1767000000000;
+    return record;
+}
+
+void BM_SaveRecordRoundTripInMemory(benchmark::State& state) {
+    const SaveFile::Data record = TypicalRecord();
+    SaveFile::Data read;
+    for (auto _ : state) {
+        const std::string bytes = SaveFile::WriteRecord(record);
+        const bool ok = SaveFile::ReadRecord(bytes, read, nullptr);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(read.minutesPlayed);
+    }
+    state.counters["bytes"] = static_cast<double>(SaveFile::WriteRecord(record).size());
+}
+BENCHMARK(BM_SaveRecordRoundTripInMemory)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveRecordRoundTripThroughAFile(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dojo-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    const std::filesystem::path file = std::filesystem::path(pattern) / SaveFile::SAVE_FILE_NAME;
+    const SaveFile::Data record = TypicalRecord();
+    SaveFile::Data read;
+    for (auto _ : state) {
+        const bool written = platform::Files::WriteAtomically(file, SaveFile::WriteRecord(record));
+        const auto bytes = platform::Files::ReadAll(file, 1 << 20);
+        const bool ok = written && bytes && SaveFile::ReadRecord(*bytes, read, nullptr);
+        benchmark::DoNotOptimize(ok);
+    }
+    std::filesystem::remove_all(pattern);
+}
+BENCHMARK(BM_SaveRecordRoundTripThroughAFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
