@@ -1,11 +1,175 @@
 #include "scene/SceneBuilder.h"
 
-#include "combat/CombatTemplates.h"
-#include "engine/Scene.h"
+#include <string>
+#include <string_view>
 
-void BuildScene(engine::Scene& scene) {
+#include "combat/CombatTemplates.h"
+#include "engine/AssetCatalog.h"
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "platform/LocalBackend.h"
+#include "progression/AchievementHelper.h"
+#include "server/CloudHelper.h"
+#include "server/SaveFile.h"
+#include "shell/AlertMessage.h"
+#include "shell/ConfirmationPopup.h"
+#include "shell/FadeIn.h"
+#include "shell/FadeOut.h"
+#include "shell/Game.h"
+#include "shell/Jukebox.h"
+#include "shell/Prefabs.h"
+#include "shell/TapHandler.h"
+#include "shell/TipCanvas.h"
+#include "shell/VoiceManager.h"
+#include "shell/VolumeManager.h"
+
+namespace {
+
+using engine::Object;
+using engine::Scene;
+
+engine::AudioClipPtr Music(std::string_view name) {
+    return engine::AssetCatalog::LoadClip("audio/music/" + std::string(name));
+}
+
+engine::AudioClipPtr Sfx(std::string_view name) {
+    return engine::AssetCatalog::LoadClip("audio/sfx/" + std::string(name));
+}
+
+// A black sprite over the view with a fade each way, both switched off until a fade starts.
+void AddFaders(Object* o) {
+    auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+    sprite->color = engine::Color{0, 0, 0, 0};
+    sprite->sortingOrder = 1000;
+    auto* in = o->AddComponent<FadeIn>();
+    in->DestroyOnFinish = false;
+    in->SetEnabled(false);
+    auto* out = o->AddComponent<FadeOut>();
+    out->DestroyOnFinish = false;
+    out->SetEnabled(false);
+}
+
+// A hidden box with a message text and a button label, as the alert and the question use.
+Object* BuildMessageBox(Scene& scene, Object* canvas, const char* name, engine::Text** message,
+                        engine::Text** second) {
+    Object* box = scene.CreateObject(name, &canvas->transform());
+    *message = scene.CreateObject("Message", &box->transform())->AddComponent<engine::Text>();
+    *second = scene.CreateObject("Label", &box->transform())->AddComponent<engine::Text>();
+    box->SetActive(false);
+    return box;
+}
+
+void BuildServices(Scene& scene, const SceneOptions& options) {
+    CloudHelper::backend = options.backend ? options.backend
+                                           : std::make_shared<platform::LocalBackend>(
+                                                 platform::LocalBackend::DefaultStorePath());
+    Object* services = scene.CreateObject("Services");
+    services->AddComponent<CloudHelper>();
+    services->AddComponent<SaveFile>();
+    services->AddComponent<AchievementHelper>();
+}
+
+void BuildAudio(Scene& scene) {
+    Object* audio = scene.CreateObject("Audio");
+    auto* volume = audio->AddComponent<VolumeManager>();
+    volume->masterMix = std::make_shared<engine::AudioMixer>(
+        "Master", std::vector<std::string>{std::string(VolumeManager::MASTER_VOLUME),
+                                           std::string(VolumeManager::MUSIC_VOLUME),
+                                           std::string(VolumeManager::SFX_VOLUME)});
+    audio->AddComponent<VoiceManager>();
+
+    auto* jukebox = scene.CreateObject("Jukebox", &audio->transform())->AddComponent<Jukebox>();
+    jukebox->kungFuHustleIntro = Music("kungFuHustleIntro");
+    jukebox->kungFuHustleLoop = Music("kungFuHustleLoop");
+    jukebox->cutsceneSongIntro = Music("cutsceneSongIntro");
+    jukebox->cutsceneSongLoop = Music("cutsceneSongLoop");
+    jukebox->alleywaySadsLoop = Music("alleywaySadsLoop");
+    jukebox->darkFeelingsIntro = Music("darkFeelingsIntro");
+    jukebox->darkFeelingsLoop = Music("darkFeelingsLoop");
+    jukebox->targetSightedIntro = Music("targetSightedIntro");
+    jukebox->targetSightedLoop = Music("targetSightedLoop");
+    jukebox->forest = Music("forest");
+    jukebox->dramaticInterludeIntro = Music("dramaticInterludeIntro");
+    jukebox->dramaticInterludeLoop = Music("dramaticInterludeLoop");
+    jukebox->veraDaze = Music("veraDaze");
+    jukebox->mtColdtimesIntro = Music("mtColdtimesIntro");
+    jukebox->mtColdtimesLoop = Music("mtColdtimesLoop");
+    jukebox->touchMeSweetly = Music("touchMeSweetly");
+    jukebox->ridingInTomateTruck = Music("ridingInTomateTruck");
+    jukebox->inTheShadows = Music("inTheShadows");
+
+    auto* prefabs = scene.CreateObject("Prefabs")->AddComponent<Prefabs>();
+    prefabs->softClickSound = Sfx("softClickSound");
+    prefabs->selectItemSound = Sfx("selectItemSound");
+}
+
+void BuildCameraAndUI(Scene& scene) {
+    scene.CreateObject("Input")->AddComponent<TapHandler>();
+
+    Object* cameraObject = scene.CreateObject("Main Camera");
+    cameraObject->SetTag(engine::Camera::MAIN_CAMERA_TAG);
+    cameraObject->transform().SetPosition({0, 0, -10});
+    cameraObject->AddComponent<engine::Camera>()->orthographicSize = 10;
+    AddFaders(scene.CreateObject("Black overlay", &cameraObject->transform()));
+
+    Object* ui = scene.CreateObject("UI");
+    Object* flash = scene.CreateObject("Flash", &ui->transform());
+    AddFaders(flash);
+
+    auto* game = scene.CreateObject("Game")->AddComponent<Game>();
+    game->clickButtonSound = Sfx("softClickSound");
+    game->flashBlock = flash;
+    game->mainUICanvas = scene.CreateObject("Main UI", &ui->transform());
+    game->adButtonCanvas = scene.CreateObject("Bonus buttons", &ui->transform());
+    game->socialButton = scene.CreateObject("Social button", &ui->transform());
+    game->statsPanel = scene.CreateObject("Stats panel", &ui->transform());
+    game->controllerDpad = scene.CreateObject("D-pad", &ui->transform());
+    game->controllerMenuButton = scene.CreateObject("Menu button", &ui->transform());
+    game->controllerButtons = scene.CreateObject("A B X buttons", &ui->transform());
+    game->goLeftExitArrow = scene.CreateObject("Exit arrow left", &ui->transform());
+    game->goRightExitArrow = scene.CreateObject("Exit arrow right", &ui->transform());
+    game->goLeftExitArrow->SetActive(false);
+    game->goRightExitArrow->SetActive(false);
+    Object* worldMap = scene.CreateObject("World map", &ui->transform());
+    worldMap->SetActive(false);
+    game->worldMap = worldMap;
+    Object* cutscene = scene.CreateObject("Cutscene text", &ui->transform());
+    game->cutsceneText = cutscene->AddComponent<engine::Text>();
+    cutscene->SetActive(false);
+
+    // The popups' components sit on objects that stay active; their boxes are shown and hidden.
+    Object* popups = scene.CreateObject("Popups", &ui->transform());
+    auto* alert = popups->AddComponent<AlertMessage>();
+    engine::Text* alertText = nullptr;
+    engine::Text* alertButton = nullptr;
+    alert->msgBox = BuildMessageBox(scene, popups, "Alert box", &alertText, &alertButton);
+    alert->message = alertText;
+    alert->buttonLabel = alertButton;
+
+    auto* question = popups->AddComponent<ConfirmationPopup>();
+    engine::Text* questionText = nullptr;
+    engine::Text* cost = nullptr;
+    question->messageBox = BuildMessageBox(scene, popups, "Question box", &questionText, &cost);
+    question->message = questionText;
+    question->mtCost = cost;
+
+    auto* tips = popups->AddComponent<TipCanvas>();
+    Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());
+    tipCanvas->SetActive(false);
+    tips->canvas = tipCanvas;
+}
+
+}  // namespace
+
+void BuildScene(Scene& scene, const SceneOptions& options) {
     // Templates are code, not files: they go into the catalogue before anything looks them up.
     CombatTemplates::Register();
-    // The places are added here as the game grows; for now the scene holds its root.
+    BuildServices(scene, options);
+    BuildAudio(scene);
+    BuildCameraAndUI(scene);
+    // The places (hub, gym, stages, world map, story levels) are added here as the game grows.
     scene.CreateObject("World");
 }

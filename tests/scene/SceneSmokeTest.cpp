@@ -1,0 +1,75 @@
+// The built scene runs: every service wakes with its wiring in place, nothing logs an error over a
+// minute and more of play, the first autosave lands in the data folder, and the shell's fades and
+// alerts work on the real objects.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Time.h"
+#include "platform/Analytics.h"
+#include "platform/AnalyticsRecorder.h"
+#include "platform/DataFolder.h"
+#include "scene/SceneBuilder.h"
+#include "server/CloudHelper.h"
+#include "server/SaveFile.h"
+#include "shell/AlertMessage.h"
+#include "shell/Game.h"
+#include "shell/Jukebox.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+class BuiltScene : public testsupport::SceneTest {
+protected:
+    BuiltScene() {
+        char pattern[] = "/tmp/dojo-scene-XXXXXX";
+        dataDir = mkdtemp(pattern);
+        platform::DataFolder::SetOverride(dataDir);
+        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
+        SaveFile::ClearSubscribers();
+        BuildScene(scene);
+    }
+    ~BuiltScene() override {
+        CloudHelper::backend.reset();
+        platform::Analytics::SetDefault(nullptr);
+        SaveFile::ClearSubscribers();
+        std::filesystem::remove_all(dataDir);
+    }
+    std::filesystem::path dataDir;
+};
+
+TEST_F(BuiltScene, RunsAMinuteWithoutErrorsAndAutosaves) {
+    ASSERT_NE(Game::instance, nullptr);
+    ASSERT_NE(CloudHelper::instance, nullptr);
+    ASSERT_NE(Jukebox::instance, nullptr);
+    RunSeconds(61);
+    for (const auto& line : log.Lines()) {
+        EXPECT_NE(line.level, engine::LogLevel::ERROR) << line.text;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dataDir / SaveFile::SAVE_FILE_NAME));
+}
+
+TEST_F(BuiltScene, FadesAndAlertsWorkOnTheBuiltObjects) {
+    RunFrames(1);
+    Game::instance->FadeCameraOut();
+    RunSeconds(1);
+    EXPECT_TRUE(Game::instance->IsFadedOut());
+    Game::instance->FadeCameraIn();
+    RunSeconds(1);
+    EXPECT_FALSE(Game::instance->IsFadingInOrOut());
+
+    bool closed = false;
+    AlertMessage::instance->ShowMessage("Sync error. Please check your Internet connection.", "Try again",
+                                        [&] { closed = true; });
+    RunFrames(1);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    AlertMessage::instance->Close();
+    RunFrames(1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+}  // namespace
