@@ -8,9 +8,11 @@
 
 #include "combat/Enemy.h"
 #include "engine/Component.h"
+#include "engine/Decimal.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "fighters/Character.h"
+#include "shell/BigNumber.h"
 #include "shell/Jukebox.h"
 
 class CombatScreen : public engine::Component {
@@ -46,9 +48,12 @@ public:
         std::string displayName;
         Jukebox::Song song = Jukebox::Song::NONE;
         bool isFinalStage = false;
+        BigNumber goldLevel;
         int enemyCount = 0;
         std::vector<Enemy::Type> enemyTypes;
+        std::vector<engine::Decimal> enemyPowers;
         Enemy::Type bossType = Enemy::Type::LLAMA_1;
+        engine::Decimal bossPower;
         double unrealisedWisdomDrop = 0;
         Enemy::AiType bossAi = Enemy::AiType::DUMB;
         Enemy::ReactionSpeed bossReactionSpeed = Enemy::ReactionSpeed::LIGHTNING;
