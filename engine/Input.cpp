@@ -62,9 +62,11 @@ ButtonState* Mouse(int button) {
     return button >= 0 && button < Input::MOUSE_BUTTONS ? &S().mouse[static_cast<std::size_t>(button)] : nullptr;
 }
 
+// The finger's touch that is still down. A finger lifted and put down again between two frames
+// has two touches until the next frame; its events belong to the newer one.
 Finger* FindFinger(int fingerId) {
     for (Finger& f : S().fingers) {
-        if (f.touch.fingerId == fingerId && !f.ended) return &f;
+        if (f.touch.fingerId == fingerId && !f.ended && !f.endPending && !f.cancelPending) return &f;
     }
     return nullptr;
 }
@@ -124,7 +126,7 @@ void Input::ReleaseMouseButton(int button) {
 void Input::SetMousePosition(Vec2 position) { S().mousePosition = position; }
 
 void Input::TouchDown(int fingerId, Vec2 position) {
-    if (Finger* f = FindFinger(fingerId); f && !f->endPending && !f->cancelPending) {
+    if (FindFinger(fingerId)) {
         TouchMove(fingerId, position);
         return;
     }
@@ -137,17 +139,17 @@ void Input::TouchDown(int fingerId, Vec2 position) {
 
 void Input::TouchMove(int fingerId, Vec2 position) {
     Finger* f = FindFinger(fingerId);
-    if (!f || f->endPending || f->cancelPending) return;
+    if (!f) return;
     f->touch.position = position;
     if (!f->beganPending) f->movedPending = true;
 }
 
 void Input::TouchUp(int fingerId) {
-    if (Finger* f = FindFinger(fingerId); f && !f->cancelPending) f->endPending = true;
+    if (Finger* f = FindFinger(fingerId)) f->endPending = true;
 }
 
 void Input::TouchCancel(int fingerId) {
-    if (Finger* f = FindFinger(fingerId); f && !f->endPending) f->cancelPending = true;
+    if (Finger* f = FindFinger(fingerId)) f->cancelPending = true;
 }
 
 void Input::BeginFrame() {

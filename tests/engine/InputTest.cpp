@@ -84,6 +84,28 @@ TEST_F(InputTest, TouchPhasesAcrossFramesAndAQuickTapIsNotLost) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(InputTest, AFingerLiftedAndPutDownAgainBetweenFramesIsANewTouch) {
+    // Two quick taps of one finger between two frames: the first lift ends the old touch, the
+    // second ends the new one, so nothing stays down.
+    Input::TouchDown(1, {10, 10});
+    RunFrames(1);
+    Input::TouchUp(1);
+    Input::TouchDown(1, {20, 20});
+    Input::TouchMove(1, {25, 20});
+    Input::TouchUp(1);
+    std::vector<std::vector<std::pair<TouchPhase, Vec2>>> seen;
+    for (int i = 0; i < 3; ++i) {
+        RunFrames(1);
+        std::vector<std::pair<TouchPhase, Vec2>> frame;
+        for (const auto& t : Input::touches()) frame.emplace_back(t.phase, t.position);
+        seen.push_back(frame);
+    }
+    using P = TouchPhase;
+    const std::vector<std::vector<std::pair<TouchPhase, Vec2>>> expected = {
+        {{P::ENDED, {10, 10}}, {P::BEGAN, {25, 20}}}, {{P::ENDED, {25, 20}}}, {}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(InputTest, OutOfRangeButtonsReadFalseAndAreIgnored) {
     Input::PressMouseButton(7);
     Input::PressMouseButton(0);
