@@ -26,7 +26,11 @@ KeyValueFile::KeyValueFile(std::filesystem::path file, std::string logName)
 
     std::string why;
     std::optional<Json> json;
-    if (const auto text = Files::ReadAll(file_, MAX_FILE_BYTES, &why)) json = ParseJson(*text, &why);
+    if (const auto text = Files::ReadAll(file_, MAX_FILE_BYTES, &why)) {
+        // The parser's message quotes the text around the fault, which may be a stored secret.
+        json = ParseJson(*text);
+        if (!json) why = "not valid JSON";
+    }
     bool ok = json && json->is_object();
     if (ok) {
         for (const auto& [key, value] : json->items()) {

@@ -154,6 +154,21 @@ TEST(CredentialStore, KeepsValuesInAFileOnlyTheUserCanRead) {
     EXPECT_FALSE(platform::CredentialStore::Shared().Get("legacyPassword"));
 }
 
+TEST(CredentialStore, ADamagedFileIsSetAsideWithoutLoggingWhatItHolds) {
+    // Cut off inside the value, and broken just after it: the parser's own message would quote it.
+    const char* damaged[] = {R"({"legacyPassword": "hunter22)", R"({"legacyPassword": "hunter22" x})",
+                             R"({"legacyPassword": hunter22})"};
+    for (const char* text : damaged) {
+        TempFolder folder(true);
+        WriteText(folder / "credentials.json", text);
+        engine::LogCapture log;
+        EXPECT_FALSE(platform::CredentialStore::Shared().Get("legacyPassword")) << text;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "unreadable")) << text;
+        for (const engine::LogLine& line : log.Lines())
+            EXPECT_EQ(line.text.find("hunter"), std::string::npos) << line.text;
+    }
+}
+
 TEST(CredentialStore, TightensAFileThatOthersCouldRead) {
     TempFolder folder(true);
     WriteText(folder / "credentials.json", R"({"legacyPassword": "pw"})");
