@@ -1,9 +1,12 @@
 #include "platform/DataFolder.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "platform/Files.h"
@@ -46,7 +49,19 @@ std::optional<std::filesystem::path> DataFolder::DefaultFrom(const char* xdgData
 std::filesystem::path DataFolder::Path() {
     const std::filesystem::path folder = Resolve();
     std::string error;
-    if (!Files::EnsurePrivateFolder(folder, &error)) engine::Log::Error("DataFolder: " + error);
+    if (!Files::EnsurePrivateFolder(folder, &error)) {
+        engine::Log::Error("DataFolder: " + error);
+        return folder;
+    }
+    // A folder that was there before (a "--data-dir" given) may be open to others; what is kept
+    // here (the backend's store, session and password data) must not be.
+    struct stat info{};
+    if (::stat(folder.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO))) {
+        if (::chmod(folder.c_str(), info.st_mode & S_IRWXU) == 0)
+            engine::Log::Warning("DataFolder: " + folder.string() + " was open to others; now only by its owner");
+        else
+            engine::Log::Error("DataFolder: cannot make " + folder.string() + " private: " + std::strerror(errno));
+    }
     return folder;
 }
 

@@ -10,7 +10,7 @@ namespace platform {
 
 class DataFolder {
 public:
-    // The folder, made (owner-only) on first use. Call from the main thread.
+    // The folder, made owner-only on first use (an existing one is made so). Main thread only.
     static std::filesystem::path Path();
 
     // Use this folder instead (the "--data-dir" argument, and tests); empty goes back to the

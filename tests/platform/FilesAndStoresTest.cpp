@@ -106,6 +106,22 @@ TEST(DataFolder, TheOverrideIsMadeOwnerOnly) {
     EXPECT_EQ(Mode(made), 0700u);
 }
 
+TEST(DataFolder, AnExistingFolderOthersCouldEnterIsMadeOwnerOnly) {
+    // The local backend's store and its journals take the default file mode; the folder keeps
+    // them from other users.
+    TempFolder parent;
+    const fs::path data = parent / "data";
+    fs::create_directory(data);
+    ::chmod(data.c_str(), 0755);
+    platform::DataFolder::SetOverride(data);
+    engine::LogCapture log;
+    const fs::path made = platform::DataFolder::Path();
+    platform::DataFolder::SetOverride({});
+    EXPECT_EQ(made, data);
+    EXPECT_EQ(Mode(data), 0700u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "now only by its owner"));
+}
+
 TEST(Preferences, ChangesReachTheFileOnlyOnSave) {
     TempFolder folder(true);
     auto& prefs = platform::Preferences::Shared();
