@@ -196,12 +196,17 @@ void TapHandler::SetAbxButtonsOffset(Vec2 offset) {
 
 void TapHandler::DrinkSaveFile(SaveFile::Data& record, bool isLoading) {
     if (!isLoading) {
-        const Vec2 dpad = GetDpadButtonsOffset();
-        const Vec2 abx = GetAbxButtonsOffset();
-        record.dpadAdjustmentX = dpad.x;
-        record.dpadAdjustmentY = dpad.y;
-        record.abxAdjustmentX = abx.x;
-        record.abxAdjustmentY = abx.y;
+        // A group this scene does not have keeps the offset the player gave it elsewhere.
+        if (dpadButtons) {
+            const Vec2 dpad = GetDpadButtonsOffset();
+            record.dpadAdjustmentX = dpad.x;
+            record.dpadAdjustmentY = dpad.y;
+        }
+        if (abxButtons) {
+            const Vec2 abx = GetAbxButtonsOffset();
+            record.abxAdjustmentX = abx.x;
+            record.abxAdjustmentY = abx.y;
+        }
         return;
     }
     for (float v : {record.dpadAdjustmentX, record.dpadAdjustmentY, record.abxAdjustmentX, record.abxAdjustmentY}) {

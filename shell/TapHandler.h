@@ -115,7 +115,8 @@ public:
     void SetAbxButtonsOffset(engine::Vec2 offset);
 
     // The save-file subscriber: loading puts each group at its base position plus the stored
-    // offset (an offset that is not a number counts as 0); saving stores the current offsets.
+    // offset (an offset that is not a number counts as 0); saving stores the current offsets of
+    // the groups the scene has and leaves the others' stored offsets alone.
     void DrinkSaveFile(SaveFile::Data& record, bool isLoading);
 
     void Awake() override;

@@ -452,6 +452,21 @@ TEST_F(TapHandlerLayoutTest, AnOffsetThatIsNotANumberCountsAsNone) {
     EXPECT_EQ(handler->GetAbxButtonsOffset(), (Vec2{0, 0}));
 }
 
+TEST_F(TapHandlerLayoutTest, AGroupMissingFromTheSceneKeepsItsSavedOffset) {
+    StartHandler({150, 120}, {0, 0});
+    handler->abxButtons = nullptr;
+    SaveFile::Data record;
+    record.dpadAdjustmentX = 1;
+    record.abxAdjustmentX = -40;
+    record.abxAdjustmentY = 10;
+    handler->DrinkSaveFile(record, true);
+    handler->SetDpadButtonsOffset({5, 7});
+    handler->DrinkSaveFile(record, false);
+    EXPECT_EQ((Vec2{record.dpadAdjustmentX, record.dpadAdjustmentY}), (Vec2{5, 7}));
+    EXPECT_EQ((Vec2{record.abxAdjustmentX, record.abxAdjustmentY}), (Vec2{-40, 10}))
+        << "a layout this scene cannot show is not wiped";
+}
+
 TEST_F(TapHandlerLayoutTest, ADestroyedHandlerLeavesTheSaveFile) {
     auto* save = MakeLoadedSaveFile({});
     RunFrames(1);
