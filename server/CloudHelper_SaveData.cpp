@@ -1,3 +1,4 @@
+#include <cmath>
 #include <limits>
 
 #include "engine/Log.h"
@@ -25,8 +26,11 @@ bool ReadField(const platform::Json& value, T& field) {
         if (!FitsIn<T>(value)) return false;
         field = value.is_number_unsigned() ? static_cast<T>(value.get<std::uint64_t>()) : static_cast<T>(value.get<std::int64_t>());
     } else if constexpr (std::is_same_v<T, float>) {
+        // A number beyond a float's range has no float value (converting it is undefined).
         if (!value.is_number()) return false;
-        field = value.get<float>();
+        const auto number = value.get<double>();
+        if (!(std::abs(number) <= std::numeric_limits<float>::max())) return false;
+        field = static_cast<float>(number);
     } else {
         if (value.is_null()) {
             field.reset();

@@ -492,7 +492,8 @@ TEST_F(SaveFileTest, AServerCopyRoundTripsThroughJsonAndBadCopiesAreIgnored) {
     EXPECT_TRUE(partial->hasListenedToShopkeeper) << "missing keys keep a new record's values";
 
     for (const char* bad : {"[]", "{", R"({"minutesPlayed": 1.5})", R"({"minutesPlayed": 4294967296})",
-                            R"({"guid": 5})", R"({"metBoss": 1})", R"({"masterVolume": "loud"})"}) {
+                            R"({"guid": 5})", R"({"metBoss": 1})", R"({"masterVolume": "loud"})",
+                            R"({"kiPercent": 1e300})", R"({"dpadAdjustmentX": -3.5e38})"}) {
         std::string error;
         EXPECT_FALSE(CloudHelper::JsonToSaveData(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
