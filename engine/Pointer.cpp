@@ -46,8 +46,12 @@ void PointerDispatcher::Dispatch(Scene& scene) {
             Up(touch.fingerId, touch.position);
         }
     }
+    // A button that went both down and up since the last frame and is held now was released
+    // first: its up comes before the new down, so the press that is still held is not lost.
+    const bool upFirst = Input::GetMouseButton(0);
+    if (upFirst && Input::GetMouseButtonUp(0)) Up(MOUSE_POINTER, Input::mousePosition());
     if (Input::GetMouseButtonDown(0)) Down(scene, MOUSE_POINTER, Input::mousePosition());
-    if (Input::GetMouseButtonUp(0)) Up(MOUSE_POINTER, Input::mousePosition());
+    if (!upFirst && Input::GetMouseButtonUp(0)) Up(MOUSE_POINTER, Input::mousePosition());
 }
 
 }  // namespace engine

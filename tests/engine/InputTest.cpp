@@ -182,4 +182,19 @@ TEST_F(PointerTest, InactiveOrDisabledTargetsAreSkippedAndTheMouseCounts) {
     EXPECT_EQ(journal, (std::vector<std::string>{"under down", "under up"}));
 }
 
+TEST_F(PointerTest, AMouseReleasedAndPressedAgainBetweenFramesEndsHeld) {
+    MakeButton("button", {100, 100}, {100, 100});
+    Input::SetMousePosition({100, 100});
+    Input::PressMouseButton(0);
+    RunFrames(1);
+    Input::ReleaseMouseButton(0);
+    Input::PressMouseButton(0);
+    RunFrames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"button down", "button up", "button down"}));
+    Input::ReleaseMouseButton(0);
+    RunFrames(1);
+    EXPECT_EQ(journal.back(), "button up");
+    EXPECT_EQ(journal.size(), 4u);
+}
+
 }  // namespace
