@@ -143,7 +143,7 @@ void SaveFile::Load() {
     TakeLegacyPassword(data);
 
     if (!data.guid) {
-        if (auto backup = platform::Preferences::Shared().GetString(PREF_KEY_GUID)) {
+        if (auto backup = platform::Preferences::Shared().GetString(PREF_KEY_GUID); backup && !backup->empty()) {
             data.guid = *backup;
             data.guidVerified = true;
             engine::Log::Info("SaveFile: GUID taken from the preferences: " + LogSafe::Prefix(*backup));
@@ -306,7 +306,8 @@ void SaveFile::MarkGuidVerified() {
     d.guidVerified = true;
     const std::string guid = d.guid.value_or("");
     auto& prefs = platform::Preferences::Shared();
-    if (prefs.GetString(PREF_KEY_GUID) != guid) {
+    // A record without an id has nothing to back up; it must not wipe the backup of the account.
+    if (!guid.empty() && prefs.GetString(PREF_KEY_GUID) != guid) {
         prefs.SetString(PREF_KEY_GUID, guid);
         std::string error;
         if (!prefs.Save(&error)) engine::Log::Error("SaveFile: Could not store the GUID in the preferences: " + error);

@@ -391,6 +391,27 @@ TEST_F(SaveFileTest, MarkingTheGuidVerifiedBacksItUpAndSurvivesAFailedWrite) {
     EXPECT_TRUE(saveFile->data.guidVerified);
 }
 
+TEST_F(SaveFileTest, ARecordWithoutAGuidNeverEmptiesTheBackup) {
+    // A server copy without a custom id can replace the record between log-in and check-in.
+    const std::string backup = "0f1e2d3c-4b5a-4697-8877-665544332211";
+    platform::Preferences::Shared().SetString(SaveFile::PREF_KEY_GUID, backup);
+    ASSERT_TRUE(platform::Preferences::Shared().Save());
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.guid.reset();
+    SaveFile::MarkGuidVerified();
+    platform::Preferences::ResetShared();
+    EXPECT_EQ(platform::Preferences::Shared().GetString(SaveFile::PREF_KEY_GUID), backup);
+
+    // An empty backup (as an earlier version could leave) is no custom id.
+    platform::Preferences::Shared().SetString(SaveFile::PREF_KEY_GUID, "");
+    ASSERT_TRUE(platform::Preferences::Shared().Save());
+    scene.Destroy(&saveFile->object());
+    RunFrames(1);
+    saveFile = StartSaveFile();
+    EXPECT_FALSE(saveFile->data.guid);
+    EXPECT_FALSE(saveFile->data.guidVerified);
+}
+
 TEST_F(SaveFileTest, SetEmailAndGuidVerifiesAndSavesAtOnce) {
     SaveFile* saveFile = StartSaveFile();
     SaveFile::SetEmailAndGuid("kenji@example.com", "12345678-aaaa-4bbb-8ccc-dddddddddddd");
