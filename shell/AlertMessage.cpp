@@ -20,7 +20,7 @@ void AlertMessage::ShowMessage(const std::string& msg, const std::string& btnLab
 
 void AlertMessage::ShowMessage(const std::string& msg, const std::string& btnLabel,
                                std::function<void()> afterCloseCallback) {
-    if (!queueMsg.empty()) {
+    if (hasQueued_) {
         engine::Log::Error(
             "AlertMessage doesn't support more than 1 queued alert; running afterClose to ensure nothing gets stuck");
         if (afterCloseCallback) afterCloseCallback();
@@ -30,6 +30,7 @@ void AlertMessage::ShowMessage(const std::string& msg, const std::string& btnLab
         queueMsg = msg;
         queueLabel = btnLabel;
         queueAfterClose = std::move(afterCloseCallback);
+        hasQueued_ = true;
         return;
     }
     if (!msgBox) {
@@ -52,7 +53,7 @@ void AlertMessage::Close() {
     // Taken out before it runs: a message it opens stores its own callback, which must survive.
     std::function<void()> callback = std::exchange(afterClose, nullptr);
     if (callback) callback();
-    if (!queueMsg.empty()) StartRoutine(ShowQueuedMessage());
+    if (hasQueued_) StartRoutine(ShowQueuedMessage());
 }
 
 engine::Routine AlertMessage::ShowQueuedMessage() { return ShowQueuedMessageRoutine(this); }
@@ -63,5 +64,6 @@ engine::Routine AlertMessage::ShowQueuedMessageRoutine(engine::Ref<AlertMessage>
     std::string msg = std::exchange(self->queueMsg, std::string());
     std::string label = std::exchange(self->queueLabel, std::string());
     std::function<void()> callback = std::exchange(self->queueAfterClose, nullptr);
+    self->hasQueued_ = false;
     self->ShowMessage(msg, label, std::move(callback));
 }

@@ -32,7 +32,7 @@ public:
     std::function<void()> afterClose;
     // The time scale in force when the open message was shown.
     float timeScale = 1;
-    // The waiting message; one is waiting while queueMsg is not empty.
+    // The waiting message (a message without text waits too: see hasQueued_).
     std::string queueMsg;
     std::string queueLabel;
     std::function<void()> queueAfterClose;
@@ -53,4 +53,8 @@ public:
 
 private:
     static engine::Routine ShowQueuedMessageRoutine(engine::Ref<AlertMessage> self);
+
+    // The queue slot is taken. Kept apart from queueMsg, so a message without text still waits
+    // its turn and its callback is neither lost nor overwritten.
+    bool hasQueued_ = false;
 };

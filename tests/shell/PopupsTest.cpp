@@ -80,6 +80,22 @@ TEST_F(AlertTest, FurtherMessagesAreRefusedWhileOneWaits) {
     EXPECT_EQ(Shown(), "b|OK");
 }
 
+// A message with no text (a failure reported without one) still takes the queue slot: it opens
+// in its turn, its callback runs when it closes, and a further one is refused meanwhile.
+TEST_F(AlertTest, AWaitingMessageWithoutTextStillOpensAndCallsBack) {
+    RunFrames(1);
+    alert->ShowMessage("a", "OK", [&] { calls.push_back("a"); });
+    alert->ShowMessage("", "RETRY", [&] { calls.push_back("empty"); });
+    alert->ShowMessage("c", "OK", [&] { calls.push_back("c"); });
+    EXPECT_EQ(calls, std::vector<std::string>{"c"});
+    alert->Close();
+    RunSeconds(2.5);
+    EXPECT_EQ(Shown(), "|RETRY");
+    alert->Close();
+    EXPECT_EQ(calls, (std::vector<std::string>{"c", "a", "empty"}));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
 TEST_F(AlertTest, TheSavedTimeScaleComesBack) {
     RunFrames(1);
     for (float before : {0.5f, 0.0f, 2.0f}) {
