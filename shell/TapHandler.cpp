@@ -113,6 +113,8 @@ std::vector<TapHandler::TouchLocation> TapHandler::GetTouchLocations(bool includ
 // --- On-screen buttons
 
 void TapHandler::SetOnScreen(Field field, KeyState state) {
+    // A new press replaces the release a quick tap carried over: the button is held again.
+    if (state == KeyState::PRESS) std::erase(carriedReleases_, field);
     buildingInput.*field = state;
     mostRecentOnScreenKeyboardState.*field = state;
 }

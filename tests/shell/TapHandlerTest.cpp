@@ -79,6 +79,14 @@ TEST_F(TapHandlerTest, ScriptedInputGivesTheRecordedStates) {
           },
           idle, idle},
          {K::PRESS, K::RELEASE, K::NONE}},
+        {"a tap and a new press within one frame is held", TapHandler::GET_X_STATE,
+         {[](TapHandler& h) {
+              h.OnXButtonPress();
+              h.OnXButtonRelease();
+              h.OnXButtonPress();
+          },
+          idle, [](TapHandler& h) { h.OnXButtonRelease(); }},
+         {K::PRESS, K::DOWN, K::RELEASE}},
         {"releasing everything while right is held", TapHandler::GET_RIGHT_STATE,
          {[](TapHandler& h) { h.OnRightButtonPress(); }, idle, [](TapHandler& h) { h.ReleaseAllButtons(); }, idle},
          {K::PRESS, K::DOWN, K::RELEASE, K::NONE}},
