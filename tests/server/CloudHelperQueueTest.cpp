@@ -317,6 +317,63 @@ TEST_F(CloudHelperQueueTest, AStartFailureRunsOnErrorUnreportedAndTheNextCallGoe
     EXPECT_TRUE(backend->playerEvents().empty());
 }
 
+// A backend whose requests throw before anything is sent.
+class ThrowingBackend : public ScriptedBackend {
+public:
+    void ExecuteFunction(const platform::ExecuteFunctionRequest& request,
+                         OnSuccess<platform::ExecuteFunctionResult> onSuccess, OnFailure onFailure) override {
+        if (request.functionName == "A") throw std::runtime_error("socket closed");
+        ScriptedBackend::ExecuteFunction(request, std::move(onSuccess), std::move(onFailure));
+    }
+};
+
+TEST_F(CloudHelperQueueTest, ARequestThatThrowsAtStartRunsOnErrorAndTheNextCallGoesOutOnTheNextFrame) {
+    auto throwing = std::make_shared<ThrowingBackend>();
+    CloudHelper::backend = throwing;
+    throwing->Answer("B", ScriptedBackend::Reply({{"value", 2}}));
+    Trace trace;
+    Call("A", trace);
+    Call("B", trace);
+    RunFrames(1);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"A error"}));
+    EXPECT_FALSE(CloudHelper::IsScriptRunning());
+    EXPECT_TRUE(throwing->functionCalls().empty());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "Could not start the request for A"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "socket closed"));
+    RunFrames(1);
+    ASSERT_EQ(throwing->functionCalls().size(), 1u);
+    EXPECT_EQ(throwing->functionCalls()[0].request.functionName, "B");
+    RunFrames(2);
+    EXPECT_TRUE(trace.Has("B read 2"));
+    EXPECT_TRUE(throwing->playerEvents().empty()) << "a request that never started is not reported";
+}
+
+TEST_F(CloudHelperQueueTest, TheTimeOutRunsOnRealTimeWhileTheGameClockStandsStill) {
+    backend->Answer("A", ScriptedBackend::NoAnswer());
+    Trace trace;
+    Call("A", trace);
+    engine::Time::SetTimeScale(0);  // an alert is open
+    RunSeconds(14.9);
+    EXPECT_TRUE(trace.events.empty());
+    RunSeconds(0.2);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"A timeout"}));
+}
+
+TEST_F(CloudHelperQueueTest, ACallQueuedByAReplyWaitsBehindTheCallsAlreadyQueued) {
+    backend->Answer("A", ScriptedBackend::Reply({{"value", 1}}));
+    backend->Answer("B", ScriptedBackend::Reply({{"value", 2}}));
+    backend->Answer("C", ScriptedBackend::Reply({{"value", 3}}));
+    Trace trace;
+    CloudHelper::DoCheckedCloudscriptCall(
+        "A", std::nullopt, [](const Json& reply) { return CloudHelper::ParseJsonInt(reply, "value"); },
+        [&](int&) { Call("C", trace); });
+    Call("B", trace);
+    RunFrames(10);
+    ASSERT_EQ(backend->functionCalls().size(), 3u);
+    EXPECT_EQ(backend->functionCalls()[1].request.functionName, "B");
+    EXPECT_EQ(backend->functionCalls()[2].request.functionName, "C");
+}
+
 TEST_F(CloudHelperQueueTest, WithoutABackendEveryCallFailsAndTheQueueMovesOn) {
     CloudHelper::backend.reset();
     Trace trace;
