@@ -54,6 +54,63 @@ const char* TypeName(const NrbfValue& value) {
     }
 }
 
+// The length of the well-formed UTF-8 character at s[i], or 0 when the bytes there are not one
+// (a stray or missing continuation byte, an overlong form, a surrogate, past the last code point).
+std::size_t Utf8CharLength(std::string_view s, std::size_t i) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    std::size_t extra;
+    std::uint32_t cp;
+    if (c < 0x80) {
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + extra >= s.size()) return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto cc = static_cast<std::uint8_t>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr std::uint32_t MIN_FOR[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < MIN_FOR[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
+bool ValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = Utf8CharLength(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The text with every byte that is not part of a well-formed character replaced by U+FFFD, so
+// that whatever is written reads back.
+std::string ToValidUtf8(std::string_view s) {
+    if (ValidUtf8(s)) return std::string(s);
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t n = Utf8CharLength(s, i)) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 class Writer {
 public:
     void Byte(std::uint8_t b) { out_.push_back(static_cast<char>(b)); }
@@ -66,7 +123,8 @@ public:
         for (int i = 0; i < 8; ++i) Byte(static_cast<std::uint8_t>(u >> (8 * i)));
     }
     void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-    void String(std::string_view s) {
+    void String(std::string_view text) {
+        const std::string s = ToValidUtf8(text);
         // The byte length as a variable-length integer, seven bits at a time, low bits first.
         auto length = static_cast<std::uint32_t>(s.size());
         do {
@@ -143,41 +201,6 @@ public:
 private:
     void Need(std::size_t n, const char* what) const {
         if (Remaining() < n) Fail(std::string("stream ends inside ") + what);
-    }
-
-    static bool ValidUtf8(std::string_view s) {
-        std::size_t i = 0;
-        while (i < s.size()) {
-            const auto c = static_cast<std::uint8_t>(s[i]);
-            std::size_t extra;
-            std::uint32_t cp;
-            if (c < 0x80) {
-                ++i;
-                continue;
-            } else if ((c & 0xE0) == 0xC0) {
-                extra = 1;
-                cp = c & 0x1F;
-            } else if ((c & 0xF0) == 0xE0) {
-                extra = 2;
-                cp = c & 0x0F;
-            } else if ((c & 0xF8) == 0xF0) {
-                extra = 3;
-                cp = c & 0x07;
-            } else {
-                return false;
-            }
-            if (i + extra >= s.size()) return false;
-            for (std::size_t k = 1; k <= extra; ++k) {
-                const auto cc = static_cast<std::uint8_t>(s[i + k]);
-                if ((cc & 0xC0) != 0x80) return false;
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-            // Overlong forms, surrogates and values past the last code point.
-            static constexpr std::uint32_t MIN_FOR[] = {0, 0x80, 0x800, 0x10000};
-            if (cp < MIN_FOR[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-            i += extra + 1;
-        }
-        return true;
     }
 
     std::string_view bytes_;

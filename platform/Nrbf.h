@@ -37,8 +37,9 @@ public:
     static constexpr std::size_t MAX_STREAM_BYTES = 4 * 1024 * 1024;
 
     // The stream of one object: header, the library, the class record with every member's name
-    // and type, the values (strings as string records or null), end. Strings are written as given
-    // (they should be UTF-8).
+    // and type, the values (strings as string records or null), end. Strings are written as UTF-8;
+    // a byte that is not part of a well-formed character is written as U+FFFD, so the stream
+    // always reads back.
     static std::string Write(const NrbfRecord& record, std::string_view libraryName);
 
     // Reads a stream written for an object of record's class with record's members: the same

@@ -115,6 +115,28 @@ TEST(Nrbf, RoundTripKeepsExtremeValuesOfEveryType) {
     EXPECT_TRUE(std::signbit(std::get<float>(read.members[6].value)));
 }
 
+TEST(Nrbf, TextThatIsNotUtf8IsWrittenSoThatItReadsBack) {
+    // The reader refuses such bytes, so a save holding them would be lost at the next start;
+    // each bad byte is written as U+FFFD instead, as a UTF-8 encoder does.
+    const std::string REPLACEMENT = "\xEF\xBF\xBD";
+    const struct {
+        std::string given, read;
+    } cases[] = {
+        {"caf\xE9", "caf" + REPLACEMENT},                                  // a Latin-1 byte
+        {"Bj\xC3", "Bj" + REPLACEMENT},                                    // cut inside a character
+        {"\xED\xA0\x80!", REPLACEMENT + REPLACEMENT + REPLACEMENT + "!"},  // a surrogate
+        {"ok \xE2\x9C\x93", "ok \xE2\x9C\x93"},                          // valid text is kept
+    };
+    for (const auto& c : cases) {
+        NrbfRecord written = BoxValues();
+        written.members[4].value = Text(c.given);
+        NrbfRecord read = BoxShape();
+        std::string error;
+        ASSERT_TRUE(Nrbf::Read(Nrbf::Write(written, "Lib"), read, &error)) << c.given << ": " << error;
+        EXPECT_EQ(read.members[4].value, NrbfValue(Text(c.read))) << c.given;
+    }
+}
+
 TEST(Nrbf, ReadsMembersByNameInAnyOrder) {
     NrbfRecord shuffled = BoxValues();
     std::swap(shuffled.members[0], shuffled.members[4]);
