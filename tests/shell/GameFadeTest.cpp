@@ -77,6 +77,29 @@ TEST_F(ShellTest, FadeOutTwiceMakesOneFade) {
     EXPECT_TRUE(game->IsFadedOut());
 }
 
+// The mirror image: a second fade back in starts nothing new and ends with the first.
+TEST_F(ShellTest, FadeInTwiceMakesOneFade) {
+    RunFrames(1);
+    game->FadeCameraOutInstantly();
+    engine::RoutineHandle first = game->FadeCameraIn();
+    RunFrames(6);
+    engine::RoutineHandle second = game->FadeCameraIn();
+    float last = OverlayAlpha();
+    bool monotonic = true;
+    while (first.IsRunning()) {
+        RunFrames(1);
+        if (OverlayAlpha() > last) monotonic = false;
+        last = OverlayAlpha();
+        ASSERT_LT(Now(), 2);
+    }
+    const double firstEnded = Now();
+    RunUntilDone(second, 1);
+    EXPECT_TRUE(monotonic) << "the fade restarted";
+    EXPECT_NEAR(firstEnded, 1.0 / 60 + fout->FadeTime + Game::FADE_MARGIN, 2.0 / 60);
+    EXPECT_LE(Now() - firstEnded, 1.0 / 60 + 1e-9);
+    EXPECT_FALSE(game->IsFadingInOrOut());
+}
+
 TEST_F(ShellTest, FadeInDuringFadeOutAbandonsIt) {
     RunFrames(1);
     engine::RoutineHandle out = game->FadeCameraOut();

@@ -92,6 +92,16 @@ TEST_F(ShellTest, SceneChangeLetsGoOfTheHoldingBoundaryPoint) {
     EXPECT_FALSE(CameraBoundaryPoint::activeBoundaryPoint);
 }
 
+// Without pausePlayer the change leaves the player's pause alone, whatever it was.
+TEST_F(ShellTest, SceneChangeWithoutPausingLeavesAPausedPlayerPaused) {
+    RunFrames(1);
+    player->Pause();
+    engine::RoutineHandle h = game->DoSceneChange({9, 0, 0}, {}, false, true, 0);
+    RunUntilDone(h);
+    EXPECT_TRUE(player->isPaused);
+    EXPECT_EQ(playerObject->transform().position(), (engine::Vec3{9, 0, 0}));
+}
+
 TEST_F(ShellTest, SceneChangeWithoutEventUsesDefaults) {
     RunFrames(1);
     engine::RoutineHandle h = game->DoSceneChange({7, 0, 0});
