@@ -194,6 +194,10 @@ TEST_F(AccountsTest, ATransientFailureIsRetriedAFewTimesWithAPause) {
     backend->AnswerOperation("LoginWithDeviceId", ScriptedBackend::Succeeds(Account("DEV")));
     int done = 0;
     CloudHelper::LogInWithAndroidDeviceId([&] { ++done; });
+    RunFrames(6);
+    EXPECT_EQ(backend->operationRequests("LoginWithDeviceId").size(), 1u) << "the retry waits";
+    RunSeconds(CloudHelper::RETRY_PAUSE_SECONDS);
+    EXPECT_EQ(backend->operationRequests("LoginWithDeviceId").size(), 2u);
     RunSeconds(5);
     EXPECT_EQ(backend->operationRequests("LoginWithDeviceId").size(),
               static_cast<std::size_t>(CloudHelper::MAX_IMMEDIATE_RETRIES) + 1);
