@@ -245,7 +245,8 @@ engine::Routine Game::AsyncSceneChangeRoutine(engine::Ref<Game> self, engine::Ve
                                               bool pausePlayer, bool enableParallax, float pauseTimeBeforeFadingBackIn,
                                               std::function<void()> onTimeout) {
     // Shared, so a completion that comes after the routine has ended writes into nothing that died.
-    auto ready = std::make_shared<bool>(false);
+    // Without work there is nothing to wait for.
+    auto ready = std::make_shared<bool>(!asyncEvent);
     const double started = engine::Time::realtimeSinceStartup();
     if (asyncEvent) asyncEvent([ready] { *ready = true; });
     co_await FadeOutHalf(self, moveTo, pausePlayer, enableParallax);

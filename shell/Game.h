@@ -122,7 +122,8 @@ public:
     // and stays black until the work is complete, then invokes doBeforeFadingIn and fades back in.
     // When the work is not complete ASYNC_SCENE_CHANGE_TIME_LIMIT seconds of real time after the
     // call, the change gives up: it logs an error, invokes onTimeout instead of doBeforeFadingIn
-    // (still behind the black) and fades back in; a completion after that changes nothing.
+    // (still behind the black) and fades back in; a completion after that changes nothing. Without
+    // an asyncEvent it is a plain scene change with doBeforeFadingIn as its event.
     engine::RoutineHandle DoSceneChangeWithAsyncEvent(engine::Vec3 moveTo, std::function<void()> doBeforeFadingIn,
                                                       AsyncEvent asyncEvent, std::function<void()> onTimeout = {});
     // The routine behind it, unstarted, for callers that want other flags. It may run on any

@@ -157,6 +157,21 @@ TEST_F(AsyncSceneChangeTest, CompletedAtOnceGoesStraightOn) {
     EXPECT_FALSE(player->isPaused);
 }
 
+// No work given: nothing is left to wait for, so it is a plain scene change.
+TEST_F(AsyncSceneChangeTest, WithoutWorkGoesStraightOn) {
+    RunFrames(1);
+    const double start = Now();
+    double before = -1;
+    bool timedOut = false;
+    engine::RoutineHandle h = game->DoSceneChangeWithAsyncEvent(
+        {50, 0, 0}, [&] { before = Now(); }, Game::AsyncEvent{}, [&] { timedOut = true; });
+    const double end = RunUntilDone(h);
+    EXPECT_NEAR(before - start, TO_EVENT, 4 * FRAME);
+    EXPECT_NEAR(end - start, TO_EVENT + FADE_BACK, 6 * FRAME);
+    EXPECT_FALSE(timedOut);
+    EXPECT_FALSE(player->isPaused);
+}
+
 TEST_F(AsyncSceneChangeTest, CompletedLaterStaysBlackUntilThen) {
     RunFrames(1);
     AsyncProbe probe;
