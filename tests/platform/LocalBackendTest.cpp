@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -127,6 +128,36 @@ TEST_F(LocalBackendTest, PlayerDataIsKeptPerAccountAndReturnedAtLogIn) {
     EXPECT_TRUE(LogIn(backend, "guid-b", true, {.getUserData = true}).result->userData.empty());
     const auto back = LogIn(backend, "guid-a", true, {.getUserData = true});
     EXPECT_EQ(back.result->userData, (std::map<std::string, std::string>{{"ExtraSaveData", R"({"minutesPlayed":12})"}}));
+}
+
+TEST_F(LocalBackendTest, PlayerDataWithOneBadEntryIsRefusedWhole) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid-a");
+    // The map is written in key order: the good entry goes first, then the bad one fails the request.
+    const std::map<std::string, std::string> requests[] = {
+        {{"A", "kept?"}, {"B", std::string(LocalBackend::MAX_VALUE_LENGTH + 1, 'x')}},
+        {{"A", "kept?"}, {std::string(LocalBackend::MAX_ID_LENGTH + 1, 'k'), "value"}},
+    };
+    for (const auto& data : requests) {
+        const auto saved = Await<platform::NoResult>([&](auto ok, auto fail) { backend.UpdateUserData({data}, ok, fail); });
+        ASSERT_TRUE(saved.error);
+        EXPECT_EQ(saved.error->errorCode, BackendError::Code::INVALID_PARAMETERS);
+        EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM user_data"), 0);
+    }
+}
+
+TEST_F(LocalBackendTest, AStoreFromANewerGameIsLeftAlone) {
+    {
+        platform::SqliteDatabase store(StorePath());
+        store.Exec("PRAGMA user_version = 99");
+    }
+    LocalBackend backend(StorePath());
+    EXPECT_FALSE(backend.IsAvailable());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "newer version"));
+    platform::SqliteDatabase store(StorePath());
+    platform::SqliteStatement version = store.Prepare("PRAGMA user_version");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.ColumnInt(0), 99);
 }
 
 TEST_F(LocalBackendTest, NothingPlayerSpecificRunsWithoutALogIn) {
