@@ -215,9 +215,9 @@ engine::Routine SaveFile::AutosaveRoutine() {
     while (true) {
         co_await engine::Seconds(AUTOSAVE_FREQUENCY);
         if (!isActiveAndEnabled()) co_return;
-        // A failed write is logged and reported by Save; this round's count and upload are
-        // skipped, and the next autosave tries again.
-        if (Save(false) == SaveResult::FAILED) continue;
+        // A failed write is logged and reported by Save, and the next autosave tries again. The
+        // round still counts: while the device cannot keep the record, the server copy does.
+        Save(false);
         ++autosaves;
         if (autosaves >= AUTOSAVES_PER_SERVER_COPY && CloudHelper::isLoggedIn) {
             CloudHelper::UpdateExternalSaveData(data);

@@ -229,6 +229,10 @@ TEST_F(SaveFileTest, AFailedWriteIsReportedAndAutosavingGoesOn) {
 
     RunSeconds(61);  // an autosave that fails as well
     EXPECT_FALSE(fs::exists(SavePath()));
+    // While the device cannot keep the record, the server copy still does.
+    RunSeconds(4 * 60);
+    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_EQ(ServerCopiesStored(), 1u) << "failed autosaves count towards the server copy";
     UnblockWrites();
     RunSeconds(60);  // the next one writes the file
     EXPECT_TRUE(ReadSaveFile());
