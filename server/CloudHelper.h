@@ -234,7 +234,7 @@ public:
     // The settings of the game's accounts (see platform::AccountSettings): the shared visitor
     // account's custom id, the support e-mail quoted in messages, the backend title id.
     static platform::AccountSettings& accountSettings() { return platform::AccountSettings::Current(); }
-    // "Failed to receive data" is retried this many times at once...
+    // "Failed to receive data" is retried this many times in a row, each after RETRY_PAUSE_SECONDS...
     static constexpr int MAX_IMMEDIATE_RETRIES = 3;
     // ...and these many new ids are tried for a fresh account, each after RETRY_PAUSE_SECONDS of
     // game time; then the connection alert lets the player try again.
@@ -280,7 +280,7 @@ public:
     // accountId = the result's; then(); the analytics service's log-in event.
     static void PostLogin(const platform::LoginResult& result, const std::function<void()>& then);
     // The shared handling of a failed log-in (error may be null): a ban shows the ban alert and
-    // nothing more; "Failed to receive data" retries at once (a few times); anything else shows
+    // nothing more; "Failed to receive data" retries after a short pause (a few times); anything else shows
     // the connection alert, whose "Try Again" runs retry.
     static void HandleLogInError(const platform::BackendError* error, std::function<void()> retry);
     // True when the error is the ban error: the ban alert is shown, and shown again whenever it
