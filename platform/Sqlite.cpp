@@ -1,12 +1,32 @@
 #include "platform/Sqlite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "engine/Log.h"
 
 namespace platform {
 
+namespace {
+
+// The store holds password hashes and session tickets: make the file (and so the journals SQLite
+// creates beside it, which take the file's mode) readable by the user only before SQLite opens it.
+void CreateOwnerOnly(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(const std::string& path) {
+    CreateOwnerOnly(path);
     const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);

@@ -102,6 +102,18 @@ TEST_F(LocalBackendTest, TheGamesStoreLivesInTheDataFolder) {
     EXPECT_EQ(path, StorePath());
 }
 
+TEST_F(LocalBackendTest, TheStoreAndItsJournalAreReadableByTheUserOnly) {
+    LocalBackend backend(StorePath());
+    ASSERT_TRUE(backend.IsAvailable());
+    ASSERT_TRUE(LogIn(backend, "guid-1").result);
+    namespace fs = std::filesystem;
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(StorePath()).permissions() & others, fs::perms::none);
+    for (const auto& entry : fs::directory_iterator(fs::path(StorePath()).parent_path())) {
+        EXPECT_EQ(entry.status().permissions() & others, fs::perms::none) << entry.path();
+    }
+}
+
 TEST_F(LocalBackendTest, IdsFromTheClientAreDataNeverSql) {
     LocalBackend backend(":memory:");
     const std::string hostile = "x'); DROP TABLE accounts; --";
