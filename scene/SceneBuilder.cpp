@@ -52,14 +52,20 @@ void AddFaders(Object* o) {
     out->SetEnabled(false);
 }
 
-// A hidden box with a message text and a button label, as the alert and the question use.
-Object* BuildMessageBox(Scene& scene, Object* canvas, const char* name, engine::Text** message,
-                        engine::Text** second) {
+// A hidden box with a message text and a second text (a button label or a cost line), as the
+// alert and the question use.
+struct MessageBox {
+    Object* box;
+    engine::Text* message;
+    engine::Text* second;
+};
+
+MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
     Object* box = scene.CreateObject(name, &canvas->transform());
-    *message = scene.CreateObject("Message", &box->transform())->AddComponent<engine::Text>();
-    *second = scene.CreateObject("Label", &box->transform())->AddComponent<engine::Text>();
+    auto* message = scene.CreateObject("Message", &box->transform())->AddComponent<engine::Text>();
+    auto* second = scene.CreateObject("Label", &box->transform())->AddComponent<engine::Text>();
     box->SetActive(false);
-    return box;
+    return {box, message, second};
 }
 
 void BuildServices(Scene& scene, const SceneOptions& options) {
@@ -143,18 +149,16 @@ void BuildCameraAndUI(Scene& scene) {
     // The popups' components sit on objects that stay active; their boxes are shown and hidden.
     Object* popups = scene.CreateObject("Popups", &ui->transform());
     auto* alert = popups->AddComponent<AlertMessage>();
-    engine::Text* alertText = nullptr;
-    engine::Text* alertButton = nullptr;
-    alert->msgBox = BuildMessageBox(scene, popups, "Alert box", &alertText, &alertButton);
-    alert->message = alertText;
-    alert->buttonLabel = alertButton;
+    const MessageBox alertBox = BuildMessageBox(scene, popups, "Alert box");
+    alert->msgBox = alertBox.box;
+    alert->message = alertBox.message;
+    alert->buttonLabel = alertBox.second;
 
     auto* question = popups->AddComponent<ConfirmationPopup>();
-    engine::Text* questionText = nullptr;
-    engine::Text* cost = nullptr;
-    question->messageBox = BuildMessageBox(scene, popups, "Question box", &questionText, &cost);
-    question->message = questionText;
-    question->mtCost = cost;
+    const MessageBox questionBox = BuildMessageBox(scene, popups, "Question box");
+    question->messageBox = questionBox.box;
+    question->message = questionBox.message;
+    question->mtCost = questionBox.second;
 
     auto* tips = popups->AddComponent<TipCanvas>();
     Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());
