@@ -88,8 +88,8 @@ void BuildAudio(Scene& scene) {
     audio->AddComponent<VoiceManager>();
 
     auto* jukebox = scene.CreateObject("Jukebox", &audio->transform())->AddComponent<Jukebox>();
-    jukebox->kungFuHustleIntro = Music("kungFuHustleIntro");
-    jukebox->kungFuHustleLoop = Music("kungFuHustleLoop");
+    jukebox->streetScuffleIntro = Music("streetScuffleIntro");
+    jukebox->streetScuffleLoop = Music("streetScuffleLoop");
     jukebox->cutsceneSongIntro = Music("cutsceneSongIntro");
     jukebox->cutsceneSongLoop = Music("cutsceneSongLoop");
     jukebox->alleywaySadsLoop = Music("alleywaySadsLoop");

@@ -20,7 +20,7 @@ using S = Jukebox::Song;
 constexpr float V = Jukebox::DEFAULT_VOLUME;
 
 constexpr SongInfo SONGS[] = {
-    {S::KUNG_FU_HUSTLE, &Jukebox::kungFuHustleIntro, &Jukebox::kungFuHustleLoop, nullptr, 0, V},
+    {S::STREET_SCUFFLE, &Jukebox::streetScuffleIntro, &Jukebox::streetScuffleLoop, nullptr, 0, V},
     {S::CUTSCENE_SONG, &Jukebox::cutsceneSongIntro, &Jukebox::cutsceneSongLoop, nullptr, 0, 1.0f},
     {S::ALLEYWAY_SADS, nullptr, &Jukebox::alleywaySadsLoop, nullptr, 0, V},
     {S::DARK_FEELINGS, &Jukebox::darkFeelingsIntro, &Jukebox::darkFeelingsLoop, nullptr, 0, V},

@@ -11,7 +11,7 @@ public:
     // Stored and passed as the integer value; stage records name their song by it.
     enum class Song {
         NONE = 0,
-        KUNG_FU_HUSTLE = 1,
+        STREET_SCUFFLE = 1,
         CUTSCENE_SONG = 2,
         ALLEYWAY_SADS = 3,
         DARK_FEELINGS = 4,
@@ -33,7 +33,7 @@ public:
     static inline Jukebox* instance = nullptr;
 
     // The music, set by the scene; a missing clip plays as silence.
-    engine::AudioClipPtr kungFuHustleIntro, kungFuHustleLoop, cutsceneSongIntro, cutsceneSongLoop, alleywaySadsLoop,
+    engine::AudioClipPtr streetScuffleIntro, streetScuffleLoop, cutsceneSongIntro, cutsceneSongLoop, alleywaySadsLoop,
         darkFeelingsIntro, darkFeelingsLoop, targetSightedIntro, targetSightedLoop, forest, dramaticInterludeIntro,
         dramaticInterludeLoop, veraDaze, mtColdtimesIntro, mtColdtimesLoop, touchMeSweetly, ridingInTomateTruck,
         inTheShadows;

@@ -23,7 +23,7 @@ const std::vector<std::string>& Prefabs::EquipmentAssetNames() {
         "Hair_WarmHatLining", "Armour_CropTop", "Armour_TartanShirt", "Armour_Overalls", "Hair_HatStraw",
         "Hair_Eyepatch", "Hair_Lips", "Accessory_LegBracer", "Accessory_WaistWrap", "Armour_WaistcoatCrimson",
         "Accessory_BeltKarate", "Armour_Gi", "Armour_GiTorn", "Armour_OnePiece", "Armour_Talonvex",
-        "Armour_TalonvexAccents", "Armour_WarriorBase", "Armour_Tarzan", "Accessory_DemonSymbol",
+        "Armour_TalonvexAccents", "Armour_WarriorBase", "Armour_WildRags", "Accessory_DemonSymbol",
         "Hair_PirateBandana", "Hair_PirateHat", "Hair_BearHead", "Hair_BeeHead", "Hair_MossdusaHead", "Hair_BugHead",
         "Hair_RabbitHead", "Hair_RaccoonHead", "Hair_TomatoHead", "Hair_Snorkel", "Hair_FishHead", "Hair_Beanie",
         "Hair_BeaniePomPom", "Hair_Headband", "Hair_BeeKeeperHat", "Hair_BeeKeeperHatMask",

@@ -48,7 +48,7 @@ public:
 
     // --- Set by the scene.
     // Energy attacks.
-    engine::Template energyBlast, energyRenzuko, energyBeam, energyWave;
+    engine::Template energyBlast, energyBarrage, energyBeam, energyWave;
     // Effects.
     engine::Template explosionSmall, levelUpEffect, rubble, dodgeFadeOut, dodgeFadeIn, aura, auraSoulFist, auraSuper;
     engine::Template bloody1, bloody2, gutBlenderRing, gutBlenderPunchEffect, waveFistEffect1, waveFistEffect2,

@@ -19,8 +19,8 @@ protected:
     JukeboxTest() {
         host.SetFrameStep(0.25);
         jukebox = Make("Jukebox")->AddComponent<Jukebox>();
-        jukebox->kungFuHustleIntro = MakeAudioClip("kungFuHustleIntro", 1.0f);
-        jukebox->kungFuHustleLoop = MakeAudioClip("kungFuHustleLoop", 2.0f);
+        jukebox->streetScuffleIntro = MakeAudioClip("streetScuffleIntro", 1.0f);
+        jukebox->streetScuffleLoop = MakeAudioClip("streetScuffleLoop", 2.0f);
         jukebox->cutsceneSongIntro = MakeAudioClip("cutsceneSongIntro", 0.5f);
         jukebox->cutsceneSongLoop = MakeAudioClip("cutsceneSongLoop", 2.0f);
         jukebox->alleywaySadsLoop = MakeAudioClip("alleywaySadsLoop", 3.0f);
@@ -39,10 +39,10 @@ protected:
 };
 
 TEST_F(JukeboxTest, TheLoopStartsOnTheFirstFrameAfterTheIntro) {
-    jukebox->Play(Song::KUNG_FU_HUSTLE);
+    jukebox->Play(Song::STREET_SCUFFLE);
     EXPECT_EQ(Jukebox::instance, jukebox);
     ASSERT_EQ(source->Sounding().size(), 1u);
-    EXPECT_EQ(source->Sounding()[0].clip, jukebox->kungFuHustleIntro);
+    EXPECT_EQ(source->Sounding()[0].clip, jukebox->streetScuffleIntro);
     EXPECT_TRUE(source->Sounding()[0].oneShot);
     EXPECT_EQ(Clip(), "") << "the intro is not the source's clip";
 
@@ -51,7 +51,7 @@ TEST_F(JukeboxTest, TheLoopStartsOnTheFirstFrameAfterTheIntro) {
     EXPECT_EQ(Clip(), "");
     RunFrames(1);  // the intro has ended
     EXPECT_FALSE(jukebox->waitingForLoop);
-    EXPECT_EQ(Clip(), "kungFuHustleLoop");
+    EXPECT_EQ(Clip(), "streetScuffleLoop");
     EXPECT_TRUE(source->loop);
     EXPECT_FLOAT_EQ(source->time(), 0.0f);
     RunFrames(9);  // the loop goes round
@@ -60,14 +60,14 @@ TEST_F(JukeboxTest, TheLoopStartsOnTheFirstFrameAfterTheIntro) {
 }
 
 TEST_F(JukeboxTest, PlayingTheCurrentSongAgainDoesNotRestartIt) {
-    jukebox->Play(Song::KUNG_FU_HUSTLE);
+    jukebox->Play(Song::STREET_SCUFFLE);
     RunFrames(2);
-    jukebox->Play(Song::KUNG_FU_HUSTLE, true);
+    jukebox->Play(Song::STREET_SCUFFLE, true);
     ASSERT_EQ(source->Sounding().size(), 1u);
     EXPECT_FLOAT_EQ(source->Sounding()[0].position, 0.5f);
     RunFrames(3);
-    jukebox->Play(Song::KUNG_FU_HUSTLE);
-    EXPECT_EQ(Clip(), "kungFuHustleLoop");
+    jukebox->Play(Song::STREET_SCUFFLE);
+    EXPECT_EQ(Clip(), "streetScuffleLoop");
     EXPECT_FLOAT_EQ(source->time(), 0.25f);
 }
 
@@ -106,7 +106,7 @@ TEST_F(JukeboxTest, EachSongHasItsVolumeAndStyle) {
         bool wholeClip;
         float repeatFrom;
     } cases[] = {
-        {Song::KUNG_FU_HUSTLE, 0.581f, false, 0},   {Song::CUTSCENE_SONG, 1.0f, false, 0},
+        {Song::STREET_SCUFFLE, 0.581f, false, 0},   {Song::CUTSCENE_SONG, 1.0f, false, 0},
         {Song::ALLEYWAY_SADS, 0.581f, false, 0},    {Song::TOUCH_ME_SWEETLY, 0.41f, false, 0},
         {Song::RIDING_IN_TRUCK, 0.74f, true, 13.333f}, {Song::VERA_DAZE, 0.581f, true, 62.478f},
         {Song::IN_THE_SHADOWS, 0.581f, true, 27.1f}, {Song::FOREST, 0.581f, true, 25.263f},
@@ -135,9 +135,9 @@ TEST_F(JukeboxTest, NoneStopsTheMusicAndALaterSongStarts) {
 }
 
 TEST_F(JukeboxTest, StopSilencesWithOrWithoutForgettingTheSong) {
-    jukebox->Play(Song::KUNG_FU_HUSTLE);
+    jukebox->Play(Song::STREET_SCUFFLE);
     jukebox->Stop(true);
-    EXPECT_EQ(jukebox->GetCurrentSong(), Song::KUNG_FU_HUSTLE);
+    EXPECT_EQ(jukebox->GetCurrentSong(), Song::STREET_SCUFFLE);
     RunFrames(8);
     EXPECT_FALSE(source->isPlaying()) << "no loop follows a stopped intro";
 
@@ -151,9 +151,9 @@ TEST_F(JukeboxTest, StopSilencesWithOrWithoutForgettingTheSong) {
 
 TEST_F(JukeboxTest, MusicGoesOnWhileGameTimeIsStopped) {
     engine::Time::SetTimeScale(0);
-    jukebox->Play(Song::KUNG_FU_HUSTLE);
+    jukebox->Play(Song::STREET_SCUFFLE);
     RunFrames(4);
-    EXPECT_EQ(Clip(), "kungFuHustleLoop");
+    EXPECT_EQ(Clip(), "streetScuffleLoop");
     EXPECT_TRUE(source->isPlaying());
 }
 
