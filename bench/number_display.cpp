@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/Decimal.h"
-#include "shell/BigNumber.h"
-#include "shell/Extensions.h"
+#include "kit/BigNumber.h"
+#include "kit/Extensions.h"
 
 namespace {
 

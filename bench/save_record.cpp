@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "server/SaveFile.h"
+#include "kit/SaveFile.h"
 
 namespace {
 

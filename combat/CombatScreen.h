@@ -12,8 +12,8 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "fighters/Character.h"
-#include "shell/BigNumber.h"
-#include "shell/Jukebox.h"
+#include "kit/BigNumber.h"
+#include "kit/Jukebox.h"
 
 class CombatScreen : public engine::Component {
 public:

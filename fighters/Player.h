@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "engine/Decimal.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "fighters/Character.h"
 #include "items/Equipment.h"
-#include "shell/BigNumber.h"
+#include "kit/BigNumber.h"
 #include "training/TrainingMethod.h"
 
 class Player : public Character {
@@ -61,8 +62,15 @@ public:
     // distance test; until then no enemy is ever in range.
     virtual bool IsEnemyInCombatRange() const { return false; }
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    // Time away from the game gives back 3 stamina and a third of a ki a second (ki within 0 ..
+    // maxKi), unless an enemy is in range.
+    void GiveBackTimeAway(float seconds);
+    // Offline time regenerates a third of a ki a second, within 0 .. maxKi.
+    void RegenerateOfflineKi(float seconds);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Event<float>::Id resumedListener_ = 0, offlineKiListener_ = 0;
 };

@@ -3,7 +3,7 @@
 // far; the item code fills in its use.
 #include <string>
 
-#include "shell/BigNumber.h"
+#include "kit/BigNumber.h"
 
 class Consumable {
 public:

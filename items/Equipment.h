@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "shell/BigNumber.h"
+#include "kit/BigNumber.h"
 
 class Equipment : public engine::Component {
 public:

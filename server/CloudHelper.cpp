@@ -35,10 +35,28 @@ struct CloudHelper::InFlight {
     bool timedOut = false;
 };
 
-void CloudHelper::Awake() { instance = this; }
+void CloudHelper::Awake() {
+    instance = this;
+    ListenToSaveFile();
+}
 
 void CloudHelper::OnDestroy() {
+    for (const auto& stop : saveFileListeners_) stop();
+    saveFileListeners_.clear();
     if (instance == this) instance = nullptr;
+}
+
+engine::Routine CloudHelper::RunAfterRoutine(float seconds, std::function<void()> fn) {
+    co_await engine::Seconds(seconds);
+    if (fn) fn();
+}
+
+void CloudHelper::RunAfter(float seconds, std::function<void()> fn) {
+    if (!instance) {
+        engine::Log::Error("CloudHelper: RunAfter without a server client; the action will not run");
+        return;
+    }
+    instance->StartRoutine(RunAfterRoutine(seconds, std::move(fn)));
 }
 
 void CloudHelper::Update() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
 #include "fighters/Character.h"
@@ -29,8 +30,8 @@
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
-#include "server/SaveFile.h"
-#include "shell/BigNumber.h"
+#include "kit/SaveFile.h"
+#include "kit/BigNumber.h"
 
 class CloudHelper : public engine::Component {
 public:
@@ -376,10 +377,20 @@ public:
 
     // Asks the server for one zone's areas; `then` gets the zone. A failed or unanswered call runs
     // onError, so a screen waiting for the zone can stop waiting.
+    // Runs fn after the seconds of game time on the server client's own routine (retries use it,
+    // so the server client needs nothing above it). Without a server client fn does not run: an
+    // error is logged.
+    static void RunAfter(float seconds, std::function<void()> fn);
+
     static void GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError = {});
 
 private:
     struct InFlight;
+
+    static engine::Routine RunAfterRoutine(float seconds, std::function<void()> fn);
+    // Subscribes to the save file's events (server copy, save errors, resume); undone on destroy.
+    void ListenToSaveFile();
+    std::vector<std::function<void()>> saveFileListeners_;
 
     void Send(std::shared_ptr<InFlight> call);
     static void OnReply(const std::shared_ptr<InFlight>& call, const platform::ExecuteFunctionResult& result);

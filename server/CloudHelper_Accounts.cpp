@@ -4,9 +4,8 @@
 #include "platform/Analytics.h"
 #include "platform/DeviceId.h"
 #include "server/CloudHelper.h"
-#include "server/LogSafe.h"
-#include "shell/AlertMessage.h"
-#include "shell/Game.h"
+#include "kit/LogSafe.h"
+#include "kit/AlertMessage.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ void CreateAccountAttempt(std::function<void()> then, int attempt) {
                 CloudHelper::HandleLogInError(nullptr, [then] { CloudHelper::CreateAccountWithGuid(then); });
                 return;
             }
-            Game::WaitAnd(CloudHelper::RETRY_PAUSE_SECONDS, [then, attempt] { CreateAccountAttempt(then, attempt + 1); });
+            CloudHelper::RunAfter(CloudHelper::RETRY_PAUSE_SECONDS, [then, attempt] { CreateAccountAttempt(then, attempt + 1); });
         },
         [then](const BackendError& error) {
             CloudHelper::HandleLogInError(&error, [then] { CloudHelper::CreateAccountWithGuid(then); });
@@ -142,7 +141,7 @@ void CloudHelper::HandleLogInError(const BackendError* error, std::function<void
         if (error->errorMessage.find(TRANSIENT_FAILURE) != std::string::npos &&
             transientRetries < MAX_IMMEDIATE_RETRIES) {
             ++transientRetries;
-            Game::WaitAnd(RETRY_PAUSE_SECONDS, std::move(retry));
+            RunAfter(RETRY_PAUSE_SECONDS, std::move(retry));
             return;
         }
     }

@@ -4,6 +4,8 @@
 #include "engine/Log.h"
 #include "server/CloudHelper.h"
 
+#include "fighters/Player.h"
+
 namespace {
 
 template <typename T>
@@ -95,6 +97,41 @@ void CloudHelper::UpdateExternalSaveData(const SaveFile::Data& data) {
         engine::Log::Error(std::string("CloudHelper: Error in UpdateExternalSaveData. ") + e.what());
         ReportSaveError("Exception in CloudHelper.UpdateExternalSaveData", e.what());
     }
+}
+
+void CloudHelper::ListenToSaveFile() {
+    const auto serverCopy = SaveFile::onServerCopyDue.Add([](const SaveFile::Data& data) {
+        if (isLoggedIn) UpdateExternalSaveData(data);
+    });
+    const auto saveError = SaveFile::onSaveError.Add([](const std::string& message, const std::string& fileName) {
+        if (!isLoggedIn) return;
+        EventProperties properties = EventProperties::object();
+        properties["Message"] = message;
+        properties["Stack"] = "SaveFile::Save writing " + fileName;
+        SubmitEvent("SaveFile_SaveError", properties);
+    });
+    // Coming back to the game asks the server where the player stands, unless no player exists
+    // yet (the start screen checks in for itself).
+    const auto resumed = SaveFile::onApplicationResumed.Add([](float) {
+        SaveFile* saveFile = SaveFile::instance;
+        if (!isLoggedIn || !saveFile || !Player::instance) return;
+        saveFile->isResumingGame = true;
+        const engine::Ref<SaveFile> self(saveFile);
+        ResumeGame(
+            [self](const CheckInResponseData&) {
+                if (!self) return;
+                self->isResumingGame = false;
+                SaveFile::UpdateMostRecentActiveTime();
+            },
+            [self] {
+                if (self) self->isResumingGame = false;
+            });
+    });
+    saveFileListeners_ = {
+        [serverCopy] { SaveFile::onServerCopyDue.Remove(serverCopy); },
+        [saveError] { SaveFile::onSaveError.Remove(saveError); },
+        [resumed] { SaveFile::onApplicationResumed.Remove(resumed); },
+    };
 }
 
 void CloudHelper::ParseExtraSaveData(const std::string& data) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "shell/Extensions.h"
+#include "kit/Extensions.h"
 #include "shell/Game.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/Analytics.h"
 #include "progression/AchievementHelper.h"
 #include "shell/CameraBoundaryPoint.h"
-#include "shell/Jukebox.h"
-#include "shell/TapHandler.h"
+#include "kit/Jukebox.h"
+#include "kit/TapHandler.h"
 
 namespace {
 constexpr int TARGET_FRAME_RATE = 60;

@@ -30,7 +30,7 @@
 #include "shell/FadeOut.h"
 #include "shell/Parallax.h"
 #include "shell/Shake.h"
-#include "shell/TypewriterText.h"
+#include "kit/TypewriterText.h"
 
 class Game : public engine::Component {
 public:

@@ -10,8 +10,8 @@
 #include "fighters/Player.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
-#include "shell/TapHandler.h"
-#include "shell/TypewriterText.h"
+#include "kit/TapHandler.h"
+#include "kit/TypewriterText.h"
 
 namespace {
 

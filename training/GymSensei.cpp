@@ -1,6 +1,7 @@
 #include "training/GymSensei.h"
 
 #include "fighters/Player.h"
+#include "kit/SaveFile.h"
 #include "server/CloudHelper.h"
 
 void GymSensei::FlushLevelUpsEvent() {
@@ -9,4 +10,20 @@ void GymSensei::FlushLevelUpsEvent() {
     if (level <= levelOnEnteringGym) return;
     CloudHelper::OnLevelUp(level - levelOnEnteringGym);
     levelOnEnteringGym = level;
+}
+
+void GymSensei::Awake() {
+    instance = this;
+    const engine::Ref<GymSensei> self(this);
+    auto flush = [self] {
+        if (self) self->FlushLevelUpsEvent();
+    };
+    pausedListener_ = SaveFile::onApplicationPaused.Add(flush);
+    focusLostListener_ = SaveFile::onFocusLost.Add(flush);
+}
+
+void GymSensei::OnDestroy() {
+    SaveFile::onApplicationPaused.Remove(pausedListener_);
+    SaveFile::onFocusLost.Remove(focusLostListener_);
+    if (instance == this) instance = nullptr;
 }

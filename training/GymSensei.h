@@ -2,6 +2,7 @@
 // The gym master. This is the least form the server client needs so far: the scene singleton and
 // the level-up report. The training code fills in the gym set-up, dialogue and lessons.
 #include "engine/Component.h"
+#include "engine/Event.h"
 
 class GymSensei : public engine::Component {
 public:
@@ -15,8 +16,10 @@ public:
     // levels gained and moves the baseline to the current level; otherwise nothing.
     void FlushLevelUpsEvent();
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    // Pausing the app or losing focus reports the levels gained so far.
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Event<>::Id pausedListener_ = 0, focusLostListener_ = 0;
 };

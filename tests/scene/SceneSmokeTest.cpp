@@ -14,10 +14,10 @@
 #include "platform/DataFolder.h"
 #include "scene/SceneBuilder.h"
 #include "server/CloudHelper.h"
-#include "server/SaveFile.h"
-#include "shell/AlertMessage.h"
+#include "kit/SaveFile.h"
+#include "kit/AlertMessage.h"
 #include "shell/Game.h"
-#include "shell/Jukebox.h"
+#include "kit/Jukebox.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {

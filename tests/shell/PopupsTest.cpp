@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/Time.h"
-#include "shell/AlertMessage.h"
+#include "kit/AlertMessage.h"
 #include "shell/ConfirmationPopup.h"
-#include "shell/Extensions.h"
+#include "kit/Extensions.h"
 #include "shell/TipCanvas.h"
 #include "tests/shell/ShellFixture.h"
 

@@ -19,12 +19,12 @@
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "progression/AchievementHelper.h"
-#include "server/SaveFile.h"
+#include "kit/SaveFile.h"
 #include "shell/CameraBoundaryPoint.h"
 #include "shell/Game.h"
-#include "shell/Jukebox.h"
+#include "kit/Jukebox.h"
 #include "shell/Prefabs.h"
-#include "shell/TapHandler.h"
+#include "kit/TapHandler.h"
 #include "tests/support/SceneFixture.h"
 
 namespace shelltest {

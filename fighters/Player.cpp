@@ -1,0 +1,40 @@
+#include "fighters/Player.h"
+
+#include <algorithm>
+
+#include "kit/SaveFile.h"
+
+namespace {
+
+void AddKi(Player& player, float amount) { player.ki = std::clamp(player.ki + amount, 0.0f, player.maxKi); }
+
+}  // namespace
+
+void Player::GiveBackTimeAway(float seconds) {
+    if (!(seconds > 0) || IsEnemyInCombatRange()) return;
+    SetStamina(stamina + 3 * seconds);
+    AddKi(*this, seconds / 3);
+}
+
+void Player::RegenerateOfflineKi(float seconds) {
+    if (!(seconds > 0)) return;
+    AddKi(*this, seconds / 3);
+}
+
+void Player::Awake() {
+    instance = this;
+    // The save file hears of the time away; the player is the one who rests.
+    const engine::Ref<Player> self(this);
+    resumedListener_ = SaveFile::onApplicationResumed.Add([self](float away) {
+        if (self) self->GiveBackTimeAway(away);
+    });
+    offlineKiListener_ = SaveFile::onRegenerateOfflineKi.Add([self](float seconds) {
+        if (self) self->RegenerateOfflineKi(seconds);
+    });
+}
+
+void Player::OnDestroy() {
+    SaveFile::onApplicationResumed.Remove(resumedListener_);
+    SaveFile::onRegenerateOfflineKi.Remove(offlineKiListener_);
+    if (instance == this) instance = nullptr;
+}

@@ -1,0 +1,545 @@
+// The save file component: loading and subscribers, saving and its refusals, the autosave and
+// play-minute routines on game time, the account fields and the legacy password.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/CredentialStore.h"
+#include "platform/Files.h"
+#include "platform/Preferences.h"
+#include "kit/SaveFile.h"
+#include "tests/support/CloudFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+
+// A subscriber that owns one field, as the game's components do.
+class Counter {
+public:
+    explicit Counter(std::vector<std::string>* calls, std::string name) : calls_(calls), name_(std::move(name)) {}
+    void Drink(SaveFile::Data& record, bool isLoading) {
+        calls_->push_back(name_ + (isLoading ? ":load" : ":save"));
+        if (isLoading)
+            value = record.enemyKills;
+        else
+            record.enemyKills = value;
+    }
+    int value = 0;
+
+private:
+    std::vector<std::string>* calls_;
+    std::string name_;
+};
+
+class SaveFileTest : public testsupport::CloudTest {
+protected:
+    SaveFileTest() { SaveFile::ClearSubscribers(); }
+    ~SaveFileTest() override {
+        SaveFile::ClearSubscribers();
+        platform::Files::SetInterruptForTests(nullptr);
+    }
+
+    SaveFile* StartSaveFile() {
+        auto* saveFile = Make("SaveFile")->AddComponent<SaveFile>();
+        RunFrames(1);
+        return saveFile;
+    }
+    fs::path SavePath() const { return folder / SaveFile::SAVE_FILE_NAME; }
+    void WriteSaveFile(const SaveFile::Data& record) {
+        ASSERT_TRUE(platform::Files::WriteAtomically(SavePath(), SaveFile::WriteRecord(record)));
+    }
+    std::optional<SaveFile::Data> ReadSaveFile() const {
+        const auto bytes = platform::Files::ReadAll(SavePath(), 1 << 20);
+        SaveFile::Data record;
+        if (!bytes || !SaveFile::ReadRecord(*bytes, record, nullptr)) return std::nullopt;
+        return record;
+    }
+    int SavesLogged() const { return log.Count(LogLevel::INFO, "SaveFile: Saving game to "); }
+    // Makes every write fail: a folder stands where the temporary file goes.
+    void BlockWrites() { fs::create_directory(SavePath().string() + ".tmp"); }
+    void UnblockWrites() { fs::remove(SavePath().string() + ".tmp"); }
+    std::size_t ServerCopiesStored() { return backend->operationRequests("UpdateUserData").size(); }
+
+    testsupport::TempFolder folder{true};
+};
+
+TEST_F(SaveFileTest, WithoutAFileTheRecordIsResetAndSubscribersAreHydratedInOrder) {
+    std::vector<std::string> calls;
+    Counter first(&calls, "first"), second(&calls, "second");
+    SaveFile::Subscribe(SaveFile::Drink(&first, &Counter::Drink));
+    SaveFile::Subscribe(SaveFile::Drink(&second, &Counter::Drink));
+    EXPECT_TRUE(calls.empty()) << "nothing is loaded yet";
+
+    const std::int64_t before = SaveFile::NowUnixMs();
+    SaveFile* saveFile = StartSaveFile();
+
+    EXPECT_EQ(calls, (std::vector<std::string>{"first:load", "second:load"}));
+    EXPECT_TRUE(SaveFile::IsLoaded());
+    EXPECT_EQ(SaveFile::instance, saveFile);
+    EXPECT_TRUE(log.Contains(LogLevel::INFO, "SaveFile: No save file found at " + SavePath().string()));
+    // The values where a reset differs from a new record.
+    EXPECT_EQ(saveFile->data.kiPercent, 1.0f);
+    EXPECT_EQ(saveFile->data.mutedPlayers, std::string());
+    EXPECT_GE(saveFile->data.mostRecentActiveTime, before);
+    EXPECT_GE(saveFile->data.systemTimeLastMeditation, before);
+    EXPECT_TRUE(saveFile->data.hasListenedToShopkeeper);
+}
+
+TEST_F(SaveFileTest, ALateSubscriberIsCalledAtOnceAndARebuiltOneUnsubscribes) {
+    StartSaveFile();
+    std::vector<std::string> calls;
+    Counter late(&calls, "late");
+    SaveFile::Subscribe(SaveFile::Drink(&late, &Counter::Drink));
+    EXPECT_EQ(calls, (std::vector<std::string>{"late:load"}));
+
+    SaveFile::Unsubscribe(SaveFile::Drink(&late, &Counter::Drink));  // built again, same object and handler
+    SaveFile::HydrateTheBoys();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(SaveFileTest, SubscribersWriteBeforeEachSaveAndTheFileLoadsBack) {
+    std::vector<std::string> calls;
+    Counter owner(&calls, "owner");
+    SaveFile::Subscribe(SaveFile::Drink(&owner, &Counter::Drink));
+    SaveFile* saveFile = StartSaveFile();
+    owner.value = 42;
+    saveFile->data.emailAddress = "kenji@example.com";
+    calls.clear();
+
+    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    EXPECT_EQ(calls, (std::vector<std::string>{"owner:save"}));
+    const auto stored = ReadSaveFile();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->enemyKills, 42);
+    EXPECT_EQ(stored->emailAddress, "kenji@example.com");
+
+    // A later run loads it and hands it out again.
+    scene.Destroy(&saveFile->object());
+    RunFrames(1);
+    owner.value = 0;
+    StartSaveFile();
+    EXPECT_TRUE(log.Contains(LogLevel::INFO, "SaveFile: Loading save file from "));
+    EXPECT_EQ(owner.value, 42);
+    EXPECT_EQ(SaveFile::GetEmail(), "kenji@example.com");
+}
+
+TEST_F(SaveFileTest, SavesAreRefusedTooSoonUnlessForcedAndBeforeLoading) {
+    auto* unstarted = Make("SaveFile")->AddComponent<SaveFile>();
+    EXPECT_EQ(unstarted->Save(true), SaveFile::SaveResult::REFUSED);
+    EXPECT_TRUE(log.Contains(LogLevel::INFO, "hasn't yet been loaded"));
+
+    RunFrames(1);  // starts and loads
+    // The first unforced save within 2 s of start-up is refused too.
+    EXPECT_EQ(unstarted->Save(false), SaveFile::SaveResult::REFUSED);
+    EXPECT_TRUE(log.Contains(LogLevel::INFO, "less than 2 seconds"));
+    EXPECT_EQ(unstarted->Save(true), SaveFile::SaveResult::SAVED);
+    RunSeconds(1.5);
+    EXPECT_EQ(unstarted->Save(false), SaveFile::SaveResult::REFUSED);
+    RunSeconds(0.6);
+    EXPECT_EQ(unstarted->Save(false), SaveFile::SaveResult::SAVED);
+}
+
+TEST_F(SaveFileTest, AnUnreadableFileIsKeptAsideAndAFreshRecordIsMade) {
+    SaveFile::Data good;
+    good.minutesPlayed = 120;
+    good.privacyPolicyAgreed = 3;
+    const std::string goodBytes = SaveFile::WriteRecord(good);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", "not a save file at all"},
+        {"truncated", goodBytes.substr(0, goodBytes.size() / 2)},
+        {"damaged", [&] {
+             std::string b = goodBytes;
+             b[b.find("minutesPlayed")] = 'M';
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry.path());
+        std::ofstream(SavePath(), std::ios::binary) << c.bytes;
+        log.Clear();
+
+        SaveFile* saveFile = StartSaveFile();
+        EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Unable to load save file!"));
+        EXPECT_EQ(saveFile->data.minutesPlayed, 0);
+        EXPECT_EQ(saveFile->data.privacyPolicyAgreed, 0) << "policy agreements are reset too";
+
+        // The file itself survives under another name, and the next save makes a good one.
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with(SaveFile::SAVE_FILE_NAME + ".unreadable-"))
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(platform::Files::ReadAll(aside[0], 1 << 20), c.bytes);
+        EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+        EXPECT_TRUE(ReadSaveFile());
+        EXPECT_TRUE(fs::exists(aside[0]));
+
+        scene.Destroy(&saveFile->object());
+        RunFrames(1);
+    }
+}
+
+TEST_F(SaveFileTest, AKillInTheMiddleOfSavingLeavesTheOldRecordReadable) {
+    SaveFile::Data old;
+    old.minutesPlayed = 300;
+    WriteSaveFile(old);
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.minutesPlayed = 999;
+
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            platform::Files::SetInterruptForTests([](const fs::path&) { std::raise(SIGKILL); });
+            saveFile->Save(true);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    const auto stored = ReadSaveFile();
+    ASSERT_TRUE(stored) << "the old file must still read";
+    EXPECT_EQ(stored->minutesPlayed, 300);
+    // The run after the crash loads the old record.
+    scene.Destroy(&saveFile->object());
+    RunFrames(1);
+    EXPECT_EQ(StartSaveFile()->data.minutesPlayed, 300);
+    EXPECT_FALSE(log.Contains(LogLevel::ERROR, "Unable to load"));
+}
+
+TEST_F(SaveFileTest, AFailedWriteIsReportedAndAutosavingGoesOn) {
+    SaveFile* saveFile = StartSaveFile();
+    CloudHelper::isLoggedIn = true;
+    BlockWrites();
+
+    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::FAILED);
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving!"));
+    EXPECT_FALSE(saveFile->currentlySaving);
+    RunFrames(2);
+    const auto events = EventsNamed("SaveFile_SaveError");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].contains("Message"));
+    ASSERT_TRUE(events[0].contains("Stack"));
+    // The report names the file, never the folder, which holds the user's name.
+    const std::string stack = events[0]["Stack"].get<std::string>();
+    EXPECT_NE(stack.find(SaveFile::SAVE_FILE_NAME), std::string::npos) << stack;
+    EXPECT_EQ(stack.find(folder.path().string()), std::string::npos) << stack;
+
+    RunSeconds(61);  // an autosave that fails as well
+    EXPECT_FALSE(fs::exists(SavePath()));
+    // While the device cannot keep the record, the server copy still does.
+    RunSeconds(4 * 60);
+    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_EQ(ServerCopiesStored(), 1u) << "failed autosaves count towards the server copy";
+    UnblockWrites();
+    RunSeconds(60);  // the next one writes the file
+    EXPECT_TRUE(ReadSaveFile());
+}
+
+TEST_F(SaveFileTest, LosingFocusSendsTheServerCopyEvenWhenTheDeviceCannotWrite) {
+    SaveFile* saveFile = StartSaveFile();
+    CloudHelper::isLoggedIn = true;
+    BlockWrites();
+    RunSeconds(3);  // past the two seconds between saves
+    scene.SendApplicationFocus(false);
+    RunFrames(2);
+    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_EQ(ServerCopiesStored(), 1u) << "the server keeps the record the device could not";
+    UnblockWrites();
+    (void)saveFile;
+}
+
+TEST_F(SaveFileTest, AutosavesEverySixtySecondsOfGameTimeOnly) {
+    StartSaveFile();
+    const int start = SavesLogged();
+    RunSeconds(59);
+    EXPECT_EQ(SavesLogged(), start);
+    RunSeconds(2);
+    EXPECT_EQ(SavesLogged(), start + 1);
+
+    engine::Time::SetTimeScale(0);  // game time stands still, and so do the autosaves
+    RunSeconds(180);
+    EXPECT_EQ(SavesLogged(), start + 1);
+    engine::Time::SetTimeScale(1);
+    RunSeconds(60);
+    EXPECT_EQ(SavesLogged(), start + 2);
+}
+
+TEST_F(SaveFileTest, TheFifthAutosaveAfterFourLoggedOutStoresTheServerCopy) {
+    StartSaveFile()->data.enemyKills = 1234;
+    RunSeconds(4 * 60 + 1);
+    EXPECT_EQ(ServerCopiesStored(), 0u);
+
+    CloudHelper::isLoggedIn = true;
+    RunSeconds(60);
+    ASSERT_EQ(ServerCopiesStored(), 1u);
+    const auto request =
+        std::any_cast<platform::UpdateUserDataRequest>(backend->operationRequests("UpdateUserData")[0]);
+    ASSERT_EQ(request.data.size(), 1u);
+    const auto copy = CloudHelper::JsonToSaveData(request.data.at(CloudHelper::PLAYER_DATA_KEY_EXTRA_SAVE_DATA));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->enemyKills, 1234);
+    EXPECT_EQ(copy->kiPercent, 1.0f);
+
+    RunSeconds(4 * 60);
+    EXPECT_EQ(ServerCopiesStored(), 1u);
+    RunSeconds(60);
+    EXPECT_EQ(ServerCopiesStored(), 2u);
+}
+
+TEST_F(SaveFileTest, MinutesArePlayedOnlyWithAVerifiedGuid) {
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.mostRecentActiveTime = 1;
+    RunSeconds(121);
+    EXPECT_EQ(saveFile->data.minutesPlayed, 0);
+    EXPECT_GT(saveFile->data.mostRecentActiveTime, 1) << "the last active time is kept up to date";
+
+    saveFile->data.guidVerified = true;
+    RunSeconds(120);
+    EXPECT_EQ(SaveFile::GetMinutesPlayed(), 2);
+}
+
+TEST_F(SaveFileTest, LosingFocusSavesAndStoresTheServerCopyWhenLoggedIn) {
+    SaveFile* saveFile = StartSaveFile();
+    RunSeconds(3);
+    scene.SendApplicationFocus(true);
+    EXPECT_EQ(SavesLogged(), 0) << "regaining focus does nothing";
+
+    scene.SendApplicationFocus(false);
+    EXPECT_TRUE(log.Contains(LogLevel::INFO, "***** APPLICATION FOCUS LOST. SAVING."));
+    EXPECT_EQ(SavesLogged(), 1);
+    EXPECT_EQ(ServerCopiesStored(), 0u);
+
+    RunSeconds(3);
+    CloudHelper::isLoggedIn = true;
+    scene.SendApplicationFocus(false);
+    EXPECT_EQ(SavesLogged(), 2);
+    EXPECT_EQ(ServerCopiesStored(), 1u);
+    (void)saveFile;
+}
+
+TEST_F(SaveFileTest, AServerCopyWinsOnlyWithMoreMinutesPlayed) {
+    std::vector<std::string> calls;
+    Counter owner(&calls, "owner");
+    SaveFile::Subscribe(SaveFile::Drink(&owner, &Counter::Drink));
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.minutesPlayed = 10;
+    calls.clear();
+
+    SaveFile::Data server;
+    server.minutesPlayed = 10;
+    server.enemyKills = 5;
+    SaveFile::UpdateFromServer(server);
+    EXPECT_EQ(saveFile->data.enemyKills, 0) << "a tie keeps the local record";
+    EXPECT_TRUE(calls.empty());
+
+    server.minutesPlayed = 11;
+    SaveFile::UpdateFromServer(server);
+    EXPECT_EQ(saveFile->data.enemyKills, 5);
+    EXPECT_EQ(owner.value, 5);
+    const auto stored = ReadSaveFile();
+    ASSERT_TRUE(stored) << "the file is written at once";
+    EXPECT_EQ(stored->minutesPlayed, 11);
+}
+
+TEST_F(SaveFileTest, ALegacyPasswordMovesToProtectedStorageAndNeverBackIntoAFile) {
+    SaveFile::Data old;
+    old.emailAddress = "kenji@example.com";
+    old.password = "hunter22";
+    WriteSaveFile(old);
+    SaveFile* saveFile = StartSaveFile();
+
+    EXPECT_FALSE(saveFile->data.password.has_value());
+    EXPECT_EQ(SaveFile::GetLegacyPassword(), "hunter22");
+    ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    EXPECT_FALSE(ReadSaveFile()->password.has_value());
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("hunter22"), std::string::npos) << line.text;
+
+    // A server copy that still carries one is treated the same way.
+    SaveFile::Data server;
+    server.minutesPlayed = 5;
+    server.password = "older";
+    SaveFile::UpdateFromServer(server);
+    EXPECT_FALSE(saveFile->data.password.has_value());
+    EXPECT_EQ(SaveFile::GetLegacyPassword(), "older");
+
+    SaveFile::SetEmail("new@example.com", false);
+    EXPECT_EQ(SaveFile::GetLegacyPassword(), "");
+    platform::CredentialStore::ResetShared();
+    EXPECT_EQ(SaveFile::GetLegacyPassword(), "") << "deleted from the stored file too";
+}
+
+TEST_F(SaveFileTest, TheGuidComesBackFromThePreferencesWhenTheRecordHasNone) {
+    platform::Preferences::Shared().SetString(SaveFile::PREF_KEY_GUID, "0f1e2d3c-4b5a-4697-8877-665544332211");
+    ASSERT_TRUE(platform::Preferences::Shared().Save());
+    SaveFile* saveFile = StartSaveFile();
+    EXPECT_EQ(saveFile->data.guid, "0f1e2d3c-4b5a-4697-8877-665544332211");
+    EXPECT_TRUE(saveFile->data.guidVerified);
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("4b5a-4697"), std::string::npos) << line.text;
+}
+
+TEST_F(SaveFileTest, ANewGuidIsRandomUnverifiedAndLoggedOnlyByItsPrefix) {
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.guidVerified = true;
+    const std::string guid = SaveFile::GenerateNewGuid();
+    EXPECT_EQ(guid.size(), 36u);
+    EXPECT_EQ(guid[14], '4');
+    EXPECT_NE(guid, SaveFile::GenerateNewGuid());
+    EXPECT_FALSE(saveFile->data.guidVerified);
+    EXPECT_TRUE(log.Contains(LogLevel::INFO, "SaveFile: Generated new GUID " + guid.substr(0, 6)));
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(guid), std::string::npos) << line.text;
+}
+
+TEST_F(SaveFileTest, MarkingTheGuidVerifiedBacksItUpAndSurvivesAFailedWrite) {
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.guid = "abcdef01-2345-4678-9abc-def012345678";
+    SaveFile::MarkGuidVerified();
+    EXPECT_TRUE(saveFile->data.guidVerified);
+    platform::Preferences::ResetShared();
+    EXPECT_EQ(platform::Preferences::Shared().GetString(SaveFile::PREF_KEY_GUID), saveFile->data.guid);
+
+    saveFile->data.guid = "99999999-2345-4678-9abc-def012345678";
+    saveFile->data.guidVerified = false;
+    fs::create_directory(folder / "preferences.json.tmp");
+    SaveFile::MarkGuidVerified();
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "preferences"));
+    EXPECT_TRUE(saveFile->data.guidVerified);
+}
+
+TEST_F(SaveFileTest, ARecordWithoutAGuidNeverEmptiesTheBackup) {
+    // A server copy without a custom id can replace the record between log-in and check-in.
+    const std::string backup = "0f1e2d3c-4b5a-4697-8877-665544332211";
+    platform::Preferences::Shared().SetString(SaveFile::PREF_KEY_GUID, backup);
+    ASSERT_TRUE(platform::Preferences::Shared().Save());
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.guid.reset();
+    SaveFile::MarkGuidVerified();
+    platform::Preferences::ResetShared();
+    EXPECT_EQ(platform::Preferences::Shared().GetString(SaveFile::PREF_KEY_GUID), backup);
+
+    // An empty backup (as an earlier version could leave) is no custom id.
+    platform::Preferences::Shared().SetString(SaveFile::PREF_KEY_GUID, "");
+    ASSERT_TRUE(platform::Preferences::Shared().Save());
+    scene.Destroy(&saveFile->object());
+    RunFrames(1);
+    saveFile = StartSaveFile();
+    EXPECT_FALSE(saveFile->data.guid);
+    EXPECT_FALSE(saveFile->data.guidVerified);
+}
+
+TEST_F(SaveFileTest, SetEmailAndGuidVerifiesAndSavesAtOnce) {
+    SaveFile* saveFile = StartSaveFile();
+    SaveFile::SetEmailAndGuid("kenji@example.com", "12345678-aaaa-4bbb-8ccc-dddddddddddd");
+    const auto stored = ReadSaveFile();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->emailAddress, "kenji@example.com");
+    EXPECT_EQ(stored->guid, "12345678-aaaa-4bbb-8ccc-dddddddddddd");
+    EXPECT_TRUE(stored->guidVerified);
+    EXPECT_TRUE(saveFile->data.guidVerified);
+}
+
+TEST_F(SaveFileTest, MinutesOfflineCountFromTheLastActiveTimeAndNeverGoNegative) {
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.mostRecentActiveTime = 0;
+    EXPECT_EQ(SaveFile::GetMinutesOffline(), 0);
+    SaveFile::OverrideMinutesOffline(90);
+    EXPECT_EQ(SaveFile::GetMinutesOffline(), 90);
+    SaveFile::OverrideMinutesOffline(-30);  // the device clock was set back
+    EXPECT_EQ(SaveFile::GetMinutesOffline(), 0);
+}
+
+TEST_F(SaveFileTest, TheAccountStateQueries) {
+    const struct {
+        bool guidVerified;
+        int minutesPlayed;
+        std::optional<std::string> email;
+        bool isNew;
+        bool emailRegistered;
+    } cases[] = {
+        {false, 0, std::nullopt, true, false},
+        {false, 0, "", true, false},
+        {false, 0, "  \t", true, false},
+        {false, 0, "a@b.c", false, true},
+        {true, 0, std::nullopt, false, false},
+        {false, 1, std::nullopt, false, false},
+    };
+    EXPECT_FALSE(SaveFile::IsNewSaveFile()) << "no save file";
+    EXPECT_FALSE(SaveFile::GetEmail().has_value());
+    SaveFile* saveFile = StartSaveFile();
+    for (const auto& c : cases) {
+        saveFile->data.guidVerified = c.guidVerified;
+        saveFile->data.minutesPlayed = c.minutesPlayed;
+        saveFile->data.emailAddress = c.email;
+        EXPECT_EQ(SaveFile::IsNewSaveFile(), c.isNew) << c.email.value_or("null");
+        EXPECT_EQ(SaveFile::IsEmailRegistered(), c.emailRegistered) << c.email.value_or("null");
+    }
+}
+
+TEST_F(SaveFileTest, ResetKeepsThePolicyAgreementsUnlessAsked) {
+    SaveFile* saveFile = StartSaveFile();
+    for (bool alsoPolicies : {false, true}) {
+        saveFile->data.privacyPolicyAgreed = 2;
+        saveFile->data.termsAgreed = 3;
+        saveFile->data.rulesAgreed = 4;
+        saveFile->data.enemyKills = 9;
+        saveFile->data.guid = "x";
+        SaveFile::ResetSaveFile(alsoPolicies);
+        EXPECT_EQ(saveFile->data.enemyKills, 0);
+        EXPECT_FALSE(saveFile->data.guid.has_value());
+        EXPECT_EQ(saveFile->data.privacyPolicyAgreed, alsoPolicies ? 0 : 2);
+        EXPECT_EQ(saveFile->data.termsAgreed, alsoPolicies ? 0 : 3);
+        EXPECT_EQ(saveFile->data.rulesAgreed, alsoPolicies ? 0 : 4);
+    }
+}
+
+TEST_F(SaveFileTest, DeleteWipesTheFileAndStopsTheRoutines) {
+    SaveFile* saveFile = StartSaveFile();
+    saveFile->data.privacyPolicyAgreed = 2;
+    ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    RunSeconds(3);
+
+    SaveFile::Delete();
+    EXPECT_TRUE(log.Contains(LogLevel::INFO, "SaveFile: Deleting save file..."));
+    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_FALSE(SaveFile::IsLoaded());
+    EXPECT_FALSE(saveFile->enabled());
+    EXPECT_EQ(saveFile->data.privacyPolicyAgreed, 0);
+
+    const int saves = SavesLogged();
+    RunSeconds(130);
+    EXPECT_EQ(SavesLogged(), saves) << "no autosave after a delete";
+    EXPECT_FALSE(fs::exists(SavePath()));
+}
+
+TEST_F(SaveFileTest, AServerCopyRoundTripsThroughJsonAndBadCopiesAreIgnored) {
+    SaveFile::Data record;
+    record.minutesPlayed = 61;
+    record.mostRecentActiveTime = 1700000000123;
+    record.masterVolume = 0.25f;
+    record.killsMapString = "101-4,102-9";
+    record.mutedPlayers = std::nullopt;
+    const auto back = CloudHelper::JsonToSaveData(platform::JsonText(CloudHelper::SaveDataToJson(record)));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == record);
+
+    const auto partial = CloudHelper::JsonToSaveData(R"({"minutesPlayed": 7, "unknownKey": true})");
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->minutesPlayed, 7);
+    EXPECT_TRUE(partial->hasListenedToShopkeeper) << "missing keys keep a new record's values";
+
+    for (const char* bad : {"[]", "{", R"({"minutesPlayed": 1.5})", R"({"minutesPlayed": 4294967296})",
+                            R"({"guid": 5})", R"({"metBoss": 1})", R"({"masterVolume": "loud"})",
+                            R"({"kiPercent": 1e300})", R"({"dpadAdjustmentX": -3.5e38})"}) {
+        std::string error;
+        EXPECT_FALSE(CloudHelper::JsonToSaveData(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+}  // namespace
