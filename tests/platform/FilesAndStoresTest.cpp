@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Log.h"
 #include "platform/CredentialStore.h"
@@ -29,6 +34,14 @@ unsigned Mode(const fs::path& path) {
     return info.st_mode & 0777;
 }
 
+// The names in the folder, so that a test can see that nothing was left beside the file.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(Files, WriteReplacesTheFileWholeAndOwnerOnly) {
     TempFolder folder;
     const fs::path file = folder / "record";
@@ -37,19 +50,98 @@ TEST(Files, WriteReplacesTheFileWholeAndOwnerOnly) {
     ASSERT_TRUE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error)) << error;
     EXPECT_EQ(ReadText(file), "new");
     EXPECT_EQ(Mode(file), 0600u);
-    EXPECT_FALSE(fs::exists(folder / "record.tmp"));
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"record"}) << "no temporary file is left";
 }
 
-TEST(Files, AFailedWriteLeavesTheOldFileAndSaysWhy) {
+TEST(Files, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
+    TempFolder folder;
+    // The longest name a folder entry may have: no temporary name can be made beside it.
+    const std::string longName(255, 'r');
+    WriteText(folder / longName, "old");
+    std::string error;
+    EXPECT_FALSE(Files::WriteAtomically(folder / longName, "new", fs::perms::owner_read | fs::perms::owner_write, &error));
+    EXPECT_NE(error.find(longName), std::string::npos) << error;
+    EXPECT_EQ(ReadText(folder / longName), "old");
+
+    // The rename fails (a folder with something in it stands at the target): the temporary goes.
+    fs::create_directories(folder / "record" / "inside");
+    EXPECT_FALSE(Files::WriteAtomically(folder / "record", "new", fs::perms::owner_read | fs::perms::owner_write, &error));
+    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+    EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"record", longName}));
+}
+
+TEST(Files, ALeftOverTemporaryFromAnotherWriterDoesNotStopAWrite) {
     TempFolder folder;
     const fs::path file = folder / "record";
-    WriteText(file, "old");
-    // A folder where the temporary file should go makes the write fail.
     fs::create_directory(folder / "record.tmp");
+    WriteText(folder / "record.tmp-000000", "someone else's half");
     std::string error;
-    EXPECT_FALSE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error));
-    EXPECT_NE(error.find("record.tmp"), std::string::npos) << error;
-    EXPECT_EQ(ReadText(file), "old");
+    EXPECT_TRUE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error)) << error;
+    EXPECT_EQ(ReadText(file), "new");
+    EXPECT_EQ(ReadText(folder / "record.tmp-000000"), "someone else's half");
+}
+
+TEST(Files, WritersAtTheSameTimeEachReplaceTheFileWhole) {
+    TempFolder folder;
+    const fs::path file = folder / "record";
+    // Large enough that the two writes overlap on disk.
+    const std::string records[2] = {std::string(256 * 1024, 'a'), std::string(256 * 1024, 'b')};
+    std::atomic<int> failures{0};
+    std::atomic<int> mixed{0};
+    std::atomic<bool> writing{true};
+    auto writer = [&](const std::string& record) {
+        for (int i = 0; i < 40; ++i) {
+            std::string error;
+            if (!Files::WriteAtomically(file, record, fs::perms::owner_read | fs::perms::owner_write, &error)) {
+                ++failures;
+                ADD_FAILURE() << error;
+            }
+        }
+    };
+    std::thread reader([&] {
+        while (writing) {
+            const auto read = Files::ReadAll(file, 1 << 20);
+            if (read && *read != records[0] && *read != records[1]) ++mixed;
+        }
+    });
+    std::thread first(writer, records[0]);
+    std::thread second(writer, records[1]);
+    first.join();
+    second.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(mixed, 0);
+    const std::string last = ReadText(file);
+    EXPECT_TRUE(last == records[0] || last == records[1]);
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"record"});
+}
+
+TEST(Files, PathsTooLongForTheSystemFailWithAReasonAndNeverThrow) {
+    TempFolder folder;
+    // A file whose own name is as long as it may be: the name it would be moved aside under is not.
+    const fs::path longFile = folder / std::string(255, 'f');
+    WriteText(longFile, "unreadable");
+    // A path longer than the system takes at all.
+    fs::path tooLong = folder.path();
+    while (tooLong.string().size() < 5000) tooLong /= std::string(200, 'd');
+
+    std::string error;
+    EXPECT_FALSE(Files::MoveAside(longFile, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadText(longFile), "unreadable");
+    error.clear();
+    EXPECT_FALSE(Files::MoveAside(tooLong / "save", &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(Files::ReadAll(tooLong / "save", 100, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(Files::WriteAtomically(tooLong / "save", "x", fs::perms::owner_read | fs::perms::owner_write, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(Files::EnsurePrivateFolder(tooLong, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(Files, ReadRefusesMissingAndOversizedFiles) {
