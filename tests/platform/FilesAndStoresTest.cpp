@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -212,6 +214,84 @@ TEST(DataFolder, AnExistingFolderOthersCouldEnterIsMadeOwnerOnly) {
     EXPECT_EQ(made, data);
     EXPECT_EQ(Mode(data), 0700u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "now only by its owner"));
+}
+
+// Takes the lock of the folder as the data folder, and puts the default back afterwards.
+std::optional<platform::DataFolder::Lock> LockFolder(const fs::path& folder, std::string* error) {
+    platform::DataFolder::SetOverride(folder);
+    auto lock = platform::DataFolder::TakeLock(error);
+    platform::DataFolder::SetOverride({});
+    return lock;
+}
+
+TEST(DataFolder, OnlyOneGameAtATimeHoldsAFolder) {
+    TempFolder parent;
+    const fs::path data = parent / "data";
+    std::string error;
+    auto first = LockFolder(data, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(Mode(data), 0700u);
+    const std::vector<std::string> before = Names(data);
+
+    auto second = LockFolder(data, &error);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(error, "the data folder " + data.string() + " is in use by another running game");
+    EXPECT_EQ(Names(data), before) << "a refused game leaves the folder as it was";
+
+    // Another process is refused as well, and the folder is free again once the holder lets go.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(LockFolder(data, nullptr) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "another process took the lock";
+    first.reset();
+    EXPECT_TRUE(LockFolder(data, &error)) << error;
+}
+
+TEST(DataFolder, AFolderThatCannotBeMadeOrUsedIsRefusedWithItsReason) {
+    TempFolder parent;
+    WriteText(parent / "a file", "not a folder");
+    struct Case {
+        fs::path folder;
+        const char* says;
+    };
+    const Case cases[] = {
+        {parent / "a file" / "data", "cannot make the data folder"},
+        {parent / "a file", "cannot"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(LockFolder(c.folder, &error)) << c.folder;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(c.folder.string()), std::string::npos) << error;
+    }
+    EXPECT_EQ(ReadText(parent / "a file"), "not a folder");
+}
+
+TEST(DataFolder, ACurrentFolderThatIsGoneIsAnErrorNotACrash) {
+    TempFolder parent;
+    const fs::path gone = parent / "gone";
+    fs::create_directory(gone);
+    const fs::path previous = fs::current_path();
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+
+    engine::LogCapture log;
+    platform::DataFolder::SetOverride("relative");
+    std::string error;
+    const bool locked = platform::DataFolder::TakeLock(&error).has_value();
+    const fs::path path = platform::DataFolder::Path();
+    // A folder given whole does not need the current one.
+    platform::DataFolder::SetOverride(parent / "whole");
+    const bool wholeLocked = platform::DataFolder::TakeLock().has_value();
+    platform::DataFolder::SetOverride({});
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+
+    EXPECT_FALSE(locked);
+    EXPECT_NE(error.find("relative"), std::string::npos) << error;
+    EXPECT_EQ(path, fs::path("relative"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "DataFolder: cannot find the data folder relative"));
+    EXPECT_TRUE(wholeLocked);
 }
 
 TEST(Preferences, ChangesReachTheFileOnlyOnSave) {
