@@ -101,19 +101,24 @@ LocalBackend::~LocalBackend() = default;
 std::string LocalBackend::DefaultStorePath() { return (DataFolder::Path() / "backend.sqlite3").string(); }
 
 void LocalBackend::Migrate() {
-    SqliteStatement read = db_->Prepare("PRAGMA user_version");
-    read.Step();
-    const std::int64_t version = read.ColumnInt(0);
+    // The version is read inside the write transaction: a second game starting on the same new
+    // store at the same moment waits for the first one's steps and then finds them done, instead
+    // of reading the old version and running them again.
+    SqliteTransaction transaction(*db_);
+    std::int64_t version = 0;
+    {
+        SqliteStatement read = db_->Prepare("PRAGMA user_version");
+        read.Step();
+        version = read.ColumnInt(0);
+    }
     constexpr auto LATEST = static_cast<std::int64_t>(std::size(MIGRATIONS));
     if (version > LATEST) throw SqliteError("the store was written by a newer version of the game");
-    for (std::int64_t v = version; v < LATEST; ++v) {
-        SqliteTransaction transaction(*db_);
-        db_->Exec(MIGRATIONS[v]);
-        // The version is a number the program chose; PRAGMA takes no bound parameters.
-        const std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
-        db_->Exec(setVersion.c_str());
-        transaction.Commit();
-    }
+    if (version == LATEST) return;
+    for (std::int64_t v = version; v < LATEST; ++v) db_->Exec(MIGRATIONS[v]);
+    // The version is a number the program chose; PRAGMA takes no bound parameters.
+    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST);
+    db_->Exec(setVersion.c_str());
+    transaction.Commit();
 }
 
 void LocalBackend::RegisterFunction(std::string name, Function function) {

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <latch>
+#include <memory>
+#include <thread>
 #include <map>
 #include <optional>
 #include <string>
@@ -170,6 +173,33 @@ TEST_F(LocalBackendTest, AStoreFromANewerGameIsLeftAlone) {
     platform::SqliteStatement version = store.Prepare("PRAGMA user_version");
     ASSERT_TRUE(version.Step());
     EXPECT_EQ(version.ColumnInt(0), 99);
+}
+
+TEST_F(LocalBackendTest, TwoGamesStartingOnANewStoreAtOnceBothGetIt) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::string path = StorePath() + "-" + std::to_string(round);
+        std::latch start(2);
+        std::unique_ptr<LocalBackend> backends[2];
+        bool available[2] = {false, false};
+        auto open = [&](int i) {
+            start.arrive_and_wait();
+            backends[i] = std::make_unique<LocalBackend>(path);
+            available[i] = backends[i]->IsAvailable();
+        };
+        std::thread first(open, 0), second(open, 1);
+        first.join();
+        second.join();
+        EXPECT_TRUE(available[0]);
+        EXPECT_TRUE(available[1]);
+        EXPECT_FALSE(log.Contains(engine::LogLevel::ERROR, "cannot be used"));
+        if (!available[0] || !available[1]) return;
+        // Both use the one store: an account made by one is found by the other.
+        const std::string made = LogIn(*backends[0], "guid").result->accountId;
+        const auto found = LogIn(*backends[1], "guid", /*create=*/false);
+        ASSERT_TRUE(found.result);
+        EXPECT_EQ(found.result->accountId, made);
+    }
 }
 
 TEST_F(LocalBackendTest, NothingPlayerSpecificRunsWithoutALogIn) {
