@@ -78,6 +78,7 @@ public:
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
 
     void Commit();
+    SqliteDatabase& database() { return db_; }
 
 private:
     SqliteDatabase& db_;
