@@ -49,6 +49,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The data folder is this run's alone, and it must be usable: otherwise say why and keep nothing.
+    std::string dataFolderError;
+    const auto dataFolderLock = platform::DataFolder::TakeLock(&dataFolderError);
+    if (!dataFolderLock) {
+        std::fprintf(stderr, "dojo: %s\n", dataFolderError.c_str());
+        return 1;
+    }
+
     engine::Scene scene;
     BuildScene(scene);
     engine::HeadlessHost host(scene);

@@ -1,12 +1,16 @@
 #include "platform/DataFolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "engine/Log.h"
 #include "platform/Files.h"
@@ -20,8 +24,25 @@ std::filesystem::path& Override() {
     return folder;
 }
 
-std::filesystem::path Resolve() {
-    if (!Override().empty()) return Override();
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+// A relative folder taken from the current one. Fails (never throws) when the current folder is
+// gone, as when it was deleted under the running program.
+std::optional<std::filesystem::path> MakeAbsolute(const std::filesystem::path& folder, std::string* error) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (ec || !absolute.is_absolute()) {
+        SetError(error, "cannot find the data folder " + folder.string() + " from the current folder: " +
+                            (ec ? ec.message() : std::string("no current folder")));
+        return std::nullopt;
+    }
+    return absolute;
+}
+
+std::optional<std::filesystem::path> Resolve(std::string* error) {
+    if (!Override().empty()) return MakeAbsolute(Override(), error);
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         // Services started without a login environment still have a passwd entry.
@@ -29,10 +50,59 @@ std::filesystem::path Resolve() {
     }
     if (auto folder = DataFolder::DefaultFrom(std::getenv("XDG_DATA_HOME"), home)) return *folder;
     engine::Log::Warning("DataFolder: no home folder; keeping data in ./dojo-data");
-    return std::filesystem::absolute("dojo-data");
+    return MakeAbsolute("dojo-data", error);
+}
+
+// What is kept here (the backend's store, session and password data) must not be open to others;
+// a folder that was there before (a "--data-dir" given) may be.
+void MakeOwnerOnly(const std::filesystem::path& folder) {
+    struct stat info{};
+    if (::stat(folder.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO))) {
+        if (::chmod(folder.c_str(), info.st_mode & S_IRWXU) == 0)
+            engine::Log::Warning("DataFolder: " + folder.string() + " was open to others; now only by its owner");
+        else
+            engine::Log::Error("DataFolder: cannot make " + folder.string() + " private: " + std::strerror(errno));
+    }
 }
 
 }  // namespace
+
+DataFolder::Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+DataFolder::Lock::~Lock() {
+    // Closing the file lets the lock go.
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<DataFolder::Lock> DataFolder::TakeLock(std::string* error) {
+    std::string why;
+    const std::optional<std::filesystem::path> folder = Resolve(&why);
+    if (!folder) {
+        SetError(error, why);
+        return std::nullopt;
+    }
+    if (!Files::EnsurePrivateFolder(*folder, &why)) {
+        SetError(error, "cannot make the data folder: " + why);
+        return std::nullopt;
+    }
+    const std::filesystem::path lockFile = *folder / LOCK_FILE_NAME;
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        SetError(error, "cannot use the data folder " + folder->string() + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int lockErrno = errno;
+        ::close(fd);
+        if (lockErrno == EWOULDBLOCK)
+            SetError(error, "the data folder " + folder->string() + " is in use by another running game");
+        else
+            SetError(error, "cannot lock the data folder " + folder->string() + ": " + std::strerror(lockErrno));
+        return std::nullopt;
+    }
+    MakeOwnerOnly(*folder);
+    return Lock(fd);
+}
 
 std::optional<std::filesystem::path> DataFolder::DefaultFrom(const char* xdgDataHome, const char* home) {
     if (xdgDataHome && *xdgDataHome) {
@@ -47,26 +117,26 @@ std::optional<std::filesystem::path> DataFolder::DefaultFrom(const char* xdgData
 }
 
 std::filesystem::path DataFolder::Path() {
-    const std::filesystem::path folder = Resolve();
     std::string error;
-    if (!Files::EnsurePrivateFolder(folder, &error)) {
+    const std::optional<std::filesystem::path> folder = Resolve(&error);
+    if (!folder) {
         engine::Log::Error("DataFolder: " + error);
-        return folder;
+        return Override().empty() ? std::filesystem::path("dojo-data") : Override();
     }
-    // A folder that was there before (a "--data-dir" given) may be open to others; what is kept
-    // here (the backend's store, session and password data) must not be.
-    struct stat info{};
-    if (::stat(folder.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO))) {
-        if (::chmod(folder.c_str(), info.st_mode & S_IRWXU) == 0)
-            engine::Log::Warning("DataFolder: " + folder.string() + " was open to others; now only by its owner");
-        else
-            engine::Log::Error("DataFolder: cannot make " + folder.string() + " private: " + std::strerror(errno));
+    if (!Files::EnsurePrivateFolder(*folder, &error)) {
+        engine::Log::Error("DataFolder: " + error);
+        return *folder;
     }
-    return folder;
+    MakeOwnerOnly(*folder);
+    return *folder;
 }
 
 void DataFolder::SetOverride(const std::filesystem::path& folder) {
-    Override() = folder.empty() ? folder : std::filesystem::absolute(folder);
+    // Taken from the current folder now, while it is there; when it is not, it is tried again
+    // (and reported) where the folder is used.
+    std::error_code ec;
+    std::filesystem::path absolute = folder.empty() ? folder : std::filesystem::absolute(folder, ec);
+    Override() = ec ? folder : absolute;
 }
 
 }  // namespace platform

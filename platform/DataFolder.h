@@ -10,7 +10,32 @@ namespace platform {
 
 class DataFolder {
 public:
+    // The file in the folder whose lock marks the folder as taken by a running game.
+    static constexpr const char* LOCK_FILE_NAME = "dojo.lock";
+
+    // An exclusive hold on the data folder, kept until this is destroyed (or the process ends).
+    // Two games on one folder would overwrite each other's saves and accounts.
+    class Lock {
+    public:
+        Lock(Lock&& other) noexcept;
+        Lock& operator=(Lock&&) = delete;
+        Lock(const Lock&) = delete;
+        ~Lock();
+
+    private:
+        friend class DataFolder;
+        explicit Lock(int fd) : fd_(fd) {}
+        int fd_ = -1;
+    };
+
+    // Makes the folder (owner-only) and takes its lock. Call at start, before anything reads or
+    // writes the folder. None, with a one-line reason in error, when the folder cannot be found
+    // out, made or used, or another process holds it; the folder is then left as it was.
+    static std::optional<Lock> TakeLock(std::string* error = nullptr);
+
     // The folder, made owner-only on first use (an existing one is made so). Main thread only.
+    // A folder that cannot be found out (a relative one when the current folder is gone) is
+    // logged and returned as given: what is kept there then fails with its own message.
     static std::filesystem::path Path();
 
     // Use this folder instead (the "--data-dir" argument, and tests); empty goes back to the

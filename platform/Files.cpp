@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -79,43 +80,43 @@ std::optional<std::string> Files::ReadAll(const std::filesystem::path& path, std
 
 bool Files::WriteAtomically(const std::filesystem::path& path, std::string_view bytes,
                             std::filesystem::perms perms, std::string* error) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                          static_cast<mode_t>(perms));
+    // A name of its own for each write, made exclusively: two writers (threads, or two instances
+    // of the game) never write into the same temporary file, so neither can rename a mix of both.
+    std::string temporaryName = path.string() + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temporaryName.data(), O_CLOEXEC);
+    const std::filesystem::path temporary = temporaryName;
     if (fd < 0) {
-        SetError(error, Errno("cannot create", temporary));
+        SetError(error, Errno("cannot create a temporary file for", path));
         return false;
     }
-    // An old temporary file keeps its mode through O_TRUNC, so set it again.
-    ::fchmod(fd, static_cast<mode_t>(perms));
+    const auto fail = [&](std::string_view what, const std::filesystem::path& subject) {
+        SetError(error, Errno(what, subject));
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    if (::fchmod(fd, static_cast<mode_t>(perms)) != 0) {
+        ::close(fd);
+        return fail("cannot set the mode of", temporary);
+    }
 
     const std::size_t half = bytes.size() / 2;
     bool ok = WriteFully(fd, bytes.data(), half);
     if (ok && InterruptHook()) InterruptHook()(temporary);
     ok = ok && WriteFully(fd, bytes.data() + half, bytes.size() - half);
     if (!ok) {
-        SetError(error, Errno("cannot write", temporary));
+        const int writeErrno = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
+        errno = writeErrno;
+        return fail("cannot write", temporary);
     }
     if (::fsync(fd) != 0) {
-        SetError(error, Errno("cannot flush", temporary));
+        const int syncErrno = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
+        errno = syncErrno;
+        return fail("cannot flush", temporary);
     }
-    if (::close(fd) != 0) {
-        SetError(error, Errno("cannot close", temporary));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        SetError(error, Errno("cannot replace", path));
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    if (::close(fd) != 0) return fail("cannot close", temporary);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace", path);
     SyncFolder(path.parent_path());
     return true;
 }
@@ -127,11 +128,12 @@ std::optional<std::filesystem::path> Files::MoveAside(const std::filesystem::pat
     std::filesystem::path aside = path;
     aside += ".unreadable-" + std::to_string(stamp);
     // Never replace an earlier copy that was set aside in the same millisecond.
-    for (int n = 1; std::filesystem::exists(aside); ++n) {
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
         aside = path;
         aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
     }
-    std::error_code ec;
+    // A name that cannot even be looked at (too long, say) fails in the rename below, with its reason.
     std::filesystem::rename(path, aside, ec);
     if (ec) {
         SetError(error, "cannot move " + path.string() + " aside: " + ec.message());

@@ -1,9 +1,10 @@
 #pragma once
 // Whole-file reads and writes for the few files the game keeps on the device.
 //
-// A write goes to a temporary file beside the target, is flushed to disk and then renamed over
-// the target, so a crash or a full disk at any moment leaves either the old file or the new one,
-// never a mix. Nothing here throws; failures come back as a message.
+// A write goes to a temporary file of its own beside the target (a fresh name, made exclusively),
+// is flushed to disk and then renamed over the target, so a crash or a full disk at any moment
+// leaves either the old file or the new one, never a mix, and writers at the same time (threads or
+// processes) each replace the file whole. Nothing here throws; failures come back as a message.
 #include <cstddef>
 #include <filesystem>
 #include <functional>

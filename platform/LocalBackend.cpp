@@ -1,6 +1,8 @@
 #include "platform/LocalBackend.h"
 
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -29,7 +31,8 @@ std::int64_t NowMs() {
 
 // Account ids are public (leaderboards show them), so they need to be unique, not secret.
 std::string NewAccountId() {
-    static std::random_device device;
+    // One per thread: every backend has a thread of its own.
+    thread_local std::random_device device;
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string id;
     for (int i = 0; i < 16; ++i) id += HEX[device() % 16];
@@ -55,96 +58,121 @@ const char* const MIGRATIONS[] = {
 
 }  // namespace
 
-// ----- function context -----
-
-const Json& LocalBackend::FunctionContext::Parameter(std::string_view key) const {
-    if (!parameters_) throw BadRequest(functionName_ + " needs a parameter object");
-    auto it = parameters_->find(std::string(key));
-    if (it == parameters_->end()) throw BadRequest(functionName_ + ": the parameter " + std::string(key) + " is missing");
-    return *it;
-}
-
-std::int64_t LocalBackend::FunctionContext::IntParameter(std::string_view key, std::int64_t min,
-                                                         std::int64_t max) const {
-    const Json& value = Parameter(key);
-    const std::string range = std::to_string(min) + " to " + std::to_string(max);
-    const std::string bad = functionName_ + ": the parameter " + std::string(key) + " must be a whole number from " + range;
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (max < 0 || u > static_cast<std::uint64_t>(max) || static_cast<std::int64_t>(u) < min) throw BadRequest(bad);
-        return static_cast<std::int64_t>(u);
-    }
-    if (value.is_number_integer()) {
-        const auto i = value.get<std::int64_t>();
-        if (i < min || i > max) throw BadRequest(bad);
-        return i;
-    }
-    throw BadRequest(bad);
-}
-
 // ----- set-up -----
 
-LocalBackend::LocalBackend(const std::string& databasePath) {
+LocalBackend::LocalBackend(const std::string& databasePath, ReplyTiming timing) : replies_(timing) {
+    for (const local_backend::FunctionEntry& entry : local_backend::Functions()) functions_.emplace(entry.name, entry.function);
+    auto opened = std::make_shared<std::promise<bool>>();
+    opened_ = opened->get_future().share();
+    worker_.Post([this, databasePath, opened] { opened->set_value(Open(databasePath)); });
+}
+
+LocalBackend::~LocalBackend() {
+    // The calls already made still run (what they write is kept); their answers are dropped with
+    // the reply queue.
+    worker_.Finish();
+}
+
+bool LocalBackend::Open(const std::string& databasePath) {
     try {
         db_ = std::make_unique<SqliteDatabase>(databasePath);
         db_->Exec("PRAGMA foreign_keys = ON");
         Migrate();
+        return true;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("LocalBackend: The store cannot be used: ") + e.what());
         db_.reset();
+        return false;
     }
-    RegisterWorldFunctions();
 }
-
-LocalBackend::~LocalBackend() = default;
 
 std::string LocalBackend::DefaultStorePath() { return (DataFolder::Path() / "backend.sqlite3").string(); }
 
 void LocalBackend::Migrate() {
-    SqliteStatement read = db_->Prepare("PRAGMA user_version");
-    read.Step();
-    const std::int64_t version = read.ColumnInt(0);
+    // The version is read inside the write transaction: a second game starting on the same new
+    // store at the same moment waits for the first one's steps and then finds them done, instead
+    // of reading the old version and running them again.
+    SqliteTransaction transaction(*db_);
+    std::int64_t version = 0;
+    {
+        SqliteStatement read = db_->Prepare("PRAGMA user_version");
+        read.Step();
+        version = read.ColumnInt(0);
+    }
     constexpr auto LATEST = static_cast<std::int64_t>(std::size(MIGRATIONS));
     if (version > LATEST) throw SqliteError("the store was written by a newer version of the game");
-    for (std::int64_t v = version; v < LATEST; ++v) {
-        SqliteTransaction transaction(*db_);
-        db_->Exec(MIGRATIONS[v]);
-        // The version is a number the program chose; PRAGMA takes no bound parameters.
-        const std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
-        db_->Exec(setVersion.c_str());
-        transaction.Commit();
-    }
+    if (version == LATEST) return;
+    for (std::int64_t v = version; v < LATEST; ++v) db_->Exec(MIGRATIONS[v]);
+    // The version is a number the program chose; PRAGMA takes no bound parameters.
+    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST);
+    db_->Exec(setVersion.c_str());
+    transaction.Commit();
 }
 
 void LocalBackend::RegisterFunction(std::string name, Function function) {
+    std::lock_guard lock(functionsMutex_);
     functions_[std::move(name)] = std::move(function);
+}
+
+bool LocalBackend::HasFunction(const std::string& name) const {
+    std::lock_guard lock(functionsMutex_);
+    return functions_.count(name) > 0;
+}
+
+std::vector<std::string> LocalBackend::FunctionNames() const {
+    std::lock_guard lock(functionsMutex_);
+    std::vector<std::string> names;
+    for (const auto& [name, function] : functions_) names.push_back(name);
+    return names;
+}
+
+bool LocalBackend::WithStore(const std::function<void(SqliteDatabase& store)>& work) {
+    std::promise<bool> done;
+    std::future<bool> finished = done.get_future();
+    worker_.Post([this, &work, &done] {
+        try {
+            if (db_) work(*db_);
+            done.set_value(db_ != nullptr);
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    return finished.get();
 }
 
 // ----- answering -----
 
 template <typename Result>
 void LocalBackend::Answer(std::function<Result()> work, OnSuccess<Result> onSuccess, OnFailure onFailure) {
-    DeliverLater(0, [this, work = std::move(work), onSuccess = std::move(onSuccess),
-                     onFailure = std::move(onFailure)] {
+    // What the backend's thread works out; the callbacks stay with the reply, on the main thread.
+    struct Outcome {
         std::optional<Result> result;
         BackendError error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const ReplyQueue::Ticket ticket =
+        replies_.Reserve([outcome, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)] {
+            if (outcome->result) {
+                if (onSuccess) onSuccess(*outcome->result);
+            } else if (onFailure) {
+                onFailure(outcome->error);
+            }
+        });
+    worker_.Post([this, work = std::move(work), outcome, ticket, settings = AccountSettings::Current()] {
+        settings_ = settings;
         try {
             if (!db_) Fail(503, "Service Unavailable", BackendError::Code::SERVICE_UNAVAILABLE, "the store is not available");
-            result = work();
+            outcome->result = work();
         } catch (const Failure& failure) {
-            error = failure.error;
+            outcome->error = failure.error;
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("LocalBackend: ") + e.what());
-            error.httpCode = 500;
-            error.httpStatus = "Internal Server Error";
-            error.errorCode = BackendError::Code::SERVICE_UNAVAILABLE;
-            error.errorMessage = "the local backend failed";
+            outcome->error.httpCode = 500;
+            outcome->error.httpStatus = "Internal Server Error";
+            outcome->error.errorCode = BackendError::Code::SERVICE_UNAVAILABLE;
+            outcome->error.errorMessage = "the local backend failed";
         }
-        if (result) {
-            if (onSuccess) onSuccess(*result);
-        } else if (onFailure) {
-            onFailure(error);
-        }
+        replies_.MarkReady(ticket);
     });
 }
 
@@ -217,7 +245,10 @@ void LocalBackend::LoginWithDeviceId(const LoginWithDeviceIdRequest& request, On
     }, std::move(onSuccess), std::move(onFailure));
 }
 
-void LocalBackend::ForgetAllCredentials() { session_.reset(); }
+// The calls made before still run for the account; the ones made after find no one logged in.
+void LocalBackend::ForgetAllCredentials() {
+    worker_.Post([this] { session_.reset(); });
+}
 
 // ----- title and player data -----
 
@@ -284,8 +315,13 @@ void LocalBackend::ExecuteFunction(const ExecuteFunctionRequest& request, OnSucc
 ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const std::optional<std::string>& parameterText) {
     ExecuteFunctionResult result;
     result.functionName = name;
-    auto it = functions_.find(name);
-    if (it == functions_.end()) {
+    Function function;
+    {
+        std::lock_guard lock(functionsMutex_);
+        auto it = functions_.find(name);
+        if (it != functions_.end()) function = it->second;
+    }
+    if (!function) {
         result.error = ScriptError{"FunctionNotFound", "No server function is named " + name, ""};
         return result;
     }
@@ -298,20 +334,27 @@ ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const s
             return result;
         }
     }
-    FunctionContext context(name, *session_, parameters ? &*parameters : nullptr, *db_);
+    std::vector<ScriptLogLine> logs;
     try {
         SqliteTransaction transaction(*db_);
-        const Json reply = it->second(context);
-        transaction.Commit();
-        // The reply goes out as text, as a server's would, and is read back with the wire's typing.
-        result.functionResult = ParseJson(JsonText(reply)).value_or(Json(nullptr));
+        FunctionContext context(name, *session_, parameters ? &*parameters : nullptr, transaction);
+        try {
+            const Json reply = function(context);
+            transaction.Commit();
+            // The reply goes out as text, as a server's would, and is read back with the wire's typing.
+            result.functionResult = ParseJson(JsonText(reply)).value_or(Json(nullptr));
+        } catch (...) {
+            logs = context.logs();
+            throw;
+        }
+        logs = context.logs();
     } catch (const BadRequest& e) {
         result.error = ScriptError{"BadRequest", e.what(), "at " + name};
     } catch (const std::exception& e) {
         engine::Log::Error("LocalBackend: " + name + " failed: " + e.what());
         result.error = ScriptError{"FunctionFailed", name + " failed on the server", "at " + name};
     }
-    result.logs = context.logs();
+    result.logs = std::move(logs);
     return result;
 }
 

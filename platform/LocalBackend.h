@@ -2,82 +2,96 @@
 // The embedded backend: the game's server functions and its accounts and data, answered on this
 // machine and kept in an SQLite store (a file in the data folder, or ":memory:").
 //
+// The work runs on one thread of the backend's own, call after call in the order they were made;
+// that thread alone opens and uses the store. So a slow disk or a password hash never stalls a
+// frame. Answers come back through the main-thread queue in call order, in a later frame, as from
+// a real server; a call never answers inside itself, and an answer for a backend that is gone is
+// dropped. Destroying the backend finishes the calls already made (what they write is kept) and
+// drops their answers.
+//
 // Each server function runs in one transaction: it either commits everything it wrote or, when it
 // fails part-way (a refused request, a store failure), leaves the store as it was. Everything the
 // client sends is checked (types, ranges, whose data it is); a bad request is answered with a
-// script error, never with a crash. Answers come in a later frame, as from a real server.
+// script error, never with a crash.
 //
-// Functions are registered by area, each in its own LocalBackend_<area>.cpp.
+// A server function is given the player, the request and the store inside its transaction, and
+// returns the reply or refuses the request; it knows nothing of threads or of how the call came.
+// Every function is listed in one table (LocalBackend_Functions.cpp) and written by area, each
+// area in its own LocalBackend_<area>.cpp.
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
+#include "platform/FunctionParameters.h"
 #include "platform/Json.h"
+#include "platform/ReplyQueue.h"
 #include "platform/Sqlite.h"
+#include "platform/WorkerThread.h"
 
 namespace platform {
 
 class LocalBackend : public BackendClient {
 public:
     // A request a function refuses: the call fails with a script error carrying this message.
-    struct BadRequest : std::runtime_error {
-        using std::runtime_error::runtime_error;
-    };
+    using BadRequest = FunctionParameters::BadRequest;
+    using ReplyTiming = ReplyQueue::Timing;
 
-    // What one run of a server function is given.
-    class FunctionContext {
+    // What one run of a server function is given: the player, the request's parameters (with
+    // their typed readers) and the store inside the call's transaction.
+    class FunctionContext : public FunctionParameters {
     public:
         FunctionContext(std::string functionName, std::string accountId, const Json* parameters,
-                        SqliteDatabase& store)
-            : functionName_(std::move(functionName)), accountId_(std::move(accountId)), parameters_(parameters),
-              store_(store) {}
+                        SqliteTransaction& transaction)
+            : FunctionParameters(std::move(functionName), parameters), accountId_(std::move(accountId)),
+              transaction_(transaction) {}
 
-        const std::string& functionName() const { return functionName_; }
         // The logged-in account the call is made for.
         const std::string& accountId() const { return accountId_; }
-        // The store, inside the call's transaction.
-        SqliteDatabase& store() { return store_; }
-
-        // A whole-number parameter within [min, max]; anything else is a BadRequest naming the key.
-        std::int64_t IntParameter(std::string_view key, std::int64_t min, std::int64_t max) const;
+        // The store, inside the call's transaction (committed when the function returns).
+        SqliteDatabase& store() { return transaction_.database(); }
 
         // A line of the function's log, handed back with its result ("Debug", "Info" or "Error").
         void Log(std::string level, std::string message) { logs_.push_back({std::move(level), std::move(message)}); }
         const std::vector<ScriptLogLine>& logs() const { return logs_; }
 
     private:
-        const Json& Parameter(std::string_view key) const;
-
-        std::string functionName_;
         std::string accountId_;
-        const Json* parameters_;
-        SqliteDatabase& store_;
+        SqliteTransaction& transaction_;
         std::vector<ScriptLogLine> logs_;
     };
 
     // Reads the request and the store and returns the reply object.
     using Function = std::function<Json(FunctionContext& context)>;
 
-    // Opens (or creates) the store. A store that cannot be opened is logged, and every request
-    // then fails as the service being unavailable.
-    explicit LocalBackend(const std::string& databasePath);
+    // Starts the backend's thread, which opens (or creates) the store. A store that cannot be
+    // opened is logged, and every request then fails as the service being unavailable.
+    explicit LocalBackend(const std::string& databasePath, ReplyTiming timing = ReplyTiming::WHEN_READY);
     // Where the game keeps the store: "backend.sqlite3" in the data folder.
     static std::string DefaultStorePath();
     ~LocalBackend() override;
 
-    bool IsAvailable() const { return db_ != nullptr; }
-    // Adds or replaces a server function.
+    // Whether the store could be opened; waits for the opening to be over.
+    bool IsAvailable() const { return opened_.get(); }
+    // Adds or replaces a server function (for tests; the game's are in the table). Calls made
+    // after this see it.
     void RegisterFunction(std::string name, Function function);
-    bool HasFunction(const std::string& name) const { return functions_.count(name) > 0; }
-    // The store, for the rules that set up data and for tests. Only while IsAvailable().
-    SqliteDatabase& store() { return *db_; }
+    bool HasFunction(const std::string& name) const;
+    // The names of the server functions there are, in order.
+    std::vector<std::string> FunctionNames() const;
+
+    // Runs the work with the store on the backend's thread, after every call made before, and
+    // waits for it; what the work throws comes back here. False when the store is not available.
+    // For the rules that set up data and for tests, never from a frame of play.
+    bool WithStore(const std::function<void(SqliteDatabase& store)>& work);
 
     void LoginWithCustomId(const LoginWithCustomIdRequest& request, OnSuccess<LoginResult> onSuccess,
                            OnFailure onFailure) override;
@@ -117,10 +131,10 @@ public:
     // of AccountSettings) may log in and read title data, and nothing else.
 
     // Bans the account: its log-ins and calls fail with the ban error, which names the reason and
-    // the end time (a text for the player).
+    // the end time (a text for the player). Waits, as WithStore.
     void BanAccount(const std::string& accountId, const std::string& reason, const std::string& endTime);
     // The account-recovery mails asked for, oldest first: this backend records them instead of
-    // sending them.
+    // sending them. Waits, as WithStore.
     struct RecoveryMail {
         std::string email;
         std::string accountId;
@@ -138,20 +152,13 @@ public:
     static constexpr std::size_t MAX_VALUE_LENGTH = 1 << 20;
 
 private:
-    // The functions of each area of the game.
-    void RegisterWorldFunctions();
-
+    // ----- on the backend's thread -----
+    bool Open(const std::string& databasePath);
     void Migrate();
-    // Answers on a later frame: the work runs then, and its outcome goes to one of the callbacks.
-    template <typename Result>
-    void Answer(std::function<Result()> work, OnSuccess<Result> onSuccess, OnFailure onFailure);
     // The logged-in account, or a NOT_AUTHENTICATED failure.
     const std::string& RequireSession() const;
     LoginResult Login(const char* kind, const std::string& loginId, bool createAccount, const LoginInfoRequest& info);
     ExecuteFunctionResult RunFunction(const std::string& name, const std::optional<std::string>& parameterText);
-    template <typename Result>
-    void NotOffered(const char* operation, OnFailure onFailure);
-
     LoginResult EmailLogin(const LoginWithEmailRequest& request);
     NoResult LinkCustomIdWork(const LinkCustomIdRequest& request);
     NoResult AddUsernamePasswordWork(const AddUsernamePasswordRequest& request);
@@ -161,9 +168,27 @@ private:
     // Also refuses the visitor account: it may only read title data.
     void RefuseVisitorAndBanned(const std::string& accountId) const;
 
+    // ----- on the main thread -----
+    // Runs the work on the backend's thread; its outcome goes to one of the callbacks, in a later
+    // frame, on the main thread.
+    template <typename Result>
+    void Answer(std::function<Result()> work, OnSuccess<Result> onSuccess, OnFailure onFailure);
+    template <typename Result>
+    void NotOffered(const char* operation, OnFailure onFailure);
+
+    // Only the backend's thread touches these.
     std::unique_ptr<SqliteDatabase> db_;
-    std::map<std::string, Function> functions_;
     std::optional<std::string> session_;
+    // The settings in force when the running call was made.
+    AccountSettings settings_;
+
+    mutable std::mutex functionsMutex_;
+    std::map<std::string, Function> functions_;
+
+    std::shared_future<bool> opened_;
+    ReplyQueue replies_;
+    // Last, so that it is finished first: the calls still running use everything above.
+    WorkerThread worker_;
 };
 
 }  // namespace platform

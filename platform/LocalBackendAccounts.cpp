@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 
 #include "platform/AccountSettings.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
 #include "platform/SecureRandom.h"
 #include "platform/Sha256.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -84,6 +86,14 @@ bool SameHash(const std::string& a, const std::string& b) {
 
 [[noreturn]] void Refused(Code code, std::string message) { Fail(400, "Bad Request", code, std::move(message)); }
 
+// The password's length in characters, as the player is told the limit; none when it is not
+// UTF-8 or is plainly too long (a character is at most 4 bytes), so that nothing long is counted,
+// let alone hashed.
+std::optional<std::size_t> PasswordLength(const std::string& password) {
+    if (password.size() > 4 * LocalBackend::MAX_PASSWORD_LENGTH) return std::nullopt;
+    return Utf8::CountCharacters(password);
+}
+
 }  // namespace
 
 void LocalBackend::RefuseBanned(const std::string& accountId) const {
@@ -102,33 +112,39 @@ void LocalBackend::RefuseBanned(const std::string& accountId) const {
 void LocalBackend::RefuseVisitorAndBanned(const std::string& accountId) const {
     SqliteStatement visitor =
         db_->Prepare("SELECT 1 FROM account_logins WHERE kind = 'custom' AND login_id = ?1 AND account_id = ?2");
-    visitor.Bind(1, AccountSettings::Current().visitorCustomId).Bind(2, accountId);
+    visitor.Bind(1, settings_.visitorCustomId).Bind(2, accountId);
     if (visitor.Step())
         Fail(403, "Forbidden", Code::NOT_AUTHENTICATED, "the visitor account may only read title data");
     RefuseBanned(accountId);
 }
 
 void LocalBackend::BanAccount(const std::string& accountId, const std::string& reason, const std::string& endTime) {
-    if (!db_) return;
-    db_->Prepare("INSERT INTO bans (account_id, reason, end_time) VALUES (?1, ?2, ?3) "
-                 "ON CONFLICT (account_id) DO UPDATE SET reason = excluded.reason, end_time = excluded.end_time")
-        .Bind(1, accountId)
-        .Bind(2, reason)
-        .Bind(3, endTime)
-        .Step();
+    WithStore([&](SqliteDatabase& store) {
+        store.Prepare("INSERT INTO bans (account_id, reason, end_time) VALUES (?1, ?2, ?3) "
+                      "ON CONFLICT (account_id) DO UPDATE SET reason = excluded.reason, end_time = excluded.end_time")
+            .Bind(1, accountId)
+            .Bind(2, reason)
+            .Bind(3, endTime)
+            .Step();
+    });
 }
 
 std::vector<LocalBackend::RecoveryMail> LocalBackend::RecoveryMails() {
     std::vector<RecoveryMail> mails;
-    if (!db_) return mails;
-    SqliteStatement read = db_->Prepare("SELECT email, account_id, time_ms FROM recovery_mails ORDER BY id");
-    while (read.Step()) mails.push_back({read.ColumnText(0), read.ColumnText(1), read.ColumnInt(2)});
+    WithStore([&](SqliteDatabase& store) {
+        SqliteStatement read = store.Prepare("SELECT email, account_id, time_ms FROM recovery_mails ORDER BY id");
+        while (read.Step()) mails.push_back({read.ColumnText(0), read.ColumnText(1), read.ColumnInt(2)});
+    });
     return mails;
 }
 
 LoginResult LocalBackend::EmailLogin(const LoginWithEmailRequest& request) {
     const std::string email = Lower(request.email);
     if (!LooksLikeEmail(email)) Refused(Code::INVALID_EMAIL, "Invalid email address");
+    // A password longer than any that can be linked matches none: refused before its hash is worked out.
+    const std::optional<std::size_t> length = PasswordLength(request.password);
+    if (!length || *length > MAX_PASSWORD_LENGTH)
+        Fail(401, "Unauthorized", Code::NOT_AUTHENTICATED, "The email address or password is not right");
     SqliteStatement find = db_->Prepare("SELECT salt, password_hash FROM email_credentials WHERE email = ?1");
     find.Bind(1, email);
     // One answer for an unknown address and a wrong password, so neither can be found out.
@@ -172,7 +188,8 @@ NoResult LocalBackend::AddUsernamePasswordWork(const AddUsernamePasswordRequest&
     const std::string email = Lower(request.email);
     if (!LooksLikeEmail(email)) Refused(Code::INVALID_EMAIL, "Invalid email address");
     if (!ValidUsername(request.username)) Refused(Code::INVALID_USERNAME, "Invalid username");
-    if (request.password.size() < MIN_PASSWORD_LENGTH || request.password.size() > MAX_PASSWORD_LENGTH)
+    const std::optional<std::size_t> length = PasswordLength(request.password);
+    if (!length || *length < MIN_PASSWORD_LENGTH || *length > MAX_PASSWORD_LENGTH)
         Refused(Code::INVALID_PASSWORD, "Invalid password");
 
     SqliteTransaction transaction(*db_);
@@ -204,7 +221,7 @@ NoResult LocalBackend::AddUsernamePasswordWork(const AddUsernamePasswordRequest&
 }
 
 NoResult LocalBackend::SendAccountRecoveryEmailWork(const SendAccountRecoveryEmailRequest& request) {
-    if (request.titleId != AccountSettings::Current().titleId) Refused(Code::INVALID_PARAMETERS, "Unknown title");
+    if (request.titleId != settings_.titleId) Refused(Code::INVALID_PARAMETERS, "Unknown title");
     const std::string email = Lower(request.email);
     if (!LooksLikeEmail(email)) Refused(Code::INVALID_EMAIL, "Invalid email address");
     SqliteStatement find = db_->Prepare("SELECT account_id FROM email_credentials WHERE email = ?1");

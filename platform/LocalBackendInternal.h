@@ -3,8 +3,11 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/BackendClient.h"
+#include "platform/LocalBackend.h"
+#include "platform/Json.h"
 
 namespace platform::local_backend {
 
@@ -27,5 +30,22 @@ struct Failure : std::exception {
 
 // The schema step of the account tables and the policies' title data (LocalBackendAccounts.cpp).
 extern const char* const ACCOUNT_MIGRATION;
+
+// ----- Server functions -----
+// Each takes the player, the request and the store inside its transaction (the context) and
+// returns the reply, or refuses the request by throwing LocalBackend::BadRequest.
+using FunctionBody = Json (*)(LocalBackend::FunctionContext& context);
+
+struct FunctionEntry {
+    const char* name;
+    FunctionBody function;
+};
+
+// Every server function there is, by name (LocalBackend_Functions.cpp): a new function is one
+// more row there.
+const std::vector<FunctionEntry>& Functions();
+
+// The world's layout and the player's way through it (LocalBackend_World.cpp).
+Json GetZoneDetails(LocalBackend::FunctionContext& context);
 
 }  // namespace platform::local_backend

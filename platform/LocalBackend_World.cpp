@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/LocalBackend.h"
+#include "platform/LocalBackendInternal.h"
 
 namespace platform {
 namespace {
@@ -53,7 +54,9 @@ std::optional<Reached> ReachedIn(SqliteDatabase& store, const std::string& accou
     return std::nullopt;
 }
 
-Json GetZoneDetails(LocalBackend::FunctionContext& context) {
+}  // namespace
+
+Json local_backend::GetZoneDetails(LocalBackend::FunctionContext& context) {
     const int zoneId = static_cast<int>(context.IntParameter("zoneId", FIRST_ZONE, LAST_ZONE));
     const ZoneLayout& zone = Zones()[static_cast<std::size_t>(zoneId - FIRST_ZONE)];
     const std::optional<Reached> reached = ReachedIn(context.store(), context.accountId(), zoneId);
@@ -68,9 +71,5 @@ Json GetZoneDetails(LocalBackend::FunctionContext& context) {
     }
     return {{"id", zone.id}, {"name", zone.name}, {"areas", std::move(areas)}};
 }
-
-}  // namespace
-
-void LocalBackend::RegisterWorldFunctions() { RegisterFunction("GetZoneDetails", GetZoneDetails); }
 
 }  // namespace platform

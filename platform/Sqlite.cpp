@@ -35,8 +35,9 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         throw SqliteError("cannot open " + path + ": " + message);
     }
     sqlite3_extended_result_codes(db_, 1);
-    // Another process holding the file briefly should not fail a call at once.
-    sqlite3_busy_timeout(db_, 2000);
+    // Another connection holding the file (a second game starting on the same store) is waited
+    // for, rather than failing the call, or the opening, at once.
+    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
 }
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }

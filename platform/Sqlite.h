@@ -19,6 +19,9 @@ class SqliteStatement;
 
 class SqliteDatabase {
 public:
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int BUSY_TIMEOUT_MS = 5000;
+
     // Opens or creates the database at the path; ":memory:" keeps it in memory. Throws SqliteError.
     explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase();
@@ -75,6 +78,7 @@ public:
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
 
     void Commit();
+    SqliteDatabase& database() { return db_; }
 
 private:
     SqliteDatabase& db_;

@@ -60,9 +60,9 @@ protected:
         return record;
     }
     int SavesLogged() const { return log.Count(LogLevel::INFO, "SaveFile: Saving game to "); }
-    // Makes every write fail: a folder stands where the temporary file goes.
-    void BlockWrites() { fs::create_directory(SavePath().string() + ".tmp"); }
-    void UnblockWrites() { fs::remove(SavePath().string() + ".tmp"); }
+    // Makes every write fail: a folder with something in it stands where the file goes.
+    void BlockWrites() { fs::create_directories(SavePath() / "blocked"); }
+    void UnblockWrites() { fs::remove_all(SavePath()); }
     std::size_t ServerCopiesStored() { return backend->operationRequests("UpdateUserData").size(); }
 
     testsupport::TempFolder folder{true};
@@ -232,10 +232,10 @@ TEST_F(SaveFileTest, AFailedWriteIsReportedAndAutosavingGoesOn) {
     EXPECT_EQ(stack.find(folder.path().string()), std::string::npos) << stack;
 
     RunSeconds(61);  // an autosave that fails as well
-    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_FALSE(fs::is_regular_file(SavePath()));
     // While the device cannot keep the record, the server copy still does.
     RunSeconds(4 * 60);
-    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_FALSE(fs::is_regular_file(SavePath()));
     EXPECT_EQ(ServerCopiesStored(), 1u) << "failed autosaves count towards the server copy";
     UnblockWrites();
     RunSeconds(60);  // the next one writes the file
@@ -406,7 +406,8 @@ TEST_F(SaveFileTest, MarkingTheGuidVerifiedBacksItUpAndSurvivesAFailedWrite) {
 
     saveFile->data.guid = "99999999-2345-4678-9abc-def012345678";
     saveFile->data.guidVerified = false;
-    fs::create_directory(folder / "preferences.json.tmp");
+    fs::remove(folder / "preferences.json");
+    fs::create_directories(folder / "preferences.json" / "blocked");
     SaveFile::MarkGuidVerified();
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "preferences"));
     EXPECT_TRUE(saveFile->data.guidVerified);

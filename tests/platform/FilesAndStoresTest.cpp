@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Log.h"
 #include "platform/CredentialStore.h"
@@ -29,6 +36,14 @@ unsigned Mode(const fs::path& path) {
     return info.st_mode & 0777;
 }
 
+// The names in the folder, so that a test can see that nothing was left beside the file.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(Files, WriteReplacesTheFileWholeAndOwnerOnly) {
     TempFolder folder;
     const fs::path file = folder / "record";
@@ -37,19 +52,98 @@ TEST(Files, WriteReplacesTheFileWholeAndOwnerOnly) {
     ASSERT_TRUE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error)) << error;
     EXPECT_EQ(ReadText(file), "new");
     EXPECT_EQ(Mode(file), 0600u);
-    EXPECT_FALSE(fs::exists(folder / "record.tmp"));
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"record"}) << "no temporary file is left";
 }
 
-TEST(Files, AFailedWriteLeavesTheOldFileAndSaysWhy) {
+TEST(Files, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
+    TempFolder folder;
+    // The longest name a folder entry may have: no temporary name can be made beside it.
+    const std::string longName(255, 'r');
+    WriteText(folder / longName, "old");
+    std::string error;
+    EXPECT_FALSE(Files::WriteAtomically(folder / longName, "new", fs::perms::owner_read | fs::perms::owner_write, &error));
+    EXPECT_NE(error.find(longName), std::string::npos) << error;
+    EXPECT_EQ(ReadText(folder / longName), "old");
+
+    // The rename fails (a folder with something in it stands at the target): the temporary goes.
+    fs::create_directories(folder / "record" / "inside");
+    EXPECT_FALSE(Files::WriteAtomically(folder / "record", "new", fs::perms::owner_read | fs::perms::owner_write, &error));
+    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+    EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"record", longName}));
+}
+
+TEST(Files, ALeftOverTemporaryFromAnotherWriterDoesNotStopAWrite) {
     TempFolder folder;
     const fs::path file = folder / "record";
-    WriteText(file, "old");
-    // A folder where the temporary file should go makes the write fail.
     fs::create_directory(folder / "record.tmp");
+    WriteText(folder / "record.tmp-000000", "someone else's half");
     std::string error;
-    EXPECT_FALSE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error));
-    EXPECT_NE(error.find("record.tmp"), std::string::npos) << error;
-    EXPECT_EQ(ReadText(file), "old");
+    EXPECT_TRUE(Files::WriteAtomically(file, "new", fs::perms::owner_read | fs::perms::owner_write, &error)) << error;
+    EXPECT_EQ(ReadText(file), "new");
+    EXPECT_EQ(ReadText(folder / "record.tmp-000000"), "someone else's half");
+}
+
+TEST(Files, WritersAtTheSameTimeEachReplaceTheFileWhole) {
+    TempFolder folder;
+    const fs::path file = folder / "record";
+    // Large enough that the two writes overlap on disk.
+    const std::string records[2] = {std::string(256 * 1024, 'a'), std::string(256 * 1024, 'b')};
+    std::atomic<int> failures{0};
+    std::atomic<int> mixed{0};
+    std::atomic<bool> writing{true};
+    auto writer = [&](const std::string& record) {
+        for (int i = 0; i < 40; ++i) {
+            std::string error;
+            if (!Files::WriteAtomically(file, record, fs::perms::owner_read | fs::perms::owner_write, &error)) {
+                ++failures;
+                ADD_FAILURE() << error;
+            }
+        }
+    };
+    std::thread reader([&] {
+        while (writing) {
+            const auto read = Files::ReadAll(file, 1 << 20);
+            if (read && *read != records[0] && *read != records[1]) ++mixed;
+        }
+    });
+    std::thread first(writer, records[0]);
+    std::thread second(writer, records[1]);
+    first.join();
+    second.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(mixed, 0);
+    const std::string last = ReadText(file);
+    EXPECT_TRUE(last == records[0] || last == records[1]);
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"record"});
+}
+
+TEST(Files, PathsTooLongForTheSystemFailWithAReasonAndNeverThrow) {
+    TempFolder folder;
+    // A file whose own name is as long as it may be: the name it would be moved aside under is not.
+    const fs::path longFile = folder / std::string(255, 'f');
+    WriteText(longFile, "unreadable");
+    // A path longer than the system takes at all.
+    fs::path tooLong = folder.path();
+    while (tooLong.string().size() < 5000) tooLong /= std::string(200, 'd');
+
+    std::string error;
+    EXPECT_FALSE(Files::MoveAside(longFile, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadText(longFile), "unreadable");
+    error.clear();
+    EXPECT_FALSE(Files::MoveAside(tooLong / "save", &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(Files::ReadAll(tooLong / "save", 100, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(Files::WriteAtomically(tooLong / "save", "x", fs::perms::owner_read | fs::perms::owner_write, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(Files::EnsurePrivateFolder(tooLong, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(Files, ReadRefusesMissingAndOversizedFiles) {
@@ -120,6 +214,84 @@ TEST(DataFolder, AnExistingFolderOthersCouldEnterIsMadeOwnerOnly) {
     EXPECT_EQ(made, data);
     EXPECT_EQ(Mode(data), 0700u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "now only by its owner"));
+}
+
+// Takes the lock of the folder as the data folder, and puts the default back afterwards.
+std::optional<platform::DataFolder::Lock> LockFolder(const fs::path& folder, std::string* error) {
+    platform::DataFolder::SetOverride(folder);
+    auto lock = platform::DataFolder::TakeLock(error);
+    platform::DataFolder::SetOverride({});
+    return lock;
+}
+
+TEST(DataFolder, OnlyOneGameAtATimeHoldsAFolder) {
+    TempFolder parent;
+    const fs::path data = parent / "data";
+    std::string error;
+    auto first = LockFolder(data, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(Mode(data), 0700u);
+    const std::vector<std::string> before = Names(data);
+
+    auto second = LockFolder(data, &error);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(error, "the data folder " + data.string() + " is in use by another running game");
+    EXPECT_EQ(Names(data), before) << "a refused game leaves the folder as it was";
+
+    // Another process is refused as well, and the folder is free again once the holder lets go.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(LockFolder(data, nullptr) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "another process took the lock";
+    first.reset();
+    EXPECT_TRUE(LockFolder(data, &error)) << error;
+}
+
+TEST(DataFolder, AFolderThatCannotBeMadeOrUsedIsRefusedWithItsReason) {
+    TempFolder parent;
+    WriteText(parent / "a file", "not a folder");
+    struct Case {
+        fs::path folder;
+        const char* says;
+    };
+    const Case cases[] = {
+        {parent / "a file" / "data", "cannot make the data folder"},
+        {parent / "a file", "cannot"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(LockFolder(c.folder, &error)) << c.folder;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(c.folder.string()), std::string::npos) << error;
+    }
+    EXPECT_EQ(ReadText(parent / "a file"), "not a folder");
+}
+
+TEST(DataFolder, ACurrentFolderThatIsGoneIsAnErrorNotACrash) {
+    TempFolder parent;
+    const fs::path gone = parent / "gone";
+    fs::create_directory(gone);
+    const fs::path previous = fs::current_path();
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+
+    engine::LogCapture log;
+    platform::DataFolder::SetOverride("relative");
+    std::string error;
+    const bool locked = platform::DataFolder::TakeLock(&error).has_value();
+    const fs::path path = platform::DataFolder::Path();
+    // A folder given whole does not need the current one.
+    platform::DataFolder::SetOverride(parent / "whole");
+    const bool wholeLocked = platform::DataFolder::TakeLock().has_value();
+    platform::DataFolder::SetOverride({});
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+
+    EXPECT_FALSE(locked);
+    EXPECT_NE(error.find("relative"), std::string::npos) << error;
+    EXPECT_EQ(path, fs::path("relative"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "DataFolder: cannot find the data folder relative"));
+    EXPECT_TRUE(wholeLocked);
 }
 
 TEST(Preferences, ChangesReachTheFileOnlyOnSave) {

@@ -2,14 +2,21 @@
 // and the world layout it answers with.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <filesystem>
+#include <latch>
+#include <memory>
+#include <thread>
 #include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "platform/DataFolder.h"
+#include "engine/Time.h"
 #include "platform/LocalBackend.h"
 #include "tests/support/SceneFixture.h"
 
@@ -36,15 +43,25 @@ protected:
 
     std::string StorePath() const { return (folder_ / "backend.sqlite3").string(); }
 
-    // Runs frames until the request is answered (it must be, within a second).
+    // Runs frames until the request is answered: the work runs on the backend's own thread, so
+    // this may take any number of frames, but not more than a few seconds.
     template <typename Result, typename Start>
     Answer<Result> Await(Start start) {
         auto answer = std::make_shared<Answer<Result>>();
         start([answer](const Result& r) { answer->result = r; }, [answer](const BackendError& e) { answer->error = e; });
         EXPECT_FALSE(answer->result || answer->error) << "answered inside the call";
-        host.RunUntil([&] { return answer->result || answer->error; }, 60);
+        RunUntilInRealTime([&] { return answer->result || answer->error; });
         EXPECT_TRUE(answer->result || answer->error) << "never answered";
         return *answer;
+    }
+    // Runs frames until the predicate holds or 10 s of the wall clock have gone; whether it held.
+    bool RunUntilInRealTime(const std::function<bool()>& predicate) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!predicate()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            RunFrames(1);
+        }
+        return true;
     }
 
     Answer<platform::LoginResult> LogIn(LocalBackend& backend, const std::string& customId, bool create = true,
@@ -62,9 +79,13 @@ protected:
     }
 
     std::int64_t CountRows(LocalBackend& backend, const char* sql) {
-        platform::SqliteStatement count = backend.store().Prepare(sql);
-        count.Step();
-        return count.ColumnInt(0);
+        std::int64_t rows = -1;
+        backend.WithStore([&](platform::SqliteDatabase& store) {
+            platform::SqliteStatement count = store.Prepare(sql);
+            count.Step();
+            rows = count.ColumnInt(0);
+        });
+        return rows;
     }
 
 private:
@@ -93,6 +114,102 @@ TEST_F(LocalBackendTest, AccountsAreMadeOnceAndFoundAgainAfterARestart) {
     EXPECT_EQ(again.result->accountId, firstId);
     EXPECT_EQ(again.result->linkedCustomId, "guid-1");
     EXPECT_NE(LogIn(reopened, "guid-2").result->accountId, firstId);
+}
+
+// Waits (on the backend's thread) until the test lets it go, or 10 s: a slow disk or a long hash.
+struct Gate {
+    std::promise<void> started;
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+
+    LocalBackend::Function SlowFunction() {
+        return [this](LocalBackend::FunctionContext&) -> Json {
+            started.set_value();
+            const bool letGo = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            return {{"letGo", letGo}};
+        };
+    }
+};
+
+TEST_F(LocalBackendTest, RepliesComeInCallOrderEachInALaterFrame) {
+    for (const auto timing : {LocalBackend::ReplyTiming::WHEN_READY, LocalBackend::ReplyTiming::NEXT_FRAME}) {
+        SCOPED_TRACE(static_cast<int>(timing));
+        LocalBackend backend(":memory:", timing);
+        std::vector<std::string> order;
+        std::vector<long long> frames;
+        auto note = [&](std::string what) {
+            order.push_back(std::move(what));
+            frames.push_back(engine::Time::frameCount());
+        };
+        const long long callFrame = engine::Time::frameCount();
+        backend.LoginWithCustomId({"guid", true, {}}, [&](const auto&) { note("login"); }, {});
+        // Worked out slowly (a password hash), then quick ones behind it.
+        backend.LoginWithEmail({"nobody@example.com", "password", {}}, {}, [&](const auto&) { note("email"); });
+        backend.GetTitleData([&](const auto&) { note("title"); }, {});
+        backend.ExecuteFunction({"GetZoneDetails", Json{{"zoneId", 1}}, {}}, [&](const auto&) { note("zone"); }, {});
+        backend.UpdateUserData({{{"k", "v"}}}, [&](const auto&) { note("data"); }, {});
+        EXPECT_TRUE(order.empty()) << "answered inside the call";
+        RunUntilInRealTime([&] { return order.size() == 5; });
+        EXPECT_EQ(order, (std::vector<std::string>{"login", "email", "title", "zone", "data"}));
+        for (const long long frame : frames) EXPECT_GT(frame, callFrame);
+        if (timing == LocalBackend::ReplyTiming::NEXT_FRAME) {
+            EXPECT_EQ(frames, std::vector<long long>(5, callFrame + 1)) << "each on the frame after the call";
+        }
+    }
+}
+
+TEST_F(LocalBackendTest, ASlowFunctionDoesNotHoldTheFramesUp) {
+    LocalBackend backend(":memory:");
+    Gate gate;
+    backend.RegisterFunction("Slow", gate.SlowFunction());
+    LogIn(backend, "guid");
+    std::optional<Json> reply;
+    backend.ExecuteFunction({"Slow", std::nullopt, {}}, [&](const auto& r) { reply = r.functionResult; }, {});
+    gate.started.get_future().wait();
+    const long long before = engine::Time::frameCount();
+    RunFrames(30);
+    EXPECT_EQ(engine::Time::frameCount(), before + 30);
+    EXPECT_FALSE(reply);
+    gate.open.set_value();
+    ASSERT_TRUE(RunUntilInRealTime([&] { return reply.has_value(); }));
+    EXPECT_EQ((*reply)["letGo"], true) << "the frames ran while the function was still working";
+}
+
+TEST_F(LocalBackendTest, DestroyingTheBackendMidCallKeepsWhatWasAskedAndAnswersNothing) {
+    auto answered = std::make_shared<int>(0);
+    Gate gate;
+    std::thread letGo;
+    {
+        LocalBackend backend(StorePath());
+        backend.RegisterFunction("Slow", gate.SlowFunction());
+        LogIn(backend, "guid");
+        backend.ExecuteFunction({"Slow", std::nullopt, {}}, [answered](const auto&) { ++*answered; },
+                                [answered](const auto&) { ++*answered; });
+        backend.UpdateUserData({{{"asked", "before closing"}}}, [answered](const auto&) { ++*answered; },
+                               [answered](const auto&) { ++*answered; });
+        gate.started.get_future().wait();
+        letGo = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.open.set_value();
+        });
+    }  // waits for the running call and the one behind it
+    letGo.join();
+    RunFrames(5);
+    EXPECT_EQ(*answered, 0);
+    EXPECT_EQ(answered.use_count(), 1) << "the callbacks went with the backend";
+
+    LocalBackend reopened(StorePath());
+    EXPECT_EQ(CountRows(reopened, "SELECT COUNT(*) FROM user_data WHERE key = 'asked'"), 1);
+}
+
+TEST_F(LocalBackendTest, AReplyThatEndsTheBackendDropsTheRepliesAfterIt) {
+    auto backend = std::make_unique<LocalBackend>(":memory:", LocalBackend::ReplyTiming::NEXT_FRAME);
+    int later = 0;
+    backend->GetTitleData([&](const auto&) { backend.reset(); }, {});
+    backend->GetTitleData([&](const auto&) { ++later; }, [&](const auto&) { ++later; });
+    RunFrames(3);
+    EXPECT_FALSE(backend);
+    EXPECT_EQ(later, 0);
 }
 
 TEST_F(LocalBackendTest, TheGamesStoreLivesInTheDataFolder) {
@@ -172,6 +289,33 @@ TEST_F(LocalBackendTest, AStoreFromANewerGameIsLeftAlone) {
     EXPECT_EQ(version.ColumnInt(0), 99);
 }
 
+TEST_F(LocalBackendTest, TwoGamesStartingOnANewStoreAtOnceBothGetIt) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::string path = StorePath() + "-" + std::to_string(round);
+        std::latch start(2);
+        std::unique_ptr<LocalBackend> backends[2];
+        bool available[2] = {false, false};
+        auto open = [&](int i) {
+            start.arrive_and_wait();
+            backends[i] = std::make_unique<LocalBackend>(path);
+            available[i] = backends[i]->IsAvailable();
+        };
+        std::thread first(open, 0), second(open, 1);
+        first.join();
+        second.join();
+        EXPECT_TRUE(available[0]);
+        EXPECT_TRUE(available[1]);
+        EXPECT_FALSE(log.Contains(engine::LogLevel::ERROR, "cannot be used"));
+        if (!available[0] || !available[1]) return;
+        // Both use the one store: an account made by one is found by the other.
+        const std::string made = LogIn(*backends[0], "guid").result->accountId;
+        const auto found = LogIn(*backends[1], "guid", /*create=*/false);
+        ASSERT_TRUE(found.result);
+        EXPECT_EQ(found.result->accountId, made);
+    }
+}
+
 TEST_F(LocalBackendTest, NothingPlayerSpecificRunsWithoutALogIn) {
     LocalBackend backend(":memory:");
     const auto run = Run(backend, "GetZoneDetails", Json{{"zoneId", 1}});
@@ -248,14 +392,14 @@ TEST_F(LocalBackendTest, ZoneDetailsFollowThePlayersProgress) {
     const std::string account = LogIn(backend, "guid").result->accountId;
     LogIn(backend, "someone else");
     const std::string other = LogIn(backend, "someone else").result->accountId;
-    backend.store()
-        .Prepare("INSERT INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, 1, 1, 3)")
-        .Bind(1, account)
-        .Step();
-    backend.store()
-        .Prepare("INSERT INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, 6, 0, 7)")
-        .Bind(1, other)
-        .Step();
+    backend.WithStore([&](platform::SqliteDatabase& store) {
+        store.Prepare("INSERT INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, 1, 1, 3)")
+            .Bind(1, account)
+            .Step();
+        store.Prepare("INSERT INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, 6, 0, 7)")
+            .Bind(1, other)
+            .Step();
+    });
 
     LogIn(backend, "guid");
     const auto zone1 = Run(backend, "GetZoneDetails", Json{{"zoneId", 1}}).result->functionResult;

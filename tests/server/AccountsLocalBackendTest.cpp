@@ -41,7 +41,8 @@ protected:
         host.RunUntil([&] { return done; }, 60);
     }
 
-    std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(":memory:");
+    std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
+        ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
 };
 
 TEST_F(AccountsLocalBackendTest, ANewAccountIsFoundAgainByItsCustomId) {
@@ -99,10 +100,14 @@ TEST_F(AccountsLocalBackendTest, AnEmailLinkedToAnAccountLogsInToItWithItsCustom
     EXPECT_EQ(CloudHelper::accountId, account);
 
     // The password is kept only as a salted hash.
-    platform::SqliteStatement stored = local->store().Prepare("SELECT salt, password_hash FROM email_credentials");
-    ASSERT_TRUE(stored.Step());
-    EXPECT_EQ(stored.ColumnText(1).find("secret-pw"), std::string::npos);
-    EXPECT_EQ(stored.ColumnText(1).size(), 64u);
+    std::optional<std::string> hash;
+    local->WithStore([&](platform::SqliteDatabase& store) {
+        platform::SqliteStatement stored = store.Prepare("SELECT salt, password_hash FROM email_credentials");
+        if (stored.Step()) hash = stored.ColumnText(1);
+    });
+    ASSERT_TRUE(hash);
+    EXPECT_EQ(hash->find("secret-pw"), std::string::npos);
+    EXPECT_EQ(hash->size(), 64u);
 }
 
 TEST_F(AccountsLocalBackendTest, AWrongPasswordAndAnUnknownAddressAreRefusedAlike) {

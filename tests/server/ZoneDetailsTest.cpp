@@ -24,7 +24,8 @@ protected:
     }
     ~ZoneDetailsLocal() override { CloudHelper::backend.reset(); }
 
-    std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(":memory:");
+    std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
+        ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
 };
 
 TEST_F(ZoneDetailsLocal, GoesThroughTheQueueToTheLocalBackendAndBack) {

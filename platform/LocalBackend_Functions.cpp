@@ -1,0 +1,15 @@
+// The server functions the local backend answers, by name. Each is written in the file of its
+// area of the game (LocalBackend_<area>.cpp) and declared in LocalBackendInternal.h.
+#include "platform/LocalBackendInternal.h"
+
+namespace platform {
+
+const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
+    static const std::vector<FunctionEntry> functions = {
+        // The world
+        {"GetZoneDetails", GetZoneDetails},
+    };
+    return functions;
+}
+
+}  // namespace platform
