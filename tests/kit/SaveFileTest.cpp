@@ -249,7 +249,7 @@ TEST_F(SaveFileTest, LosingFocusSendsTheServerCopyEvenWhenTheDeviceCannotWrite) 
     RunSeconds(3);  // past the two seconds between saves
     scene.SendApplicationFocus(false);
     RunFrames(2);
-    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving!"));
     EXPECT_EQ(ServerCopiesStored(), 1u) << "the server keeps the record the device could not";
     UnblockWrites();
     (void)saveFile;
