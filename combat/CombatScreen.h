@@ -93,6 +93,13 @@ public:
     // 1 to 12 as Roman numerals; any other number in decimal.
     static std::string ToRomanNumeral(int i);
 
+    // Gold picked up and not yet sent, and gold sent and not yet confirmed.
+    BigNumber unsynchronisedGold;
+    BigNumber synchronisingGold;
+    // The player's gold becomes the server's plus whatever combat picked up that the server has not
+    // confirmed yet; without a combat screen the server's alone. Nothing without a player.
+    static void SyncPlayerGold(const BigNumber& serverGold);
+
     void Awake() override { instance = this; }
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
