@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendPlayer.h"
 
 namespace platform {
 namespace {
@@ -51,6 +52,7 @@ const char* const MIGRATIONS[] = {
                                    area_id INTEGER NOT NULL, stage_id INTEGER NOT NULL,
                                    PRIMARY KEY (account_id, zone_id));)",
     local_backend::ACCOUNT_MIGRATION,
+    local_backend::PLAYER_MIGRATION,
 };
 
 }  // namespace
@@ -82,6 +84,24 @@ std::int64_t LocalBackend::FunctionContext::IntParameter(std::string_view key, s
     throw BadRequest(bad);
 }
 
+std::vector<std::int64_t> LocalBackend::FunctionContext::IdListParameter(std::string_view key,
+                                                                         std::size_t maxCount) const {
+    const Json& value = Parameter(key);
+    const std::string bad = functionName_ + ": the parameter " + std::string(key) +
+                            " must be a list of at most " + std::to_string(maxCount) + " item ids";
+    if (!value.is_array() || value.size() > maxCount) throw BadRequest(bad);
+    std::vector<std::int64_t> ids;
+    for (const Json& element : value) {
+        // Ids are issued from 1 up; anything else names no item.
+        if (!element.is_number_integer() || (!element.is_number_unsigned() && element.get<std::int64_t>() < 1) ||
+            (element.is_number_unsigned() && element.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+            throw BadRequest(bad);
+        }
+        ids.push_back(element.get<std::int64_t>());
+    }
+    return ids;
+}
+
 // ----- set-up -----
 
 LocalBackend::LocalBackend(const std::string& databasePath) {
@@ -94,6 +114,7 @@ LocalBackend::LocalBackend(const std::string& databasePath) {
         db_.reset();
     }
     RegisterWorldFunctions();
+    local_backend::RegisterInventoryFunctions(*this);
 }
 
 LocalBackend::~LocalBackend() = default;

@@ -47,6 +47,8 @@ public:
 
         // A whole-number parameter within [min, max]; anything else is a BadRequest naming the key.
         std::int64_t IntParameter(std::string_view key, std::int64_t min, std::int64_t max) const;
+        // A list of at most maxCount item ids (whole numbers from 1); anything else is a BadRequest.
+        std::vector<std::int64_t> IdListParameter(std::string_view key, std::size_t maxCount) const;
 
         // A line of the function's log, handed back with its result ("Debug", "Info" or "Error").
         void Log(std::string level, std::string message) { logs_.push_back({std::move(level), std::move(message)}); }

@@ -6,6 +6,10 @@
 
 #include "platform/BackendClient.h"
 
+namespace platform {
+class LocalBackend;
+}
+
 namespace platform::local_backend {
 
 // A refused request: thrown inside the backend's work, answered through the caller's failure
@@ -24,6 +28,9 @@ struct Failure : std::exception {
     error.errorMessage = std::move(message);
     throw Failure(std::move(error));
 }
+
+// The inventory and equipment functions (LocalBackend_Inventory.cpp).
+void RegisterInventoryFunctions(LocalBackend& backend);
 
 // The schema step of the account tables and the policies' title data (LocalBackendAccounts.cpp).
 extern const char* const ACCOUNT_MIGRATION;
