@@ -41,8 +41,7 @@ public:
         CAVES = 9,
     };
 
-    // One stage as the server describes it. The gold level and the powers join when the
-    // number types they are written in arrive.
+    // One stage as the server describes it (read by server::JsonToStage).
     struct Stage {
         LevelType levelType = LevelType::SPACE_DREAM;
         std::string displayName;
