@@ -41,8 +41,7 @@ public:
         CAVES = 9,
     };
 
-    // One stage as the server describes it. The gold level and the powers join when the
-    // number types they are written in arrive.
+    // One stage as the server describes it (read by server::JsonToStage).
     struct Stage {
         LevelType levelType = LevelType::SPACE_DREAM;
         std::string displayName;
@@ -92,6 +91,13 @@ public:
     std::string GetActName() const;
     // 1 to 12 as Roman numerals; any other number in decimal.
     static std::string ToRomanNumeral(int i);
+
+    // Gold picked up and not yet sent, and gold sent and not yet confirmed.
+    BigNumber unsynchronisedGold;
+    BigNumber synchronisingGold;
+    // The player's gold becomes the server's plus whatever combat picked up that the server has not
+    // confirmed yet; without a combat screen the server's alone. Nothing without a player.
+    static void SyncPlayerGold(const BigNumber& serverGold);
 
     void Awake() override { instance = this; }
     void OnDestroy() override {

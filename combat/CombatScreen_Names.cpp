@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "combat/CombatScreen.h"
+#include "fighters/Player.h"
 
 namespace {
 
@@ -37,4 +38,11 @@ std::string CombatScreen::GetPrettyStageName() const {
     std::string name = stage->displayName + " " + GetActName();
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
+}
+
+void CombatScreen::SyncPlayerGold(const BigNumber& serverGold) {
+    if (!Player::instance) return;
+    BigNumber gold = serverGold;
+    if (instance) gold = gold + instance->unsynchronisedGold + instance->synchronisingGold;
+    Player::instance->gold = gold;
 }

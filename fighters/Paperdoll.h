@@ -1,11 +1,32 @@
 #pragma once
-// A character's layered body. This is the least form the shell needs so far; the fighter model
-// fills in the body parts, equipment and animators.
+// A character's layered body. This is the least form the shell and the server client need so far:
+// facing, and the worn equipment pieces. The fighter model fills in the body parts and animators.
+#include <vector>
+
 #include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+
+class Equipment;
 
 class Paperdoll : public engine::Component {
 public:
     ~Paperdoll() override = default;
+
+    // The worn pieces in wearing order; never more than maxEquipped. Each is also in the owner's
+    // inventory.
+    std::vector<engine::Ref<Equipment>> equipped;
+    // The number of equipment slots.
+    int maxEquipped = 5;
+    // Scene-set: where worn pieces hang; the body's own object when none is set.
+    engine::Ref<engine::Object> equipmentHolder;
+
+    // Toggles the piece: a worn one comes off (detached from the body, put at the scene origin);
+    // an unworn one goes on at the end while a slot is free, else nothing happens. The body's
+    // animators are rebuilt in every case. A null piece is ignored.
+    void EquipItem(Equipment* piece);
+    // True when the piece is among the worn ones.
+    bool IsEquipped(const Equipment* piece) const;
 
     // Turn the body to face left or right.
     virtual void FaceLeft() { facingRight_ = false; }
@@ -13,6 +34,10 @@ public:
     bool IsFacingRight() const { return facingRight_; }
     // Rebuilds the body's list of animated parts after pieces were added or removed.
     virtual void UpdateAnimators() {}
+
+protected:
+    // A piece went on; the player tests its outfit achievements here.
+    virtual void OnPieceWorn(Equipment& /*piece*/) {}
 
 private:
     bool facingRight_ = true;

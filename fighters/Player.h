@@ -1,6 +1,9 @@
 #pragma once
 // The one player fighter. This is the least form the shell needs so far; the fighter model fills
 // in progression, controls and the rest.
+#include <array>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,16 +11,40 @@
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "fighters/Character.h"
+#include "items/Consumable.h"
 #include "items/Equipment.h"
 #include "kit/BigNumber.h"
 #include "training/TrainingMethod.h"
 
 class Player : public Character {
 public:
-    // The collectible sets, stored and sent as their integer values. The item sets run from 101
-    // to 121 without gaps; members are added here as code comes to name them.
+    // The collectible sets, stored and sent as their integer values: the clothing sets of the
+    // areas (1 to 7) and the item sets (101 to 121, without gaps).
     enum class CollectionType {
+        AREA_ALLEYWAY = 1,
+        AREA_SEWERS = 2,
+        AREA_FOREST = 3,
+        AREA_BEACH = 4,
+        AREA_MTCOLDTIMES = 5,
+        AREA_TOMATOFIELDS = 6,
+        AREA_OLDTUNNELS = 7,
         STAR_WARRIORS = 101,
+        MOON_RELICS = 102,
+        SHADOW_NINJAS = 103,
+        GOTHIC = 104,
+        GUARDIAN_BEASTS = 105,
+        CRYSTAL_KNIGHTS = 106,
+        DEMON_HUNTERS = 107,
+        SOMANAUTICA = 108,
+        FOODS_1 = 109,
+        FOODS_2 = 110,
+        FOODS_3 = 111,
+        DESSERTS = 112,
+        COCKTAILS = 113,
+        EELS = 114,
+        PIES = 115,
+        HATS = 116,
+        IMPROMPTU_HATS = 117,
         VUROZOD = 118,
         SHOPKEEPER = 119,
         WFM = 120,
@@ -40,6 +67,58 @@ public:
         MUTE = 64,
     };
 
+    // Account flags, stored and sent as their integer values; members are added here as code
+    // comes to name them (the server may send others).
+    enum class Flag {
+        HIDE_FROM_LEADERBOARD = 1,
+        MET_RIRA = 2,
+        UNLOCKED_POWER_NAP = 3,
+        INTRO_SWAP = 4,
+        UNDONE_INTRO_SWAP = 5,
+    };
+
+    // One row of the level table.
+    struct LevelMeta {
+        int level = 0;
+        engine::Decimal basePower;
+        double expRequired = 0;
+    };
+    // The second level track.
+    struct Revivance {
+        LevelMeta meta;
+        int bonus = 0;
+        int used = 0;
+        engine::Decimal last;
+    };
+    struct Achievements {
+        std::set<Achievement> attained;
+        int availablePoints = 0;
+        int expPoints = 0;
+        int goldPoints = 0;
+        int unrealisedWisdomPoints = 0;
+        int realisedWisdomPoints = 0;
+    };
+    // The bestiary. Enemies are keyed by their kind's number (Enemy::Type), since the enemy
+    // model sits above the player's.
+    struct Beastmaster {
+        int level = 0;
+        std::map<int, int> enemies;
+        unsigned expBonus = 0;
+        unsigned goldBonus = 0;
+        unsigned wisdomBonus = 0;
+    };
+    struct Collections {
+        int level = 0;
+        BigNumber exp;
+        // Five counts per set, one per collectible of the set; a set never touched has no entry.
+        std::map<CollectionType, std::array<int, 5>> collectibles;
+        BigNumber expBonus;
+        BigNumber goldBonus;
+        int purchased = 0;
+        int nextDropId = 0;
+        int nextDropIndex = 0;
+    };
+
     // The scene's player; empty until its component wakes and again once it is destroyed.
     static inline Player* instance = nullptr;
 
@@ -52,11 +131,15 @@ public:
     TrainingMethod::Mode trainingMode = TrainingMethod::Mode::BOXING_BAG_1;
     // The power level without buffs.
     engine::Decimal basePowerLevel;
+    // The gold balance.
+    BigNumber gold;
     // The flat bonuses of gear and scrolls: experience per training tick, gold per kill.
     double expFlatBonus = 0;
     BigNumber goldFlatBonus;
-    // Every owned item.
+    // Every owned item, as scene pieces made from the server's records; new items are appended.
     std::vector<engine::Ref<Equipment>> inventory;
+    // The consumables held; server replies replace the whole list.
+    std::vector<Consumable> consumables;
 
     // True when the current enemy is close enough to fight. The fighter model fills in the
     // distance test; until then no enemy is ever in range.

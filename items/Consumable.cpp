@@ -11,3 +11,11 @@ std::string Consumable::TypeName(Type type) {
     }
     return std::to_string(static_cast<int>(type));
 }
+
+std::optional<Consumable::Type> Consumable::TypeNamed(std::string_view name) {
+    for (Type type : {Type::BEAN, Type::STAMINA_PILLS, Type::EXP_PILLS, Type::AUTO_TAPPER, Type::NEURO_PILLS,
+                      Type::SOUL_ORB}) {
+        if (TypeName(type) == name) return type;
+    }
+    return std::nullopt;
+}

@@ -1,7 +1,9 @@
 #pragma once
 // A stack of one consumable the player owns. This is the least form the server client needs so
 // far; the item code fills in its use.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/BigNumber.h"
 
@@ -12,8 +14,10 @@ public:
 
     Type type = Type::BEAN;
     int quantity = 0;
-    BigNumber goldCost;
+    BigNumber goldCost;  // the shop's price
 
     // The member's name ("SOUL_ORB"); the number as text for a value that is no member.
     static std::string TypeName(Type type);
+    // The type named exactly (case matters) by the text; none for anything else.
+    static std::optional<Type> TypeNamed(std::string_view name);
 };

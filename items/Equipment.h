@@ -3,9 +3,13 @@
 // far: the server's record of the item, its display name and its quality, and a bare piece of a
 // type (the underwater training's snorkel). The item code fills in types, art, colours and wearing.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "engine/Color32.h"
 #include "engine/Component.h"
+#include "engine/Decimal.h"
 #include "kit/BigNumber.h"
 
 class Equipment : public engine::Component {
@@ -19,14 +23,26 @@ public:
     // Parsed by member name with case ignored.
     enum class Quality { BASIC = 0, MILITARY = 1, ELITE = 2, ROYAL = 3 };
 
-    // The item as the server describes it; members are added here as code comes to use them.
+    // The item as the server describes it. The id names the item on both sides; the percentage
+    // and flat power bonuses are not sent and stay 0.
     struct Data {
         std::int64_t id = 0;
         Type type = static_cast<Type>(0);
         BigNumber goldCost;
+        int morvaneTokenCost = 0;
+        int tier = 0;
+        BigNumber basedOnEnemyGold;
+        int royalAugmentLevel = 0;
         Quality quality = Quality::BASIC;
         double flatExp = 0;
+        engine::Decimal pcExp;
         BigNumber flatGold;
+        std::int64_t flatPower = 0;
+        engine::Decimal pcPower;
+        std::int64_t flatAttack = 0;
+        std::int64_t flatDefense = 0;
+        engine::Color32 color{0, 0, 0, 0};
+        engine::Color32 subAssetColor{0, 0, 0, 0};
     };
     // What the item's type says about it.
     struct Metadata {
@@ -38,6 +54,8 @@ public:
 
     // The member's name ("ELITE"); the number as text for a value that is no member.
     static std::string QualityName(Quality quality);
+    // The quality named by the text, compared without regard to case; none for no member.
+    static std::optional<Quality> QualityNamed(std::string_view name);
 
     // Makes a new piece for the record's type in the current scene (an object with the piece's
     // sprite): not worn, in no list yet.

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendPlayer.h"
 
 namespace platform {
 namespace {
@@ -54,6 +55,7 @@ const char* const MIGRATIONS[] = {
                                    area_id INTEGER NOT NULL, stage_id INTEGER NOT NULL,
                                    PRIMARY KEY (account_id, zone_id));)",
     local_backend::ACCOUNT_MIGRATION,
+    local_backend::PLAYER_MIGRATION,
 };
 
 }  // namespace

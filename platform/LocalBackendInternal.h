@@ -9,6 +9,10 @@
 #include "platform/LocalBackend.h"
 #include "platform/Json.h"
 
+namespace platform {
+class LocalBackend;
+}
+
 namespace platform::local_backend {
 
 // A refused request: thrown inside the backend's work, answered through the caller's failure
@@ -27,6 +31,7 @@ struct Failure : std::exception {
     error.errorMessage = std::move(message);
     throw Failure(std::move(error));
 }
+
 
 // The schema step of the account tables and the policies' title data (LocalBackendAccounts.cpp).
 extern const char* const ACCOUNT_MIGRATION;
@@ -47,5 +52,10 @@ const std::vector<FunctionEntry>& Functions();
 
 // The world's layout and the player's way through it (LocalBackend_World.cpp).
 Json GetZoneDetails(LocalBackend::FunctionContext& context);
+
+// The inventory and equipment (LocalBackend_Inventory.cpp).
+Json SynchroniseInventory(LocalBackend::FunctionContext& context);
+Json UpgradeEquipment(LocalBackend::FunctionContext& context);
+Json BuyEquipmentSlotUpgrade(LocalBackend::FunctionContext& context);
 
 }  // namespace platform::local_backend

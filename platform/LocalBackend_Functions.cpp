@@ -8,6 +8,10 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
     static const std::vector<FunctionEntry> functions = {
         // The world
         {"GetZoneDetails", GetZoneDetails},
+        // The inventory and equipment
+        {"SynchroniseInventory", SynchroniseInventory},
+        {"UpgradeEquipment", UpgradeEquipment},
+        {"BuyEquipmentSlotUpgrade", BuyEquipmentSlotUpgrade},
     };
     return functions;
 }

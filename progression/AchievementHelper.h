@@ -17,6 +17,11 @@ public:
 
     // Queues the achievement for sending; one already waiting is not queued twice.
     void AddAchievement(Player::Achievement achievement);
+    // Counts sales the server has confirmed. The selling ladder joins when the achievement code
+    // arrives.
+    void OnItemsSold(int itemsSoldDelta) { itemsSold += itemsSoldDelta; }
+
+    int itemsSold = 0;
 
     void Awake() override { instance = this; }
     void OnDestroy() override {

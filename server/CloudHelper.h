@@ -33,6 +33,24 @@
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
 
+// The server's records live in their own headers (server/*Records.h); this one only names them.
+namespace server {
+struct ServerPlayerData;
+struct Warning;
+struct ShopData;
+struct SimplePlayerData;
+struct RelicMetadata;
+enum class RelicType : int;
+struct RelicBonusData;
+struct PurchaseCosts;
+struct IAPItem;
+struct CheckInResponseData;
+struct OfflineGoldProgress;
+struct OfflineTrainingProgress;
+struct OfflinePlanetPatrolProgress;
+enum class OfflineProgressChoice : int;
+}  // namespace server
+
 class CloudHelper : public engine::Component {
 public:
     // ===== The scene's one server client =========================================================
@@ -74,6 +92,22 @@ public:
         GENERAL_4 = 11,
         GENERAL_5 = 12,
     };
+
+    // The server's records, by the names the game knows them by.
+    using ServerPlayerData = server::ServerPlayerData;
+    using Warning = server::Warning;
+    using ShopData = server::ShopData;
+    using SimplePlayerData = server::SimplePlayerData;
+    using RelicMetadata = server::RelicMetadata;
+    using RelicType = server::RelicType;
+    using RelicBonusData = server::RelicBonusData;
+    using PurchaseCosts = server::PurchaseCosts;
+    using IAPItem = server::IAPItem;
+    using CheckInResponseData = server::CheckInResponseData;
+    using OfflineGoldProgress = server::OfflineGoldProgress;
+    using OfflineTrainingProgress = server::OfflineTrainingProgress;
+    using OfflinePlanetPatrolProgress = server::OfflinePlanetPatrolProgress;
+    using OfflineProgressChoice = server::OfflineProgressChoice;
 
     static inline bool isLoggedIn = false;
     // The backend's id of the logged-in account; empty before the first log-in.
@@ -127,8 +161,13 @@ public:
                                   Callback onTimeout);
     // The same with no parameter object and no error or time-out callback.
     static void DoCloudscriptCall(std::string functionName, std::function<void(const platform::Json* reply)> then);
-    // Queues a call whose reply is read by `read` (a missing reply fails it) and then handed to
-    // `apply`. This is the form every game operation uses.
+    // Queues a call whose reply is read by `read` into a record and then handed to `apply`. This
+    // is the form every game operation uses. With `read` a reader of the reply object, the call
+    // needs a result: a function that answers with nothing has failed. With NO_RESULT, the
+    // function is not expected to answer anything: whatever it answers is not read, and `apply`
+    // runs without a record.
+    struct NoResult {};
+    static constexpr NoResult NO_RESULT{};
     template <typename Read, typename ApplyReply>
     static void DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
                                          ApplyReply apply, Callback onError = {}, Callback onTimeout = {});
@@ -296,8 +335,6 @@ public:
     // ===== Check-in (least form) ================================================================
     // What the save file's resume hook needs of the check-in; the check-in code fills these in.
 
-    // What a check-in hands its caller.
-    struct CheckInResponseData {};
     // Runs a check-in for a game that comes back to the foreground. Until the check-in exists it
     // declines, as it does while one is already running: onFailure (when given) runs at once.
     static void ResumeGame(std::function<void(const CheckInResponseData&)> then, std::function<void()> onFailure);
@@ -315,6 +352,42 @@ public:
     static platform::Json SaveDataToJson(const SaveFile::Data& data);
     // The record from a server copy's text; none, with the reason in error, when it is not one.
     static std::optional<SaveFile::Data> JsonToSaveData(std::string_view text, std::string* error = nullptr);
+
+    // ===== Inventory and equipment ===============================================================
+
+    static constexpr int SYNCHRONISE_INVENTORY_RETRIES = 3;
+    static constexpr float SYNCHRONISE_INVENTORY_RETRY_SECONDS = 0.5f;
+
+    // Makes the player's live inventory, worn pieces and consumables match the record, matching
+    // items by id: pieces the server no longer has are taken off and destroyed, kept ones take
+    // the server's record, new ones are made and appended; the worn list is re-dressed in the
+    // server's order unless it already matches. Repeated ids and worn ids the inventory lacks are
+    // logged and skipped. Gold and the slot count are left alone. Nothing without a player.
+    static void SynchroniseInventory(const ServerPlayerData& spd);
+    // Tells the server what the player wears now and which items were sold since the last sync
+    // (may be empty), and applies the player record it answers with; then runs `then` (may be
+    // empty). A failed attempt is tried again after SYNCHRONISE_INVENTORY_RETRY_SECONDS of game
+    // time with the same sold ids (the worn ids taken afresh) while retries remain; after the last
+    // one an alert tells the player and `then` never runs.
+    static void SynchroniseInventory(std::vector<std::int64_t> soldItemIds, std::function<void()> then,
+                                     int retriesRemaining = SYNCHRONISE_INVENTORY_RETRIES);
+    // Upgrades one item; `then` gets the item's new record (none when the reply has no item of
+    // that id). Nothing on the player changes.
+    static void UpgradeEquipment(const Equipment& e, std::function<void(const std::optional<Equipment::Data>&)> then);
+    // Buys one more equipment slot for gold. The reply's gold and slot count are applied whether
+    // or not the purchase succeeded; `then` gets the success flag. onError (may be empty) runs on
+    // any failure, before which nothing has changed.
+    static void BuyEquipmentSlotUpgrade(std::function<void(bool success)> then, Callback onError);
+
+    // ===== Developer messages ====================================================================
+
+    static inline const std::string DEV_MESSAGE_HEADING = "MESSAGE FROM VENNICK:";
+    // Shows the record's developer message (when it holds one) as plain text in the shared
+    // alert; closing the alert tells the server it was read. Every handler that applies a player
+    // record calls it, so the message comes back with every record until the server drops it.
+    static void ShowDevMessage(const ServerPlayerData& spd);
+    // Tells the server the developer message was read. The server answers with nothing.
+    static void AcceptDevMessage();
 
     // ===== JSON value readers ====================================================================
     // A reader returns a value of the asked type or logs its line and throws ReadError, which the
@@ -413,12 +486,17 @@ private:
 template <typename Read, typename ApplyReply>
 void CloudHelper::DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
                                            ApplyReply apply, Callback onError, Callback onTimeout) {
-    using Reply = std::invoke_result_t<Read&, const platform::Json&>;
-    Then then = [read = std::move(read), apply = std::move(apply)](const platform::Json* reply) -> Apply {
-        if (!reply) throw ReadError("the reply is empty");
-        auto record = std::make_shared<Reply>(read(*reply));
-        return [record, apply] { apply(*record); };
-    };
+    Then then;
+    if constexpr (std::is_same_v<Read, NoResult>) {
+        then = [apply = std::move(apply)](const platform::Json*) -> Apply { return [apply] { apply(); }; };
+    } else {
+        using Reply = std::invoke_result_t<Read&, const platform::Json&>;
+        then = [read = std::move(read), apply = std::move(apply)](const platform::Json* reply) -> Apply {
+            if (!reply) throw ReadError("the function answered with nothing, and its result is needed");
+            auto record = std::make_shared<Reply>(read(*reply));
+            return [record, apply] { apply(*record); };
+        };
+    }
     Enqueue({std::move(functionName), std::move(fParams), std::move(then), std::move(onError), std::move(onTimeout)});
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Decimal.h"
+#include "fighters/Character.h"
+#include "kit/BigNumber.h"
 
 class TrainingMethod : public engine::Component {
 public:
@@ -29,6 +32,21 @@ public:
         PICKING_TOMATOES = 17,
         BALANCING_2 = 18,
         SHADOW_TRAINING = 19,
+    };
+
+    // One lesson's numbers, as the server hands them out.
+    struct ModeMeta {
+        BigNumber advanceCost;
+        engine::Decimal startingPowerLevel;
+        engine::Decimal startingPowerLevelMax;
+        engine::Decimal targetPowerLevel;
+        engine::Decimal targetPowerLevelMax;
+        int targetLevel = 0;
+        double expTick = 0;
+        bool finishOnFirstSuccess = false;
+        bool learnSkillOnSuccess = false;
+        Character::Skill skill = Character::Skill::STANDARD_COMBO;
+        int newPowerUpLimitOnSuccess = 0;
     };
 
     // The member's name ("BOXING_BAG_1"); the number as text for a value that is no member.

@@ -1,0 +1,45 @@
+#pragma once
+// The local backend's players: what it keeps of each player (gold, equipment slots, the items
+// owned and worn) and the whole player record its functions answer with. Only for the local
+// backend's own sources and its tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Json.h"
+#include "platform/Sqlite.h"
+
+namespace platform::local_backend {
+
+// The schema step of the player tables.
+extern const char* const PLAYER_MIGRATION;
+
+// What the backend keeps of one player beyond his items. A player who has none yet gets the
+// starting values of the rules.
+struct PlayerRow {
+    double gold = 0;
+    int maxEquipped = 0;
+};
+PlayerRow LoadPlayer(SqliteDatabase& store, const std::string& accountId);
+void SavePlayer(SqliteDatabase& store, const std::string& accountId, const PlayerRow& player);
+
+// One owned item: its id (issued by the store, unique), its record as the client reads it
+// (without the id) and its place among the worn items (-1 when not worn).
+struct ItemRow {
+    std::int64_t id = 0;
+    Json record;
+    int wornSlot = -1;
+};
+// The player's items in the order they were issued.
+std::vector<ItemRow> LoadItems(SqliteDatabase& store, const std::string& accountId);
+// Gives the player a new item and returns its id. The record holds every item key but "id".
+std::int64_t IssueItem(SqliteDatabase& store, const std::string& accountId, const Json& record);
+void RemoveItem(SqliteDatabase& store, const std::string& accountId, std::int64_t itemId);
+void UpdateItem(SqliteDatabase& store, const std::string& accountId, std::int64_t itemId, const Json& record);
+// The worn items become these, in this order; every other item is taken off.
+void SetWorn(SqliteDatabase& store, const std::string& accountId, const std::vector<std::int64_t>& wornIds);
+
+// The player's whole record, every key the client reads.
+Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId);
+
+}  // namespace platform::local_backend

@@ -1,0 +1,42 @@
+#pragma once
+// The smaller player records of server replies: a moderation warning and another player's public
+// profile, with their readers.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Decimal.h"
+#include "engine/Math.h"
+#include "items/Equipment.h"
+#include "platform/Json.h"
+
+namespace server {
+
+// One moderation warning. The texts come from outside the game: escape them before they go into
+// rich text.
+struct Warning {
+    std::optional<std::string> discordMessageId;  // the id of the moderation message
+    std::optional<std::string> messageText;       // the message that was flagged
+    std::optional<std::string> warningReason;
+    bool isRead = false;
+};
+// Keys in order: "discordMessageId", "messageText", "warningReason" (texts or null), "read".
+Warning JsonToWarning(const platform::Json& object);
+
+// Another player's public profile.
+struct SimplePlayerData {
+    std::string name;
+    int level = 0;
+    engine::Decimal basePowerLevel;
+    int planetPatrolRecord = 0;
+    std::string hairName;
+    int underwearType = 0;
+    engine::Color skinColour;
+    engine::Color hairColour;
+    std::vector<Equipment::Data> equipped;
+};
+// Keys in order: "name", "level", "highestBasePower", "planetPatrolRecord", "hairName",
+// "underwearType", "skinColour", "hairColour", "equipped".
+SimplePlayerData JsonToSimplePlayerData(const platform::Json& object);
+
+}  // namespace server

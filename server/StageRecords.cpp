@@ -1,0 +1,83 @@
+#include "server/StageRecords.h"
+
+#include <array>
+
+#include "server/CloudHelper.h"
+#include "server/RecordReading.h"
+
+namespace server {
+namespace {
+
+using platform::Json;
+using namespace reading;
+using LevelType = CombatScreen::LevelType;
+using Song = Jukebox::Song;
+
+constexpr std::array<Named<LevelType>, 10> LEVEL_TYPES = {{
+    {LevelType::SPACE_DREAM, "SPACE_DREAM"}, {LevelType::PLAINS, "PLAINS"},
+    {LevelType::ALLEYWAY, "ALLEYWAY"},       {LevelType::SEWERS, "SEWERS"},
+    {LevelType::FOREST, "FOREST"},           {LevelType::BEACH_TOWN, "BEACH_TOWN"},
+    {LevelType::JUNGLE, "JUNGLE"},           {LevelType::SNOWY_PLAINS, "SNOWY_PLAINS"},
+    {LevelType::TOMATO_FIELDS, "TOMATO_FIELDS"}, {LevelType::CAVES, "CAVES"},
+}};
+
+constexpr std::array<Named<Song>, 13> SONGS = {{
+    {Song::NONE, "NONE"},
+    {Song::STREET_SCUFFLE, "STREET_SCUFFLE"},
+    {Song::CUTSCENE_SONG, "CUTSCENE_SONG"},
+    {Song::ALLEYWAY_SADS, "ALLEYWAY_SADS"},
+    {Song::DARK_FEELINGS, "DARK_FEELINGS"},
+    {Song::TARGET_SIGHTED, "TARGET_SIGHTED"},
+    {Song::FOREST, "FOREST"},
+    {Song::DRAMATIC_INTERLUDE, "DRAMATIC_INTERLUDE"},
+    {Song::VERA_DAZE, "VERA_DAZE"},
+    {Song::MT_COLDTIMES, "MT_COLDTIMES"},
+    {Song::TOUCH_ME_SWEETLY, "TOUCH_ME_SWEETLY"},
+    {Song::RIDING_IN_TRUCK, "RIDING_IN_TRUCK"},
+    {Song::IN_THE_SHADOWS, "IN_THE_SHADOWS"},
+}};
+
+constexpr std::array<Named<Enemy::AiType>, 3> AI_TYPES = {{
+    {Enemy::AiType::DUMB, "DUMB"}, {Enemy::AiType::CUNNING, "CUNNING"}, {Enemy::AiType::AGGRESSIVE, "AGGRESSIVE"},
+}};
+
+constexpr std::array<Named<Enemy::ReactionSpeed>, 4> REACTION_SPEEDS = {{
+    {Enemy::ReactionSpeed::LIGHTNING, "LIGHTNING"},
+    {Enemy::ReactionSpeed::FAST, "FAST"},
+    {Enemy::ReactionSpeed::SLOW, "SLOW"},
+    {Enemy::ReactionSpeed::SLUG, "SLUG"},
+}};
+
+Enemy::Type EnemyType(const Json& value) { return static_cast<Enemy::Type>(CloudHelper::ParseInt(value)); }
+
+Character::Skill Skill(const Json& value) {
+    if (!value.is_string()) throw CloudHelper::ReadError("a skill is written as its name");
+    return CloudHelper::ParseJsonSkill(value.get_ref<const std::string&>());
+}
+
+}  // namespace
+
+std::optional<CombatScreen::Stage> JsonToStage(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    RequireObject(value, "JsonToStage");
+    CombatScreen::Stage stage;
+    stage.displayName = CloudHelper::ParseJsonString(value, "displayName").value_or("");
+    stage.levelType = ParseJsonNamed<LevelType>(value, "levelType", LEVEL_TYPES, Case::IGNORED, "JsonToStage");
+    stage.isFinalStage = CloudHelper::ParseJsonBool(value, "isFinalStage");
+    stage.song = ParseJsonNamed<Song>(value, "song", SONGS, Case::IGNORED, "JsonToStage");
+    stage.goldLevel = CloudHelper::ParseJsonDouble(value, "goldLevel");
+    stage.bossPower = CloudHelper::ParseJsonDecimal(value, "bossPower");
+    stage.bossType = static_cast<Enemy::Type>(CloudHelper::ParseJsonInt(value, "bossType"));
+    stage.bossAi = ParseJsonNamed<Enemy::AiType>(value, "bossAi", AI_TYPES, Case::IGNORED, "JsonToStage");
+    stage.bossReactionSpeed = ParseJsonNamed<Enemy::ReactionSpeed>(value, "bossReactionSpeed", REACTION_SPEEDS,
+                                                                   Case::IGNORED, "JsonToStage");
+    stage.enemyCount = CloudHelper::ParseJsonInt(value, "enemyCount");
+    stage.enemyTypes = CloudHelper::ParseJsonList<Enemy::Type>(value, "enemyTypes", EnemyType);
+    stage.enemyPowers = CloudHelper::ParseJsonList<engine::Decimal>(value, "enemyPowers", CloudHelper::ParseDecimal);
+    stage.enemySkills = CloudHelper::ParseJsonList<Character::Skill>(value, "enemySkills", Skill);
+    stage.bossSkills = CloudHelper::ParseJsonList<Character::Skill>(value, "bossSkills", Skill);
+    stage.unrealisedWisdomDrop = CloudHelper::ParseJsonDouble(value, "unrealisedWisdomDrop");
+    return stage;
+}
+
+}  // namespace server

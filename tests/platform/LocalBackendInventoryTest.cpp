@@ -1,0 +1,160 @@
+// The local backend's equipment rules: a sale pays once however often its id comes back, worn ids
+// must be owned and fit the slots, a refused request changes nothing, and slots and upgrades cost
+// gold.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/LocalBackend.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/LocalBackendRules.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+using platform::Json;
+using platform::LocalBackend;
+namespace lb = platform::local_backend;
+
+class LocalBackendInventoryTest : public testsupport::SceneTest {
+protected:
+    // Runs the work on the backend's store (on its thread) and hands back what it returns.
+    template <typename Work>
+    auto OnStore(Work work) {
+        std::optional<decltype(work(std::declval<platform::SqliteDatabase&>()))> result;
+        EXPECT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) { result = work(store); }));
+        return *result;
+    }
+    LocalBackendInventoryTest() {
+        bool done = false;
+        backend.LoginWithCustomId(
+            {"guid-inventory", true, {}},
+            [&](const platform::LoginResult& result) {
+                account = result.accountId;
+                done = true;
+            },
+            [&](const platform::BackendError&) { done = true; });
+        host.RunUntil([&] { return done; }, 60);
+    }
+
+    // Runs the function and returns its result (the reply, or the script error in "error").
+    Json Run(const std::string& name, std::optional<Json> parameters) {
+        std::optional<platform::ExecuteFunctionResult> result;
+        backend.ExecuteFunction({name, std::move(parameters), platform::ExecuteFunctionRequest::Revision::LIVE},
+                                [&](const platform::ExecuteFunctionResult& r) { result = r; }, {});
+        host.RunUntil([&] { return result.has_value(); }, 60);
+        if (!result) return {{"error", "no answer"}};
+        if (result->error) return {{"error", result->error->message}};
+        return result->functionResult;
+    }
+    Json Sync(const Json& worn, const Json& sold) {
+        return Run("SynchroniseInventory", Json{{"equippedIds", worn}, {"soldIds", sold}});
+    }
+    std::int64_t Issue(double goldCost, const char* quality = "BASIC") {
+        return OnStore([&](platform::SqliteDatabase& store) { return lb::IssueItem(store, account,
+                             {{"et", 57}, {"goldCost", goldCost}, {"colour", "1-2-3-255"}, {"tier", 1},
+                              {"basedOnEnemyGold", 10.0}, {"quality", quality}, {"royalAugmentLevel", 0},
+                              {"flatExp", 2.0}, {"flatGold", 4.0}}); });
+    }
+    void SetGold(double gold, int slots = lb::RULES.startingEquipmentSlots) {
+        OnStore([&](platform::SqliteDatabase& store) { lb::SavePlayer(store, account, {gold, slots}); return 0; });
+    }
+    double Gold() { return OnStore([&](platform::SqliteDatabase& store) { return lb::LoadPlayer(store, account).gold; }); }
+    std::size_t Owned() { return OnStore([&](platform::SqliteDatabase& store) { return lb::LoadItems(store, account).size(); }); }
+
+    LocalBackend backend{":memory:", LocalBackend::ReplyTiming::NEXT_FRAME};
+    std::string account;
+};
+
+TEST_F(LocalBackendInventoryTest, ASaleIsPaidOnceHoweverOftenItsIdIsSent) {
+    const std::int64_t a = Issue(100);
+    const std::int64_t b = Issue(40);
+    EXPECT_NE(a, b) << "the store issues each id once";
+    const double share = lb::RULES.saleShareOfCost;
+
+    Json reply = Sync(Json::array(), Json::array({a, a}));
+    ASSERT_FALSE(reply.contains("error")) << reply.dump();
+    EXPECT_DOUBLE_EQ(reply["player"]["gold"].get<double>(), 100 * share);
+    // A retry after a reply that never arrived sends the same ids again; an id never owned is passed over.
+    reply = Sync(Json::array(), Json::array({a, 999}));
+    ASSERT_FALSE(reply.contains("error")) << reply.dump();
+    EXPECT_DOUBLE_EQ(Gold(), 100 * share);
+    ASSERT_EQ(reply["player"]["inventory"].size(), 1u);
+    EXPECT_EQ(reply["player"]["inventory"][0]["id"], b);
+}
+
+TEST_F(LocalBackendInventoryTest, WornItemsMustBeOwnedFitTheSlotsAndARefusalChangesNothing) {
+    SetGold(10, 2);
+    const std::int64_t a = Issue(100);
+    const std::int64_t b = Issue(100);
+    const std::int64_t c = Issue(100);
+    struct Refused {
+        const char* why;
+        Json worn;
+        Json sold;
+    };
+    const Refused cases[] = {
+        {"not owned", Json::array({a, 404}), Json::array({b})},
+        {"sold in the same request", Json::array({b}), Json::array({b})},
+        {"worn twice", Json::array({a, a}), Json::array({b})},
+        {"more than the slots", Json::array({a, b, c}), Json::array()},
+        {"an id that is no id", Json::array({-1}), Json::array({b})},
+        {"a text for an id", Json::array({"a"}), Json::array()},
+        {"no list", Json(5), Json::array()},
+    };
+    for (const Refused& r : cases) {
+        SCOPED_TRACE(r.why);
+        const Json reply = Sync(r.worn, r.sold);
+        EXPECT_TRUE(reply.contains("error")) << reply.dump();
+        EXPECT_DOUBLE_EQ(Gold(), 10) << "no sale was kept";
+        EXPECT_EQ(Owned(), 3u);
+    }
+    EXPECT_TRUE(Run("SynchroniseInventory", Json{{"equippedIds", Json::array()}}).contains("error"));
+
+    const Json worn = Sync(Json::array({c, a}), Json::array());
+    ASSERT_FALSE(worn.contains("error")) << worn.dump();
+    EXPECT_EQ(worn["player"]["equipped"], Json::array({c, a})) << "in the order sent";
+    EXPECT_DOUBLE_EQ(worn["flatExpBonus"].get<double>(), 4.0);
+    EXPECT_DOUBLE_EQ(worn["flatGoldBonus"].get<double>(), 8.0);
+}
+
+TEST_F(LocalBackendInventoryTest, SlotsCostRisingGoldAndARefusalAnswersTheUnchangedRecord) {
+    const double first = lb::RULES.slotBaseCost;
+    const double second = first * lb::RULES.slotCostGrowth;
+    SetGold(first + second - 1);
+
+    Json reply = Run("BuyEquipmentSlotUpgrade", std::nullopt);
+    ASSERT_TRUE(reply.at("success").get<bool>()) << reply.dump();
+    EXPECT_EQ(reply["playerData"]["maxEquipped"], lb::RULES.startingEquipmentSlots + 1);
+    EXPECT_DOUBLE_EQ(reply["playerData"]["gold"].get<double>(), second - 1);
+
+    reply = Run("BuyEquipmentSlotUpgrade", std::nullopt);
+    EXPECT_FALSE(reply.at("success").get<bool>()) << "one gold short of the risen price";
+    EXPECT_EQ(reply["playerData"]["maxEquipped"], lb::RULES.startingEquipmentSlots + 1);
+    EXPECT_DOUBLE_EQ(reply["playerData"]["gold"].get<double>(), second - 1);
+
+    SetGold(1e12, lb::RULES.maxEquipmentSlots);
+    reply = Run("BuyEquipmentSlotUpgrade", std::nullopt);
+    EXPECT_FALSE(reply.at("success").get<bool>()) << "no slot beyond the most";
+    EXPECT_DOUBLE_EQ(Gold(), 1e12);
+}
+
+TEST_F(LocalBackendInventoryTest, AnUpgradeRaisesTheQualityForGoldAndRefusesWhatItCannotDo) {
+    const std::int64_t basic = Issue(100);
+    const std::int64_t royal = Issue(100, "royal");
+    const double cost = 100 * lb::RULES.upgradeCostFactorByQuality[0];
+    SetGold(cost);
+
+    EXPECT_TRUE(Run("UpgradeEquipment", Json{{"equipmentId", royal}}).contains("error")) << "already the highest";
+    EXPECT_TRUE(Run("UpgradeEquipment", Json{{"equipmentId", 404}}).contains("error")) << "not owned";
+    const Json reply = Run("UpgradeEquipment", Json{{"equipmentId", basic}});
+    ASSERT_FALSE(reply.contains("error")) << reply.dump();
+    EXPECT_EQ(reply["inventory"][0]["quality"], "MILITARY");
+    EXPECT_DOUBLE_EQ(reply["inventory"][0]["flatGold"].get<double>(), 4.0 * lb::RULES.upgradeBonusFactor);
+    EXPECT_DOUBLE_EQ(reply["gold"].get<double>(), 0);
+    EXPECT_TRUE(Run("UpgradeEquipment", Json{{"equipmentId", basic}}).contains("error")) << "no gold left";
+}
+
+}  // namespace
