@@ -448,6 +448,68 @@ TEST_F(LocalBackendTest, AStoreThatCannotBeOpenedFailsEveryRequest) {
     EXPECT_EQ(login.error->errorCode, BackendError::Code::SERVICE_UNAVAILABLE);
 }
 
+std::string Repeat(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST_F(LocalBackendTest, PasswordLimitsCountCharactersNotBytes) {
+    struct Case {
+        const char* what;
+        std::string password;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"six two-byte characters", Repeat("\xC3\xA4", 6), true},
+        {"a hundred three-byte characters", Repeat("\xE2\x82\xAC", 100), true},
+        {"a hundred four-byte characters", Repeat("\xF0\x9F\xA5\x8B", 100), true},
+        {"five two-byte characters", Repeat("\xC3\xA4", 5), false},
+        {"a hundred and one characters", std::string(101, 'p'), false},
+        {"100 KB", std::string(100 * 1024, 'p'), false},
+        {"not UTF-8", "password\xFF", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalBackend backend(":memory:");
+        LogIn(backend, "guid-" + std::to_string(n));
+        const std::string email = "player" + std::to_string(n++) + "@example.com";
+        const auto linked = Await<platform::NoResult>([&](auto ok, auto fail) {
+            backend.AddUsernamePassword({"player_name", email, c.password}, ok, fail);
+        });
+        EXPECT_EQ(linked.result.has_value(), c.accepted);
+        if (!c.accepted) {
+            ASSERT_TRUE(linked.error);
+            EXPECT_EQ(linked.error->errorCode, BackendError::Code::INVALID_PASSWORD);
+            EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM email_credentials"), 0);
+            continue;
+        }
+        const auto login = Await<platform::LoginResult>([&](auto ok, auto fail) {
+            backend.LoginWithEmail({email, c.password, {}}, ok, fail);
+        });
+        EXPECT_TRUE(login.result) << "the password that was linked logs in";
+    }
+}
+
+TEST_F(LocalBackendTest, AnOverlongPasswordAtLogInIsRefusedAsAWrongOne) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid");
+    const std::string password(LocalBackend::MAX_PASSWORD_LENGTH, 'p');
+    ASSERT_TRUE(Await<platform::NoResult>([&](auto ok, auto fail) {
+                    backend.AddUsernamePassword({"player_name", "player@example.com", password}, ok, fail);
+                }).result);
+    // The right password with more after it, up to 100 KB: no linked password is that long.
+    for (const std::size_t extra : {std::size_t{1}, std::size_t{100 * 1024}}) {
+        const auto login = Await<platform::LoginResult>([&](auto ok, auto fail) {
+            backend.LoginWithEmail({"player@example.com", password + std::string(extra, 'p'), {}}, ok, fail);
+        });
+        ASSERT_TRUE(login.error);
+        EXPECT_EQ(login.error->httpCode, 401);
+        EXPECT_EQ(login.error->errorCode, BackendError::Code::NOT_AUTHENTICATED);
+    }
+}
+
 TEST_F(LocalBackendTest, OperationsItDoesNotOfferStillAnswer) {
     LocalBackend backend(":memory:");
     LogIn(backend, "guid");
