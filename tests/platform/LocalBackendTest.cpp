@@ -439,6 +439,63 @@ TEST_F(LocalBackendTest, BadZoneRequestsAreScriptErrors) {
     }
 }
 
+TEST_F(LocalBackendTest, FunctionsReadTypedParametersAndABadOneIsAScriptError) {
+    LocalBackend backend(":memory:");
+    backend.RegisterFunction("ReadAll", [](LocalBackend::FunctionContext& context) -> Json {
+        return {{"int", context.IntParameter("int", -5, 5)},
+                {"number", context.NumberParameter("number", 0, 1)},
+                {"bool", context.BoolParameter("bool")},
+                {"text", context.TextParameter("text", 3)},
+                {"ids", context.IdArrayParameter("ids", 2)},
+                {"nested", context.ObjectParameter("object").IntParameter("n", 0, 9)},
+                {"null", context.IsNullParameter("maybe")}};
+    });
+    LogIn(backend, "guid");
+    const Json good = Json::parse(R"({"int": -5, "number": 0.5, "bool": true, "text": "\u00e4\u00f6\u00fc",
+                                      "ids": [0, 9223372036854775807], "object": {"n": 9}, "maybe": null})");
+    const auto read = Run(backend, "ReadAll", good);
+    ASSERT_TRUE(read.result);
+    ASSERT_FALSE(read.result->error) << read.result->error->message;
+    EXPECT_EQ(platform::JsonText(read.result->functionResult),
+              R"({"int":-5,"number":0.5,"bool":true,"text":")" "\xC3\xA4\xC3\xB6\xC3\xBC" R"(","ids":[0,9223372036854775807],)"
+              R"("nested":9,"null":true})");
+
+    struct Case {
+        const char* key;
+        const char* value;  // none: the key is left out
+        const char* named;  // the parameter the message names
+    };
+    const Case cases[] = {
+        {"int", "6", "int"}, {"int", "\"1\"", "int"}, {"int", "1.0", "int"}, {"int", nullptr, "int"},
+        {"number", "1.5", "number"}, {"number", "\"0.5\"", "number"}, {"number", "true", "number"},
+        {"bool", "1", "bool"}, {"bool", "\"true\"", "bool"}, {"bool", "null", "bool"},
+        {"text", "\"abcd\"", "text"}, {"text", "\"\u00e4\u00f6\u00fc\u00df\"", "text"}, {"text", "5", "text"},
+        {"ids", "[1, 2, 3]", "ids"}, {"ids", "[-1]", "ids"}, {"ids", "[1.5]", "ids"}, {"ids", "[\"1\"]", "ids"},
+        {"ids", "[9223372036854775808]", "ids"}, {"ids", "1", "ids"},
+        {"object", "5", "object"}, {"object", "{}", "object.n"}, {"object", "{\"n\": 10}", "object.n"},
+        {"maybe", nullptr, "maybe"},
+    };
+    for (const Case& c : cases) {
+        Json request = good;
+        if (c.value) {
+            request[c.key] = Json::parse(c.value);
+        } else {
+            request.erase(c.key);
+        }
+        SCOPED_TRACE(platform::JsonText(request));
+        const auto run = Run(backend, "ReadAll", request);
+        ASSERT_TRUE(run.result);
+        ASSERT_TRUE(run.result->error);
+        EXPECT_EQ(run.result->error->error, "BadRequest");
+        EXPECT_EQ(run.result->error->message.rfind(std::string("ReadAll: the parameter ") + c.named + " ", 0), 0u)
+            << run.result->error->message;
+        EXPECT_TRUE(run.result->functionResult.is_null());
+    }
+    const auto none = Run(backend, "ReadAll", std::nullopt);
+    ASSERT_TRUE(none.result && none.result->error);
+    EXPECT_EQ(none.result->error->message, "ReadAll needs a parameter object");
+}
+
 TEST_F(LocalBackendTest, AStoreThatCannotBeOpenedFailsEveryRequest) {
     LocalBackend backend((std::filesystem::path(StorePath()) / "no" / "such" / "folder.db").string());
     EXPECT_FALSE(backend.IsAvailable());
