@@ -439,6 +439,63 @@ TEST_F(LocalBackendTest, BadZoneRequestsAreScriptErrors) {
     }
 }
 
+TEST_F(LocalBackendTest, FunctionsReadTypedParametersAndABadOneIsAScriptError) {
+    LocalBackend backend(":memory:");
+    backend.RegisterFunction("ReadAll", [](LocalBackend::FunctionContext& context) -> Json {
+        return {{"int", context.IntParameter("int", -5, 5)},
+                {"number", context.NumberParameter("number", 0, 1)},
+                {"bool", context.BoolParameter("bool")},
+                {"text", context.TextParameter("text", 3)},
+                {"ids", context.IdArrayParameter("ids", 2)},
+                {"nested", context.ObjectParameter("object").IntParameter("n", 0, 9)},
+                {"null", context.IsNullParameter("maybe")}};
+    });
+    LogIn(backend, "guid");
+    const Json good = Json::parse(R"({"int": -5, "number": 0.5, "bool": true, "text": "\u00e4\u00f6\u00fc",
+                                      "ids": [0, 9223372036854775807], "object": {"n": 9}, "maybe": null})");
+    const auto read = Run(backend, "ReadAll", good);
+    ASSERT_TRUE(read.result);
+    ASSERT_FALSE(read.result->error) << read.result->error->message;
+    EXPECT_EQ(platform::JsonText(read.result->functionResult),
+              R"({"int":-5,"number":0.5,"bool":true,"text":")" "\xC3\xA4\xC3\xB6\xC3\xBC" R"(","ids":[0,9223372036854775807],)"
+              R"("nested":9,"null":true})");
+
+    struct Case {
+        const char* key;
+        const char* value;  // none: the key is left out
+        const char* named;  // the parameter the message names
+    };
+    const Case cases[] = {
+        {"int", "6", "int"}, {"int", "\"1\"", "int"}, {"int", "1.0", "int"}, {"int", nullptr, "int"},
+        {"number", "1.5", "number"}, {"number", "\"0.5\"", "number"}, {"number", "true", "number"},
+        {"bool", "1", "bool"}, {"bool", "\"true\"", "bool"}, {"bool", "null", "bool"},
+        {"text", "\"abcd\"", "text"}, {"text", "\"\u00e4\u00f6\u00fc\u00df\"", "text"}, {"text", "5", "text"},
+        {"ids", "[1, 2, 3]", "ids"}, {"ids", "[-1]", "ids"}, {"ids", "[1.5]", "ids"}, {"ids", "[\"1\"]", "ids"},
+        {"ids", "[9223372036854775808]", "ids"}, {"ids", "1", "ids"},
+        {"object", "5", "object"}, {"object", "{}", "object.n"}, {"object", "{\"n\": 10}", "object.n"},
+        {"maybe", nullptr, "maybe"},
+    };
+    for (const Case& c : cases) {
+        Json request = good;
+        if (c.value) {
+            request[c.key] = Json::parse(c.value);
+        } else {
+            request.erase(c.key);
+        }
+        SCOPED_TRACE(platform::JsonText(request));
+        const auto run = Run(backend, "ReadAll", request);
+        ASSERT_TRUE(run.result);
+        ASSERT_TRUE(run.result->error);
+        EXPECT_EQ(run.result->error->error, "BadRequest");
+        EXPECT_EQ(run.result->error->message.rfind(std::string("ReadAll: the parameter ") + c.named + " ", 0), 0u)
+            << run.result->error->message;
+        EXPECT_TRUE(run.result->functionResult.is_null());
+    }
+    const auto none = Run(backend, "ReadAll", std::nullopt);
+    ASSERT_TRUE(none.result && none.result->error);
+    EXPECT_EQ(none.result->error->message, "ReadAll needs a parameter object");
+}
+
 TEST_F(LocalBackendTest, AStoreThatCannotBeOpenedFailsEveryRequest) {
     LocalBackend backend((std::filesystem::path(StorePath()) / "no" / "such" / "folder.db").string());
     EXPECT_FALSE(backend.IsAvailable());
@@ -446,6 +503,68 @@ TEST_F(LocalBackendTest, AStoreThatCannotBeOpenedFailsEveryRequest) {
     const auto login = LogIn(backend, "guid");
     ASSERT_TRUE(login.error);
     EXPECT_EQ(login.error->errorCode, BackendError::Code::SERVICE_UNAVAILABLE);
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST_F(LocalBackendTest, PasswordLimitsCountCharactersNotBytes) {
+    struct Case {
+        const char* what;
+        std::string password;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"six two-byte characters", Repeat("\xC3\xA4", 6), true},
+        {"a hundred three-byte characters", Repeat("\xE2\x82\xAC", 100), true},
+        {"a hundred four-byte characters", Repeat("\xF0\x9F\xA5\x8B", 100), true},
+        {"five two-byte characters", Repeat("\xC3\xA4", 5), false},
+        {"a hundred and one characters", std::string(101, 'p'), false},
+        {"100 KB", std::string(100 * 1024, 'p'), false},
+        {"not UTF-8", "password\xFF", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalBackend backend(":memory:");
+        LogIn(backend, "guid-" + std::to_string(n));
+        const std::string email = "player" + std::to_string(n++) + "@example.com";
+        const auto linked = Await<platform::NoResult>([&](auto ok, auto fail) {
+            backend.AddUsernamePassword({"player_name", email, c.password}, ok, fail);
+        });
+        EXPECT_EQ(linked.result.has_value(), c.accepted);
+        if (!c.accepted) {
+            ASSERT_TRUE(linked.error);
+            EXPECT_EQ(linked.error->errorCode, BackendError::Code::INVALID_PASSWORD);
+            EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM email_credentials"), 0);
+            continue;
+        }
+        const auto login = Await<platform::LoginResult>([&](auto ok, auto fail) {
+            backend.LoginWithEmail({email, c.password, {}}, ok, fail);
+        });
+        EXPECT_TRUE(login.result) << "the password that was linked logs in";
+    }
+}
+
+TEST_F(LocalBackendTest, AnOverlongPasswordAtLogInIsRefusedAsAWrongOne) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid");
+    const std::string password(LocalBackend::MAX_PASSWORD_LENGTH, 'p');
+    ASSERT_TRUE(Await<platform::NoResult>([&](auto ok, auto fail) {
+                    backend.AddUsernamePassword({"player_name", "player@example.com", password}, ok, fail);
+                }).result);
+    // The right password with more after it, up to 100 KB: no linked password is that long.
+    for (const std::size_t extra : {std::size_t{1}, std::size_t{100 * 1024}}) {
+        const auto login = Await<platform::LoginResult>([&](auto ok, auto fail) {
+            backend.LoginWithEmail({"player@example.com", password + std::string(extra, 'p'), {}}, ok, fail);
+        });
+        ASSERT_TRUE(login.error);
+        EXPECT_EQ(login.error->httpCode, 401);
+        EXPECT_EQ(login.error->errorCode, BackendError::Code::NOT_AUTHENTICATED);
+    }
 }
 
 TEST_F(LocalBackendTest, OperationsItDoesNotOfferStillAnswer) {
