@@ -428,7 +428,7 @@ std::vector<T> CloudHelper::ParseJsonList(const platform::Json& object, std::str
             list.push_back(converter(element));
         } catch (const std::exception&) {
             LogReadError("ParseJsonList: Error converting object in " + std::string(key) +
-                         " array. Failed JSON was: " + platform::JsonText(element));
+                         " array. Failed JSON was: " + platform::JsonExcerpt(element));
             FailRead("ParseJsonList: Error parsing " + std::string(key));
         }
     }
