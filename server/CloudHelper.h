@@ -377,6 +377,8 @@ public:
     // Asks the server for one zone's areas; `then` gets the zone. A failed or unanswered call runs
     // onError, so a screen waiting for the zone can stop waiting.
     static void GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError = {});
+    // The zone of a GetZoneDetails reply.
+    static Zone JsonToZone(const platform::Json& reply);
 
 private:
     struct InFlight;
