@@ -1,5 +1,6 @@
 #include "engine/RichText.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -18,6 +19,10 @@ struct Style {
 };
 
 std::optional<int> HexByte(std::string_view two) {
+    // from_chars would take a sign ("-1" as 255 once cast to a byte).
+    for (char c : two) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    }
     int v = 0;
     auto [ptr, ec] = std::from_chars(two.data(), two.data() + two.size(), v, 16);
     if (ec != std::errc() || ptr != two.data() + two.size()) return std::nullopt;

@@ -47,6 +47,10 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     }
 }
 
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
 // All text inside the element, nested markup flattened away.
 std::string InnerText(pugi::xml_node element) {
     struct Collector : pugi::xml_tree_walker {
@@ -91,10 +95,12 @@ void Lang::LoadFile(File file) {
 
     std::optional<std::string> text = engine::Assets::LoadText(path);
     if (!text) return fail("text asset " + path + " not found");
-    // The default options drop comments, processing instructions and whitespace-only text,
-    // and never read a document type's entities.
+    // The default options drop comments and processing instructions and never read a document
+    // type's entities. Whitespace-only text is kept: it can be a whole text (" ") or the space
+    // between two marked-up words; the layout between entries is skipped below.
     pugi::xml_document document;
-    pugi::xml_parse_result parsed = document.load_buffer(text->data(), text->size());
+    pugi::xml_parse_result parsed =
+        document.load_buffer(text->data(), text->size(), pugi::parse_default | pugi::parse_ws_pcdata);
     if (!parsed) {
         return fail(path + " is not well-formed XML: " + parsed.description() + " at offset " +
                     std::to_string(parsed.offset));
@@ -109,6 +115,7 @@ void Lang::LoadFile(File file) {
     }
 
     for (pugi::xml_node entry : section.children()) {
+        if (entry.type() == pugi::node_pcdata && IsBlank(entry.value())) continue;
         if (entry.type() == pugi::node_pcdata || entry.type() == pugi::node_cdata) {
             return fail(path + " has text outside an entry at offset " + std::to_string(entry.offset_debug()));
         }

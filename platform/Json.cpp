@@ -78,6 +78,35 @@ private:
     std::string error_;
 };
 
+// Appends the excerpt of value; stops early once out is past maxChars.
+void AppendExcerpt(const Json& value, std::size_t depthLeft, std::size_t maxChars, std::string& out) {
+    if (out.size() > maxChars) return;
+    if (!value.is_array() && !value.is_object()) {
+        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    const bool isObject = value.is_object();
+    if (value.empty()) {
+        out += isObject ? "{}" : "[]";
+        return;
+    }
+    if (depthLeft == 0) {
+        out += isObject ? "{...}" : "[...]";
+        return;
+    }
+    out += isObject ? '{' : '[';
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (out.size() > maxChars) return;
+        if (it != value.begin()) out += ',';
+        if (isObject) {
+            out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+            out += ':';
+        }
+        AppendExcerpt(it.value(), depthLeft - 1, maxChars, out);
+    }
+    out += isObject ? '}' : ']';
+}
+
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view text, std::string* error) {
@@ -99,6 +128,19 @@ std::optional<Json> ParseJson(std::string_view text, std::string* error) {
 
 std::string JsonText(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string JsonExcerpt(const Json& value, std::size_t maxDepth, std::size_t maxChars) {
+    std::string out;
+    AppendExcerpt(value, maxDepth, maxChars, out);
+    if (out.size() > maxChars) {
+        // Cut at a character boundary, so the line stays valid UTF-8.
+        std::size_t cut = maxChars;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+        out += "...";
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -29,6 +29,11 @@ std::optional<Json> ParseJson(std::string_view text, std::string* error = nullpt
 // The compact text of a value. Invalid UTF-8 in texts is replaced, never thrown about.
 std::string JsonText(const Json& value);
 
+// A short form of JsonText for log lines and error texts about values from outside: containers
+// nested deeper than maxDepth are written "[...]" or "{...}", and the text stops after maxChars
+// bytes with "...". However deep or long the value, the work and the text stay small.
+std::string JsonExcerpt(const Json& value, std::size_t maxDepth = 8, std::size_t maxChars = 256);
+
 // One field of a record: its JSON key and the member that holds it.
 template <typename Record, typename Member>
 struct JsonField {

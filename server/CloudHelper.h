@@ -456,6 +456,8 @@ public:
     static void RunAfter(float seconds, std::function<void()> fn);
 
     static void GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError = {});
+    // The zone of a GetZoneDetails reply.
+    static Zone JsonToZone(const platform::Json& reply);
 
 private:
     struct InFlight;
@@ -517,7 +519,7 @@ std::vector<T> CloudHelper::ParseJsonList(const platform::Json& object, std::str
             list.push_back(converter(element));
         } catch (const std::exception&) {
             LogReadError("ParseJsonList: Error converting object in " + std::string(key) +
-                         " array. Failed JSON was: " + platform::JsonText(element));
+                         " array. Failed JSON was: " + platform::JsonExcerpt(element));
             FailRead("ParseJsonList: Error parsing " + std::string(key));
         }
     }

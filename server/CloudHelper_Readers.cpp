@@ -89,7 +89,7 @@ void CloudHelper::FailRead(const std::string& logLine) {
 }
 
 const Json& CloudHelper::ValueAt(const Json& object, std::string_view key) {
-    if (!object.is_object()) throw ReadError("not a JSON object: " + platform::JsonText(object));
+    if (!object.is_object()) throw ReadError("not a JSON object: " + platform::JsonExcerpt(object));
     auto it = object.find(std::string(key));
     if (it == object.end()) throw ReadError("the key " + std::string(key) + " is missing");
     return *it;
@@ -97,7 +97,7 @@ const Json& CloudHelper::ValueAt(const Json& object, std::string_view key) {
 
 int CloudHelper::ParseInt(const Json& value) {
     int out = 0;
-    if (!WholeInRange(value, out)) throw ReadError("not a 32-bit whole number: " + platform::JsonText(value));
+    if (!WholeInRange(value, out)) throw ReadError("not a 32-bit whole number: " + platform::JsonExcerpt(value));
     return out;
 }
 
@@ -112,7 +112,7 @@ int CloudHelper::ParseJsonInt(const Json& object, std::string_view key) {
 unsigned CloudHelper::ParseUint(const Json& value) {
     unsigned out = 0;
     if (!WholeInRange(value, out)) {
-        FailRead("ParseUint: Value could not be parsed as double or UInt64: " + platform::JsonText(value));
+        FailRead("ParseUint: Value could not be parsed as double or UInt64: " + platform::JsonExcerpt(value));
     }
     return out;
 }
@@ -128,7 +128,7 @@ unsigned CloudHelper::ParseJsonUint(const Json& object, std::string_view key) {
 std::int64_t CloudHelper::ParseJsonLong(const Json& value) {
     std::int64_t out = 0;
     if (!WholeInRange(value, out)) {
-        FailRead("ParseJsonLong: Error converting value " + platform::JsonText(value) + " to long");
+        FailRead("ParseJsonLong: Error converting value " + platform::JsonExcerpt(value) + " to long");
     }
     return out;
 }
@@ -138,14 +138,14 @@ std::int64_t CloudHelper::ParseJsonLong(const Json& object, std::string_view key
         return ParseJsonLong(ValueAt(object, key));
     } catch (const std::exception&) {
         FailRead("ParseJsonLong: Error parsing json property as long: " + std::string(key) + " of object " +
-                 platform::JsonText(object));
+                 platform::JsonExcerpt(object));
     }
 }
 
 double CloudHelper::ParseDouble(const Json& value) {
     // Any number will do: a whole number (of either sign) is as good a double as one written with a point.
     if (!value.is_number()) {
-        FailRead("ParseJsonDouble: Value could not be parsed as double or UInt64: " + platform::JsonText(value));
+        FailRead("ParseJsonDouble: Value could not be parsed as double or UInt64: " + platform::JsonExcerpt(value));
     }
     return value.get<double>();
 }
@@ -235,7 +235,7 @@ engine::Decimal CloudHelper::ParseDecimal(const Json& value) {
     try {
         return engine::Decimal(number);
     } catch (const std::exception&) {
-        FailRead("ParseDecimal: Value is out of the decimal range: " + platform::JsonText(value));
+        FailRead("ParseDecimal: Value is out of the decimal range: " + platform::JsonExcerpt(value));
     }
 }
 

@@ -20,15 +20,15 @@ CloudHelper::Area JsonToArea(const Json& value) {
     return area;
 }
 
-CloudHelper::Zone JsonToZone(const Json& reply) {
-    CloudHelper::Zone zone;
-    zone.id = CloudHelper::ParseJsonInt(reply, "id");
-    zone.name = CloudHelper::ParseJsonString(reply, "name").value_or("");
-    zone.areas = CloudHelper::ParseJsonList<CloudHelper::Area>(reply, "areas", JsonToArea);
+}  // namespace
+
+CloudHelper::Zone CloudHelper::JsonToZone(const Json& reply) {
+    Zone zone;
+    zone.id = ParseJsonInt(reply, "id");
+    zone.name = ParseJsonString(reply, "name").value_or("");
+    zone.areas = ParseJsonList<Area>(reply, "areas", JsonToArea);
     return zone;
 }
-
-}  // namespace
 
 void CloudHelper::GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError) {
     DoCheckedCloudscriptCall(

@@ -24,6 +24,9 @@ TEST(RichTextTest, StripTable) {
         {"<foo>x", "<foo>x"},                   // not a tag we know
         {"<color=red>x</color>", "<color=red>x</color>"},  // only #RRGGBB colours
         {"<size=abc>x", "<size=abc>x"},
+        {"<color=#-1-1-1>x", "<color=#-1-1-1>x"},          // hex digits only, no signs
+        {"<color=#ff00-1ff>x", "<color=#ff00-1ff>x"},
+        {"<color=#AbCdEf>x</color>", "x"},
         {"1 < 2 and <", "1 < 2 and <"},
     };
     for (const auto& c : cases) EXPECT_EQ(RichText::Strip(c.in), c.visible) << c.in;

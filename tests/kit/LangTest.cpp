@@ -67,6 +67,30 @@ TEST_F(LangTest, GetStringTurnsEscapesAndBracketsIntoWhatTheUiShows) {
     }
 }
 
+TEST_F(LangTest, WhitespaceInATextIsKeptAndTheLayoutBetweenEntriesIsNot) {
+    struct Case {
+        std::string key;
+        std::string written;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"SP", " ", " "},
+        {"TAB_AND_LINE", "\t\n", "\t\n"},
+        {"BETWEEN_MARKUP", "<b>Kick</b> <i>high</i>", "Kick high"},
+        {"AROUND_MARKUP", " <b>x</b> ", " x "},
+        {"INSIDE_MARKUP", "a<b> </b>b", "a b"},
+        {"PADDED", "  two spaces  ", "  two spaces  "},
+    };
+    std::string entries = "\n  ";
+    for (const Case& c : cases) entries += "<s name=\"" + c.key + "\">" + c.written + "</s>\n  \t";
+    LogCapture log;
+    Lang lang = WithIntro("<texts>\n <English>" + entries + "</English>\n</texts>\n");
+
+    for (const Case& c : cases) EXPECT_EQ(lang.GetString(File::INTRO, c.key), c.shown) << c.key;
+    EXPECT_EQ(lang.GetKeys(File::INTRO, "").size(), cases.size());
+    EXPECT_FALSE(log.Contains(LogLevel::ERROR, "Error occurred loading Lang file INTRO"));
+}
+
 TEST_F(LangTest, MissingKeyGivesEmptyTextAndLogsIt) {
     Lang lang = WithIntro(Section(R"(<s name="THERE">here</s>)"));
     LogCapture log;

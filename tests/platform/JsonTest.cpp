@@ -78,6 +78,30 @@ TEST(JsonWriting, InvalidTextIsReplacedNotThrown) {
     EXPECT_EQ(text.front(), '"');
 }
 
+TEST(JsonExcerpt, CutsDepthAndLengthAndKeepsShortValuesWhole) {
+    const Json nested = *platform::ParseJson(R"({"a":[1,{"b":[2]}],"e":[],"o":{}})");
+    EXPECT_EQ(platform::JsonExcerpt(nested), platform::JsonText(nested));
+    EXPECT_EQ(platform::JsonExcerpt(nested, 2), R"({"a":[1,{...}],"e":[],"o":{}})");
+    EXPECT_EQ(platform::JsonExcerpt(nested, 0), "{...}");
+
+    Json numbers = Json::array();
+    for (int i = 0; i < 100000; ++i) numbers.push_back(i);
+    const std::string cut = platform::JsonExcerpt(numbers, 8, 20);
+    EXPECT_EQ(cut, platform::JsonText(numbers).substr(0, 20) + "...");
+
+    // A cut never splits a character.
+    const Json accents = std::string(100, 'a') + "\xC3\xA9\xC3\xA9";  // the quote and 100 bytes come first
+    EXPECT_EQ(platform::JsonExcerpt(accents, 8, 102), "\"" + std::string(100, 'a') + "...");
+    EXPECT_EQ(platform::JsonExcerpt(accents, 8, 103), "\"" + std::string(100, 'a') + "\xC3\xA9...");
+}
+
+TEST(JsonExcerpt, AValueNestedFarDeeperThanTheStackIsWrittenShort) {
+    constexpr int DEPTH = 200000;
+    const auto deep = platform::ParseJson(std::string(DEPTH, '[') + std::string(DEPTH, ']'));
+    ASSERT_TRUE(deep.has_value());
+    EXPECT_EQ(platform::JsonExcerpt(*deep), "[[[[[[[[[...]]]]]]]]]");
+}
+
 enum class Colour { RED = 3, BLUE = 7 };
 
 struct Metadata {

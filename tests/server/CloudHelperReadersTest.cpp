@@ -235,6 +235,43 @@ TEST(CloudHelperReaders, EachFailingReaderLogsItsOwnLine) {
     }
 }
 
+// A reply nested far deeper than the stack allows to walk recursively: the readers that quote the
+// bad value in their lines fail with a short line instead of overflowing the stack.
+TEST(CloudHelperReaders, ADeeplyNestedValueFailsWithShortLines) {
+    constexpr int DEPTH = 200000;
+    const std::string deepText = std::string(DEPTH, '[') + std::string(DEPTH, ']');
+    // Held where they were parsed: copying a value this deep would overflow the stack too.
+    const auto objectHolder = platform::ParseJson(R"({"k":)" + deepText + "}");
+    const auto listHolder = platform::ParseJson(R"({"k":[)" + deepText + "]}");
+    ASSERT_TRUE(objectHolder && listHolder);
+    const Json& object = *objectHolder;
+    const Json& list = *listHolder;
+    const Json& deep = object.at("k");
+    const std::vector<std::function<void()>> reads = {
+        [&] { CloudHelper::ParseInt(deep); },
+        [&] { CloudHelper::ParseUint(deep); },
+        [&] { CloudHelper::ParseJsonLong(deep); },
+        [&] { CloudHelper::ParseDouble(deep); },
+        [&] { CloudHelper::ParseJsonInt(deep, "k"); },
+        [&] { CloudHelper::ParseJsonLong(object, "k"); },
+        [&] { CloudHelper::ParseJsonDecimal(object, "k"); },
+        [&] { CloudHelper::ParseJsonList<int>(list, "k", CloudHelper::ParseInt); },
+    };
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE("reader " + std::to_string(i));
+        engine::LogCapture capture;
+        std::string error;
+        try {
+            reads[i]();
+        } catch (const CloudHelper::ReadError& e) {
+            error = e.what();
+        }
+        EXPECT_FALSE(error.empty());
+        EXPECT_LE(error.size(), 400u) << error;
+        for (const engine::LogLine& line : capture.Lines()) EXPECT_LE(line.text.size(), 400u) << line.text;
+    }
+}
+
 TEST(CloudHelperReaders, ListsConvertEachElementInOrder) {
     EXPECT_EQ(CloudHelper::ParseJsonList<int>(Object("null"), "k", CloudHelper::ParseInt), std::vector<int>{});
     EXPECT_EQ(CloudHelper::ParseJsonList<int>(Object("[]"), "k", CloudHelper::ParseInt), std::vector<int>{});
