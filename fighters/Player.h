@@ -6,12 +6,14 @@
 
 #include "engine/Decimal.h"
 #include "engine/Ref.h"
+#include "fighters/Animation.h"
 #include "fighters/Character.h"
 #include "items/Equipment.h"
 #include "shell/BigNumber.h"
+#include "shell/ShellPlayer.h"
 #include "training/TrainingMethod.h"
 
-class Player : public Character {
+class Player : public Character, public ShellPlayer {
 public:
     // The collectible sets, stored and sent as their integer values. The item sets run from 101
     // to 121 without gaps; members are added here as code comes to name them.
@@ -61,8 +63,33 @@ public:
     // distance test; until then no enemy is ever in range.
     virtual bool IsEnemyInCombatRange() const { return false; }
 
-    void Awake() override { instance = this; }
+    // The control schemes. The fighter model builds the state machines; until then each records
+    // the scheme asked for.
+    virtual void CreateCombatStateMachine() { controlScheme = ControlScheme::COMBAT; }
+    virtual void CreatePunchingBagStateMachine() { controlScheme = ControlScheme::PUNCHING_BAG; }
+    virtual void CreateMovementOnlyStateMachine() { controlScheme = ControlScheme::MOVEMENT_ONLY; }
+    virtual void CreateFirstPersonStateMachine() { controlScheme = ControlScheme::FIRST_PERSON; }
+    ControlScheme controlScheme = ControlScheme::COMBAT;
+
+    // --- What the shell's world pieces ask of the player.
+    std::string PlayerName() const override { return name; }
+    bool IsPlayerStruggling() const override { return IsStruggling(); }
+    void PlayIdleAnimation() override { Play(Animation::IDLE); }
+    void SetControlScheme(ControlScheme scheme) override {
+        switch (scheme) {
+            case ControlScheme::COMBAT: CreateCombatStateMachine(); break;
+            case ControlScheme::PUNCHING_BAG: CreatePunchingBagStateMachine(); break;
+            case ControlScheme::MOVEMENT_ONLY: CreateMovementOnlyStateMachine(); break;
+            case ControlScheme::FIRST_PERSON: CreateFirstPersonStateMachine(); break;
+        }
+    }
+
+    void Awake() override {
+        instance = this;
+        ShellPlayer::current = this;
+    }
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
+        if (ShellPlayer::current == this) ShellPlayer::current = nullptr;
     }
 };
