@@ -76,18 +76,22 @@ void ScrollingRichText::ScrollTextAway(float timeBetweenLetters) {
     awayRoutine_ = StartRoutine(ScrollAway(this, timeBetweenLetters, ++awayGeneration_));
 }
 
+bool ScrollingRichText::IsCurrent(const engine::Ref<ScrollingRichText>& self, int generation, bool scrollIn) {
+    const ScrollingRichText* me = self.get();
+    return me && me->isActiveAndEnabled() && (scrollIn ? me->inGeneration_ : me->awayGeneration_) == generation;
+}
+
 engine::Routine ScrollingRichText::ScrollIn(engine::Ref<ScrollingRichText> self, std::string message,
                                             std::string color, int size, float timeBetweenLetters,
                                             bool scrollAwayAfterward, int generation) {
     const std::vector<std::string> letters = engine::RichText::SplitCharacters(message);
     // Leftover entries count as the first letters of this text.
     std::size_t next = self ? static_cast<std::size_t>(self->Length()) : letters.size();
-    auto current = [&] { return self && self->isActiveAndEnabled() && self->inGeneration_ == generation; };
-    while (current() && next < letters.size()) {
+    while (IsCurrent(self, generation, true) && next < letters.size()) {
         self->AddCharacter(letters[next++], color, size);
         co_await engine::Seconds(timeBetweenLetters);
     }
-    if (!current()) co_return;
+    if (!IsCurrent(self, generation, true)) co_return;
     self->isScrollingTextIn = false;
     if (!scrollAwayAfterward) co_return;
 
@@ -102,13 +106,12 @@ engine::Routine ScrollingRichText::ScrollIn(engine::Ref<ScrollingRichText> self,
 
 engine::Routine ScrollingRichText::ScrollAway(engine::Ref<ScrollingRichText> self, float timeBetweenLetters,
                                               int generation) {
-    auto current = [&] { return self && self->isActiveAndEnabled() && self->awayGeneration_ == generation; };
-    while (current() && !self->characters.empty()) {
+    while (IsCurrent(self, generation, false) && !self->characters.empty()) {
         self->characters.pop_front();
         self->Show();
         co_await engine::Seconds(timeBetweenLetters);
     }
-    if (current()) self->isScrollingTextAway = false;
+    if (IsCurrent(self, generation, false)) self->isScrollingTextAway = false;
 }
 
 void ScrollingRichText::ClearText() {

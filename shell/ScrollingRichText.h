@@ -62,6 +62,8 @@ private:
     engine::Text* TextComponent();
     static engine::Routine ScrollIn(engine::Ref<ScrollingRichText> self, std::string message, std::string color,
                                     int size, float timeBetweenLetters, bool scrollAwayAfterward, int generation);
+    // The scroll of that number is still the one running (and the component still runs).
+    static bool IsCurrent(const engine::Ref<ScrollingRichText>& self, int generation, bool scrollIn);
     static engine::Routine ScrollAway(engine::Ref<ScrollingRichText> self, float timeBetweenLetters, int generation);
 
     // Each scroll started gets its own number, so a routine that was cancelled never clears the
