@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "platform/DataFolder.h"
+#include "platform/ExternalLink.h"
 #include "platform/Quit.h"
 #include "scene/SceneBuilder.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    platform::ExternalLink::SetOpener(platform::ExternalLink::OpenWithSystem);
     engine::Scene scene;
     BuildScene(scene);
     engine::HeadlessHost host(scene);

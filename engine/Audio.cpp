@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -78,7 +80,21 @@ void AudioSource::PlayOneShot(AudioClipPtr oneShot, float volumeScale) {
         Log::Warning("AudioSource: PlayOneShot was called without a clip");
         return;
     }
-    voices_.push_back(Voice{std::move(oneShot), volumeScale, 0, Now(), true});
+    const double start = pitch_ < 0 ? std::max<double>(oneShot->length - BACKWARDS_START_MARGIN, 0) : 0;
+    voices_.push_back(Voice{std::move(oneShot), volumeScale, start, Now(), true});
+}
+
+AudioSource* AudioSource::CopyUnder(Transform& parent, double lifetime) const {
+    Object* copyObject = scene().CreateObject(object().name() + " copy", &parent);
+    copyObject->SetLayer(object().layer());
+    auto* copy = copyObject->AddComponent<AudioSource>();
+    copy->clip = clip;
+    copy->volume = volume;
+    copy->loop = loop;
+    copy->outputAudioMixerGroup = outputAudioMixerGroup;
+    copy->pitch_ = pitch_;
+    scene().Destroy(copyObject, lifetime);
+    return copy;
 }
 
 void AudioSource::Stop() {

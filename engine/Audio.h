@@ -69,8 +69,9 @@ public:
 
 // Plays clips. The source's own clip plays through Play; one-shots play over it without
 // replacing it. Pitch is the playback speed: 2 plays twice as fast, a negative pitch plays
-// backwards (from the play position towards the start). A non-looping clip stops at its end
-// (or, backwards, at its start) and its play position goes back to 0.
+// backwards (from the play position towards the start; a one-shot from just before its end). A
+// non-looping clip stops at its end (or, backwards, at its start) and its play position goes back
+// to 0.
 class AudioSource : public Component {
 public:
     AudioClipPtr clip;
@@ -81,8 +82,16 @@ public:
     // Plays the clip from the play position (0 unless set while stopped), replacing what the
     // clip was doing. Without a clip nothing plays.
     void Play();
+    // How far before its end a one-shot played backwards starts.
+    static constexpr float BACKWARDS_START_MARGIN = 0.01f;
+
     // Plays a clip once over whatever plays, at volume x volumeScale; stays out of clip and time.
+    // At a negative pitch it plays backwards from BACKWARDS_START_MARGIN before its end.
     void PlayOneShot(AudioClipPtr oneShot, float volumeScale = 1);
+
+    // A copy of this source (clip, volume, loop, pitch, output) on a new child object of parent,
+    // destroyed lifetime seconds of game time later. Nothing plays until the copy is told to.
+    AudioSource* CopyUnder(Transform& parent, double lifetime) const;
     // Stops the clip and every one-shot; the play position goes back to 0.
     void Stop();
     // True while the clip or any one-shot is sounding.

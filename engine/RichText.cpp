@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -16,6 +17,7 @@ struct Style {
     int size = 0;
     bool bold = false;
     bool italic = false;
+    int link = -1;
 };
 
 std::optional<int> HexByte(std::string_view two) {
@@ -50,18 +52,21 @@ std::optional<int> ParseSize(std::string_view value) {
 }
 
 // Walks the markup and hands each visible stretch to the sink with its style.
-template <typename Sink>
-void Walk(std::string_view text, Style base, Sink&& sink) {
+template <typename Sink, typename LinkSink>
+void Walk(std::string_view text, Style base, Sink&& sink, LinkSink&& onLink) {
     std::vector<Color> colors;
     std::vector<int> sizes;
     int bold = 0;
     int italic = 0;
+    int link = -1;
+    int links = 0;
     auto current = [&] {
         Style s = base;
         if (!colors.empty()) s.color = colors.back();
         if (!sizes.empty()) s.size = sizes.back();
         s.bold = bold > 0;
         s.italic = italic > 0;
+        s.link = link;
         return s;
     };
     // Returns whether the tag was read as markup.
@@ -96,6 +101,18 @@ void Walk(std::string_view text, Style base, Sink&& sink) {
             colors.push_back(*c);
             return true;
         }
+        if (tag == "/link" && link >= 0) {
+            link = -1;
+            return true;
+        }
+        if (tag.starts_with("link=") && link < 0) {
+            std::string_view id = tag.substr(5);
+            if (id.size() >= 2 && id.front() == '"' && id.back() == '"') id = id.substr(1, id.size() - 2);
+            if (id.empty() || id.find('"') != std::string_view::npos) return false;
+            link = links++;
+            onLink(id);
+            return true;
+        }
         if (tag.starts_with("size=")) {
             auto s = ParseSize(tag.substr(5));
             if (!s) return false;
@@ -126,11 +143,30 @@ void Walk(std::string_view text, Style base, Sink&& sink) {
     if (!pending.empty()) sink(pending, current());
 }
 
+template <typename Sink>
+void Walk(std::string_view text, Style base, Sink&& sink) {
+    Walk(text, base, std::forward<Sink>(sink), [](std::string_view) {});
+}
+
+// The length of the UTF-8 sequence that starts at text[i] (1 for a byte that starts none).
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = 1;
+    if ((lead & 0xE0) == 0xC0) n = 2;
+    else if ((lead & 0xF0) == 0xE0) n = 3;
+    else if ((lead & 0xF8) == 0xF0) n = 4;
+    if (i + n > text.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
+}
+
 }  // namespace
 
 std::vector<RichText::Run> RichText::Parse(std::string_view text, Color baseColor, int baseSize) {
     std::vector<Run> runs;
-    Walk(text, Style{baseColor, baseSize, false, false}, [&](const std::string& s, const Style& style) {
+    Walk(text, Style{baseColor, baseSize, false, false, -1}, [&](const std::string& s, const Style& style) {
         if (!runs.empty()) {
             Run& last = runs.back();
             if (last.color == style.color && last.size == style.size && last.bold == style.bold &&
@@ -142,6 +178,27 @@ std::vector<RichText::Run> RichText::Parse(std::string_view text, Color baseColo
         runs.push_back(Run{s, style.color, style.size, style.bold, style.italic});
     });
     return runs;
+}
+
+RichText::Glyphs RichText::SplitGlyphs(std::string_view text, Color baseColor, int baseSize) {
+    Glyphs out;
+    Walk(
+        text, Style{baseColor, baseSize, false, false, -1},
+        [&](const std::string& s, const Style& style) {
+            for (std::string& c : SplitCharacters(s)) out.glyphs.push_back(Glyph{std::move(c), style.color, style.size, style.link});
+        },
+        [&](std::string_view id) { out.linkIds.emplace_back(id); });
+    return out;
+}
+
+std::vector<std::string> RichText::SplitCharacters(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = SequenceLength(text, i);
+        out.emplace_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
 }
 
 std::string RichText::Strip(std::string_view text) {

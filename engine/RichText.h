@@ -1,6 +1,7 @@
 #pragma once
 // The rich-text markup of UI texts: <color=#RRGGBB> (or #RRGGBBAA), <size=N>, <b> and <i>, each
-// closed by its own </name>. A tag that is not one of these, is malformed or closes a tag that is
+// closed by its own </name>, and links: <link="id"> (or <link=id>) up to </link>, which do not
+// style the text but mark it as a link region (links do not nest). A tag that is not one of these, is malformed or closes a tag that is
 // not open is shown as written. Text from outside the game (a player's name, a chat message) goes
 // through Escape before it is put into markup, so it can never open a tag.
 #include <string>
@@ -23,13 +24,31 @@ public:
         bool operator==(const Run&) const = default;
     };
 
+    // One visible character (a whole UTF-8 sequence) with its style and link.
+    struct Glyph {
+        std::string character;
+        Color color;
+        int size = 0;
+        // Index into the link ids, or -1 outside links.
+        int link = -1;
+    };
+    struct Glyphs {
+        std::vector<Glyph> glyphs;
+        // Each link's id, in the order the links open.
+        std::vector<std::string> linkIds;
+    };
+
     // The text split into styled runs; untagged text has the base colour and size. Adjacent
     // stretches of the same style are one run.
     static std::vector<Run> Parse(std::string_view text, Color baseColor, int baseSize);
+    // The visible characters one by one, with their links.
+    static Glyphs SplitGlyphs(std::string_view text, Color baseColor, int baseSize);
     // The visible characters, without the markup.
     static std::string Strip(std::string_view text);
     // The text with "<" and ">" replaced by look-alike characters that no markup reads.
     static std::string Escape(std::string_view text);
+    // The text's characters, each a whole UTF-8 sequence (a broken sequence counts byte by byte).
+    static std::vector<std::string> SplitCharacters(std::string_view text);
 };
 
 }  // namespace engine

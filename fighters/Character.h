@@ -6,8 +6,9 @@
 #include "engine/Audio.h"
 #include "engine/Decimal.h"
 #include "fighters/Paperdoll.h"
+#include "shell/Speaker.h"
 
-class Character : public Paperdoll {
+class Character : public Paperdoll, public Speaker {
 public:
     // The learnable moves, stored and parsed by member name.
     enum class Skill {
@@ -67,6 +68,13 @@ public:
         const float healthShare = maxHealth > 0 ? health / maxHealth : 0;
         stamina = std::clamp(value, 0.0f, maxStamina * std::max(healthShare, 0.3f));
     }
+
+    // True while the fighter is in the tap struggle; the fighter model's state machine reports it.
+    virtual bool IsStruggling() const { return false; }
+
+    // A speech bubble follows the fighter and closes when he falls.
+    engine::Component& SpeakerComponent() override { return *this; }
+    float SpeakerHealth() const override { return health; }
 
 protected:
     // What pausing does to this kind of fighter.

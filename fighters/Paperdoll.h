@@ -1,6 +1,9 @@
 #pragma once
 // A character's layered body. This is the least form the shell and the server client need so far:
-// facing, and the worn equipment pieces. The fighter model fills in the body parts and animators.
+// facing, the worn equipment pieces and the animation played. The fighter model fills in the body
+// parts and animators.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -34,6 +37,10 @@ public:
     bool IsFacingRight() const { return facingRight_; }
     // Rebuilds the body's list of animated parts after pieces were added or removed.
     virtual void UpdateAnimators() {}
+    // Plays the animation state on every part of the body and records it as the current one.
+    virtual void Play(std::string_view state) { currentAnimation = state; }
+
+    std::string currentAnimation;
 
 protected:
     // A piece went on; the player tests its outfit achievements here.

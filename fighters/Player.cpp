@@ -23,6 +23,7 @@ void Player::RegenerateOfflineKi(float seconds) {
 
 void Player::Awake() {
     instance = this;
+    ShellPlayer::current = this;
     // The save file hears of the time away; the player is the one who rests.
     const engine::Ref<Player> self(this);
     resumedListener_ = SaveFile::onApplicationResumed.Add([self](float away) {
@@ -37,4 +38,5 @@ void Player::OnDestroy() {
     SaveFile::onApplicationResumed.Remove(resumedListener_);
     SaveFile::onRegenerateOfflineKi.Remove(offlineKiListener_);
     if (instance == this) instance = nullptr;
+    if (ShellPlayer::current == this) ShellPlayer::current = nullptr;
 }

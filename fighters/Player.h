@@ -10,13 +10,15 @@
 #include "engine/Decimal.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "fighters/Animation.h"
 #include "fighters/Character.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"
 #include "kit/BigNumber.h"
+#include "shell/ShellPlayer.h"
 #include "training/TrainingMethod.h"
 
-class Player : public Character {
+class Player : public Character, public ShellPlayer {
 public:
     // The collectible sets, stored and sent as their integer values: the clothing sets of the
     // areas (1 to 7) and the item sets (101 to 121, without gaps).
@@ -144,6 +146,28 @@ public:
     // True when the current enemy is close enough to fight. The fighter model fills in the
     // distance test; until then no enemy is ever in range.
     virtual bool IsEnemyInCombatRange() const { return false; }
+
+    // The control schemes. The fighter model builds the state machines; until then each records
+    // the scheme asked for.
+    virtual void CreateCombatStateMachine() { controlScheme = ControlScheme::COMBAT; }
+    virtual void CreatePunchingBagStateMachine() { controlScheme = ControlScheme::PUNCHING_BAG; }
+    virtual void CreateMovementOnlyStateMachine() { controlScheme = ControlScheme::MOVEMENT_ONLY; }
+    virtual void CreateFirstPersonStateMachine() { controlScheme = ControlScheme::FIRST_PERSON; }
+    ControlScheme controlScheme = ControlScheme::COMBAT;
+
+    // --- What the shell's world pieces ask of the player.
+    std::string PlayerName() const override { return name; }
+    bool IsPlayerStruggling() const override { return IsStruggling(); }
+    void PlayIdleAnimation() override { Play(Animation::IDLE); }
+    void SetControlScheme(ControlScheme scheme) override {
+        switch (scheme) {
+            case ControlScheme::COMBAT: CreateCombatStateMachine(); break;
+            case ControlScheme::PUNCHING_BAG: CreatePunchingBagStateMachine(); break;
+            case ControlScheme::MOVEMENT_ONLY: CreateMovementOnlyStateMachine(); break;
+            case ControlScheme::FIRST_PERSON: CreateFirstPersonStateMachine(); break;
+        }
+    }
+
 
     // Time away from the game gives back 3 stamina and a third of a ki a second (ki within 0 ..
     // maxKi), unless an enemy is in range.

@@ -150,3 +150,34 @@ TEST(AudioSettingsTest, ListenersHearConfigurationChangesUntilTheyLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioTest, ABackwardsOneShotPlaysFromJustBeforeItsEnd) {
+    source->SetPitch(-1);
+    source->PlayOneShot(MakeAudioClip("blip", 0.51f));
+    ASSERT_TRUE(source->isPlaying()) << "a backwards one-shot must not end at once";
+    EXPECT_NEAR(source->Sounding().at(0).position, 0.5f, 1e-4);
+    RunFrames(1);
+    EXPECT_NEAR(source->Sounding().at(0).position, 0.25f, 1e-4);
+    RunFrames(1);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, ACopyUnderAnObjectKeepsTheSettingsAndGoesAfterItsLifetime) {
+    source->volume = 0.4f;
+    source->SetPitch(1.5f);
+    engine::Object* parent = Make("Bubble");
+    AudioSource* copy = source->CopyUnder(parent->transform(), 0.6);
+    const engine::Ref<AudioSource> ref(copy);
+    EXPECT_EQ(&copy->transform().parent()->object(), parent);
+    EXPECT_FLOAT_EQ(copy->volume, 0.4f);
+    EXPECT_FLOAT_EQ(copy->pitch(), 1.5f);
+    EXPECT_FALSE(copy->isPlaying());
+    RunFrames(2);
+    EXPECT_TRUE(ref);
+    RunFrames(1);
+    EXPECT_FALSE(ref) << "destroyed once 0.6 s of game time have passed";
+}
+
+}  // namespace

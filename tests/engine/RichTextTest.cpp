@@ -58,3 +58,52 @@ TEST(RichTextTest, EscapedTextOpensNoTag) {
 }
 
 }  // namespace
+
+#include "engine/RichTextLabel.h"
+#include "engine/UIRect.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+TEST(RichTextTest, LinksMarkTheirCharactersAndAreStripped) {
+    using engine::RichText;
+    const auto g = RichText::SplitGlyphs("a<link=\"https://x.y\">bc</link>d<link=two>e</link>", engine::Color::White(), 10);
+    ASSERT_EQ(g.glyphs.size(), 5u);
+    EXPECT_EQ(g.linkIds, (std::vector<std::string>{"https://x.y", "two"}));
+    const int expected[] = {-1, 0, 0, -1, 1};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(g.glyphs[i].link, expected[i]) << i;
+    EXPECT_EQ(RichText::Strip("<link=a>x</link>"), "x");
+    EXPECT_EQ(RichText::Strip("<link=a><link=b>x</link>"), "<link=b>x") << "links do not nest";
+    // A multi-byte character stays one glyph.
+    EXPECT_EQ(RichText::SplitGlyphs("\xC3\xA9!", engine::Color::White(), 10).glyphs.size(), 2u);
+}
+
+class RichTextLabelTest : public testsupport::SceneTest {};
+
+TEST_F(RichTextLabelTest, APointFindsTheLinkUnderIt) {
+    engine::Object* o = Make("Label");
+    auto* rect = o->AddComponent<engine::UIRect>();
+    rect->anchor = {0, 0};
+    rect->pivot = {0, 0};
+    rect->size = {100, 50};
+    auto* label = o->AddComponent<engine::RichTextLabel>();
+    label->fontSize = 10;  // cells 6 wide, 12 high, from the top left (0, 50)
+    label->text = "ab<link=L><color=#FF0000>cd</color></link>";
+    ASSERT_EQ(label->characterInfo().size(), 4u);
+    EXPECT_EQ(label->FindIntersectingLink({3, 45}), -1);
+    EXPECT_EQ(label->FindIntersectingLink({15, 45}), 0);
+    EXPECT_EQ(label->FindIntersectingLink({23, 45}), 0);
+    EXPECT_EQ(label->FindIntersectingLink({15, 30}), -1) << "below the line";
+    const auto& link = label->linkInfo().at(0);
+    EXPECT_EQ(link.id, "L");
+    EXPECT_EQ(link.firstCharacterIndex, 2);
+    EXPECT_EQ(link.characterCount, 2);
+    EXPECT_EQ(label->characterInfo()[2].vertexColors[0], (engine::Color32{255, 0, 0, 255}));
+
+    label->characterInfo()[2].vertexColors.fill(engine::Color32{0, 0, 255, 255});
+    EXPECT_EQ(label->drawnVertexColors()[2][0], (engine::Color32{255, 0, 0, 255})) << "not pushed yet";
+    label->UpdateVertexData();
+    EXPECT_EQ(label->drawnVertexColors()[2][0], (engine::Color32{0, 0, 255, 255}));
+}
+
+}  // namespace

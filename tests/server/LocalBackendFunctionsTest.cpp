@@ -14,7 +14,6 @@ const std::set<std::string> NOT_BUILT_YET = {
     "CheckIn",
     "StageProgress", "GoToStage",
     "UpdateSenseiState", "CompleteTraining", "UpgradeGym",
-    "SynchroniseInventory", "UpgradeEquipment", "BuyEquipmentSlotUpgrade",
     "GetShop", "BuyConsumableFromShop", "BuyItemFromShop", "UseConsumable", "BuySkillBook", "BuyCollectible",
     "AddSecretCollectible",
     "GetRelics", "RelicReflection", "ScribeRelic", "UpgradeRelic", "ApplyPurchase",

@@ -1,0 +1,287 @@
+#include "engine/Physics2D.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "engine/Collider2D.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+
+namespace engine {
+namespace {
+
+constexpr int VELOCITY_ITERATIONS = 8;
+constexpr int POSITION_ITERATIONS = 3;
+constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
+// Box2D needs a shape of some size; a collider of no size is kept this small.
+constexpr float MIN_HALF_EXTENT = 0.001f;
+
+// The named layers: the engine's built-in ones and the game's.
+constexpr std::array<std::string_view, LayerMask::LAYER_COUNT> LAYER_NAMES = {
+    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Player",
+};
+
+Collider2D* ColliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+}
+
+b2BodyType ToBox2D(Collider2D::BodyType type) {
+    switch (type) {
+        case Collider2D::BodyType::KINEMATIC: return b2_kinematicBody;
+        case Collider2D::BodyType::DYNAMIC: return b2_dynamicBody;
+        case Collider2D::BodyType::STATIC: break;
+    }
+    return b2_staticBody;
+}
+
+}  // namespace
+
+int LayerMask::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    for (int i = 0; i < LAYER_COUNT; ++i) {
+        if (LAYER_NAMES[static_cast<std::size_t>(i)] == name) return i;
+    }
+    return -1;
+}
+
+std::string_view LayerMask::LayerToName(int layer) {
+    if (layer < 0 || layer >= LAYER_COUNT) return {};
+    return LAYER_NAMES[static_cast<std::size_t>(layer)];
+}
+
+std::uint32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+    std::uint32_t mask = 0;
+    for (std::string_view name : names) {
+        const int layer = NameToLayer(name);
+        if (layer >= 0) mask |= 1u << layer;
+    }
+    return mask;
+}
+
+bool ContactFilter2D::Passes(const Collider2D& collider) const {
+    if (!useTriggers && collider.isTrigger) return false;
+    if (!useLayerMask) return true;
+    const int layer = collider.object().layer();
+    if (layer < 0 || layer >= LayerMask::LAYER_COUNT) return false;
+    return (layerMask & (1u << layer)) != 0;
+}
+
+// Box2D calls this inside its step (and when a touching body is destroyed); it only writes the
+// pair down.
+struct Physics2D::ContactListener : b2ContactListener {
+    explicit ContactListener(Physics2D& owner) : physics(owner) {}
+    void BeginContact(b2Contact* contact) override { Record(contact, true); }
+    void EndContact(b2Contact* contact) override { Record(contact, false); }
+    void Record(b2Contact* contact, bool begin) {
+        Collider2D* a = ColliderOf(contact->GetFixtureA());
+        Collider2D* b = ColliderOf(contact->GetFixtureB());
+        if (!a || !b) return;
+        physics.contacts_.push_back(ContactEvent{Ref<Collider2D>(a), Ref<Collider2D>(b), begin});
+    }
+    Physics2D& physics;
+};
+
+Physics2D::Physics2D() : world_(std::make_unique<b2World>(b2Vec2(0, 0))), listener_(std::make_unique<ContactListener>(*this)) {
+    world_->SetContactListener(listener_.get());
+}
+
+Physics2D::~Physics2D() {
+    // The world frees its bodies; colliders still holding one forget it.
+    for (auto& ref : colliders_) {
+        if (Collider2D* c = ref.get()) {
+            c->body_ = nullptr;
+            c->fixture_ = nullptr;
+        }
+    }
+    world_->SetContactListener(nullptr);
+}
+
+std::shared_ptr<Physics2D> Physics2D::For(Scene& scene) {
+    // The scene's fixed-step hook owns the world, so it goes when the scene goes; this table only
+    // finds it again.
+    static std::map<const Scene*, std::weak_ptr<Physics2D>> worlds;
+    if (auto found = worlds[&scene].lock()) return found;
+    std::erase_if(worlds, [](const auto& entry) { return entry.second.expired(); });
+    std::shared_ptr<Physics2D> physics(new Physics2D());
+    scene.fixedStepSystems().Add([physics](double seconds) { physics->Step(seconds); });
+    worlds[&scene] = physics;
+    return physics;
+}
+
+void Physics2D::SetGravity(Vec2 gravity) { world_->SetGravity(b2Vec2(gravity.x, gravity.y)); }
+
+Vec2 Physics2D::gravity() const {
+    const b2Vec2 g = world_->GetGravity();
+    return {g.x, g.y};
+}
+
+std::size_t Physics2D::BodyCount() const { return static_cast<std::size_t>(world_->GetBodyCount()); }
+
+void Physics2D::Add(Collider2D& collider) {
+    if (collider.body_) return;
+    if (world_->IsLocked()) {
+        Log::Error("Physics2D: a collider was enabled inside the physics step; it gets no body");
+        return;
+    }
+    b2BodyDef def;
+    def.type = ToBox2D(collider.bodyType);
+    collider.body_ = world_->CreateBody(&def);
+    collider.fixture_ = nullptr;
+    collider.bodyHalfExtents_ = {-1, -1};
+    colliders_.emplace_back(&collider);
+    std::erase_if(colliders_, [](const Ref<Collider2D>& r) { return !r; });
+    SyncBodies();
+}
+
+void Physics2D::Remove(Collider2D& collider) {
+    if (!collider.body_) return;
+    if (world_->IsLocked()) {
+        Log::Error("Physics2D: a collider was disabled inside the physics step; its body stays");
+        return;
+    }
+    world_->DestroyBody(collider.body_);
+    collider.body_ = nullptr;
+    collider.fixture_ = nullptr;
+    std::erase_if(colliders_, [&](const Ref<Collider2D>& r) { return !r || r.get() == &collider; });
+}
+
+void Physics2D::SyncBodies() {
+    for (const auto& ref : colliders_) {
+        Collider2D* c = ref.get();
+        if (!c || !c->body_) continue;
+        const Transform& t = c->transform();
+        if (c->body_->GetType() != ToBox2D(c->bodyType)) c->body_->SetType(ToBox2D(c->bodyType));
+        const Vec3 scale = t.lossyScale();
+        Vec2 half = c->HalfExtents();
+        half = {std::max(std::fabs(half.x), MIN_HALF_EXTENT), std::max(std::fabs(half.y), MIN_HALF_EXTENT)};
+        const Vec2 offset{c->offset.x * scale.x, c->offset.y * scale.y};
+        if (!c->fixture_ || !(half == c->bodyHalfExtents_) || !(offset == c->bodyOffset_) ||
+            c->fixture_->IsSensor() != c->isTrigger) {
+            if (c->fixture_) c->body_->DestroyFixture(c->fixture_);
+            b2PolygonShape box;
+            box.SetAsBox(half.x, half.y, b2Vec2(offset.x, offset.y), 0);
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.density = 1;
+            fixture.isSensor = c->isTrigger;
+            fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(c);
+            c->fixture_ = c->body_->CreateFixture(&fixture);
+            c->bodyHalfExtents_ = half;
+            c->bodyOffset_ = offset;
+        }
+        const Vec3 position = t.position();
+        const float rotation = t.rotation();
+        if (!(position == c->bodyPosition_) || rotation != c->bodyRotation_ || c->body_->GetType() != b2_dynamicBody) {
+            const b2Vec2 p(position.x, position.y);
+            const float angle = rotation * DEGREES_TO_RADIANS;
+            if (!(c->body_->GetPosition() == p) || c->body_->GetAngle() != angle) {
+                c->body_->SetTransform(p, angle);
+                // A moved body must not sleep through its new contacts.
+                if (c->body_->GetType() != b2_staticBody) c->body_->SetAwake(true);
+            }
+            c->bodyPosition_ = position;
+            c->bodyRotation_ = rotation;
+        }
+    }
+}
+
+void Physics2D::Step(double seconds) {
+    SyncBodies();
+    world_->Step(static_cast<float>(seconds), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    for (const auto& ref : colliders_) {
+        Collider2D* c = ref.get();
+        if (!c || !c->body_ || c->body_->GetType() != b2_dynamicBody) continue;
+        const b2Vec2 p = c->body_->GetPosition();
+        Transform& t = c->transform();
+        const Vec3 old = t.position();
+        t.SetPosition({p.x, p.y, old.z});
+        t.SetRotation(c->body_->GetAngle() / DEGREES_TO_RADIANS);
+        c->bodyPosition_ = t.position();
+        c->bodyRotation_ = t.rotation();
+    }
+    DeliverContacts();
+}
+
+void Physics2D::DeliverContacts() {
+    std::vector<ContactEvent> events;
+    events.swap(contacts_);
+    for (const ContactEvent& e : events) {
+        // Either side may have gone while earlier callbacks ran.
+        for (int side = 0; side < 2; ++side) {
+            Collider2D* self = (side == 0 ? e.a : e.b).get();
+            Collider2D* other = (side == 0 ? e.b : e.a).get();
+            if (!self || !other) break;
+            const bool trigger = self->isTrigger || other->isTrigger;
+            std::vector<Ref<Component>> receivers;
+            for (const auto& c : self->object().components()) receivers.emplace_back(c.get());
+            for (const Ref<Component>& r : receivers) {
+                Component* c = r.get();
+                if (!c || !c->isActiveAndEnabled() || c->object().IsBeingDestroyed()) continue;
+                Collider2D* a = (side == 0 ? e.a : e.b).get();
+                Collider2D* b = (side == 0 ? e.b : e.a).get();
+                if (!a || !b) break;
+                if (trigger) {
+                    if (e.begin) c->OnTriggerEnter(*b);
+                    else c->OnTriggerExit(*b);
+                } else {
+                    const Collision2D collision{a, b};
+                    if (e.begin) c->OnCollisionEnter(collision);
+                    else c->OnCollisionExit(collision);
+                }
+            }
+        }
+    }
+}
+
+int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D& filter,
+                               std::span<Collider2D*> results) {
+    if (results.empty() || !collider.body_ || !collider.fixture_ || !collider.isActiveAndEnabled()) return 0;
+    SyncBodies();
+    struct Query : b2QueryCallback {
+        std::vector<b2Fixture*> found;
+        bool ReportFixture(b2Fixture* fixture) override {
+            found.push_back(fixture);
+            return true;
+        }
+    } query;
+    const b2Fixture* self = collider.fixture_;
+    world_->QueryAABB(&query, self->GetAABB(0));
+    int count = 0;
+    for (b2Fixture* f : query.found) {
+        Collider2D* other = ColliderOf(f);
+        if (!other || other == &collider || !other->isActiveAndEnabled() || !filter.Passes(*other)) continue;
+        if (!b2TestOverlap(self->GetShape(), 0, f->GetShape(), 0, self->GetBody()->GetTransform(),
+                           f->GetBody()->GetTransform())) {
+            continue;
+        }
+        results[static_cast<std::size_t>(count++)] = other;
+        if (static_cast<std::size_t>(count) == results.size()) break;
+    }
+    return count;
+}
+
+// --- Collider2D
+
+void Collider2D::OnEnable() {
+    auto physics = Physics2D::For(scene());
+    world_ = physics;
+    physics->Add(*this);
+}
+
+void Collider2D::OnDisable() {
+    if (auto physics = world_.lock()) physics->Remove(*this);
+    body_ = nullptr;
+    fixture_ = nullptr;
+}
+
+Vec2 BoxCollider2D::HalfExtents() const {
+    const Vec3 scale = transform().lossyScale();
+    return {size.x * scale.x * 0.5f, size.y * scale.y * 0.5f};
+}
+
+}  // namespace engine

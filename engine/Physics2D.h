@@ -1,0 +1,110 @@
+#pragma once
+// 2D physics: box colliders on objects, layers by name, overlap queries through a contact filter,
+// and contact callbacks. Box2D does the work underneath; game code only sees these types.
+//
+// Each scene gets one physics world on first use, stepped in the scene's fixed steps (so none at
+// time scale 0) and gone with the scene. Before every step and every query the bodies are put
+// where their objects' transforms are, so colliders move with their transforms. Contacts that
+// begin or end during a step are collected and delivered after it, to every component of both
+// objects (OnTriggerEnter/Exit when either collider is a trigger, else OnCollisionEnter/Exit);
+// nothing is created or destroyed while Box2D is inside its step. As in Box2D, contacts arise only
+// where at least one of the two bodies is dynamic; overlap queries see every collider.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+class b2World;
+
+namespace engine {
+
+class Collider2D;
+class Scene;
+
+// Layers by name; a mask has bit n set for layer n. Objects carry their layer (Object::layer).
+class LayerMask {
+public:
+    static constexpr int LAYER_COUNT = 32;
+    static constexpr std::uint32_t NOTHING = 0;
+    static constexpr std::uint32_t EVERYTHING = 0xFFFFFFFFu;
+
+    // The layer of that name, or -1 when no layer has it.
+    static int NameToLayer(std::string_view name);
+    // The name of the layer, or empty for an unnamed or out-of-range layer.
+    static std::string_view LayerToName(int layer);
+    // The mask of the named layers; unknown names add nothing.
+    static std::uint32_t GetMask(std::initializer_list<std::string_view> names);
+};
+
+// Which colliders a query counts.
+struct ContactFilter2D {
+    bool useLayerMask = false;
+    std::uint32_t layerMask = LayerMask::EVERYTHING;
+    // Trigger colliders count too.
+    bool useTriggers = true;
+
+    void SetLayerMask(std::uint32_t mask) {
+        useLayerMask = true;
+        layerMask = mask;
+    }
+    bool Passes(const Collider2D& collider) const;
+};
+
+// What a collision callback is told: the receiving object's collider and the other one.
+struct Collision2D {
+    Collider2D* collider = nullptr;
+    Collider2D* otherCollider = nullptr;
+};
+
+class Physics2D {
+public:
+    ~Physics2D();
+    Physics2D(const Physics2D&) = delete;
+    Physics2D& operator=(const Physics2D&) = delete;
+
+    // The scene's world, made on first use and hooked into its fixed steps.
+    static std::shared_ptr<Physics2D> For(Scene& scene);
+
+    // The colliders other than the given one that pass the filter and overlap it, written into
+    // results; returns how many were written (at most results.size()). A disabled collider or
+    // one without a body overlaps nothing.
+    int OverlapCollider(const Collider2D& collider, const ContactFilter2D& filter, std::span<Collider2D*> results);
+
+    // World gravity for dynamic bodies.
+    void SetGravity(Vec2 gravity);
+    Vec2 gravity() const;
+
+    // One step of the world: bodies to their transforms, the step, dynamic bodies' transforms
+    // from their bodies, then the contacts of the step delivered.
+    void Step(double seconds);
+
+    std::size_t BodyCount() const;
+
+private:
+    friend class Collider2D;
+    struct ContactListener;
+    struct ContactEvent {
+        Ref<Collider2D> a;
+        Ref<Collider2D> b;
+        bool begin = false;
+    };
+
+    Physics2D();
+    void Add(Collider2D& collider);
+    void Remove(Collider2D& collider);
+    void SyncBodies();
+    void DeliverContacts();
+
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<ContactListener> listener_;
+    std::vector<Ref<Collider2D>> colliders_;
+    std::vector<ContactEvent> contacts_;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// What the shell's world pieces (interactive objects, doors, control-scheme zones, speech
+// bubbles) need of the player. The player implements it and sets `current` while it lives, so
+// these pieces never reach into the fighter model.
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+class Interactive;
+
+class ShellPlayer {
+public:
+    // The control schemes a zone can put the player in.
+    enum class ControlScheme { MOVEMENT_ONLY, COMBAT, PUNCHING_BAG, FIRST_PERSON };
+
+    // The scene's player; empty until it wakes and again once it is destroyed.
+    static inline ShellPlayer* current = nullptr;
+
+    virtual ~ShellPlayer() = default;
+
+    // The interactives whose overlay is showing. While there is one, the player's A, B and X do
+    // not attack (his button and combo conditions answer false).
+    std::vector<engine::Ref<Interactive>> activeInteractiveZones;
+    void AddActiveInteractive(Interactive& interactive);
+    void RemoveActiveInteractive(Interactive& interactive);
+    bool IsInInteractiveZone() const;
+
+    // The name the player chose; outside text, so it is escaped before it goes into markup.
+    virtual std::string PlayerName() const = 0;
+    // In the tap struggle.
+    virtual bool IsPlayerStruggling() const = 0;
+    virtual void PlayIdleAnimation() = 0;
+    virtual void SetControlScheme(ControlScheme scheme) = 0;
+};
