@@ -339,11 +339,10 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
             SDL_SetTextureAlphaMod(image, tint.a);
             SDL_RenderCopyExF(renderer_, image, nullptr, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         } else {
-            const SDL_FRect visible{std::max(whole.x, static_cast<float>(clip.x)), std::max(whole.y, static_cast<float>(clip.y)),
-                                    0, 0};
-            const SDL_FRect cut{visible.x, visible.y,
-                                std::min(whole.x + whole.w, static_cast<float>(clip.x + clip.w)) - visible.x,
-                                std::min(whole.y + whole.h, static_cast<float>(clip.y + clip.h)) - visible.y};
+            const float left = std::max(whole.x, static_cast<float>(clip.x));
+            const float top = std::max(whole.y, static_cast<float>(clip.y));
+            const SDL_FRect cut{left, top, std::min(whole.x + whole.w, static_cast<float>(clip.x + clip.w)) - left,
+                                std::min(whole.y + whole.h, static_cast<float>(clip.y + clip.h)) - top};
             if (cut.w <= 0 || cut.h <= 0) return;
             SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
             SDL_RenderFillRectF(renderer_, &cut);
@@ -369,7 +368,12 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
 
 void WindowDraw::DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, SDL_Color color) {
     if (maxWidth < 16 || maxHeight < 9 || color.a == 0) return;
-    const Cached* label = TextTexture(LabelOf(name), LABEL_FONT_SIZE, false, false);
+    std::string shown = LabelOf(name);
+    const Cached* label = TextTexture(shown, LABEL_FONT_SIZE, false, false);
+    // Too long for the sprite: its folder alone ("Pants_Long") tells more than a cut-off path.
+    if (label && static_cast<float>(label->width) > maxWidth && shown.find('/') != std::string::npos) {
+        label = TextTexture(shown.substr(0, shown.find('/')), LABEL_FONT_SIZE, false, false);
+    }
     if (!label) return;
     const int w = std::min(label->width, static_cast<int>(maxWidth));
     const int h = std::min(label->height, static_cast<int>(maxHeight));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Run.h"
+#include "engine/Assets.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -209,6 +210,33 @@ TEST_F(WindowHostTest, PlaceholderSpritesAppearWhereTheCameraPutsThemInSortingOr
     EXPECT_GT(shot->Count(856 - 40, 216 - 8, 856 + 40, 216 + 8, notCrate), 20);
 }
 
+TEST_F(WindowHostTest, ASpriteWithAnImageFileIsDrawnWithItTintedByItsColour) {
+    ASSERT_TRUE(host);
+    // A 4x4 image, left half blue and right half white, as assets/art/tile.png.
+    std::filesystem::create_directories(folder / "assets" / "art");
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    const SDL_Rect left{0, 0, 2, 4}, right{2, 0, 2, 4};
+    SDL_FillRect(image, &left, SDL_MapRGB(image->format, 0, 0, 255));
+    SDL_FillRect(image, &right, SDL_MapRGB(image->format, 255, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(image, (folder / "assets" / "art" / "tile.png").c_str()), 0);
+    SDL_FreeSurface(image);
+    engine::Assets::SetRoot((folder / "assets").string());
+
+    MakeCamera();
+    engine::Object* tile = scene.CreateObject("Tile");
+    auto* sprite = tile->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = engine::MakeSprite("art/tile", {4, 4});
+    sprite->color = engine::Color{1, 0.5f, 1, 1};
+    sprite->flipX = true;
+    host->RunFrame();
+    const auto shot = Shot();
+    engine::Assets::SetRoot(DOJO_ASSET_DIR);
+    // 4 units are 288 pixels around the centre; flipped, the blue half is on the right.
+    EXPECT_TRUE(Near(shot->At(640 - 72, 360), (Pixel{255, 128, 255}), 4));
+    EXPECT_TRUE(Near(shot->At(640 + 72, 360), (Pixel{0, 0, 255}), 4));
+    EXPECT_TRUE(Near(shot->At(640 + 160, 360), GREY));
+}
+
 TEST_F(WindowHostTest, KeysAndClicksReachTheInputHandlerAndButtonsOnce) {
     ASSERT_TRUE(host);
     scene.CreateObject("Input")->AddComponent<TapHandler>();
@@ -223,6 +251,8 @@ TEST_F(WindowHostTest, KeysAndClicksReachTheInputHandlerAndButtonsOnce) {
     auto* button = buttonObject->AddComponent<engine::Button>();
     int clicks = 0;
     button->onClick.Add([&] { ++clicks; });
+    int downs = 0;
+    button->onPointerDown.Add([&](Vec2) { ++downs; });
     host->RunFrame();
 
     host->SendKey(engine::KeyCode::J, true);
@@ -242,6 +272,8 @@ TEST_F(WindowHostTest, KeysAndClicksReachTheInputHandlerAndButtonsOnce) {
     EXPECT_TRUE(TapHandler::IsHoldingFingerDown());
     host->SendMouseButton({160, 560}, false);
     host->RunFrame();
+    // The mouse is a touch as well, but one press: one pointer down, one click.
+    EXPECT_EQ(downs, 1);
     EXPECT_EQ(clicks, 1);
     ASSERT_EQ(engine::Input::touchCount(), 1);
     EXPECT_EQ(engine::Input::touches()[0].phase, engine::TouchPhase::ENDED);
