@@ -39,6 +39,36 @@ Event<bool>& AudioSettings::onAudioConfigurationChanged() {
 }
 
 namespace {
+struct MasterOutput {
+    std::weak_ptr<const AudioMixer> mixer;
+    std::string parameter;
+};
+MasterOutput& Master() {
+    static MasterOutput master;
+    return master;
+}
+float ParameterGain(const std::weak_ptr<const AudioMixer>& weak, const std::string& parameter) {
+    const auto mixer = weak.lock();
+    float decibels = 0;
+    if (!mixer || !mixer->GetFloat(parameter, decibels)) return 1;
+    return AudioSettings::DecibelsToGain(decibels);
+}
+}  // namespace
+
+void AudioSettings::SetMasterMixer(std::shared_ptr<const AudioMixer> mixer, std::string volumeParameter) {
+    Master() = MasterOutput{std::move(mixer), std::move(volumeParameter)};
+}
+
+float AudioSettings::MasterGain() { return ParameterGain(Master().mixer, Master().parameter); }
+
+float AudioSettings::DecibelsToGain(float decibels) {
+    if (!(decibels > AudioMixer::MIN_DB)) return 0;
+    return std::pow(10.0f, std::min(decibels, AudioMixer::MAX_DB) / 20.0f);
+}
+
+float AudioMixerGroup::Gain() const { return ParameterGain(mixer, volumeParameter); }
+
+namespace {
 double Now() { return Time::realtimeSinceStartup(); }
 }  // namespace
 

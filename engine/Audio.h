@@ -22,9 +22,17 @@ inline AudioClipPtr MakeAudioClip(std::string name, float length) {
     return std::make_shared<const AudioClip>(AudioClip{std::move(name), length});
 }
 
-// A named output of a mixer (sound effects, music).
+class AudioMixer;
+
+// A named output of a mixer (sound effects, music). The mixer's parameter named volumeParameter,
+// in decibels, sets the group's volume; without a mixer the group plays at full volume.
 struct AudioMixerGroup {
     std::string name;
+    std::weak_ptr<const AudioMixer> mixer;
+    std::string volumeParameter;
+
+    // The group's volume as a factor (1 = full volume).
+    float Gain() const;
 };
 
 using AudioMixerGroupPtr = std::shared_ptr<const AudioMixerGroup>;
@@ -65,6 +73,13 @@ public:
     static Event<bool>& onAudioConfigurationChanged();
     // Hosts call this when the output changes.
     static void NotifyConfigurationChanged(bool deviceWasChanged) { onAudioConfigurationChanged()(deviceWasChanged); }
+
+    // The mixer every sound goes through last, and its parameter that sets the master volume.
+    // The window host plays every clip at this gain; none set is full volume.
+    static void SetMasterMixer(std::shared_ptr<const AudioMixer> mixer, std::string volumeParameter);
+    static float MasterGain();
+    // A level in decibels as a factor; the mixer's floor (or below) is silence.
+    static float DecibelsToGain(float decibels);
 };
 
 // Plays clips. The source's own clip plays through Play; one-shots play over it without

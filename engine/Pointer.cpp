@@ -40,6 +40,8 @@ void PointerDispatcher::Up(int pointer, Vec2 position) {
 
 void PointerDispatcher::Dispatch(Scene& scene) {
     for (const Touch& touch : Input::touches()) {
+        // The window host's mouse is also a touch; its button below makes its pointer events.
+        if (touch.fingerId == MOUSE_POINTER) continue;
         if (touch.phase == TouchPhase::BEGAN) {
             Down(scene, touch.fingerId, touch.position);
         } else if (touch.phase == TouchPhase::ENDED || touch.phase == TouchPhase::CANCELLED) {

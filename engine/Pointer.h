@@ -26,7 +26,8 @@ public:
 // game before its Update.
 class PointerDispatcher {
 public:
-    // The pointer id used for the mouse's first button.
+    // The pointer id used for the mouse's first button. A touch with this finger id is the mouse
+    // seen as a touch (window host) and makes no pointer events of its own.
     static constexpr int MOUSE_POINTER = -1;
 
     void Dispatch(Scene& scene);

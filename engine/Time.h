@@ -5,6 +5,9 @@ namespace engine {
 
 struct Clock {
     static constexpr double FIXED_DELTA = 0.02;
+    // The most real time one frame may take on a real-time host: a long stall (a dragged window, a
+    // debugger) is taken as this much, so game time never leaps.
+    static constexpr double MAX_FRAME_DELTA = 1.0 / 3.0;
 
     double time = 0;                 // game seconds since start
     double deltaTime = 0;            // game seconds this frame

@@ -7,6 +7,7 @@
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -42,6 +43,8 @@ engine::AudioClipPtr Sfx(std::string_view name) {
 // A black sprite over the view with a fade each way, both switched off until a fade starts.
 void AddFaders(Object* o) {
     auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+    // Unnamed, so it draws as a plain rectangle; large enough to cover any view of the camera.
+    sprite->sprite = engine::MakeSprite("", {1000, 1000});
     sprite->color = engine::Color{0, 0, 0, 0};
     sprite->sortingOrder = 1000;
     auto* in = o->AddComponent<FadeIn>();
@@ -87,7 +90,16 @@ void BuildAudio(Scene& scene) {
                                            std::string(VolumeManager::SFX_VOLUME)});
     audio->AddComponent<VoiceManager>();
 
-    auto* jukebox = scene.CreateObject("Jukebox", &audio->transform())->AddComponent<Jukebox>();
+    // The window host plays every sound through the master volume, music and effects through
+    // their own volume too.
+    engine::AudioSettings::SetMasterMixer(volume->masterMix, std::string(VolumeManager::MASTER_VOLUME));
+    const auto group = [&](const char* name, std::string_view parameter) {
+        return std::make_shared<const engine::AudioMixerGroup>(
+            engine::AudioMixerGroup{name, volume->masterMix, std::string(parameter)});
+    };
+    Object* jukeboxObject = scene.CreateObject("Jukebox", &audio->transform());
+    jukeboxObject->AddComponent<engine::AudioSource>()->outputAudioMixerGroup = group("Music", VolumeManager::MUSIC_VOLUME);
+    auto* jukebox = jukeboxObject->AddComponent<Jukebox>();
     jukebox->streetScuffleIntro = Music("streetScuffleIntro");
     jukebox->streetScuffleLoop = Music("streetScuffleLoop");
     jukebox->cutsceneSongIntro = Music("cutsceneSongIntro");
@@ -108,6 +120,7 @@ void BuildAudio(Scene& scene) {
     jukebox->inTheShadows = Music("inTheShadows");
 
     auto* prefabs = scene.CreateObject("Prefabs")->AddComponent<Prefabs>();
+    prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
     prefabs->softClickSound = Sfx("softClickSound");
     prefabs->selectItemSound = Sfx("selectItemSound");
 }
@@ -122,6 +135,7 @@ void BuildCameraAndUI(Scene& scene) {
     AddFaders(scene.CreateObject("Black overlay", &cameraObject->transform()));
 
     Object* ui = scene.CreateObject("UI");
+    ui->AddComponent<engine::Canvas>();
     Object* flash = scene.CreateObject("Flash", &ui->transform());
     AddFaders(flash);
 

@@ -1,0 +1,100 @@
+#include "app/Run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/Assets.h"
+#include "engine/HeadlessHost.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "platform/DataFolder.h"
+#include "platform/ExternalLink.h"
+#include "platform/Quit.h"
+#include "scene/SceneBuilder.h"
+#include "kit/SaveFile.h"
+#if DOJO_HAS_WINDOW
+#include "engine/WindowHost.h"
+#endif
+
+namespace {
+
+// A run that ends keeps what was played, as losing focus does; a save file that was never loaded
+// or was deleted (log-out) refuses, so nothing comes back.
+void SaveBeforeExit() {
+    if (!SaveFile::instance) return;
+    engine::Log::Info("dojo: saving before exit");
+    SaveFile::instance->Save(true);
+}
+
+#if DOJO_HAS_WINDOW
+std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, const CommandLine& line, const RunHooks& hooks) {
+    engine::WindowHost::Options options;
+    options.offscreen = hooks.offscreenWindow;
+    options.fixedStep = hooks.windowFixedStep;
+    std::string error;
+    auto host = engine::WindowHost::Open(scene, options, error);
+    if (host) return host;
+    if (!line.screenshotPath.empty() && !options.offscreen) {
+        // A screenshot needs no display: draw offscreen instead of not at all.
+        std::fprintf(stderr, "dojo: no display (%s); drawing offscreen for the screenshot\n", error.c_str());
+        options.offscreen = true;
+        options.audio = false;
+        host = engine::WindowHost::Open(scene, options, error);
+        if (host) return host;
+    }
+    std::fprintf(stderr, "dojo: no display (%s); running headless\n", error.c_str());
+    return nullptr;
+}
+#endif
+
+}  // namespace
+
+int RunGame(const CommandLine& line, const RunHooks& hooks) {
+    if (!line.assetsDir.empty()) engine::Assets::SetRoot(line.assetsDir);
+    if (!line.dataDir.empty()) platform::DataFolder::SetOverride(line.dataDir);
+
+    // The data folder is this run's alone, and it must be usable: otherwise say why and keep nothing.
+    std::string dataFolderError;
+    const auto dataFolderLock = platform::DataFolder::TakeLock(&dataFolderError);
+    if (!dataFolderLock) {
+        std::fprintf(stderr, "dojo: %s\n", dataFolderError.c_str());
+        return 1;
+    }
+    platform::ExternalLink::SetOpener(platform::ExternalLink::OpenWithSystem);
+
+    engine::Scene scene;
+    int exitCode = 0;
+    const auto quitRequested = [] { return platform::Quit::WasRequested(); };
+#if DOJO_HAS_WINDOW
+    std::unique_ptr<engine::WindowHost> window;
+    if (!line.headless) window = OpenWindow(scene, line, hooks);
+    if (window) {
+        BuildScene(scene);
+        if (hooks.beforeWindowFrame) {
+            engine::WindowHost* host = window.get();
+            window->beforeFrame = [host, &hooks](long long frame) { hooks.beforeWindowFrame(*host, frame); };
+        }
+        window->onCloseRequested = [] { platform::Quit::Request(); };
+        window->Run(quitRequested, line.frames ? *line.frames : -1);
+        SaveBeforeExit();
+        if (!line.screenshotPath.empty() && !window->SaveScreenshot(line.screenshotPath)) {
+            std::fprintf(stderr, "dojo: could not write the screenshot %s\n", line.screenshotPath.c_str());
+            exitCode = 1;
+        }
+    } else
+#endif
+    {
+        BuildScene(scene);
+        engine::HeadlessHost host(scene);
+        host.RunUntil(quitRequested, line.frames ? *line.frames : CommandLine::DEFAULT_HEADLESS_FRAMES);
+        SaveBeforeExit();
+        if (!line.screenshotPath.empty()) {
+            std::fprintf(stderr, "dojo: this build has no window host; no screenshot written\n");
+            exitCode = 1;
+        }
+    }
+    engine::Log::Info("dojo: ran " + std::to_string(scene.clock().frameCount) + " frames, " +
+                      std::to_string(scene.ObjectCount()) + " objects in the scene");
+    return exitCode;
+}

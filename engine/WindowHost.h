@@ -1,0 +1,82 @@
+#pragma once
+// Runs the scene in a desktop window (SDL2) and draws what it holds: sprite renderers through the
+// main camera, then the UI in screen space. Keys, the mouse (as mouse button 0 and as a touch),
+// focus, minimising and closing reach the game; audio clips that have a WAV file under the asset
+// folder play through the sound device. Nothing of SDL shows here, so game code never sees it.
+//
+// A frame: events are read into engine::Input -> input latched and pointer events sent -> the
+// scene's step -> the scene drawn and presented -> the audio of the frame queued -> wait for the
+// target frame rate. Game time follows real time, each frame at most Clock::MAX_FRAME_DELTA.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Scene;
+
+class WindowHost {
+public:
+    struct Options {
+        int width = 1280;
+        int height = 720;
+        std::string title = "Dojo";
+        // Draw without a display (SDL's dummy video driver and software drawing), for tests,
+        // screenshots and benchmarks.
+        bool offscreen = false;
+        // Positive: every frame is this many seconds of real time and frames are not paced (tests).
+        double fixedStep = 0;
+        bool audio = true;
+    };
+
+    // Opens the window and sets the screen's size. Without a display (or when SDL fails) returns
+    // nothing and sets error to one line saying why.
+    static std::unique_ptr<WindowHost> Open(Scene& scene, const Options& options, std::string& error);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Called before every frame with the number the frame will have.
+    std::function<void(long long frame)> beforeFrame;
+    // Called once when the window is closed or the system asks the program to end.
+    std::function<void()> onCloseRequested;
+    bool closeRequested() const;
+
+    void RunFrame();
+    // Runs frames until the window is closed, stop holds (checked after each frame) or maxFrames
+    // ran (negative: no limit). Returns the frames run.
+    long long Run(const std::function<bool()>& stop, long long maxFrames);
+
+    // The steps of a frame, for benchmarks: read the window's events into Input; draw the scene
+    // as it is now; show what was drawn.
+    void PollEvents();
+    void Draw();
+    void Present();
+
+    // Draws the scene as it is now (the last frame, when called between frames) and writes it as a
+    // PNG file. Returns false (and logs why) when it cannot.
+    bool SaveScreenshot(const std::string& path);
+
+    // Events as the system would send them, queued for the next PollEvents. Points are window
+    // pixels from the top-left corner.
+    void SendKey(KeyCode key, bool down);
+    void SendMouseMotion(Vec2 windowPoint);
+    void SendMouseButton(Vec2 windowPoint, bool down);
+    void SendFocus(bool gained);
+    void SendMinimised(bool minimised);
+    void SendQuit();
+
+    // The part of the window the game is drawn in (the rest are bars), in window pixels from the
+    // top-left corner.
+    Rect gameArea() const;
+
+private:
+    struct Impl;
+    explicit WindowHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
