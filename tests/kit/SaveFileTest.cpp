@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/CredentialStore.h"
 #include "platform/Files.h"
@@ -540,6 +541,38 @@ TEST_F(SaveFileTest, AServerCopyRoundTripsThroughJsonAndBadCopiesAreIgnored) {
         EXPECT_FALSE(CloudHelper::JsonToSaveData(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+}
+
+TEST_F(SaveFileTest, ANonFiniteFloatIsStoredAsANewRecordsValueAndANullFloatReadsAsOne) {
+    const SaveFile::Data fresh;
+    SaveFile::Data record;
+    record.minutesPlayed = 30;
+    record.kiPercent = std::numeric_limits<float>::quiet_NaN();
+    record.timeSpentPuffing = std::numeric_limits<float>::infinity();
+    record.dpadAdjustmentX = -std::numeric_limits<float>::infinity();
+    record.sfxVolume = 0.5f;
+    const std::string text = platform::JsonText(CloudHelper::SaveDataToJson(record));
+    const auto written = platform::ParseJson(text);
+    ASSERT_TRUE(written);
+    for (const char* key : {"kiPercent", "timeSpentPuffing", "dpadAdjustmentX"}) {
+        EXPECT_TRUE(written->at(key).is_number()) << key << " is written as a number";
+    }
+    const auto back = CloudHelper::JsonToSaveData(text);
+    ASSERT_TRUE(back) << "the copy stays readable";
+    EXPECT_EQ(back->minutesPlayed, 30);
+    EXPECT_EQ(back->kiPercent, fresh.kiPercent);
+    EXPECT_EQ(back->timeSpentPuffing, fresh.timeSpentPuffing);
+    EXPECT_EQ(back->dpadAdjustmentX, fresh.dpadAdjustmentX);
+    EXPECT_EQ(back->sfxVolume, 0.5f);
+
+    // A copy stored before, with null in a float field, is read too.
+    std::string error;
+    const auto older = CloudHelper::JsonToSaveData(R"({"minutesPlayed": 12, "kiPercent": null, "masterVolume": null})", &error);
+    ASSERT_TRUE(older) << error;
+    EXPECT_EQ(older->minutesPlayed, 12);
+    EXPECT_EQ(older->kiPercent, fresh.kiPercent);
+    EXPECT_EQ(older->masterVolume, fresh.masterVolume);
+    EXPECT_FALSE(CloudHelper::JsonToSaveData(R"({"metBoss": null})")) << "null is still no boolean";
 }
 
 }  // namespace
