@@ -307,11 +307,12 @@ public:
     // Stores the record as JSON (keys are the field names) under the per-player data key
     // "ExtraSaveData". Returns at once; a failure is only reported.
     static void UpdateExternalSaveData(const SaveFile::Data& data);
-    // Reads a server copy (keys that are missing keep a new record's values) and offers it to the
-    // save file. A copy that is not such an object, or holds a value of the wrong type, is logged
-    // and ignored.
+    // Reads a server copy (keys that are missing, and floats that are null, keep a new record's
+    // values) and offers it to the save file. A copy that is not such an object, or holds a value
+    // of the wrong type, is logged and ignored.
     static void ParseExtraSaveData(const std::string& data);
-    // The record as the server copy's JSON object.
+    // The record as the server copy's JSON object. A NaN or infinite float is written as a new
+    // record's value; the password is always null (it never leaves the device).
     static platform::Json SaveDataToJson(const SaveFile::Data& data);
     // The record from a server copy's text; none, with the reason in error, when it is not one.
     static std::optional<SaveFile::Data> JsonToSaveData(std::string_view text, std::string* error = nullptr);

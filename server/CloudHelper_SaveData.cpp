@@ -70,6 +70,8 @@ platform::Json CloudHelper::SaveDataToJson(const SaveFile::Data& data) {
         }
         object[name] = platform::ToJson(field);
     });
+    // A legacy password waiting for protected storage stays on the device.
+    object["password"] = nullptr;
     return object;
 }
 

@@ -2,6 +2,7 @@
 // play-minute routines on game time, the account fields and the legacy password.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -374,6 +375,38 @@ TEST_F(SaveFileTest, ALegacyPasswordMovesToProtectedStorageAndNeverBackIntoAFile
     EXPECT_EQ(SaveFile::GetLegacyPassword(), "");
     platform::CredentialStore::ResetShared();
     EXPECT_EQ(SaveFile::GetLegacyPassword(), "") << "deleted from the stored file too";
+}
+
+TEST_F(SaveFileTest, ALegacyPasswordStaysInTheRecordUntilProtectedStorageTakesIt) {
+    SaveFile::Data old;
+    old.emailAddress = "kenji@example.com";
+    old.password = "hunter22";
+    WriteSaveFile(old);
+    const fs::path blocked = folder / "credentials.json.tmp";
+    fs::create_directory(blocked);
+    SaveFile* saveFile = StartSaveFile();
+
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Could not keep the legacy password in protected storage"));
+    EXPECT_EQ(saveFile->data.password, "hunter22") << "the only lasting copy is kept";
+    ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    EXPECT_EQ(ReadSaveFile()->password, "hunter22") << "the file keeps it for the next start";
+    CloudHelper::UpdateExternalSaveData(saveFile->data);
+    const auto request = std::any_cast<platform::UpdateUserDataRequest>(backend->operationRequests("UpdateUserData").at(0));
+    EXPECT_EQ(request.data.at(CloudHelper::PLAYER_DATA_KEY_EXTRA_SAVE_DATA).find("hunter22"), std::string::npos)
+        << "the server copy never carries it";
+
+    fs::remove(blocked);
+    RunSeconds(3);
+    ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    EXPECT_FALSE(saveFile->data.password.has_value()) << "moved once storage can be written";
+    EXPECT_FALSE(ReadSaveFile()->password.has_value());
+    platform::CredentialStore::ResetShared();
+    EXPECT_EQ(SaveFile::GetLegacyPassword(), "hunter22");
+
+    // Forgetting it forgets a copy still waiting in the record too.
+    saveFile->data.password = "waiting";
+    SaveFile::DeleteLegacyPassword();
+    EXPECT_FALSE(saveFile->data.password.has_value());
 }
 
 TEST_F(SaveFileTest, TheGuidComesBackFromThePreferencesWhenTheRecordHasNone) {
