@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -228,7 +229,8 @@ engine::Routine SaveFile::PlayMinutesRoutine() {
         co_await engine::Seconds(AUTOSAVE_FREQUENCY);
         if (!isActiveAndEnabled()) co_return;
         UpdateMostRecentActiveTime();
-        if (data.guidVerified) ++data.minutesPlayed;
+        // A record at the most minutes it can hold stays there.
+        if (data.guidVerified && data.minutesPlayed < std::numeric_limits<int>::max()) ++data.minutesPlayed;
     }
 }
 

@@ -305,6 +305,10 @@ TEST_F(SaveFileTest, MinutesArePlayedOnlyWithAVerifiedGuid) {
     saveFile->data.guidVerified = true;
     RunSeconds(120);
     EXPECT_EQ(SaveFile::GetMinutesPlayed(), 2);
+
+    saveFile->data.minutesPlayed = std::numeric_limits<int>::max() - 1;
+    RunSeconds(120);
+    EXPECT_EQ(SaveFile::GetMinutesPlayed(), std::numeric_limits<int>::max()) << "the count stops at the most it holds";
 }
 
 TEST_F(SaveFileTest, LosingFocusSavesAndStoresTheServerCopyWhenLoggedIn) {
