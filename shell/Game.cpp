@@ -45,9 +45,10 @@ void Game::StartAnalyticsCheck() {
     // and on another thread, and touches nothing of the scene.
     std::shared_ptr<std::atomic<bool>> flag = analyticsInitialised;
     try {
-        platform::Analytics::CheckReadyAsync([flag](bool ready) {
-            if (!ready) {
-                engine::Log::Error("Game: Could not resolve all analytics dependencies: the service is not available");
+        platform::Analytics::CheckReadyAsync([flag](platform::Analytics::Status status) {
+            if (status != platform::Analytics::Status::AVAILABLE) {
+                engine::Log::Error("Game: Could not resolve all analytics dependencies: " +
+                                   std::string(platform::Analytics::StatusName(status)));
                 return;
             }
             platform::Analytics::Default();
