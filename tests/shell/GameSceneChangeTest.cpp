@@ -327,6 +327,18 @@ TEST_F(ShellTest, UiAndControlSwitches) {
     }
 }
 
+TEST_F(ShellTest, HidingTheUIReleasesAHeldButton) {
+    RunFrames(1);
+    tapHandler->OnAButtonPress();
+    RunFrames(3);
+    ASSERT_TRUE(TapHandler::IsButton(TapHandler::GET_A_STATE, KeyState::DOWN));
+    game->HideUI();
+    RunFrames(1);
+    EXPECT_TRUE(TapHandler::IsButton(TapHandler::GET_A_STATE, KeyState::RELEASE));
+    RunFrames(2);
+    EXPECT_FALSE(TapHandler::IsButton(TapHandler::GET_A_STATE, KeyState::DOWN)) << "it does not stay held";
+}
+
 TEST_F(ShellTest, HidingControlsReleasesAHeldButton) {
     RunFrames(1);
     tapHandler->OnRightButtonPress();

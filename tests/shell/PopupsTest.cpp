@@ -271,6 +271,24 @@ TEST_F(TipTest, ATipOverAnotherClosesItFirst) {
     EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "dodge"}));
 }
 
+TEST_F(TipTest, ATipOpenedFromTheClosingTipsCallbackKeepsTheUIHidden) {
+    RunFrames(1);
+    tips->ShowTip(stamina, [&] {
+        calls.push_back("stamina");
+        tips->ShowTip(dodge, [&] { calls.push_back("dodge"); });
+    });
+    tips->CloseTip();
+    EXPECT_EQ(calls, std::vector<std::string>{"stamina"});
+    EXPECT_TRUE(dodge->activeSelf());
+    EXPECT_TRUE(tips->IsActive());
+    EXPECT_EQ(tips->GetCurrentTip(), dodge);
+    EXPECT_FALSE(game->mainUICanvas->activeSelf()) << "the next tip is up: the UI stays hidden";
+    tips->CloseTip();
+    EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "dodge"}));
+    EXPECT_TRUE(game->mainUICanvas->activeSelf());
+    EXPECT_FALSE(tips->IsActive());
+}
+
 TEST_F(TipTest, CloseWithNoTipDoesNothing) {
     RunFrames(1);
     game->HideUI();
