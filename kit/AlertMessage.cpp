@@ -3,7 +3,15 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
+
+namespace {
+
+// Clock comparisons forgive rounding, as the engine's own do.
+constexpr double CLOCK_EPSILON = 1e-9;
+
+}  // namespace
 
 void AlertMessage::Awake() {
     instance = this;
@@ -40,8 +48,9 @@ void AlertMessage::ShowMessage(const std::string& msg, const std::string& btnLab
     }
     if (message) message->text = msg;
     if (buttonLabel) buttonLabel->text = btnLabel;
-    afterClose = std::move(afterCloseCallback);
+    // The box first: a component that sits on it wakes now, and waking clears the callback.
     msgBox->SetActive(true);
+    afterClose = std::move(afterCloseCallback);
     timeScale = engine::Time::timeScale();
     engine::Time::SetTimeScale(0);
 }
@@ -53,17 +62,38 @@ void AlertMessage::Close() {
     // Taken out before it runs: a message it opens stores its own callback, which must survive.
     std::function<void()> callback = std::exchange(afterClose, nullptr);
     if (callback) callback();
-    if (hasQueued_) StartRoutine(ShowQueuedMessage());
+    if (hasQueued_ && !IsOpen()) {
+        queueDueTime_ = engine::Time::time() + QUEUED_MESSAGE_DELAY;
+        if (!waitingForQueue_) {
+            waitingForQueue_ = true;
+            WaitForQueuedMessage(this);
+        }
+    }
 }
 
-engine::Routine AlertMessage::ShowQueuedMessage() { return ShowQueuedMessageRoutine(this); }
+void AlertMessage::WaitForQueuedMessage(engine::Ref<AlertMessage> self) {
+    // A main-thread task each frame rather than a routine: a routine would stop, or never start,
+    // while the component's object is inactive (it may sit on the box it hides), and the queue
+    // slot would stay taken for good.
+    engine::Scene::PostToMainThread([self] {
+        if (!self) return;
+        if (!self->hasQueued_) {
+            self->waitingForQueue_ = false;
+            return;
+        }
+        if (engine::Time::time() + CLOCK_EPSILON < self->queueDueTime_ || self->IsOpen()) {
+            WaitForQueuedMessage(self);
+            return;
+        }
+        self->waitingForQueue_ = false;
+        self->ShowQueuedMessage();
+    });
+}
 
-engine::Routine AlertMessage::ShowQueuedMessageRoutine(engine::Ref<AlertMessage> self) {
-    co_await engine::Seconds(QUEUED_MESSAGE_DELAY);
-    if (!self) co_return;
-    std::string msg = std::exchange(self->queueMsg, std::string());
-    std::string label = std::exchange(self->queueLabel, std::string());
-    std::function<void()> callback = std::exchange(self->queueAfterClose, nullptr);
-    self->hasQueued_ = false;
-    self->ShowMessage(msg, label, std::move(callback));
+void AlertMessage::ShowQueuedMessage() {
+    std::string msg = std::exchange(queueMsg, std::string());
+    std::string label = std::exchange(queueLabel, std::string());
+    std::function<void()> callback = std::exchange(queueAfterClose, nullptr);
+    hasQueued_ = false;
+    ShowMessage(msg, label, std::move(callback));
 }

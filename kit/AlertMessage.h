@@ -5,8 +5,8 @@
 // closes; any message beyond that is refused with an error log line, and its after-close callback
 // runs at once so nobody waits on it for ever.
 //
-// Reached through AlertMessage::instance. The component must sit on an object that stays active
-// (not on the box itself), since the waiting message is shown by a routine on it. Main thread only.
+// Reached through AlertMessage::instance. Showing, closing and the waiting message do not depend
+// on the component's own object being active (it may sit on the box itself). Main thread only.
 #include <functional>
 #include <string>
 
@@ -45,14 +45,19 @@ public:
     // that the after-close callback opens keeps its own callback.
     void Close();
     bool IsOpen() const { return msgBox && msgBox->activeSelf(); }
-    // Shows the waiting message after QUEUED_MESSAGE_DELAY; started by Close.
-    engine::Routine ShowQueuedMessage();
+    // Shows the waiting message now (Close has it shown QUEUED_MESSAGE_DELAY seconds of game time
+    // after the open one closed).
+    void ShowQueuedMessage();
 
     void Awake() override;
     void OnDestroy() override;
 
 private:
-    static engine::Routine ShowQueuedMessageRoutine(engine::Ref<AlertMessage> self);
+    // Checks once a frame until the waiting message is due and the box is free, then shows it.
+    static void WaitForQueuedMessage(engine::Ref<AlertMessage> self);
+
+    double queueDueTime_ = 0;  // game time
+    bool waitingForQueue_ = false;
 
     // The queue slot is taken. Kept apart from queueMsg, so a message without text still waits
     // its turn and its callback is neither lost nor overwritten.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -158,8 +159,11 @@ void SaveFile::Load() {
 void SaveFile::TakeLegacyPassword(Data& record) {
     if (!record.password || record.password->empty()) return;
     std::string error;
-    if (!platform::CredentialStore::Shared().Put(CREDENTIAL_KEY_LEGACY_PASSWORD, *record.password, &error))
+    if (!platform::CredentialStore::Shared().Put(CREDENTIAL_KEY_LEGACY_PASSWORD, *record.password, &error)) {
+        // The record (and so the file) keeps the only lasting copy; the next load or save tries again.
         engine::Log::Error("SaveFile: Could not keep the legacy password in protected storage: " + error);
+        return;
+    }
     record.password.reset();
 }
 
@@ -225,7 +229,8 @@ engine::Routine SaveFile::PlayMinutesRoutine() {
         co_await engine::Seconds(AUTOSAVE_FREQUENCY);
         if (!isActiveAndEnabled()) co_return;
         UpdateMostRecentActiveTime();
-        if (data.guidVerified) ++data.minutesPlayed;
+        // A record at the most minutes it can hold stays there.
+        if (data.guidVerified && data.minutesPlayed < std::numeric_limits<int>::max()) ++data.minutesPlayed;
     }
 }
 
@@ -330,6 +335,8 @@ std::string SaveFile::GetLegacyPassword() {
 }
 
 void SaveFile::DeleteLegacyPassword() {
+    // A copy still waiting in the record would otherwise be stored again at the next save.
+    if (instance) instance->data.password.reset();
     std::string error;
     if (!platform::CredentialStore::Shared().Delete(CREDENTIAL_KEY_LEGACY_PASSWORD, &error))
         engine::Log::Error("SaveFile: Could not delete the legacy password: " + error);

@@ -308,7 +308,8 @@ public:
     static void SetEmailAndGuid(const std::string& email, const std::string& guid);
     // The legacy e-mail password moved into protected storage at load, or empty.
     static std::string GetLegacyPassword();
-    // Forgets the legacy password (also when the backend refused it, so it is not tried again).
+    // Forgets the legacy password (also when the backend refused it, so it is not tried again),
+    // with any copy still waiting in the record.
     static void DeleteLegacyPassword();
     // Unless a resume check-in runs: the last active time becomes now.
     static void UpdateMostRecentActiveTime();
@@ -342,7 +343,8 @@ private:
     engine::Routine AutosaveRoutine();
     engine::Routine PlayMinutesRoutine();
     void Load();
-    // A legacy password in the record goes to protected storage and the field is emptied.
+    // A legacy password in the record goes to protected storage and the field is emptied; when the
+    // storage cannot be written the field keeps it, so it is never lost.
     static void TakeLegacyPassword(Data& record);
     // Every subscriber, in subscription order, with the record and the flag.
     static void CallSubscribers(Data& record, bool isLoading);

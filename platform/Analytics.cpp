@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -43,12 +44,22 @@ Analytics& Analytics::Default() {
 
 void Analytics::SetDefault(std::shared_ptr<Analytics> service) { Installed() = std::move(service); }
 
-void Analytics::CheckReadyAsync(std::function<void(bool ready)> then) {
+std::string_view Analytics::StatusName(Status status) {
+    switch (status) {
+        case Status::AVAILABLE: return "AVAILABLE";
+        case Status::UNAVAILABLE_MISSING: return "UNAVAILABLE_MISSING";
+        case Status::UNAVAILABLE_PERMISSION: return "UNAVAILABLE_PERMISSION";
+        case Status::UNAVAILABLE_OTHER: return "UNAVAILABLE_OTHER";
+    }
+    return "UNAVAILABLE_OTHER";
+}
+
+void Analytics::CheckReadyAsync(std::function<void(Status status)> then) {
     Analytics& service = Default();
-    bool ready = true;
-    if (auto* lines = dynamic_cast<JsonLinesAnalytics*>(&service)) ready = lines->CanWrite();
-    engine::Scene::PostToMainThread([then = std::move(then), ready] {
-        if (then) then(ready);
+    Status status = Status::AVAILABLE;
+    if (auto* lines = dynamic_cast<JsonLinesAnalytics*>(&service)) status = lines->Readiness();
+    engine::Scene::PostToMainThread([then = std::move(then), status] {
+        if (then) then(status);
     });
 }
 
@@ -79,11 +90,20 @@ void JsonLinesAnalytics::SetUserProperty(std::string_view name, std::string_view
 
 void JsonLinesAnalytics::LogLogin() { LogEvent(LOGIN_EVENT, {}); }
 
-bool JsonLinesAnalytics::CanWrite() const {
+Analytics::Status JsonLinesAnalytics::Readiness() const {
     const int fd = ::open(filePath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        switch (errno) {
+            case ENOENT:
+            case ENOTDIR: return Status::UNAVAILABLE_MISSING;
+            case EACCES:
+            case EPERM:
+            case EROFS: return Status::UNAVAILABLE_PERMISSION;
+            default: return Status::UNAVAILABLE_OTHER;
+        }
+    }
     ::close(fd);
-    return true;
+    return Status::AVAILABLE;
 }
 
 void JsonLinesAnalytics::Append(const std::string& text) {

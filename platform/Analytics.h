@@ -37,9 +37,19 @@ public:
     // Installs a service as the default (tests install a recorder); null goes back to the log.
     static void SetDefault(std::shared_ptr<Analytics> service);
 
-    // The start-up readiness check. Calls then(ready) on the main thread in a later frame; the
+    // What the start-up readiness check found: whether the service can be used, and if not why.
+    enum class Status {
+        AVAILABLE = 0,
+        UNAVAILABLE_MISSING = 1,     // something the service needs is not there
+        UNAVAILABLE_PERMISSION = 2,  // the service may not use what it needs
+        UNAVAILABLE_OTHER = 3,
+    };
+    // The member's name ("UNAVAILABLE_MISSING").
+    static std::string_view StatusName(Status status);
+
+    // The start-up readiness check. Calls then(status) on the main thread in a later frame; the
     // default service can be used from then on (events sent before are not lost, only earlier).
-    static void CheckReadyAsync(std::function<void(bool ready)> then);
+    static void CheckReadyAsync(std::function<void(Status status)> then);
 };
 
 // The default service: appends one JSON object per line to "analytics.jsonl" in the data folder,
@@ -53,8 +63,8 @@ public:
     void SetUserProperty(std::string_view name, std::string_view value) override;
     void LogLogin() override;
 
-    // True when a line can be appended to the file.
-    bool CanWrite() const;
+    // AVAILABLE when a line can be appended to the file; else why not.
+    Status Readiness() const;
 
 private:
     void Append(const std::string& line);

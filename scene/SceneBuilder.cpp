@@ -16,10 +16,13 @@
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
 #include "kit/AlertMessage.h"
+#include "shell/CameraShake.h"
 #include "shell/ConfirmationPopup.h"
+#include "shell/EnforceAspectRatio.h"
 #include "shell/FadeIn.h"
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
+#include "shell/Parallax.h"
 #include "kit/Jukebox.h"
 #include "shell/Prefabs.h"
 #include "kit/TapHandler.h"
@@ -53,6 +56,20 @@ void AddFaders(Object* o) {
     auto* out = o->AddComponent<FadeOut>();
     out->DestroyOnFinish = false;
     out->SetEnabled(false);
+}
+
+// The camera's follower, the shake that works with it, and the letterbox. The follower is on
+// once it has the player to follow; a follower without a target removes itself, so until the
+// scene has a player it stays off.
+void AddCameraRig(Object* camera, Object* followed) {
+    auto* follower = camera->AddComponent<Parallax>();
+    follower->parallaxTarget = followed;
+    follower->SetEnabled(followed != nullptr);
+    // Still until a shake is started.
+    auto* shake = camera->AddComponent<CameraShake>();
+    shake->parallax = follower;
+    shake->SetEnabled(false);
+    camera->AddComponent<EnforceAspectRatio>();
 }
 
 // A hidden box with a message text and a second text (a button label or a cost line), as the
@@ -133,6 +150,7 @@ void BuildCameraAndUI(Scene& scene) {
     cameraObject->transform().SetPosition({0, 0, -10});
     cameraObject->AddComponent<engine::Camera>()->orthographicSize = 10;
     AddFaders(scene.CreateObject("Black overlay", &cameraObject->transform()));
+    AddCameraRig(cameraObject, nullptr);
 
     Object* ui = scene.CreateObject("UI");
     ui->AddComponent<engine::Canvas>();

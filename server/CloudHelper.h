@@ -268,13 +268,15 @@ public:
 
     // ===== Logins and accounts ===================================================================
     // Every operation sends one backend request and answers through its callbacks on a later
-    // frame, on the main thread. Logs show only a short prefix of any id; no password or session
+    // frame, on the main thread. Without a backend client the request fails like any other: the
+    // log-ins show the connection alert, the others run their error callback. Logs show only a short prefix of any id; no password or session
     // reaches a log or an error report.
 
     // The settings of the game's accounts (see platform::AccountSettings): the shared visitor
     // account's custom id, the support e-mail quoted in messages, the backend title id.
     static platform::AccountSettings& accountSettings() { return platform::AccountSettings::Current(); }
-    // "Failed to receive data" is retried this many times in a row, each after RETRY_PAUSE_SECONDS...
+    // "Failed to receive data" is retried this many times in a row by each operation, each after
+    // RETRY_PAUSE_SECONDS...
     static constexpr int MAX_IMMEDIATE_RETRIES = 3;
     // ...and these many new ids are tried for a fresh account, each after RETRY_PAUSE_SECONDS of
     // game time; then the connection alert lets the player try again.
@@ -320,9 +322,11 @@ public:
     // accountId = the result's; then(); the analytics service's log-in event.
     static void PostLogin(const platform::LoginResult& result, const std::function<void()>& then);
     // The shared handling of a failed log-in (error may be null): a ban shows the ban alert and
-    // nothing more; "Failed to receive data" retries after a short pause (a few times); anything else shows
-    // the connection alert, whose "Try Again" runs retry.
-    static void HandleLogInError(const platform::BackendError* error, std::function<void()> retry);
+    // nothing more; "Failed to receive data" runs retry(transientRetries + 1) after a short pause
+    // while the operation has had fewer than MAX_IMMEDIATE_RETRIES; anything else shows the
+    // connection alert, whose "Try Again" runs retry(0). Each operation keeps its own count.
+    static void HandleLogInError(const platform::BackendError* error, int transientRetries,
+                                 std::function<void(int transientRetries)> retry);
     // True when the error is the ban error: the ban alert is shown, and shown again whenever it
     // is closed, so the game goes no further.
     static bool HandleBan(const platform::BackendError& error);
@@ -344,11 +348,12 @@ public:
     // Stores the record as JSON (keys are the field names) under the per-player data key
     // "ExtraSaveData". Returns at once; a failure is only reported.
     static void UpdateExternalSaveData(const SaveFile::Data& data);
-    // Reads a server copy (keys that are missing keep a new record's values) and offers it to the
-    // save file. A copy that is not such an object, or holds a value of the wrong type, is logged
-    // and ignored.
+    // Reads a server copy (keys that are missing, and floats that are null, keep a new record's
+    // values) and offers it to the save file. A copy that is not such an object, or holds a value
+    // of the wrong type, is logged and ignored.
     static void ParseExtraSaveData(const std::string& data);
-    // The record as the server copy's JSON object.
+    // The record as the server copy's JSON object. A NaN or infinite float is written as a new
+    // record's value; the password is always null (it never leaves the device).
     static platform::Json SaveDataToJson(const SaveFile::Data& data);
     // The record from a server copy's text; none, with the reason in error, when it is not one.
     static std::optional<SaveFile::Data> JsonToSaveData(std::string_view text, std::string* error = nullptr);

@@ -9,18 +9,46 @@
 
 namespace {
 
+using platform::BackendClient;
 using platform::BackendError;
+using platform::LoginResult;
 using Code = platform::BackendError::Code;
 
 constexpr const char* TRANSIENT_FAILURE = "Failed to receive data";
 
-// Transient failures retried in a row; any log-in that gets through, or an alert, starts again.
-int transientRetries = 0;
+// Makes one request on the backend client.
+template <typename Result>
+using Send = std::function<void(BackendClient& backend, BackendClient::OnSuccess<Result> onSuccess,
+                                BackendClient::OnFailure onFailure)>;
 
-bool HasBackend(const char* operation) {
-    if (CloudHelper::backend) return true;
-    engine::Log::Error(std::string("CloudHelper: No backend client for ") + operation);
-    return false;
+// One account request. Without a backend client it fails like a request that could not be
+// started, so every outcome reaches the caller through onSuccess or onFailure.
+template <typename Result>
+void Request(const char* operation, const Send<Result>& send, BackendClient::OnSuccess<Result> onSuccess,
+             BackendClient::OnFailure onFailure) {
+    if (!CloudHelper::backend) {
+        engine::Log::Error(std::string("CloudHelper: No backend client for ") + operation);
+        BackendError error;
+        error.errorCode = Code::REQUEST_NOT_STARTED;
+        error.errorMessage = "there is no backend client";
+        if (onFailure) onFailure(error);
+        return;
+    }
+    send(*CloudHelper::backend, std::move(onSuccess), std::move(onFailure));
+}
+
+// One log-in request: a failure that `ownError` does not take (it returns true when it does) goes
+// to HandleLogInError with this operation's count of transient retries; `again` starts the
+// operation again with the count it is given.
+template <typename Result>
+void LogInRequest(const char* operation, int transientRetries, std::function<void(int)> again,
+                  const Send<Result>& send, BackendClient::OnSuccess<Result> onSuccess,
+                  std::function<bool(const BackendError&)> ownError = {}) {
+    Request<Result>(operation, send, std::move(onSuccess),
+                    [transientRetries, again = std::move(again), ownError = std::move(ownError)](const BackendError& error) {
+                        if (ownError && ownError(error)) return;
+                        CloudHelper::HandleLogInError(&error, transientRetries, again);
+                    });
 }
 
 // Shows the shared alert. False, with nothing shown and nothing run, when the scene has none:
@@ -49,23 +77,102 @@ std::optional<int> ParseVersion(const std::string& text) {
 }
 
 // The server copy of the save record, when the reply carries one, goes to the save file first.
-void OfferServerCopy(const platform::LoginResult& result) {
+void OfferServerCopy(const LoginResult& result) {
     const auto it = result.userData.find(CloudHelper::PLAYER_DATA_KEY_EXTRA_SAVE_DATA);
     if (it != result.userData.end()) CloudHelper::ParseExtraSaveData(it->second);
 }
 
-void CreateAccountAttempt(std::function<void()> then, int attempt) {
+Send<LoginResult> LoginWithCustomId(platform::LoginWithCustomIdRequest request) {
+    return [request = std::move(request)](BackendClient& backend, auto onSuccess, auto onFailure) {
+        backend.LoginWithCustomId(request, std::move(onSuccess), std::move(onFailure));
+    };
+}
+
+void TemporaryLogInAttempt(std::function<void()> then, int transientRetries) {
+    platform::LoginWithCustomIdRequest request;
+    request.customId = CloudHelper::accountSettings().visitorCustomId;
+    request.createAccount = true;
+    LogInRequest<LoginResult>(
+        "TemporaryLogIn", transientRetries, [then](int retries) { TemporaryLogInAttempt(then, retries); },
+        LoginWithCustomId(std::move(request)), [then](const LoginResult&) {
+            if (then) then();
+        });
+}
+
+void LogInWithEmailAttempt(const std::string& email, const std::string& password,
+                           std::function<void(const std::optional<std::string>&)> then,
+                           std::function<void()> onAuthFail, int transientRetries) {
+    platform::LoginWithEmailRequest request;
+    request.email = email;
+    request.password = password;
+    request.info.getUserData = true;
+    request.info.getAccountInfo = true;
+    LogInRequest<LoginResult>(
+        "LogInWithEmail", transientRetries,
+        [email, password, then, onAuthFail](int retries) { LogInWithEmailAttempt(email, password, then, onAuthFail, retries); },
+        [request](BackendClient& backend, auto onSuccess, auto onFailure) {
+            backend.LoginWithEmail(request, std::move(onSuccess), std::move(onFailure));
+        },
+        [then](const LoginResult& result) {
+            const std::optional<std::string> guid = result.linkedCustomId;
+            OfferServerCopy(result);
+            CloudHelper::PostLogin(result, [then, guid] {
+                if (then) then(guid);
+            });
+        },
+        [password, onAuthFail](const BackendError& error) {
+            if (error.httpCode != CloudHelper::HTTP_BAD_REQUEST && error.httpCode != CloudHelper::HTTP_UNAUTHORIZED)
+                return false;
+            // A stored legacy password that was refused would be tried again at every start.
+            if (!password.empty() && password == SaveFile::GetLegacyPassword()) {
+                engine::Log::Info("CloudHelper: The stored password was refused; it is forgotten");
+                SaveFile::DeleteLegacyPassword();
+            }
+            if (onAuthFail) onAuthFail();
+            return true;
+        });
+}
+
+void LogInWithDeviceIdAttempt(std::function<void()> then, int transientRetries) {
+    platform::LoginWithDeviceIdRequest request;
+    request.deviceId = platform::DeviceId::Get();
+    request.createAccount = false;
+    LogInRequest<LoginResult>(
+        "LogInWithAndroidDeviceId", transientRetries, [then](int retries) { LogInWithDeviceIdAttempt(then, retries); },
+        [request](BackendClient& backend, auto onSuccess, auto onFailure) {
+            backend.LoginWithDeviceId(request, std::move(onSuccess), std::move(onFailure));
+        },
+        [then](const LoginResult& result) { CloudHelper::PostLogin(result, then); });
+}
+
+void LogInWithCustomIdAttempt(const std::string& customId, std::function<void()> then, int transientRetries) {
+    platform::LoginWithCustomIdRequest request;
+    request.customId = customId;
+    request.createAccount = false;
+    request.info.getUserData = true;
+    LogInRequest<LoginResult>(
+        "LogInWithCustomId", transientRetries,
+        [customId, then](int retries) { LogInWithCustomIdAttempt(customId, then, retries); },
+        LoginWithCustomId(std::move(request)), [then](const LoginResult& result) {
+            OfferServerCopy(result);
+            CloudHelper::PostLogin(result, then);
+        });
+}
+
+// `attempt` counts the fresh ids tried in a row; `transientRetries` the transient failures.
+void CreateAccountAttempt(std::function<void()> then, int attempt, int transientRetries) {
+    const auto again = [then](int retries) { CreateAccountAttempt(then, 1, retries); };
     const std::string guid = SaveFile::GenerateNewGuid();
     if (guid.empty()) {
-        CloudHelper::HandleLogInError(nullptr, [then] { CloudHelper::CreateAccountWithGuid(then); });
+        CloudHelper::HandleLogInError(nullptr, transientRetries, again);
         return;
     }
     platform::LoginWithCustomIdRequest request;
     request.customId = guid;
     request.createAccount = true;
-    CloudHelper::backend->LoginWithCustomId(
-        request,
-        [then, attempt](const platform::LoginResult& result) {
+    LogInRequest<LoginResult>(
+        "CreateAccountWithGuid", transientRetries, again, LoginWithCustomId(std::move(request)),
+        [then, attempt, again](const LoginResult& result) {
             if (result.newlyCreated) {
                 CloudHelper::PostLogin(result, then);
                 return;
@@ -74,13 +181,31 @@ void CreateAccountAttempt(std::function<void()> then, int attempt) {
             CloudHelper::LogOut();
             if (attempt >= CloudHelper::MAX_NEW_ACCOUNT_ATTEMPTS) {
                 engine::Log::Error("CloudHelper: " + std::to_string(attempt) + " new ids in a row were taken");
-                CloudHelper::HandleLogInError(nullptr, [then] { CloudHelper::CreateAccountWithGuid(then); });
+                CloudHelper::HandleLogInError(nullptr, 0, again);
                 return;
             }
-            CloudHelper::RunAfter(CloudHelper::RETRY_PAUSE_SECONDS, [then, attempt] { CreateAccountAttempt(then, attempt + 1); });
+            CloudHelper::RunAfter(CloudHelper::RETRY_PAUSE_SECONDS,
+                                  [then, attempt] { CreateAccountAttempt(then, attempt + 1, 0); });
+        });
+}
+
+void AddGuidAttempt(const std::string& guid, std::function<void(const std::string&)> then, int transientRetries) {
+    platform::LinkCustomIdRequest request;
+    request.customId = guid;
+    request.forceLink = false;
+    LogInRequest<platform::NoResult>(
+        "AddGuidToExistingAccount", transientRetries, [guid, then](int retries) { AddGuidAttempt(guid, then, retries); },
+        [request](BackendClient& backend, auto onSuccess, auto onFailure) {
+            backend.LinkCustomId(request, std::move(onSuccess), std::move(onFailure));
         },
-        [then](const BackendError& error) {
-            CloudHelper::HandleLogInError(&error, [then] { CloudHelper::CreateAccountWithGuid(then); });
+        [guid, then](const platform::NoResult&) {
+            if (then) then(guid);
+        },
+        [guid, then](const BackendError& error) {
+            if (error.errorCode != Code::LINKED_ID_CLAIMED) return false;
+            engine::Log::Info("CloudHelper: The id " + LogSafe::Prefix(guid) + " is taken; trying a new one");
+            CloudHelper::AddGuidToExistingAccount(then);
+            return true;
         });
 }
 
@@ -134,51 +259,41 @@ bool CloudHelper::HandleBan(const BackendError& error) {
     return true;
 }
 
-void CloudHelper::HandleLogInError(const BackendError* error, std::function<void()> retry) {
+void CloudHelper::HandleLogInError(const BackendError* error, int transientRetries,
+                                   std::function<void(int transientRetries)> retry) {
     if (error) {
         engine::Log::Error(error->Report());
         if (HandleBan(*error)) return;
-        if (error->errorMessage.find(TRANSIENT_FAILURE) != std::string::npos &&
-            transientRetries < MAX_IMMEDIATE_RETRIES) {
-            ++transientRetries;
-            RunAfter(RETRY_PAUSE_SECONDS, std::move(retry));
+        if (error->errorMessage.find(TRANSIENT_FAILURE) != std::string::npos && transientRetries < MAX_IMMEDIATE_RETRIES) {
+            RunAfter(RETRY_PAUSE_SECONDS, [retry = std::move(retry), transientRetries] {
+                if (retry) retry(transientRetries + 1);
+            });
             return;
         }
     }
-    transientRetries = 0;
-    ShowAlert(ConnectionErrorMessage(), "Try Again", std::move(retry));
+    // The player's "Try Again" starts the operation afresh.
+    ShowAlert(ConnectionErrorMessage(), "Try Again", [retry = std::move(retry)] {
+        if (retry) retry(0);
+    });
 }
 
 // ----- Log-ins -------------------------------------------------------------------------------
 
 void CloudHelper::PostLogin(const platform::LoginResult& result, const std::function<void()>& then) {
-    transientRetries = 0;
     accountId = result.accountId;
     if (then) then();
     platform::Analytics::Default().LogLogin();
 }
 
-void CloudHelper::TemporaryLogIn(std::function<void()> then) {
-    if (!HasBackend("TemporaryLogIn")) return;
-    platform::LoginWithCustomIdRequest request;
-    request.customId = accountSettings().visitorCustomId;
-    request.createAccount = true;
-    backend->LoginWithCustomId(
-        request,
-        [then](const platform::LoginResult&) {
-            transientRetries = 0;
-            if (then) then();
-        },
-        [then](const BackendError& error) { HandleLogInError(&error, [then] { TemporaryLogIn(then); }); });
-}
+void CloudHelper::TemporaryLogIn(std::function<void()> then) { TemporaryLogInAttempt(std::move(then), 0); }
 
 void CloudHelper::LoadPolicies(
     std::function<void(const std::string&, int, const std::string&, int)> then, std::function<void()> onError) {
-    if (!HasBackend("LoadPolicies")) {
-        if (onError) onError();
-        return;
-    }
-    backend->GetTitleData(
+    Request<platform::TitleDataResult>(
+        "LoadPolicies",
+        [](BackendClient& backend, auto onSuccess, auto onFailure) {
+            backend.GetTitleData(std::move(onSuccess), std::move(onFailure));
+        },
         [then, onError](const platform::TitleDataResult& result) {
             const auto value = [&](const char* key) -> std::optional<std::string> {
                 const auto it = result.data.find(key);
@@ -204,69 +319,17 @@ void CloudHelper::LoadPolicies(
 void CloudHelper::LogInWithEmail(const std::string& email, const std::string& password,
                                  std::function<void(const std::optional<std::string>&)> then,
                                  std::function<void()> onAuthFail) {
-    if (!HasBackend("LogInWithEmail")) return;
-    platform::LoginWithEmailRequest request;
-    request.email = email;
-    request.password = password;
-    request.info.getUserData = true;
-    request.info.getAccountInfo = true;
-    backend->LoginWithEmail(
-        request,
-        [then](const platform::LoginResult& result) {
-            const std::optional<std::string> guid = result.linkedCustomId;
-            OfferServerCopy(result);
-            PostLogin(result, [then, guid] {
-                if (then) then(guid);
-            });
-        },
-        [email, password, then, onAuthFail](const BackendError& error) {
-            if (error.httpCode == HTTP_BAD_REQUEST || error.httpCode == HTTP_UNAUTHORIZED) {
-                // A stored legacy password that was refused would be tried again at every start.
-                if (!password.empty() && password == SaveFile::GetLegacyPassword()) {
-                    engine::Log::Info("CloudHelper: The stored password was refused; it is forgotten");
-                    SaveFile::DeleteLegacyPassword();
-                }
-                if (onAuthFail) onAuthFail();
-                return;
-            }
-            HandleLogInError(&error, [email, password, then, onAuthFail] {
-                LogInWithEmail(email, password, then, onAuthFail);
-            });
-        });
+    LogInWithEmailAttempt(email, password, std::move(then), std::move(onAuthFail), 0);
 }
 
-void CloudHelper::LogInWithAndroidDeviceId(std::function<void()> then) {
-    if (!HasBackend("LogInWithAndroidDeviceId")) return;
-    platform::LoginWithDeviceIdRequest request;
-    request.deviceId = platform::DeviceId::Get();
-    request.createAccount = false;
-    backend->LoginWithDeviceId(
-        request, [then](const platform::LoginResult& result) { PostLogin(result, then); },
-        [then](const BackendError& error) { HandleLogInError(&error, [then] { LogInWithAndroidDeviceId(then); }); });
-}
+void CloudHelper::LogInWithAndroidDeviceId(std::function<void()> then) { LogInWithDeviceIdAttempt(std::move(then), 0); }
 
 void CloudHelper::LogInWithCustomId(const std::string& customId, std::function<void()> then) {
-    if (!HasBackend("LogInWithCustomId")) return;
     engine::Log::Info("CloudHelper: Logging in with custom id " + LogSafe::Prefix(customId));
-    platform::LoginWithCustomIdRequest request;
-    request.customId = customId;
-    request.createAccount = false;
-    request.info.getUserData = true;
-    backend->LoginWithCustomId(
-        request,
-        [then](const platform::LoginResult& result) {
-            OfferServerCopy(result);
-            PostLogin(result, then);
-        },
-        [customId, then](const BackendError& error) {
-            HandleLogInError(&error, [customId, then] { LogInWithCustomId(customId, then); });
-        });
+    LogInWithCustomIdAttempt(customId, std::move(then), 0);
 }
 
-void CloudHelper::CreateAccountWithGuid(std::function<void()> then) {
-    if (!HasBackend("CreateAccountWithGuid")) return;
-    CreateAccountAttempt(std::move(then), 1);
-}
+void CloudHelper::CreateAccountWithGuid(std::function<void()> then) { CreateAccountAttempt(std::move(then), 1, 0); }
 
 // ----- Linking -------------------------------------------------------------------------------
 
@@ -275,38 +338,21 @@ void CloudHelper::AddGuidToExistingAccount(std::function<void(const std::string&
 }
 
 void CloudHelper::AddGuidToExistingAccount(const std::string& guid, std::function<void(const std::string&)> then) {
-    if (!HasBackend("AddGuidToExistingAccount")) return;
-    platform::LinkCustomIdRequest request;
-    request.customId = guid;
-    request.forceLink = false;
-    backend->LinkCustomId(
-        request,
-        [guid, then](const platform::NoResult&) {
-            if (then) then(guid);
-        },
-        [guid, then](const BackendError& error) {
-            if (error.errorCode == Code::LINKED_ID_CLAIMED) {
-                engine::Log::Info("CloudHelper: The id " + LogSafe::Prefix(guid) + " is taken; trying a new one");
-                AddGuidToExistingAccount(then);
-                return;
-            }
-            HandleLogInError(&error, [guid, then] { AddGuidToExistingAccount(guid, then); });
-        });
+    AddGuidAttempt(guid, std::move(then), 0);
 }
 
 void CloudHelper::AddUsernameAndPasswordToAccount(const std::string& email, const std::string& password,
                                                   std::function<void()> then,
                                                   std::function<void(const std::string&)> onError) {
-    if (!HasBackend("AddUsernameAndPasswordToAccount")) {
-        if (onError) onError(LinkErrorMessage(Code::SERVICE_UNAVAILABLE));
-        return;
-    }
     platform::AddUsernamePasswordRequest request;
     request.username = accountId;
     request.email = email;
     request.password = password;
-    backend->AddUsernamePassword(
-        request,
+    Request<platform::NoResult>(
+        "AddUsernameAndPasswordToAccount",
+        [request](BackendClient& backend, auto onSuccess, auto onFailure) {
+            backend.AddUsernamePassword(request, std::move(onSuccess), std::move(onFailure));
+        },
         [then](const platform::NoResult&) {
             if (then) then();
             SubmitEvent("LinkedToCloud");
@@ -328,15 +374,14 @@ void CloudHelper::AddUsernameAndPasswordToAccount(const std::string& email, cons
 
 void CloudHelper::SendPasswordResetEmail(const std::string& email, std::function<void()> then,
                                          std::function<void(bool)> onError) {
-    if (!HasBackend("SendPasswordResetEmail")) {
-        if (onError) onError(false);
-        return;
-    }
     platform::SendAccountRecoveryEmailRequest request;
     request.email = email;
     request.titleId = accountSettings().titleId;
-    backend->SendAccountRecoveryEmail(
-        request,
+    Request<platform::NoResult>(
+        "SendPasswordResetEmail",
+        [request](BackendClient& backend, auto onSuccess, auto onFailure) {
+            backend.SendAccountRecoveryEmail(request, std::move(onSuccess), std::move(onFailure));
+        },
         [then](const platform::NoResult&) {
             if (then) then();
         },

@@ -28,6 +28,9 @@ bool ReadField(const platform::Json& value, T& field) {
         if (!FitsIn<T>(value)) return false;
         field = value.is_number_unsigned() ? static_cast<T>(value.get<std::uint64_t>()) : static_cast<T>(value.get<std::int64_t>());
     } else if constexpr (std::is_same_v<T, float>) {
+        // A non-finite float is written as null by older copies: it keeps the new record's value,
+        // which the field already holds.
+        if (value.is_null()) return true;
         // A number beyond a float's range has no float value (converting it is undefined).
         if (!value.is_number()) return false;
         const auto number = value.get<double>();
@@ -56,8 +59,19 @@ void ReportSaveError(const std::string& context, const std::string& message) {
 }  // namespace
 
 platform::Json CloudHelper::SaveDataToJson(const SaveFile::Data& data) {
+    // JSON has no NaN or infinity: such a float (ki over a maximum not known yet) is written as a
+    // new record's value, so the copy stays readable.
+    const SaveFile::Data fresh;
     platform::Json object = platform::Json::object();
-    SaveFile::Data::ForEachField(data, [&](const char* name, const auto& field) { object[name] = platform::ToJson(field); });
+    SaveFile::Data::ForEachField(fresh, [&](const char* name, const auto& field) { object[name] = platform::ToJson(field); });
+    SaveFile::Data::ForEachField(data, [&](const char* name, const auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, float>) {
+            if (!std::isfinite(field)) return;
+        }
+        object[name] = platform::ToJson(field);
+    });
+    // A legacy password waiting for protected storage stays on the device.
+    object["password"] = nullptr;
     return object;
 }
 

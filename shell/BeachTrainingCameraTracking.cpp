@@ -32,9 +32,7 @@ void BeachTrainingCameraTracking::OnEnable() {
     snorkel->transform().SetLocalPosition(engine::Vec3{});
     snorkel->SetSortOrder(SNORKEL_SORT_ORDER);
     if (bubblesPrefab) {
-        if (engine::Object* bubbles = bubblesPrefab(scene(), &snorkel->transform())) {
-            if (auto* particles = bubbles->GetComponentInChildren<engine::ParticleSystem>()) particles->Play();
-        }
+        if (engine::ParticleSystem* bubbles = bubblesPrefab.Instantiate(scene(), &snorkel->transform())) bubbles->Play();
     }
     player->UpdateAnimators();
     player->FaceLeft();

@@ -6,7 +6,9 @@
 #include "engine/AssetCatalog.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
+#include "engine/TemplateOf.h"
 #include "items/Equipment.h"
 
 class BeachTrainingCameraTracking : public engine::Component {
@@ -14,7 +16,7 @@ public:
     static constexpr int SNORKEL_SORT_ORDER = 25;
 
     // Scene-set: the bubbles template (a particle system) and the two edge markers.
-    engine::Template bubblesPrefab;
+    engine::TemplateOf<engine::ParticleSystem> bubblesPrefab;
     float idealDistanceBetweenPlayerAndRightEdgeOfCamera = 40;
     engine::Ref<engine::Object> leftEdge;
     engine::Ref<engine::Object> rightEdge;

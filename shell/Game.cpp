@@ -45,9 +45,10 @@ void Game::StartAnalyticsCheck() {
     // and on another thread, and touches nothing of the scene.
     std::shared_ptr<std::atomic<bool>> flag = analyticsInitialised;
     try {
-        platform::Analytics::CheckReadyAsync([flag](bool ready) {
-            if (!ready) {
-                engine::Log::Error("Game: Could not resolve all analytics dependencies: the service is not available");
+        platform::Analytics::CheckReadyAsync([flag](platform::Analytics::Status status) {
+            if (status != platform::Analytics::Status::AVAILABLE) {
+                engine::Log::Error("Game: Could not resolve all analytics dependencies: " +
+                                   std::string(platform::Analytics::StatusName(status)));
                 return;
             }
             platform::Analytics::Default();
@@ -247,18 +248,21 @@ engine::Routine Game::AsyncSceneChangeRoutine(engine::Ref<Game> self, engine::Ve
     // Shared, so a completion that comes after the routine has ended writes into nothing that died.
     // Without work there is nothing to wait for.
     auto ready = std::make_shared<bool>(!asyncEvent);
-    const double started = engine::Time::realtimeSinceStartup();
     if (asyncEvent) asyncEvent([ready] { *ready = true; });
     co_await FadeOutHalf(self, moveTo, pausePlayer, enableParallax);
     if (!self) co_return;
+    // The limit starts with the wait and counts real time only while the game clock runs: a fade
+    // or a wait held behind an open alert is not the work being late.
+    double waited = 0;
     bool timedOut = false;
     while (!*ready) {
-        if (engine::Time::realtimeSinceStartup() - started >= ASYNC_SCENE_CHANGE_TIME_LIMIT) {
+        if (waited >= ASYNC_SCENE_CHANGE_TIME_LIMIT) {
             timedOut = true;
             break;
         }
         co_await engine::NextFrame();
         if (!self) co_return;
+        if (engine::Time::timeScale() > 0) waited += engine::Time::unscaledDeltaTime();
     }
     if (timedOut) {
         engine::Log::Error("Game: the work of a scene change did not complete within " +

@@ -40,7 +40,8 @@ public:
     // Sender id of the chat's system messages.
     static inline const std::string SYSTEM_PLAYER_ID = "SYSTEM";
 
-    // Seconds of real time an asynchronous scene change waits for its work before it gives up.
+    // Seconds an asynchronous scene change waits for its work, once faded to black, before it gives
+    // up (real time, not counted while the time scale is 0).
     static constexpr double ASYNC_SCENE_CHANGE_TIME_LIMIT = 30;
     // Seconds of the fade and the pauses of a scene change beyond the faders' own time.
     static constexpr float FADE_MARGIN = 0.1f;
@@ -120,8 +121,8 @@ public:
     using AsyncEvent = std::function<void(std::function<void()> onComplete)>;
     // A scene change that starts asyncEvent at once (so the work runs during the fade to black)
     // and stays black until the work is complete, then invokes doBeforeFadingIn and fades back in.
-    // When the work is not complete ASYNC_SCENE_CHANGE_TIME_LIMIT seconds of real time after the
-    // call, the change gives up: it logs an error, invokes onTimeout instead of doBeforeFadingIn
+    // When the work is not complete ASYNC_SCENE_CHANGE_TIME_LIMIT seconds after the screen went
+    // black (real time, not counted while the time scale is 0), the change gives up: it logs an error, invokes onTimeout instead of doBeforeFadingIn
     // (still behind the black) and fades back in; a completion after that changes nothing. Without
     // an asyncEvent it is a plain scene change with doBeforeFadingIn as its event.
     engine::RoutineHandle DoSceneChangeWithAsyncEvent(engine::Vec3 moveTo, std::function<void()> doBeforeFadingIn,

@@ -45,7 +45,7 @@ void Prefabs::OnDestroy() {
 }
 
 void Prefabs::LoadMoneyPrefabs() {
-    moneyPrefabs = AssetCatalog::LoadAllTemplates(MONEY_FOLDER);
+    moneyPrefabs = engine::TemplateOf<Coin>::LoadAll(MONEY_FOLDER);
     Log::Info("Prefabs: Loaded " + std::to_string(moneyPrefabs.size()) + " money assets");
 }
 
@@ -108,24 +108,15 @@ Enemy* Prefabs::EnsureEnemyPrefabLoaded(Enemy::Type enemyType) {
         return nullptr;
     }
     const std::string path = std::string(ENEMY_FOLDER) + Enemy::TypeName(enemyType);
-    const engine::Template factory = AssetCatalog::LoadTemplate(path);
-    if (!factory) {
+    const auto enemyTemplate = engine::TemplateOf<Enemy>::Load(path);
+    if (!enemyTemplate) {
         Log::Error("Prefabs: no enemy template at " + path);
         return nullptr;
     }
-    engine::Object* object = factory(scene(), nullptr);
-    if (!object) {
-        Log::Error("Prefabs: the enemy template at " + path + " made nothing");
-        return nullptr;
-    }
-    object->transform().SetParent(&transform(), true);
-    object->SetActive(false);
-    Enemy* enemy = object->GetComponent<Enemy>();
-    if (!enemy) {
-        Log::Error("Prefabs: the enemy template at " + path + " has no Enemy");
-        scene().Destroy(object);
-        return nullptr;
-    }
+    Enemy* enemy = enemyTemplate.Instantiate(scene());
+    if (!enemy) return nullptr;
+    enemy->transform().SetParent(&transform(), true);
+    enemy->object().SetActive(false);
     enemyCache[enemyType] = enemy;
     return enemy;
 }

@@ -13,15 +13,22 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/Coin.h"
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
 #include "engine/Animator.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
+#include "engine/Image.h"
 #include "engine/MeshRenderer.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TemplateOf.h"
+#include "engine/Text.h"
+#include "fighters/Paperdoll.h"
 #include "fighters/Player.h"
 
 class Prefabs : public engine::Component {
@@ -47,22 +54,27 @@ public:
     static inline Prefabs* instance = nullptr;
 
     // --- Set by the scene.
+    // A template typed by the component its callers use hands that component back from
+    // Instantiate, checked once. The energy attacks, effects and drops whose components the game
+    // does not have yet are plain templates until they do.
     // Energy attacks.
     engine::Template energyBlast, energyBarrage, energyBeam, energyWave;
     // Effects.
     engine::Template explosionSmall, levelUpEffect, rubble, dodgeFadeOut, dodgeFadeIn, aura, auraSoulFist, auraSuper;
-    engine::Template bloody1, bloody2, gutBlenderRing, gutBlenderPunchEffect, waveFistEffect1, waveFistEffect2,
-        waveFistEffect3, airForce;
-    engine::Template energyDrainParticles, blood, pukeParticleSystem;
-    engine::Template hitSplashEffect, hitLineEffect, poorDeveloperRagged;
+    engine::TemplateOf<engine::SpriteRenderer> bloody1, bloody2, gutBlenderRing, gutBlenderPunchEffect,
+        waveFistEffect1, waveFistEffect2, waveFistEffect3, airForce;
+    engine::TemplateOf<engine::ParticleSystem> energyDrainParticles, blood, pukeParticleSystem;
+    engine::TemplateOf<engine::Animator> hitSplashEffect, hitLineEffect, poorDeveloperRagged;
     // Scene objects, drops and scene pieces.
     engine::Template soulFistText1, soulFistText2, soulFistText3, soulFistText4, interactiveOptionsCanvas,
         interactiveOptionsButton;
     engine::Template surpriseBox, morvaneTokenDrop, unrealisedWisdomDrop, collectibleDrop, exitToHall,
-        exitToNextStage, sensei, rhythmButton, speak, speakTall, blankPaperdoll;
+        exitToNextStage, sensei, rhythmButton, speak, speakTall;
+    engine::TemplateOf<Paperdoll> blankPaperdoll;
     // UI pieces of the item grids.
-    engine::Template equippedSymbol, itemSquare, itemSquareSelected, itemSquareGoldCost, itemSquareMorvaneTokenCost,
-        itemSoldOutCover, statText;
+    engine::TemplateOf<engine::Image> equippedSymbol, itemSquare, itemSquareSelected, itemSquareGoldCost,
+        itemSquareMorvaneTokenCost, itemSoldOutCover;
+    engine::TemplateOf<engine::Text> statText;
     // Sprites.
     engine::SpritePtr pukePuddleSprite, buttonA, buttonB, buttonX, itemBeanLarge, itemStaminaPillsLarge,
         itemExpPillsLarge, itemAutoTapper, itemNeuroPillsLarge, itemSoulOrbLarge;
@@ -84,7 +96,7 @@ public:
 
     // --- Loaded and cached by code.
     // The coin templates in the order the bulk load returns them (smallest value first).
-    std::vector<engine::Template> moneyPrefabs;
+    std::vector<engine::TemplateOf<Coin>> moneyPrefabs;
     std::map<std::string, EquipmentPrefabData, std::less<>> equipmentCache;
     std::map<Player::CollectionType, CollectionSprites> spritesByCollection;
     // One inactive instance per enemy type of the current stage, kept under the registry's

@@ -27,5 +27,6 @@ void TipCanvas::CloseTip() {
     std::function<void()> callback = std::exchange(onClose, nullptr);
     if (callback) callback();
     Game::PlayButtonClickSound();
-    if (Game::instance) Game::instance->ShowUI();
+    // A tip the callback opened is up now and keeps the game UI hidden.
+    if (Game::instance && !currentTip) Game::instance->ShowUI();
 }

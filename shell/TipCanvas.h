@@ -22,8 +22,8 @@ public:
 
     // Closes the tip that is up (as CloseTip does), then shows this one and hides the game UI.
     void ShowTip(engine::Object* tip, std::function<void()> onClose);
-    // Closes the tip that is up: hides it, runs its callback, clicks and shows the game UI.
-    // Nothing when no tip is up.
+    // Closes the tip that is up: hides it, runs its callback, clicks and shows the game UI unless
+    // the callback showed another tip. Nothing when no tip is up.
     void CloseTip();
     engine::Object* GetCurrentTip() const { return currentTip.get(); }
     bool IsActive() const { return canvas && canvas->activeSelf(); }

@@ -28,6 +28,16 @@ protected:
         // A little over a second past the repeat point, so frames never land on a clip's end.
         jukebox->forest = MakeAudioClip("forest", 26.4f);
         jukebox->ridingInTomateTruck = MakeAudioClip("ridingInTomateTruck", 14.5f);
+        jukebox->darkFeelingsIntro = MakeAudioClip("darkFeelingsIntro", 1.0f);
+        jukebox->darkFeelingsLoop = MakeAudioClip("darkFeelingsLoop", 2.0f);
+        jukebox->targetSightedIntro = MakeAudioClip("targetSightedIntro", 1.0f);
+        jukebox->targetSightedLoop = MakeAudioClip("targetSightedLoop", 2.0f);
+        jukebox->dramaticInterludeIntro = MakeAudioClip("dramaticInterludeIntro", 1.0f);
+        jukebox->dramaticInterludeLoop = MakeAudioClip("dramaticInterludeLoop", 2.0f);
+        jukebox->veraDaze = MakeAudioClip("veraDaze", 63.6f);
+        jukebox->mtColdtimesIntro = MakeAudioClip("mtColdtimesIntro", 1.0f);
+        jukebox->mtColdtimesLoop = MakeAudioClip("mtColdtimesLoop", 2.0f);
+        jukebox->inTheShadows = MakeAudioClip("inTheShadows", 28.2f);
         RunFrames(1);
         source = jukebox->source;
     }
@@ -120,6 +130,43 @@ TEST_F(JukeboxTest, EachSongHasItsVolumeAndStyle) {
     }
 }
 
+// Every song plays its own clips: what sounds first, and what follows once an intro has ended.
+TEST_F(JukeboxTest, EachSongPlaysItsOwnClips) {
+    const struct {
+        Song song;
+        const char* first;  // the intro, or the whole clip
+        const char* then;   // the loop, or the whole clip again
+    } cases[] = {
+        {Song::STREET_SCUFFLE, "streetScuffleIntro", "streetScuffleLoop"},
+        {Song::CUTSCENE_SONG, "cutsceneSongIntro", "cutsceneSongLoop"},
+        {Song::ALLEYWAY_SADS, "", "alleywaySadsLoop"},
+        {Song::DARK_FEELINGS, "darkFeelingsIntro", "darkFeelingsLoop"},
+        {Song::TARGET_SIGHTED, "targetSightedIntro", "targetSightedLoop"},
+        {Song::FOREST, "forest", "forest"},
+        {Song::DRAMATIC_INTERLUDE, "dramaticInterludeIntro", "dramaticInterludeLoop"},
+        {Song::VERA_DAZE, "veraDaze", "veraDaze"},
+        {Song::MT_COLDTIMES, "mtColdtimesIntro", "mtColdtimesLoop"},
+        {Song::TOUCH_ME_SWEETLY, "", "touchMeSweetly"},
+        {Song::RIDING_IN_TRUCK, "ridingInTomateTruck", "ridingInTomateTruck"},
+        {Song::IN_THE_SHADOWS, "inTheShadows", "inTheShadows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.song));
+        jukebox->Play(c.song);
+        std::vector<std::string> sounding;
+        for (const auto& sound : source->Sounding()) sounding.push_back(sound.clip ? sound.clip->name : "");
+        if (*c.first) {
+            EXPECT_EQ(sounding, std::vector<std::string>{c.first});
+        } else {
+            EXPECT_TRUE(sounding.empty()) << "a loop-only song starts on the next frame";
+        }
+        RunFrames(5);  // past every intro
+        EXPECT_EQ(Clip(), c.then);
+        EXPECT_TRUE(source->isPlaying());
+        jukebox->Stop();
+    }
+}
+
 TEST_F(JukeboxTest, NoneStopsTheMusicAndALaterSongStarts) {
     jukebox->Play(Song::CUTSCENE_SONG);
     RunFrames(3);
@@ -158,7 +205,9 @@ TEST_F(JukeboxTest, MusicGoesOnWhileGameTimeIsStopped) {
 }
 
 TEST_F(JukeboxTest, SongsWithoutClipsOrNumbersPlaySilence) {
-    jukebox->Play(Song::DARK_FEELINGS);  // its clips are not set in this scene
+    jukebox->darkFeelingsIntro = nullptr;
+    jukebox->darkFeelingsLoop = nullptr;
+    jukebox->Play(Song::DARK_FEELINGS);
     RunFrames(2);
     EXPECT_FALSE(source->isPlaying());
 

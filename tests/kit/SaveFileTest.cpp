@@ -2,9 +2,11 @@
 // play-minute routines on game time, the account fields and the legacy password.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/CredentialStore.h"
 #include "platform/Files.h"
@@ -303,6 +305,10 @@ TEST_F(SaveFileTest, MinutesArePlayedOnlyWithAVerifiedGuid) {
     saveFile->data.guidVerified = true;
     RunSeconds(120);
     EXPECT_EQ(SaveFile::GetMinutesPlayed(), 2);
+
+    saveFile->data.minutesPlayed = std::numeric_limits<int>::max() - 1;
+    RunSeconds(120);
+    EXPECT_EQ(SaveFile::GetMinutesPlayed(), std::numeric_limits<int>::max()) << "the count stops at the most it holds";
 }
 
 TEST_F(SaveFileTest, LosingFocusSavesAndStoresTheServerCopyWhenLoggedIn) {
@@ -373,6 +379,38 @@ TEST_F(SaveFileTest, ALegacyPasswordMovesToProtectedStorageAndNeverBackIntoAFile
     EXPECT_EQ(SaveFile::GetLegacyPassword(), "");
     platform::CredentialStore::ResetShared();
     EXPECT_EQ(SaveFile::GetLegacyPassword(), "") << "deleted from the stored file too";
+}
+
+TEST_F(SaveFileTest, ALegacyPasswordStaysInTheRecordUntilProtectedStorageTakesIt) {
+    SaveFile::Data old;
+    old.emailAddress = "kenji@example.com";
+    old.password = "hunter22";
+    WriteSaveFile(old);
+    const fs::path blocked = folder / "credentials.json.tmp";
+    fs::create_directory(blocked);
+    SaveFile* saveFile = StartSaveFile();
+
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Could not keep the legacy password in protected storage"));
+    EXPECT_EQ(saveFile->data.password, "hunter22") << "the only lasting copy is kept";
+    ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    EXPECT_EQ(ReadSaveFile()->password, "hunter22") << "the file keeps it for the next start";
+    CloudHelper::UpdateExternalSaveData(saveFile->data);
+    const auto request = std::any_cast<platform::UpdateUserDataRequest>(backend->operationRequests("UpdateUserData").at(0));
+    EXPECT_EQ(request.data.at(CloudHelper::PLAYER_DATA_KEY_EXTRA_SAVE_DATA).find("hunter22"), std::string::npos)
+        << "the server copy never carries it";
+
+    fs::remove(blocked);
+    RunSeconds(3);
+    ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    EXPECT_FALSE(saveFile->data.password.has_value()) << "moved once storage can be written";
+    EXPECT_FALSE(ReadSaveFile()->password.has_value());
+    platform::CredentialStore::ResetShared();
+    EXPECT_EQ(SaveFile::GetLegacyPassword(), "hunter22");
+
+    // Forgetting it forgets a copy still waiting in the record too.
+    saveFile->data.password = "waiting";
+    SaveFile::DeleteLegacyPassword();
+    EXPECT_FALSE(saveFile->data.password.has_value());
 }
 
 TEST_F(SaveFileTest, TheGuidComesBackFromThePreferencesWhenTheRecordHasNone) {
@@ -541,6 +579,38 @@ TEST_F(SaveFileTest, AServerCopyRoundTripsThroughJsonAndBadCopiesAreIgnored) {
         EXPECT_FALSE(CloudHelper::JsonToSaveData(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+}
+
+TEST_F(SaveFileTest, ANonFiniteFloatIsStoredAsANewRecordsValueAndANullFloatReadsAsOne) {
+    const SaveFile::Data fresh;
+    SaveFile::Data record;
+    record.minutesPlayed = 30;
+    record.kiPercent = std::numeric_limits<float>::quiet_NaN();
+    record.timeSpentPuffing = std::numeric_limits<float>::infinity();
+    record.dpadAdjustmentX = -std::numeric_limits<float>::infinity();
+    record.sfxVolume = 0.5f;
+    const std::string text = platform::JsonText(CloudHelper::SaveDataToJson(record));
+    const auto written = platform::ParseJson(text);
+    ASSERT_TRUE(written);
+    for (const char* key : {"kiPercent", "timeSpentPuffing", "dpadAdjustmentX"}) {
+        EXPECT_TRUE(written->at(key).is_number()) << key << " is written as a number";
+    }
+    const auto back = CloudHelper::JsonToSaveData(text);
+    ASSERT_TRUE(back) << "the copy stays readable";
+    EXPECT_EQ(back->minutesPlayed, 30);
+    EXPECT_EQ(back->kiPercent, fresh.kiPercent);
+    EXPECT_EQ(back->timeSpentPuffing, fresh.timeSpentPuffing);
+    EXPECT_EQ(back->dpadAdjustmentX, fresh.dpadAdjustmentX);
+    EXPECT_EQ(back->sfxVolume, 0.5f);
+
+    // A copy stored before, with null in a float field, is read too.
+    std::string error;
+    const auto older = CloudHelper::JsonToSaveData(R"({"minutesPlayed": 12, "kiPercent": null, "masterVolume": null})", &error);
+    ASSERT_TRUE(older) << error;
+    EXPECT_EQ(older->minutesPlayed, 12);
+    EXPECT_EQ(older->kiPercent, fresh.kiPercent);
+    EXPECT_EQ(older->masterVolume, fresh.masterVolume);
+    EXPECT_FALSE(CloudHelper::JsonToSaveData(R"({"metBoss": null})")) << "null is still no boolean";
 }
 
 }  // namespace

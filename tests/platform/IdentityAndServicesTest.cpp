@@ -132,11 +132,11 @@ TEST_F(AnalyticsTest, TheDefaultAppendsOneJsonLinePerCall) {
 }
 
 TEST_F(AnalyticsTest, TheReadinessCheckAnswersOnALaterFrame) {
-    std::optional<bool> ready;
-    platform::Analytics::CheckReadyAsync([&](bool r) { ready = r; });
-    EXPECT_FALSE(ready);
+    std::optional<platform::Analytics::Status> status;
+    platform::Analytics::CheckReadyAsync([&](platform::Analytics::Status s) { status = s; });
+    EXPECT_FALSE(status);
     RunFrames(1);
-    EXPECT_EQ(ready, true);
+    EXPECT_EQ(status, platform::Analytics::Status::AVAILABLE);
 }
 
 TEST_F(AnalyticsTest, AnInstalledServiceReplacesTheDefault) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Camera.h"
 #include "engine/Time.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
@@ -16,7 +17,10 @@
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
 #include "kit/AlertMessage.h"
+#include "shell/CameraShake.h"
+#include "shell/EnforceAspectRatio.h"
 #include "shell/Game.h"
+#include "shell/Parallax.h"
 #include "kit/Jukebox.h"
 #include "tests/support/SceneFixture.h"
 
@@ -70,6 +74,32 @@ TEST_F(BuiltScene, FadesAndAlertsWorkOnTheBuiltObjects) {
     RunFrames(1);
     EXPECT_TRUE(closed);
     EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(BuiltScene, TheCameraCarriesItsFollowerShakeAndLetterbox) {
+    RunFrames(1);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->GetComponent<EnforceAspectRatio>(), nullptr);
+    Parallax* follower = camera->GetComponent<Parallax>();
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(Game::instance->GetParallax(), follower);
+    auto* shake = camera->GetComponent<CameraShake>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_FALSE(shake->enabled()) << "still until a shake starts";
+
+    const engine::Vec3 before = camera->transform().position();
+    Game::instance->Screenshake(0.5f, 1);
+    RunFrames(3);
+    EXPECT_NE(camera->transform().position(), before);
+    RunSeconds(1);
+    EXPECT_EQ(camera->transform().position(), before) << "back in place when the shake ends";
+    Game::instance->Screenshake(5, 1);
+    RunFrames(2);
+    Game::instance->StopScreenshake();
+    EXPECT_EQ(camera->transform().position(), before);
+    EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+    EXPECT_NE(camera->GetComponent<Parallax>(), nullptr) << "the follower is kept";
 }
 
 }  // namespace

@@ -211,6 +211,69 @@ TEST_F(AccountsTest, ATransientFailureIsRetriedAFewTimesWithAPause) {
     EXPECT_FALSE(request.createAccount);
 }
 
+TEST_F(AccountsTest, EveryLogInHasItsOwnBudgetOfTransientRetries) {
+    const auto transient = ScriptedBackend::HttpFailure(0, "", "Failed to receive data from the server");
+    // A link that needed every retry and then got through leaves nothing used up for the next.
+    for (int i = 0; i < CloudHelper::MAX_IMMEDIATE_RETRIES; ++i) backend->AnswerOperation("LinkCustomId", transient);
+    backend->AnswerOperation("LinkCustomId", ScriptedBackend::Succeeds(platform::NoResult{}));
+    std::string linked;
+    CloudHelper::AddGuidToExistingAccount("my-id", [&](const std::string& guid) { linked = guid; });
+    RunSeconds(5);
+    EXPECT_EQ(linked, "my-id");
+
+    // Two log-ins at the same time, each with as many transient failures as one may have.
+    for (const char* operation : {"LoginWithDeviceId", "LoginWithCustomId"}) {
+        for (int i = 0; i < CloudHelper::MAX_IMMEDIATE_RETRIES; ++i) backend->AnswerOperation(operation, transient);
+        backend->AnswerOperation(operation, ScriptedBackend::Succeeds(Account("ACC")));
+    }
+    int done = 0;
+    CloudHelper::LogInWithAndroidDeviceId([&] { ++done; });
+    CloudHelper::LogInWithCustomId("guid", [&] { ++done; });
+    RunSeconds(5);
+    EXPECT_EQ(Shown(), "") << "no connection alert";
+    EXPECT_EQ(done, 2);
+}
+
+TEST_F(AccountsTest, WithoutABackendEveryLogInEndsInTheConnectionAlert) {
+    CloudHelper::backend = nullptr;
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"TemporaryLogIn", [] { CloudHelper::TemporaryLogIn([] { ADD_FAILURE(); }); }},
+        {"LogInWithEmail",
+         [] { CloudHelper::LogInWithEmail("kenji@example.com", "pw", [](const auto&) { ADD_FAILURE(); }, [] { ADD_FAILURE(); }); }},
+        {"LogInWithAndroidDeviceId", [] { CloudHelper::LogInWithAndroidDeviceId([] { ADD_FAILURE(); }); }},
+        {"LogInWithCustomId", [] { CloudHelper::LogInWithCustomId("guid", [] { ADD_FAILURE(); }); }},
+        {"CreateAccountWithGuid", [] { CloudHelper::CreateAccountWithGuid([] { ADD_FAILURE(); }); }},
+        {"AddGuidToExistingAccount", [] { CloudHelper::AddGuidToExistingAccount("id", [](const auto&) { ADD_FAILURE(); }); }},
+    };
+    for (const auto& [name, start] : operations) {
+        SCOPED_TRACE(name);
+        log.Clear();
+        start();
+        RunFrames(2);
+        EXPECT_EQ(Shown(), CloudHelper::ConnectionErrorMessage() + "|Try Again") << "the caller is not left waiting";
+        EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, std::string("CloudHelper: No backend client for ") + name));
+        PressAlertButton();
+        RunFrames(2);
+        EXPECT_EQ(Shown(), CloudHelper::ConnectionErrorMessage() + "|Try Again") << "trying again asks again";
+        alert->msgBox->SetActive(false);
+        alert->afterClose = nullptr;
+        engine::Time::SetTimeScale(1);
+    }
+
+    // The operations that have an error callback hear of it there.
+    std::vector<std::string> failures;
+    CloudHelper::LoadPolicies([](const std::string&, int, const std::string&, int) { ADD_FAILURE(); },
+                              [&] { failures.push_back("policies"); });
+    CloudHelper::AddUsernameAndPasswordToAccount("kenji@example.com", "pw", [] { ADD_FAILURE(); },
+                                                 [&](const std::string& message) { failures.push_back(message); });
+    CloudHelper::SendPasswordResetEmail("kenji@example.com", [] { ADD_FAILURE(); },
+                                        [&](bool notUsable) { failures.push_back(notUsable ? "unusable" : "usable"); });
+    RunFrames(2);
+    EXPECT_EQ(failures, (std::vector<std::string>{"policies",
+                                                  CloudHelper::LinkErrorMessage(Code::SERVICE_UNAVAILABLE), "usable"}));
+    EXPECT_EQ(Shown(), "");
+}
+
 TEST_F(AccountsTest, TheTemporaryLogInUsesTheVisitorAccountAndSetsNothing) {
     CloudHelper::accountId = "EARLIER";
     int done = 0;

@@ -38,6 +38,34 @@ TEST_F(ShellTest, ChainedFollowersMoveTargetFirstWhateverTheCallOrder) {
     EXPECT_FLOAT_EQ(At(a).x, 5);  // moved with B in the same frame, not a step behind
 }
 
+// Followers that follow each other, or themselves, take one step each and keep their offsets
+// instead of recursing for ever.
+TEST_F(ShellTest, FollowersInACycleStepOnceEach) {
+    auto* a = Make("A");
+    a->transform().SetPosition({-5, 3, 0});
+    auto* followA = a->AddComponent<Parallax>();
+    auto* b = Make("B");
+    b->transform().SetPosition({2, 1, 0});
+    auto* followB = b->AddComponent<Parallax>();
+    followA->parallaxTarget = b;
+    followB->parallaxTarget = a;
+    auto* self = Make("Self");
+    self->transform().SetPosition({7, 7, 0});
+    self->AddComponent<Parallax>()->parallaxTarget = self;
+    RunFrames(2);
+    MoveBy(a, {10, 0, 0});
+    RunFrames(1);
+    // A steps first: it lets B follow it, then keeps its offset to B, so both end 10 further on.
+    EXPECT_FLOAT_EQ(At(a).x, 5);
+    EXPECT_FLOAT_EQ(At(b).x, 12);
+    RunFrames(3);
+    EXPECT_FLOAT_EQ(At(a).x, 5);
+    EXPECT_FLOAT_EQ(At(b).x, 12);
+    EXPECT_EQ(At(self), (engine::Vec3{7, 7, 0}));
+    EXPECT_TRUE(followA->hasUpdatedThisFrame && followB->hasUpdatedThisFrame);
+    EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+}
+
 TEST_F(ShellTest, NoPhysicsStepNoMove) {
     // With 0.01 s frames, only every other frame has a physics step.
     host.SetFrameStep(0.01);
@@ -248,6 +276,38 @@ TEST_F(BoundaryTest, CancellingLeavesTheFollowerAlone) {
     EXPECT_FALSE(point->currentlyActive);
     EXPECT_FALSE(CameraBoundaryPoint::activeBoundaryPoint);
     EXPECT_FALSE(follower->enabled());
+}
+
+// Before the boundaries are set up a point holds nothing; the first set-up needs the player.
+class BoundaryBeforeSetUpTest : public BoundaryTest {
+protected:
+    void SetUp() override { RunFrames(2); }
+};
+
+TEST_F(BoundaryBeforeSetUpTest, APointHoldsNothingUntilTheBoundariesAreSetUp) {
+    auto* point = MakePoint({30, 0, 0});
+    const auto camera = Walk(28, 1);
+    EXPECT_FALSE(point->currentlyActive);
+    EXPECT_FALSE(CameraBoundaryPoint::activeBoundaryPoint);
+    EXPECT_TRUE(follower->enabled());
+    EXPECT_FLOAT_EQ(camera.back(), 28) << "the camera went on with the player";
+    EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+
+    Walk(0, 5);
+    CameraBoundaryPoint::SetUpBoundaries();
+    Walk(28, 1);
+    EXPECT_TRUE(point->currentlyActive) << "held once set up";
+}
+
+TEST_F(BoundaryBeforeSetUpTest, SettingUpWithoutThePlayerIsLoggedAndSetsNothing) {
+    scene.Destroy(playerObject);
+    RunFrames(1);
+    ASSERT_EQ(Player::instance, nullptr);
+    CameraBoundaryPoint::SetUpBoundaries();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "CameraBoundaryPoint: cannot set up boundaries"));
+    EXPECT_FALSE(CameraBoundaryPoint::mainParallax);
+    EXPECT_EQ(CameraBoundaryPoint::leftEdgeDistance, 0);
+    EXPECT_EQ(CameraBoundaryPoint::rightEdgeDistance, 0);
 }
 
 // --- Shake

@@ -116,11 +116,30 @@ TEST_F(AnalyticsReadinessTest, ReadyServiceSetsTheFlagLater) {
     EXPECT_TRUE(game->IsAnalyticsReady());
 }
 
-TEST_F(AnalyticsReadinessTest, UnavailableServiceIsLoggedAndLeavesTheFlag) {
-    platform::Analytics::SetDefault(std::make_shared<platform::JsonLinesAnalytics>("/nonexistent/dir/analytics.jsonl"));
-    RunFrames(3);
-    EXPECT_FALSE(game->IsAnalyticsReady());
-    EXPECT_EQ(log.Count(engine::LogLevel::ERROR, "analytics"), 1);
+TEST_F(AnalyticsReadinessTest, UnavailableServiceIsLoggedByItsStatusAndLeavesTheFlag) {
+    const struct {
+        const char* file;
+        const char* status;
+    } cases[] = {
+        {"/nonexistent/dir/analytics.jsonl", "UNAVAILABLE_MISSING"},
+        {"/", "UNAVAILABLE_OTHER"},  // a folder where the file should be
+    };
+    RunFrames(3);  // the fixture's game has asked the recorder
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        log.Clear();
+        platform::Analytics::SetDefault(std::make_shared<platform::JsonLinesAnalytics>(c.file));
+        auto* checking = Make("Checking game");
+        Game* asking = checking->AddComponent<Game>();
+        RunFrames(3);
+        EXPECT_FALSE(asking->IsAnalyticsReady());
+        EXPECT_EQ(log.Count(engine::LogLevel::ERROR, "analytics"), 1);
+        EXPECT_EQ(log.Count(engine::LogLevel::ERROR,
+                            std::string("Game: Could not resolve all analytics dependencies: ") + c.status),
+                  1);
+        scene.Destroy(checking);
+        RunFrames(1);
+    }
 }
 
 TEST_F(AnalyticsReadinessTest, AnAnswerAfterGameIsGoneIsHarmless) {

@@ -203,7 +203,8 @@ TEST_F(AsyncSceneChangeTest, NeverCompletedGivesUpAfterTheLimit) {
     EXPECT_LT(probe.timedOutAt, 0);
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
     RunUntilDone(h);
-    EXPECT_NEAR(probe.timedOutAt - start, Game::ASYNC_SCENE_CHANGE_TIME_LIMIT, 2 * FRAME);
+    // The limit counts from the end of the fade to black.
+    EXPECT_NEAR(probe.timedOutAt - start, TO_EVENT + Game::ASYNC_SCENE_CHANGE_TIME_LIMIT, 4 * FRAME);
     EXPECT_LT(probe.doneBeforeFadingInAt, 0);
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR, "did not complete"), 1);
     EXPECT_FALSE(player->isPaused);
@@ -212,6 +213,48 @@ TEST_F(AsyncSceneChangeTest, NeverCompletedGivesUpAfterTheLimit) {
     probe.complete();
     RunFrames(2);
     EXPECT_LT(probe.doneBeforeFadingInAt, 0);
+}
+
+// An alert stops the game clock: neither a fade held behind it nor a wait while it is open uses
+// up the limit.
+TEST_F(AsyncSceneChangeTest, TimeWithTheGameClockStoppedDoesNotCount) {
+    const double limit = Game::ASYNC_SCENE_CHANGE_TIME_LIMIT;
+    RunFrames(1);
+    AsyncProbe probe;
+    engine::RoutineHandle h = Start(probe);
+    engine::Time::SetTimeScale(0);
+    RunSeconds(limit + 5);  // the fade to black is held
+    engine::Time::SetTimeScale(1);
+    RunSeconds(TO_EVENT + 1);
+    ASSERT_TRUE(game->IsFadedOut());
+    engine::Time::SetTimeScale(0);
+    RunSeconds(limit + 5);  // the wait is held
+    engine::Time::SetTimeScale(1);
+    RunSeconds(limit - 3);
+    EXPECT_LT(probe.timedOutAt, 0) << "the limit counts only running time after the fade";
+    probe.complete();
+    RunUntilDone(h);
+    EXPECT_GT(probe.doneBeforeFadingInAt, 0) << "the caller's set-up runs";
+    EXPECT_LT(probe.timedOutAt, 0);
+    EXPECT_EQ(log.Count(engine::LogLevel::ERROR, "did not complete"), 0);
+}
+
+TEST_F(ShellTest, TwoSceneChangesStartedTogetherBothRunTheirEventAndEndClear) {
+    RunFrames(2);
+    int first = 0, second = 0;
+    engine::Event<> e1, e2;
+    e1.Add([&] { ++first; });
+    e2.Add([&] { ++second; });
+    engine::RoutineHandle a = game->DoSceneChange({30, 0, 0}, e1);
+    engine::RoutineHandle b = game->DoSceneChange({60, 0, 0}, e2);
+    RunUntilDone(a);
+    RunUntilDone(b);
+    RunFrames(2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(player->isPaused);
+    EXPECT_FALSE(game->IsFadingInOrOut());
+    EXPECT_FLOAT_EQ(OverlayAlpha(), 0) << "the screen is clear";
 }
 
 TEST_F(AsyncSceneChangeTest, LateCompletionAfterGameIsGoneIsHarmless) {
@@ -282,6 +325,18 @@ TEST_F(ShellTest, UiAndControlSwitches) {
         for (std::size_t j = 0; j < objects.size(); ++j) EXPECT_EQ(objects[j]->activeSelf(), steps[i].active[j]) << i << "," << j;
         EXPECT_TRUE(game->statsPanel->activeSelf()) << i;
     }
+}
+
+TEST_F(ShellTest, HidingTheUIReleasesAHeldButton) {
+    RunFrames(1);
+    tapHandler->OnAButtonPress();
+    RunFrames(3);
+    ASSERT_TRUE(TapHandler::IsButton(TapHandler::GET_A_STATE, KeyState::DOWN));
+    game->HideUI();
+    RunFrames(1);
+    EXPECT_TRUE(TapHandler::IsButton(TapHandler::GET_A_STATE, KeyState::RELEASE));
+    RunFrames(2);
+    EXPECT_FALSE(TapHandler::IsButton(TapHandler::GET_A_STATE, KeyState::DOWN)) << "it does not stay held";
 }
 
 TEST_F(ShellTest, HidingControlsReleasesAHeldButton) {

@@ -96,6 +96,58 @@ TEST_F(AlertTest, AWaitingMessageWithoutTextStillOpensAndCallsBack) {
     EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
+// The waiting message opens in its turn whatever becomes of the component's own object: it may
+// sit on the box itself (closing makes it inactive) or under a screen that is hidden meanwhile.
+TEST_F(AlertTest, TheQueueDoesNotDependOnTheComponentsObjectStayingActive) {
+    auto* onBox = Make("Box with its alert");
+    onBox->SetActive(false);
+    auto* selfHosted = onBox->AddComponent<AlertMessage>();
+    selfHosted->msgBox = onBox;
+    selfHosted->message = Make("Message", &onBox->transform())->AddComponent<engine::Text>();
+    selfHosted->buttonLabel = Make("Label", &onBox->transform())->AddComponent<engine::Text>();
+    RunFrames(1);
+    const struct {
+        const char* name;
+        AlertMessage* alert;
+        std::function<void()> afterClosing;
+    } cases[] = {
+        {"on the box", selfHosted, [] {}},
+        {"under a hidden screen", alert, [&] { alert->object().SetActive(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        log.Clear();
+        c.alert->ShowMessage("first", "OK", [&] { calls.push_back("first"); });
+        c.alert->ShowMessage("second", "OK", [&] { calls.push_back("second"); });
+        c.alert->Close();
+        c.afterClosing();
+        RunSeconds(AlertMessage::QUEUED_MESSAGE_DELAY + 0.1);
+        ASSERT_TRUE(c.alert->IsOpen()) << "the waiting message opened";
+        EXPECT_EQ(c.alert->message->text, "second");
+        c.alert->Close();
+        EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+        c.alert->ShowMessage("third");
+        EXPECT_TRUE(c.alert->IsOpen()) << "the queue slot is free again";
+        c.alert->Close();
+        EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+        EXPECT_EQ(engine::Time::timeScale(), 1);
+    }
+}
+
+TEST_F(AlertTest, WithoutABoxAMessageIsLoggedAndItsCallbackRuns) {
+    RunFrames(1);
+    alert->msgBox = nullptr;
+    alert->ShowMessage("lost", "OK", [&] { calls.push_back("lost"); });
+    EXPECT_EQ(calls, std::vector<std::string>{"lost"}) << "nobody waits on it";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "AlertMessage: no message box"));
+    EXPECT_FALSE(alert->IsOpen());
+    EXPECT_EQ(engine::Time::timeScale(), 1) << "the clock runs on";
+    alert->Close();
+    alert->ShowMessage("again", "OK", [&] { calls.push_back("again"); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"lost", "again"})) << "nothing took the queue slot";
+}
+
 TEST_F(AlertTest, TheSavedTimeScaleComesBack) {
     RunFrames(1);
     for (float before : {0.5f, 0.0f, 2.0f}) {
@@ -269,6 +321,24 @@ TEST_F(TipTest, ATipOverAnotherClosesItFirst) {
     EXPECT_FALSE(game->mainUICanvas->activeSelf());
     tips->CloseTip();
     EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "dodge"}));
+}
+
+TEST_F(TipTest, ATipOpenedFromTheClosingTipsCallbackKeepsTheUIHidden) {
+    RunFrames(1);
+    tips->ShowTip(stamina, [&] {
+        calls.push_back("stamina");
+        tips->ShowTip(dodge, [&] { calls.push_back("dodge"); });
+    });
+    tips->CloseTip();
+    EXPECT_EQ(calls, std::vector<std::string>{"stamina"});
+    EXPECT_TRUE(dodge->activeSelf());
+    EXPECT_TRUE(tips->IsActive());
+    EXPECT_EQ(tips->GetCurrentTip(), dodge);
+    EXPECT_FALSE(game->mainUICanvas->activeSelf()) << "the next tip is up: the UI stays hidden";
+    tips->CloseTip();
+    EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "dodge"}));
+    EXPECT_TRUE(game->mainUICanvas->activeSelf());
+    EXPECT_FALSE(tips->IsActive());
 }
 
 TEST_F(TipTest, CloseWithNoTipDoesNothing) {

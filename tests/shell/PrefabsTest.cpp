@@ -57,8 +57,8 @@ TEST_F(PrefabsTest, WakingLoadsCoinsEquipmentAndCollectibles) {
     EXPECT_EQ(Prefabs::instance, prefabs);
 
     ASSERT_EQ(prefabs->moneyPrefabs.size(), static_cast<std::size_t>(CombatTemplates::COIN_TEMPLATE_COUNT));
-    EXPECT_EQ(prefabs->moneyPrefabs.front()(scene, nullptr)->name(), "Coin_0");
-    EXPECT_EQ(prefabs->moneyPrefabs.back()(scene, nullptr)->name(), "Coin_8");
+    EXPECT_EQ(prefabs->moneyPrefabs.front().Instantiate(scene)->object().name(), "Coin_0");
+    EXPECT_EQ(prefabs->moneyPrefabs.back().Instantiate(scene)->object().name(), "Coin_8");
     EXPECT_TRUE(log.Contains(LogLevel::INFO, "Prefabs: Loaded 9 money assets"));
 
     EXPECT_EQ(prefabs->equipmentCache.size(), 77u);
