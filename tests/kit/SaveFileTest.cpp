@@ -386,8 +386,11 @@ TEST_F(SaveFileTest, ALegacyPasswordStaysInTheRecordUntilProtectedStorageTakesIt
     old.emailAddress = "kenji@example.com";
     old.password = "hunter22";
     WriteSaveFile(old);
-    const fs::path blocked = folder / "credentials.json.tmp";
-    fs::create_directory(blocked);
+    // A folder with something in it stands where the credential file goes (once the store has
+    // read its file, so it is not moved aside as damaged).
+    platform::CredentialStore::Shared();
+    const fs::path blocked = folder / "credentials.json";
+    fs::create_directories(blocked / "blocked");
     SaveFile* saveFile = StartSaveFile();
 
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Could not keep the legacy password in protected storage"));
@@ -399,7 +402,7 @@ TEST_F(SaveFileTest, ALegacyPasswordStaysInTheRecordUntilProtectedStorageTakesIt
     EXPECT_EQ(request.data.at(CloudHelper::PLAYER_DATA_KEY_EXTRA_SAVE_DATA).find("hunter22"), std::string::npos)
         << "the server copy never carries it";
 
-    fs::remove(blocked);
+    fs::remove_all(blocked);
     RunSeconds(3);
     ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
     EXPECT_FALSE(saveFile->data.password.has_value()) << "moved once storage can be written";
