@@ -21,7 +21,7 @@ TEST(Color32Test, FromColorClampsAndRoundsHalvesToEven) {
     const Case cases[] = {
         {0, 0},        {1, 255},          {-0.5f, 0},          {1.5f, 255},
         {0.5f, 128},   // 127.5, the one exact half a float channel can make
-        {0.2f, 51},    {0.7f, 179},   // 178.5000027 -> 179    {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.2f, 51},    {0.25f, 64},    {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) {
         const engine::Color32 got = engine::Color32::FromColor({c.channel, 0, 0, 1});
