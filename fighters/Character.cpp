@@ -29,7 +29,8 @@ engine::AudioSource* Character::PlaySound(const engine::AudioClipPtr& clip, floa
 }
 
 engine::Decimal Character::GetEffectivePowerLevel() const {
-    const float percent = maxStamina > 0 ? stamina / maxStamina * 100 : 0;
+    // Percent first, so a stamina of exactly 60 of 100 is 60 and not a hair above it.
+    const double percent = maxStamina > 0 ? static_cast<double>(stamina) * 100 / maxStamina : 0;
     // Exact decimal factors, so a full-stamina power level comes back unchanged.
     static const engine::Decimal F97 = engine::Decimal::Parse("0.97"), F95 = engine::Decimal::Parse("0.95"),
                                  F93 = engine::Decimal::Parse("0.93"), F90 = engine::Decimal::Parse("0.90"),
