@@ -25,6 +25,17 @@ public:
         if (drawMode != DrawMode::SIMPLE) return size;
         return sprite ? sprite->size : Vec2{0, 0};
     }
+
+    // Sets the drawn width and keeps the drawn height. A sprite in simple mode has no width of its
+    // own to set, so it first becomes sliced at its sprite's size (it looks the same until the
+    // width changes).
+    void SetDrawnWidth(float width) {
+        if (drawMode == DrawMode::SIMPLE) {
+            size = DrawnSize();
+            drawMode = DrawMode::SLICED;
+        }
+        size.x = width;
+    }
 };
 
 }  // namespace engine

@@ -2,9 +2,11 @@
 // The base of every fighter. This is the least form the shell needs so far; the fighter model
 // fills in vitals, power, moves and behaviour.
 #include <algorithm>
+#include <functional>
 
 #include "engine/Audio.h"
 #include "engine/Decimal.h"
+#include "engine/Event.h"
 #include "fighters/Paperdoll.h"
 #include "shell/Speaker.h"
 
@@ -75,6 +77,28 @@ public:
     // A speech bubble follows the fighter and closes when he falls.
     engine::Component& SpeakerComponent() override { return *this; }
     float SpeakerHealth() const override { return health; }
+
+    // --- What the HUD reads: stamina pause, cooldowns, hits and effective power.
+    // The longest pause in stamina regeneration after a hit.
+    static constexpr float MAX_NO_STAMINA_REGEN_TIME = 8;
+    // Seconds of stamina-regeneration pause left, within 0 .. MAX_NO_STAMINA_REGEN_TIME.
+    float noStaminaRegenTime = 0;
+    // When each move can be used again, in game time (0: ready).
+    float blastCooldownEndTime = 0;
+    float beamCooldownEndTime = 0;
+    float waveCooldownEndTime = 0;
+    float waveFistCooldownEndTime = 0;
+    float gutBlenderCooldownEndTime = 0;
+    float thousandFangCooldownEndTime = 0;
+    float shadowKickCooldownEndTime = 0;
+    // Called with (wasBlocking, blockSuccessful) whenever the fighter takes a hit. A listener that
+    // can outlive the fighter, or die before it, removes itself.
+    using OnHit = std::function<void(bool wasBlocking, bool blockSuccessful)>;
+    engine::Event<bool, bool> onHitListeners;
+
+    // The power level scaled by how much stamina is left, as a share of maxStamina: above 70 %
+    // the full power, then 0.97, 0.95, 0.93 and 0.90 above 60, 50, 40 and 30 %, else 0.87.
+    engine::Decimal GetEffectivePowerLevel() const;
 
 protected:
     // What pausing does to this kind of fighter.

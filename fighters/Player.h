@@ -133,8 +133,6 @@ public:
     TrainingMethod::Mode trainingMode = TrainingMethod::Mode::BOXING_BAG_1;
     // The power level without buffs.
     engine::Decimal basePowerLevel;
-    // The gold balance.
-    BigNumber gold;
     // The flat bonuses of gear and scrolls: experience per training tick, gold per kill.
     double expFlatBonus = 0;
     BigNumber goldFlatBonus;
@@ -174,6 +172,29 @@ public:
     void GiveBackTimeAway(float seconds);
     // Offline time regenerates a third of a ki a second, within 0 .. maxKi.
     void RegenerateOfflineKi(float seconds);
+
+    // --- Level, currencies and timed bonuses, as the HUD shows them.
+    // Experience towards the next level, and what that level needs.
+    double exp = 0;
+    double expRequired = 100;
+    // The gold balance, and the part of it dropped but not yet picked up.
+    BigNumber gold;
+    BigNumber uncollectedGold;
+    // The premium-token balance.
+    int morvaneTokens = 0;
+    double nuggetsOfWisdom = 0;
+    double unrealisedWisdom = 0;
+    double uncollectedUnrealisedWisdom = 0;
+    // When each timed bonus ends, on the real-time clock since start-up (0 or past: not running).
+    float staminaPillEndTime = 0;
+    float xpUpEndTime = 0;
+    float neuroPillEndTime = 0;
+    float soulOrbEndTime = 0;
+    float autoTapperEndTime = 0;
+    float collectionBoostEndTime = 0;
+    float overchargeEndTime = 0;
+    // The invigoration level (0: none).
+    int invigoration = 0;
 
     void Awake() override;
     void OnDestroy() override;

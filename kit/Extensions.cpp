@@ -252,3 +252,20 @@ engine::Decimal Extensions::Op(const engine::Decimal& d, int decimalPlaces,
     for (int i = 0; i < decimalPlaces; ++i) factor *= 10;
     return fn(d * factor) / factor;
 }
+
+std::string Extensions::FormatWholeNumber(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    const double rounded = std::round(value);
+    // Beyond 15 digits the display's own digit rules take over.
+    if (std::fabs(rounded) >= 1e15) return FormatNumber(BigNumber(rounded), 100);
+    const long long whole = static_cast<long long>(std::fabs(rounded));
+    std::string digits = std::to_string(whole);
+    std::string out;
+    if (rounded < 0) out += '-';
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}

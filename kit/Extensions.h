@@ -42,6 +42,10 @@ public:
     // A power level in full: FormatNumber with the limit 160 and never a suffix.
     static std::string ToStringPower(const engine::Decimal& value);
 
+    // A whole number with "," between thousands and no decimals (the "n0" display of counts and
+    // timers): rounded half away from zero. Values that are not finite get the fixed texts above.
+    static std::string FormatWholeNumber(double value);
+
     // Half away from zero to 5 places, then to `places` (0 to 15); |d| of 10^16 and more, infinities
     // and NaN come back unchanged. BigNumber rests on this.
     static double Round(double d, int places);

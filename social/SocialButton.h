@@ -1,0 +1,23 @@
+#pragma once
+// The HUD's chat button. This is the least form the shell needs so far: whether its social screen
+// is open. The chat fills in the button's behaviour.
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+
+class SocialButton : public engine::Component {
+public:
+    // The HUD's button; empty while none exists in the scene.
+    static inline SocialButton* instance = nullptr;
+
+    // The social screen the button opens (scene reference).
+    engine::Ref<engine::Object> socialScreen;
+
+    // True when the button exists and its social screen is active.
+    static bool IsOpen() { return instance && instance->socialScreen && instance->socialScreen->activeInHierarchy(); }
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+};
