@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "combat/Enemy.h"
-#include "engine/Component.h"
 #include "engine/Decimal.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "fighters/Character.h"
 #include "shell/BigNumber.h"
 #include "shell/Jukebox.h"
 
-class CombatScreen : public engine::Component {
+class CombatScreen : public engine::Singleton<CombatScreen> {
 public:
     enum class Zone {
         WORLD_MAP = -1,
@@ -61,8 +61,7 @@ public:
         std::vector<Character::Skill> bossSkills;
     };
 
-    // The scene's combat screen; empty outside a scene that has one.
-    static inline CombatScreen* instance = nullptr;
+    // `instance` is the scene's combat screen; empty outside a scene that has one.
 
     // The player's current stage position and its record (empty when none is loaded).
     int zoneNumber = 0;
@@ -92,9 +91,4 @@ public:
     std::string GetActName() const;
     // 1 to 12 as Roman numerals; any other number in decimal.
     static std::string ToRomanNumeral(int i);
-
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 };

@@ -4,7 +4,8 @@
 // so the next scene, and the next test, starts clean without a list of its own to keep.
 //
 // Register next to the statics, in the source file of their class:
-//   const bool REGISTERED = engine::SceneStatics::Register([] { Foo::count = 0; Foo::names.clear(); });
+//   [[maybe_unused]] const bool REGISTERED =
+//       engine::SceneStatics::Register([] { Foo::count = 0; Foo::names.clear(); });
 #include <functional>
 
 namespace engine {

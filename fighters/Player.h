@@ -6,12 +6,13 @@
 
 #include "engine/Decimal.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "fighters/Character.h"
 #include "items/Equipment.h"
 #include "shell/BigNumber.h"
 #include "training/TrainingMethod.h"
 
-class Player : public Character {
+class Player : public engine::Singleton<Player, engine::SingletonClaim::ON_WAKE, Character> {
 public:
     // The collectible sets, stored and sent as their integer values. The item sets run from 101
     // to 121 without gaps; members are added here as code comes to name them.
@@ -39,8 +40,8 @@ public:
         MUTE = 64,
     };
 
-    // The scene's player; empty until its component wakes and again once it is destroyed.
-    static inline Player* instance = nullptr;
+    // `instance` is the scene's player; empty until its component wakes and again once it is
+    // destroyed.
 
     // The player's chosen name; empty until the character has been created. It comes from outside
     // the game: escape it before putting it into rich text.
@@ -60,9 +61,4 @@ public:
     // True when the current enemy is close enough to fight. The fighter model fills in the
     // distance test; until then no enemy is ever in range.
     virtual bool IsEnemyInCombatRange() const { return false; }
-
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 };

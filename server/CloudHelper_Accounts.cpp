@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceId.h"
 #include "server/CloudHelper.h"
@@ -17,6 +18,7 @@ constexpr const char* TRANSIENT_FAILURE = "Failed to receive data";
 
 // Transient failures retried in a row; any log-in that gets through, or an alert, starts again.
 int transientRetries = 0;
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { transientRetries = 0; });
 
 bool HasBackend(const char* operation) {
     if (CloudHelper::backend) return true;

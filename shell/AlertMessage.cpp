@@ -5,14 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 
-void AlertMessage::Awake() {
-    instance = this;
-    afterClose = {};
-}
-
-void AlertMessage::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void AlertMessage::Awake() { afterClose = {}; }
 
 void AlertMessage::ShowMessage(const std::string& msg) { ShowMessage(msg, DEFAULT_BUTTON_LABEL, {}); }
 

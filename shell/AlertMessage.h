@@ -14,14 +14,13 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Singleton.h"
 #include "engine/Text.h"
 
-class AlertMessage : public engine::Component {
+class AlertMessage : public engine::Singleton<AlertMessage> {
 public:
     static constexpr const char* DEFAULT_BUTTON_LABEL = "CLOSE";
     static constexpr float QUEUED_MESSAGE_DELAY = 2;
-
-    static inline AlertMessage* instance = nullptr;
 
     // Scene-set: the box (a message is open while it is active), its body text and button caption.
     engine::Ref<engine::Object> msgBox;
@@ -49,7 +48,6 @@ public:
     engine::Routine ShowQueuedMessage();
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     static engine::Routine ShowQueuedMessageRoutine(engine::Ref<AlertMessage> self);

@@ -18,13 +18,13 @@
 #include "engine/Animator.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
-#include "engine/Component.h"
+#include "engine/Singleton.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "fighters/Player.h"
 
-class Prefabs : public engine::Component {
+class Prefabs : public engine::Singleton<Prefabs> {
 public:
     // One equipment piece's assets; either may be empty when its asset is missing.
     struct EquipmentPrefabData {
@@ -43,8 +43,7 @@ public:
     // The equipment asset names, in loading order; the last is the body's back arm.
     static const std::vector<std::string>& EquipmentAssetNames();
 
-    // The registry; empty until its component wakes and again once it is destroyed.
-    static inline Prefabs* instance = nullptr;
+    // `instance` is the registry; empty until its component wakes and again once it is destroyed.
 
     // --- Set by the scene.
     // Energy attacks.
@@ -111,7 +110,6 @@ public:
     void ClearEnemyCache();
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     void LoadMoneyPrefabs();
