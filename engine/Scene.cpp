@@ -353,7 +353,8 @@ void Scene::FlushDestroys() {
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
 
     // A destroy callback may ask for more destroys; they are done in this same flush.
-    for (int round = 0; round < MAX_DESTROY_ROUNDS && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+    const auto anyQueued = [this] { return !destroyQueue_.empty() || !componentDestroyQueue_.empty(); };
+    for (int round = 0; round < MAX_DESTROY_ROUNDS && anyQueued(); ++round) {
         std::vector<Ref<Component>> componentQueue;
         componentQueue.swap(componentDestroyQueue_);
         std::vector<Ref<Object>> queue;
@@ -400,7 +401,7 @@ void Scene::FlushDestroys() {
         }
         std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) { return seen.count(p.get()) > 0; });
     }
-    if (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    if (anyQueued()) {
         // Destroy callbacks that keep asking for more destroys: the rest waits for the next frame.
         Log::Error("Scene: destroy callbacks still asked for destroys after " + std::to_string(MAX_DESTROY_ROUNDS) +
                    " rounds; the rest is done next frame");
