@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Singleton.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
+#include "engine/Singleton.h"
 #include "fighters/Character.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/Singleton.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "engine/Text.h"
 
 class ConfirmationPopup : public engine::Singleton<ConfirmationPopup> {

@@ -18,9 +18,9 @@
 #include "engine/Animator.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
-#include "engine/Singleton.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "engine/Sprite.h"
 #include "fighters/Player.h"
 

@@ -4,9 +4,9 @@
 // TipCanvas::instance. Main thread only.
 #include <functional>
 
-#include "engine/Singleton.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 
 class TipCanvas : public engine::Singleton<TipCanvas> {
 public:
