@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "combat/Enemy.h"
-#include "engine/Component.h"
 #include "engine/Decimal.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "fighters/Character.h"
 #include "kit/BigNumber.h"
 #include "kit/Jukebox.h"
 
-class CombatScreen : public engine::Component {
+class CombatScreen : public engine::Singleton<CombatScreen> {
 public:
     enum class Zone {
         WORLD_MAP = -1,
@@ -60,8 +60,7 @@ public:
         std::vector<Character::Skill> bossSkills;
     };
 
-    // The scene's combat screen; empty outside a scene that has one.
-    static inline CombatScreen* instance = nullptr;
+    // `instance` is the scene's combat screen; empty outside a scene that has one.
 
     // The player's current stage position and its record (empty when none is loaded).
     int zoneNumber = 0;
@@ -98,9 +97,4 @@ public:
     // The player's gold becomes the server's plus whatever combat picked up that the server has not
     // confirmed yet; without a combat screen the server's alone. Nothing without a player.
     static void SyncPlayerGold(const BigNumber& serverGold);
-
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 };

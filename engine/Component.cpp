@@ -22,15 +22,17 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::RefreshEnabled() {
-    if (!object_ || removed_) return;
+    if (!object_ || removed_ || pendingWake_) return;
     const bool active = object_->activeInHierarchy();
     if (active && !awoken_) {
         awoken_ = true;
+        OnStage(Stage::WAKING);
         Awake();
     }
     const bool should = enabled_ && !removed_ && object_->activeInHierarchy();
     if (should && !enableCalled_) {
         enableCalled_ = true;
+        OnStage(Stage::ENABLING);
         OnEnable();
         if (!started_) scene().QueueStart(this);
     } else if (!should && enableCalled_) {

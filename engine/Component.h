@@ -1,8 +1,12 @@
 #pragma once
 // Base of every behaviour. The scene calls the hooks:
-//   Awake      once, when the object is first active in hierarchy (at once if it already is)
+//   Awake      once, when the object is first active in hierarchy: at once if it already is, or,
+//              for a component added while the scene's build scope is open, when the scope closes
+//              (so the builder's fields are set by then)
 //   OnEnable   after Awake, and each time the component becomes enabled and active
 //   Start      once, at the start of the first frame in which it is enabled and active
+//   EarlyUpdate  each frame in the input phase, before any FixedUpdate or Update, while enabled,
+//              active and started (only on components that override it)
 //   FixedUpdate / Update / LateUpdate   each fixed step / frame while enabled, active and started
 //   OnDisable  when it stops being enabled and active (also before destruction)
 //   OnDestroy  when destroyed, if it ever woke
@@ -44,6 +48,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
+    // Where the frame's input is recorded, so that every Update of the frame reads it whatever
+    // order the components were made in.
+    virtual void EarlyUpdate() {}
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
@@ -56,6 +63,12 @@ public:
     // The app was paused (true) or resumed (false); the app lost (false) or gained (true) focus.
     virtual void OnApplicationPause(bool) {}
     virtual void OnApplicationFocus(bool) {}
+
+protected:
+    // For engine bases that keep state beside the hooks above (Singleton): called just before
+    // Awake, OnEnable and Start, and just after OnDestroy. Game code uses the hooks above.
+    enum class Stage { WAKING, ENABLING, STARTING, DESTROYED };
+    virtual void OnStage(Stage) {}
 
 private:
     friend class Object;
@@ -70,6 +83,7 @@ private:
     bool enableCalled_ = false;
     bool started_ = false;
     bool removed_ = false;
+    bool pendingWake_ = false;  // added in a build scope that has not closed yet
 };
 
 }  // namespace engine

@@ -11,7 +11,6 @@ HeadlessHost::HeadlessHost(Scene& scene, double frameStep) : scene_(scene), step
 void HeadlessHost::RunFrame() {
     if (beforeFrame) beforeFrame(scene_.clock().frameCount + 1);
     Input::BeginFrame();
-    pointers_.Dispatch(scene_);
     scene_.Step(step_);
 }
 

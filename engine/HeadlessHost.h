@@ -1,10 +1,10 @@
 #pragma once
 // Runs the scene without a window: a fixed real-time step per frame, as fast as it can.
 // Input for each frame is written by the beforeFrame hook (tests script it there) as engine::Input
-// events; before each frame the host latches them and sends the pointer events they make.
+// events; before each frame the host latches them, and the scene's frame sends the pointer events
+// they make.
 #include <functional>
 
-#include "engine/Pointer.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -31,7 +31,6 @@ public:
 private:
     Scene& scene_;
     double step_;
-    PointerDispatcher pointers_;
 };
 
 }  // namespace engine

@@ -48,12 +48,16 @@ void Object::PropagateActivation(bool nowActive) {
     }
 }
 
-void Object::Attach(std::unique_ptr<Component> component) {
+void Object::Attach(std::unique_ptr<Component> component, bool earlyUpdate) {
     Component* c = component.get();
     c->object_ = this;
     components_.push_back(std::move(component));
-    scene_.Register(c);
-    if (activeInHierarchy()) c->RefreshEnabled();
+    scene_.Register(c, earlyUpdate);
+    if (scene_.IsBuilding()) {
+        scene_.QueueWake(c);
+    } else if (activeInHierarchy()) {
+        c->RefreshEnabled();
+    }
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -39,13 +40,16 @@ public:
     // True from the moment Destroy was asked for this object or an ancestor.
     bool IsBeingDestroyed() const { return destroying_; }
 
-    // Adds a component. It wakes (and is enabled) at once when the object is active in hierarchy;
-    // it starts before its first frame.
+    // Adds a component. It wakes (and is enabled) at once when the object is active in hierarchy,
+    // unless the scene's build scope is open: then it wakes when the scope closes. It starts
+    // before its first frame.
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        Attach(std::move(owned));
+        // Only components that override EarlyUpdate join the input phase's list.
+        constexpr bool early = !std::is_same_v<decltype(&T::EarlyUpdate), void (Component::*)()>;
+        Attach(std::move(owned), early);
         return raw;
     }
 
@@ -105,7 +109,7 @@ private:
     }
 
     static bool IsRemoved(const Component& c);
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, bool earlyUpdate);
     // Runs the wake/enable or disable callbacks below this object after its hierarchy state may
     // have changed from wasActive.
     void OnHierarchyActiveMaybeChanged(bool wasActive);

@@ -1,5 +1,6 @@
 #include "engine/Pointer.h"
 
+#include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -27,7 +28,7 @@ PointerEvents* PointerDispatcher::FindTopmost(const Scene& scene, Vec2 screenPoi
 void PointerDispatcher::Down(const Scene& scene, int pointer, Vec2 position) {
     PointerEvents* target = FindTopmost(scene, position);
     pressed_[pointer] = target;
-    if (target) target->onPointerDown(position);
+    if (target) Guarded("A pointer-down handler", [&] { target->onPointerDown(position); });
 }
 
 void PointerDispatcher::Up(int pointer, Vec2 position) {
@@ -35,7 +36,7 @@ void PointerDispatcher::Up(int pointer, Vec2 position) {
     if (it == pressed_.end()) return;
     const Ref<PointerEvents> target = it->second;
     pressed_.erase(it);
-    if (target) target->onPointerUp(position);
+    if (target) Guarded("A pointer-up handler", [&] { target->onPointerUp(position); });
 }
 
 void PointerDispatcher::Dispatch(Scene& scene) {

@@ -21,8 +21,8 @@ public:
     Event<Vec2> onPointerUp;
 };
 
-// Turns the frame's touches and the mouse into pointer events. The host runs Dispatch once per
-// frame, after Input::BeginFrame and before the scene's frame, so the events of a frame reach the
+// Turns the frame's touches and the mouse into pointer events. Each scene has one and runs it in
+// its frame's input phase (after the host's Input::BeginFrame), so the events of a frame reach the
 // game before its Update.
 class PointerDispatcher {
 public:

@@ -1,7 +1,8 @@
 #pragma once
 // Weak handles to scene things. Every object and component carries a liveness token; a Ref reads
 // empty once its target has been destroyed, so a delayed callback or a routine can check after
-// every wait whether what it holds is still there.
+// every wait whether what it holds is still there. Using an empty Ref (-> or *) is a failed
+// check, never a touch of freed memory; get() and the bool test are the ways to ask.
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -26,6 +27,9 @@ private:
     std::shared_ptr<char> token_;
 };
 
+// Reports a use of an empty Ref through the assert handler (targetDestroyed: it was set once).
+[[noreturn]] void FailEmptyRef(bool targetDestroyed);
+
 template <typename T>
 class Ref {
 public:
@@ -39,8 +43,8 @@ public:
 
     // The target, or nullptr once it has been destroyed (or when the ref was never set).
     T* get() const { return alive_.expired() ? nullptr : ptr_; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return get() != nullptr; }
 
     void Reset() {
@@ -53,6 +57,12 @@ public:
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
 private:
+    T* Checked() const {
+        T* target = get();
+        if (!target) FailEmptyRef(ptr_ != nullptr);
+        return target;
+    }
+
     T* ptr_ = nullptr;
     std::weak_ptr<char> alive_;
 };

@@ -8,8 +8,11 @@
 
 namespace engine {
 namespace {
-const Clock& CurrentClock() {
+// The clock a wait is measured on: the scene of the routine's component (another scene may be
+// current), or the current scene's for a routine that runs on none.
+const Clock& ClockOf(std::coroutine_handle<Routine::promise_type> h) {
     static const Clock none;
+    if (const RoutineTask* t = h.promise().task; t && t->owner) return t->owner->scene().clock();
     Scene* s = Scene::Current();
     return s ? s->clock() : none;
 }
@@ -87,7 +90,7 @@ void RoutineHandle::Awaiter::await_suspend(std::coroutine_handle<Routine::promis
 
 void WaitAwaiterBase::Suspend(std::coroutine_handle<Routine::promise_type> h, RoutineWait wait) const {
     RoutineTask* t = h.promise().task;
-    wait.setInFrame = CurrentClock().frameCount;
+    wait.setInFrame = ClockOf(h).frameCount;
     if (!t) return;
     t->wait = std::move(wait);
     t->leaf = h;
@@ -96,28 +99,28 @@ void WaitAwaiterBase::Suspend(std::coroutine_handle<Routine::promise_type> h, Ro
 void Seconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     RoutineWait w;
     w.kind = RoutineWait::Kind::GAME_TIME;
-    w.until = CurrentClock().time + seconds;
+    w.until = ClockOf(h).time + seconds;
     Suspend(h, std::move(w));
 }
 
 void RealSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     RoutineWait w;
     w.kind = RoutineWait::Kind::REAL_TIME;
-    w.until = CurrentClock().realtimeSinceStartup + seconds;
+    w.until = ClockOf(h).realtimeSinceStartup + seconds;
     Suspend(h, std::move(w));
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     RoutineWait w;
     w.kind = RoutineWait::Kind::FRAME;
-    w.frame = CurrentClock().frameCount + 1;
+    w.frame = ClockOf(h).frameCount + 1;
     Suspend(h, std::move(w));
 }
 
 void Frames::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     RoutineWait w;
     w.kind = RoutineWait::Kind::FRAME;
-    w.frame = CurrentClock().frameCount + count;
+    w.frame = ClockOf(h).frameCount + count;
     Suspend(h, std::move(w));
 }
 

@@ -4,9 +4,13 @@
 #include <exception>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/Assert.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
+#include "engine/Pointer.h"
+#include "engine/SceneStatics.h"
 
 namespace engine {
 namespace {
@@ -14,10 +18,14 @@ namespace {
 // Clock comparisons forgive rounding, so that 12 frames of 1/60 s make 0.2 s.
 constexpr double CLOCK_EPSILON = 1e-9;
 
-Scene*& CurrentScene() {
-    static Scene* current = nullptr;
-    return current;
+// Live scenes, oldest first. A scene removes itself when it goes, in whatever order scenes go.
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> live;
+    return live;
 }
+
+// Destroy requests made by destroy callbacks are done in the same flush, up to this many rounds.
+constexpr int MAX_DESTROY_ROUNDS = 8;
 
 struct PostedTasks {
     std::mutex mutex;
@@ -34,29 +42,15 @@ void ClearPosted() {
     Posted().tasks.clear();
 }
 
-template <typename F>
-void Guarded(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const CheckFailure&) {
-        throw;  // a failed check in a test must reach the test
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " threw: " + e.what());
-    } catch (...) {
-        Log::Error(std::string(what) + " threw an unknown error");
-    }
-}
-
 }  // namespace
 
-Scene::Scene() {
-    previous_ = CurrentScene();
-    CurrentScene() = this;
-    ClearPosted();
+Scene::Scene() : pointers_(std::make_unique<PointerDispatcher>()) {
+    // Tasks left from scenes that are all gone are not this scene's.
+    if (LiveScenes().empty()) ClearPosted();
+    LiveScenes().push_back(this);
 }
 
 Scene::~Scene() {
-    tearingDown_ = true;
     // Routines first: they point into components.
     for (auto& t : routines_) t->Destroy();
     routines_.clear();
@@ -74,20 +68,71 @@ Scene::~Scene() {
                 c->enableCalled_ = false;
                 Guarded("OnDisable", [&] { c->OnDisable(); });
             }
-            if (c->awoken_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+            if (c->awoken_) {
+                Guarded("OnDestroy", [&] { c->OnDestroy(); });
+                c->OnStage(Component::Stage::DESTROYED);
+            }
             c->removed_ = true;
         }
     }
     for (auto& t : routines_) t->Destroy();
     routines_.clear();
     components_.clear();
+    earlyComponents_.clear();
+    pendingWakes_.clear();
     for (auto& o : objects_) o->transform_.DetachFromParent();
     objects_.clear();
-    if (CurrentScene() == this) CurrentScene() = previous_;
-    ClearPosted();
+    std::erase(LiveScenes(), this);
+    if (LiveScenes().empty()) {
+        ClearPosted();
+        SceneStatics::ResetAll();
+    }
 }
 
-Scene* Scene::Current() { return CurrentScene(); }
+Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
+
+Scene::BuildScope::BuildScope(Scene& scene) : scene_(&scene), uncaughtAtOpen_(std::uncaught_exceptions()) {
+    ++scene.buildDepth_;
+}
+
+Scene::BuildScope::~BuildScope() noexcept(false) {
+    if (!scene_) return;
+    if (std::uncaught_exceptions() > uncaughtAtOpen_) {
+        // Unwinding: wake nothing, but leave the scene able to run.
+        --scene_->buildDepth_;
+        return;
+    }
+    Close();
+}
+
+void Scene::BuildScope::Close() {
+    if (!scene_) return;
+    Scene* scene = std::exchange(scene_, nullptr);
+    scene->CloseBuild();
+}
+
+void Scene::QueueWake(Component* c) {
+    c->pendingWake_ = true;
+    pendingWakes_.push_back(c);
+}
+
+void Scene::CloseBuild() {
+    if (--buildDepth_ > 0) return;
+    // Components added by these wakes wake at once, as at run time.
+    std::vector<Component*> pending;
+    pending.swap(pendingWakes_);
+    for (Component* c : pending) WakeBuilt(c);
+}
+
+void Scene::WakeBuilt(Component* c) {
+    if (!c->pendingWake_) return;
+    if (Transform* parent = c->object().transform().parent()) {
+        const auto& above = parent->object().components_;
+        for (std::size_t i = 0; i < above.size(); ++i) WakeBuilt(above[i].get());
+    }
+    c->pendingWake_ = false;
+    Guarded("Awake", [&] { c->RefreshEnabled(); });
+}
 
 Object* Scene::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
@@ -124,7 +169,10 @@ void Scene::Destroy(Component* component) {
     componentDestroyQueue_.emplace_back(component);
 }
 
-void Scene::Register(Component* c) { components_.push_back(c); }
+void Scene::Register(Component* c, bool earlyUpdate) {
+    components_.push_back(c);
+    if (earlyUpdate) earlyComponents_.push_back(c);
+}
 
 void Scene::PostToMainThread(std::function<void()> task) {
     std::lock_guard lock(Posted().mutex);
@@ -162,6 +210,8 @@ bool Runs(const Component* c) {
 }  // namespace
 
 void Scene::Step(double realDelta) {
+    Check(buildDepth_ == 0, "Scene::Step ran while a build scope is open: close the scope (BuildScope::Close) "
+                            "before running frames");
     if (realDelta < 0) realDelta = 0;
     clock_.frameCount += 1;
     clock_.unscaledDeltaTime = realDelta;
@@ -170,6 +220,7 @@ void Scene::Step(double realDelta) {
     clock_.time += clock_.deltaTime;
 
     RunStarts();
+    RunInput();
     RunFixedSteps();
     for (Component* c : Snapshot()) {
         if (c->started_ && Runs(c)) Guarded("Update", [&] { c->Update(); });
@@ -189,7 +240,18 @@ void Scene::RunStarts() {
     for (Component* c : starts) {
         if (c->started_ || c->removed_ || !Runs(c)) continue;
         c->started_ = true;
-        Guarded("Start", [&] { c->Start(); });
+        Guarded("Start", [&] {
+            c->OnStage(Component::Stage::STARTING);
+            c->Start();
+        });
+    }
+}
+
+void Scene::RunInput() {
+    pointers_->Dispatch(*this);
+    const std::vector<Component*> early = earlyComponents_;
+    for (Component* c : early) {
+        if (c->started_ && Runs(c)) Guarded("EarlyUpdate", [&] { c->EarlyUpdate(); });
     }
 }
 
@@ -273,7 +335,10 @@ void Scene::RemoveComponentNow(Component* c) {
         Guarded("OnDisable", [&] { c->OnDisable(); });
     }
     StopRoutinesOf(c);
-    if (c->awoken_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+    if (c->awoken_) {
+        Guarded("OnDestroy", [&] { c->OnDestroy(); });
+        c->OnStage(Component::Stage::DESTROYED);
+    }
     StopRoutinesOf(c);
     c->removed_ = true;
 }
@@ -288,7 +353,8 @@ void Scene::FlushDestroys() {
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
 
     // A destroy callback may ask for more destroys; they are done in this same flush.
-    for (int round = 0; round < 8 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+    const auto anyQueued = [this] { return !destroyQueue_.empty() || !componentDestroyQueue_.empty(); };
+    for (int round = 0; round < MAX_DESTROY_ROUNDS && anyQueued(); ++round) {
         std::vector<Ref<Component>> componentQueue;
         componentQueue.swap(componentDestroyQueue_);
         std::vector<Ref<Object>> queue;
@@ -320,6 +386,7 @@ void Scene::FlushDestroys() {
         }
 
         std::erase_if(components_, [](Component* c) { return c->removed_; });
+        std::erase_if(earlyComponents_, [](Component* c) { return c->removed_; });
         std::erase_if(pendingStarts_, [](Component* c) { return c->removed_; });
         std::erase_if(routines_, [](const std::shared_ptr<RoutineTask>& t) { return t->done && !t->running; });
 
@@ -333,6 +400,11 @@ void Scene::FlushDestroys() {
             o->transform_.children_.clear();
         }
         std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) { return seen.count(p.get()) > 0; });
+    }
+    if (anyQueued()) {
+        // Destroy callbacks that keep asking for more destroys: the rest waits for the next frame.
+        Log::Error("Scene: destroy callbacks still asked for destroys after " + std::to_string(MAX_DESTROY_ROUNDS) +
+                   " rounds; the rest is done next frame");
     }
 }
 

@@ -2,12 +2,16 @@
 // The one scene: owns every object, runs the frame, the routines and the clocks.
 //
 // A frame (Step), phase by phase:
-//   clocks advance -> pending starts -> fixed steps (physics systems, then FixedUpdate) ->
-//   Update -> routines resume -> LateUpdate -> posted main-thread tasks -> delayed and
-//   requested destroys.
-// Destruction comes last so that nothing freed is touched by a later phase of the same frame.
+//   clocks advance -> pending starts -> input (pointer events from the frame's touches and
+//   clicks, then EarlyUpdate) -> fixed steps (physics systems, then FixedUpdate) -> Update ->
+//   routines resume -> LateUpdate -> posted main-thread tasks -> delayed and requested destroys.
+// Input comes before every FixedUpdate and Update, so all of them read the frame's input;
+// destruction comes last so that nothing freed is touched by a later phase of the same frame.
 // Each phase works over a snapshot: things made during a phase join at the next one; things
-// destroyed get no further callbacks.
+// destroyed get no further callbacks. A hook that throws is logged and the frame goes on.
+//
+// Scenes may overlap (a new one built before the old one goes); Current is the newest one alive.
+// When the last live scene is destroyed the registered statics are reset (SceneStatics).
 #include <deque>
 #include <functional>
 #include <memory>
@@ -24,6 +28,8 @@
 
 namespace engine {
 
+class PointerDispatcher;
+
 class Scene {
 public:
     Scene();
@@ -33,6 +39,26 @@ public:
 
     // The scene the static clocks and the main-thread queue belong to (the newest one alive).
     static Scene* Current();
+
+    // While a build scope is open, components added to the scene are only registered, so the
+    // builder can set their fields and scene references first. When the outermost scope closes
+    // they wake and are enabled in creation order, each after the components of its ancestors.
+    // Frames cannot run while a scope is open.
+    class BuildScope {
+    public:
+        explicit BuildScope(Scene& scene);
+        // Closes the scope unless it was closed already (or an exception is on its way out).
+        ~BuildScope() noexcept(false);
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+        // Closes it now: the components added under it wake.
+        void Close();
+
+    private:
+        Scene* scene_;
+        int uncaughtAtOpen_;
+    };
+    bool IsBuilding() const { return buildDepth_ > 0; }
 
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
@@ -90,8 +116,12 @@ private:
     friend class Object;
     friend class Component;
 
-    void Register(Component* c);
+    void Register(Component* c, bool earlyUpdate);
     void QueueStart(Component* c) { pendingStarts_.push_back(c); }
+    void QueueWake(Component* c);
+    void CloseBuild();
+    void WakeBuilt(Component* c);
+    void RunInput();
     RoutineHandle AddRoutine(Component& owner, Routine routine);
     void StopRoutinesOf(const Component* owner);
     void RunStarts();
@@ -99,7 +129,6 @@ private:
     void RunRoutines();
     void RunPostedTasks();
     void FlushDestroys();
-    void DestroyNow(Object* object);
     void RemoveComponentNow(Component* c);
     std::vector<Component*> Snapshot() const;
 
@@ -111,15 +140,17 @@ private:
     Clock clock_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
+    std::vector<Component*> earlyComponents_;  // the ones that override EarlyUpdate
     std::vector<Component*> pendingStarts_;
+    std::vector<Component*> pendingWakes_;  // added under the open build scope
+    std::unique_ptr<PointerDispatcher> pointers_;
     std::vector<std::shared_ptr<RoutineTask>> routines_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     Event<double> fixedStepSystems_;
     Event<> endOfFrame_;
-    Scene* previous_ = nullptr;
-    bool tearingDown_ = false;
+    int buildDepth_ = 0;
 };
 
 }  // namespace engine

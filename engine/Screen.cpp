@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/SceneStatics.h"
 #include "engine/UIRect.h"
 
 namespace engine {
@@ -18,6 +19,11 @@ ScreenState& State() {
     static ScreenState state;
     return state;
 }
+
+[[maybe_unused]] const bool STATICS_REGISTERED = SceneStatics::Register([] {
+    Screen::Reset();
+    Display::Reset();
+});
 
 }  // namespace
 

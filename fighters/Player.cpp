@@ -22,7 +22,6 @@ void Player::RegenerateOfflineKi(float seconds) {
 }
 
 void Player::Awake() {
-    instance = this;
     ShellPlayer::current = this;
     // The save file hears of the time away; the player is the one who rests.
     const engine::Ref<Player> self(this);
@@ -37,6 +36,5 @@ void Player::Awake() {
 void Player::OnDestroy() {
     SaveFile::onApplicationResumed.Remove(resumedListener_);
     SaveFile::onRegenerateOfflineKi.Remove(offlineKiListener_);
-    if (instance == this) instance = nullptr;
     if (ShellPlayer::current == this) ShellPlayer::current = nullptr;
 }

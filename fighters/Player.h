@@ -10,6 +10,7 @@
 #include "engine/Decimal.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
 #include "items/Consumable.h"
@@ -18,7 +19,7 @@
 #include "shell/ShellPlayer.h"
 #include "training/TrainingMethod.h"
 
-class Player : public Character, public ShellPlayer {
+class Player : public engine::Singleton<Player, engine::SingletonClaim::ON_WAKE, Character>, public ShellPlayer {
 public:
     // The collectible sets, stored and sent as their integer values: the clothing sets of the
     // areas (1 to 7) and the item sets (101 to 121, without gaps).
@@ -121,8 +122,8 @@ public:
         int nextDropIndex = 0;
     };
 
-    // The scene's player; empty until its component wakes and again once it is destroyed.
-    static inline Player* instance = nullptr;
+    // `instance` is the scene's player; empty until its component wakes and again once it is
+    // destroyed.
 
     // The player's chosen name; empty until the character has been created. It comes from outside
     // the game: escape it before putting it into rich text.

@@ -13,14 +13,7 @@ constexpr double CLOCK_EPSILON = 1e-9;
 
 }  // namespace
 
-void AlertMessage::Awake() {
-    instance = this;
-    afterClose = {};
-}
-
-void AlertMessage::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void AlertMessage::Awake() { afterClose = {}; }
 
 void AlertMessage::ShowMessage(const std::string& msg) { ShowMessage(msg, DEFAULT_BUTTON_LABEL, {}); }
 

@@ -14,14 +14,13 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Singleton.h"
 #include "engine/Text.h"
 
-class AlertMessage : public engine::Component {
+class AlertMessage : public engine::Singleton<AlertMessage> {
 public:
     static constexpr const char* DEFAULT_BUTTON_LABEL = "CLOSE";
     static constexpr float QUEUED_MESSAGE_DELAY = 2;
-
-    static inline AlertMessage* instance = nullptr;
 
     // Scene-set: the box (a message is open while it is active), its body text and button caption.
     engine::Ref<engine::Object> msgBox;
@@ -50,7 +49,6 @@ public:
     void ShowQueuedMessage();
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     // Checks once a frame until the waiting message is due and the box is free, then shows it.

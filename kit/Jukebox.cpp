@@ -48,14 +48,6 @@ void Jukebox::Awake() {
     if (!source) source = object().AddComponent<engine::AudioSource>();
 }
 
-void Jukebox::OnEnable() {
-    if (!instance) instance = this;
-}
-
-void Jukebox::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 void Jukebox::Reset() {
     source->Stop();
     source->clip = nullptr;

@@ -4,9 +4,9 @@
 // a fixed point for ever. The music keeps playing across places and pauses (it steps every frame,
 // also while game time is stopped) until another song or Stop is asked for.
 #include "engine/Audio.h"
-#include "engine/Component.h"
+#include "engine/Singleton.h"
 
-class Jukebox : public engine::Component {
+class Jukebox : public engine::Singleton<Jukebox, engine::SingletonClaim::FIRST_ENABLED> {
 public:
     // Stored and passed as the integer value; stage records name their song by it.
     enum class Song {
@@ -29,8 +29,7 @@ public:
     // The source volume of every song that does not set its own.
     static constexpr float DEFAULT_VOLUME = 0.581f;
 
-    // The first Jukebox enabled; empty once it is destroyed.
-    static inline Jukebox* instance = nullptr;
+    // `instance` is the first Jukebox enabled; empty once it is destroyed.
 
     // The music, set by the scene; a missing clip plays as silence.
     engine::AudioClipPtr streetScuffleIntro, streetScuffleLoop, cutsceneSongIntro, cutsceneSongLoop, alleywaySadsLoop,
@@ -59,9 +58,7 @@ public:
     Song GetCurrentSong() const { return currentSong; }
 
     void Awake() override;
-    void OnEnable() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     bool HasSource() const;

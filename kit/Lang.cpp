@@ -8,10 +8,13 @@
 
 #include "engine/Assets.h"
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 
 std::unique_ptr<Lang> Lang::instance;
 
 namespace {
+
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register(&Lang::ResetInstance);
 
 constexpr std::array<std::string_view, Lang::FILE_COUNT> FILE_NAMES = {
     "INTRO",      "CODEX", "BOSSES",          "SENSEI_HEALING", "SENSEI_TRAINING", "SENSEI_HALL",

@@ -46,7 +46,7 @@ public:
     // As GetInstance(language), for callers that do not need the instance.
     static void ChangeLanguage(Language language);
     // Drops the shared instance so that the next GetInstance reads the text assets again
-    // (tests that put their own texts in memory).
+    // (tests that put their own texts in memory). Done too when the last scene goes.
     static void ResetInstance();
 
     // The text of the key with its escapes turned into what the UI shows: "\r" and "\n"

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "platform/CredentialStore.h"
 #include "platform/DataFolder.h"
@@ -34,6 +35,8 @@ platform::NrbfRecord ToNrbf(const SaveFile::Data& record) {
     return nrbf;
 }
 
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register(&SaveFile::ClearSubscribers);
+
 bool IsBlank(const std::optional<std::string>& text) {
     if (!text) return true;
     for (const char c : *text)
@@ -51,7 +54,8 @@ std::vector<SaveFile::Drink>& SaveFile::ThirstyBoys() {
 }
 
 void SaveFile::Subscribe(Drink mouth) {
-    if (!mouth) return;
+    if (!mouth || mouth.IsGone()) return;
+    std::erase_if(ThirstyBoys(), [](const Drink& d) { return d.IsGone(); });
     ThirstyBoys().push_back(mouth);
     if (instance && instance->isLoaded) mouth(instance->data, true);
 }
@@ -68,6 +72,7 @@ void SaveFile::HydrateTheBoys() {
 void SaveFile::CallSubscribers(Data& record, bool isLoading) {
     // A subscriber may subscribe or unsubscribe others while being called; changes apply to the
     // next pass.
+    std::erase_if(ThirstyBoys(), [](const Drink& d) { return d.IsGone(); });
     const std::vector<Drink> snapshot = ThirstyBoys();
     for (const Drink& mouth : snapshot) mouth(record, isLoading);
 }
@@ -105,14 +110,9 @@ std::int64_t SaveFile::NowUnixMs() {
 
 void SaveFile::Start() {
     SAVE_FILE_PATH = (platform::DataFolder::Path() / SAVE_FILE_NAME).string();
-    instance = this;
     Load();
     StartRoutine(AutosaveRoutine());
     StartRoutine(PlayMinutesRoutine());
-}
-
-void SaveFile::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void SaveFile::Load() {

@@ -6,17 +6,20 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Singleton.h"
 
-class SaveFile : public engine::Component {
+class SaveFile : public engine::Singleton<SaveFile, engine::SingletonClaim::ON_START> {
 public:
     // The save record. The fields are in file order: the save file's class record lists them in
     // exactly this order, so never reorder, rename or retype one. A null string is nullopt.
@@ -164,6 +167,8 @@ public:
     // A Drink made from an object and a member handler (or from an owner and a callable) has an
     // identity, so one built again the same way is the same subscriber for Unsubscribe; a Drink
     // made from a bare callable has none and can only be cleared with ClearSubscribers.
+    // Made from a scene object or component, it holds a handle: once that is destroyed the Drink
+    // is gone and is skipped (and dropped), even if nobody unsubscribed it.
     class Drink {
     public:
         using Fn = std::function<void(Data& record, bool isLoading)>;
@@ -182,10 +187,19 @@ public:
               owner_(object), handlerType_(typeid(handler)), hasIdentity_(true) {
             static_assert(sizeof(handler) <= sizeof(handlerBytes_));
             std::memcpy(handlerBytes_, &handler, sizeof(handler));
+            if constexpr (std::is_base_of_v<engine::Lifetime, T>) {
+                alive_ = object->LifetimeToken();
+                held_ = true;
+            }
         }
 
-        void operator()(Data& record, bool isLoading) const { fn_(record, isLoading); }
+        // Calls the subscriber unless it is gone.
+        void operator()(Data& record, bool isLoading) const {
+            if (!IsGone()) fn_(record, isLoading);
+        }
         explicit operator bool() const { return static_cast<bool>(fn_); }
+        // Its object has been destroyed.
+        bool IsGone() const { return held_ && alive_.expired(); }
         // Same subscriber: both have an identity and it is the same.
         bool SameAs(const Drink& other) const {
             return hasIdentity_ && other.hasIdentity_ && owner_ == other.owner_ &&
@@ -199,6 +213,8 @@ public:
         std::type_index handlerType_ = typeid(void);
         unsigned char handlerBytes_[2 * sizeof(void*)] = {};
         bool hasIdentity_ = false;
+        std::weak_ptr<char> alive_;
+        bool held_ = false;
     };
 
     // ----- The component -----------------------------------------------------------------------
@@ -218,8 +234,8 @@ public:
     // The protected-storage key of a legacy e-mail password.
     static inline const std::string CREDENTIAL_KEY_LEGACY_PASSWORD = "legacyEmailPassword";
 
-    // The scene's save file; empty until its component starts and again once it is destroyed.
-    static inline SaveFile* instance = nullptr;
+    // `instance` is the scene's save file; empty until its component starts and again once it
+    // is destroyed.
 
     // True once the record has been loaded (or reset) at start; false again after Delete.
     bool isLoaded = false;
@@ -241,7 +257,6 @@ public:
     // Start: sets the path and instance, loads the record and hands it to every subscriber, then
     // starts the autosave and play-minutes routines.
     void Start() override;
-    void OnDestroy() override;
     // Paused: notes the time and raises onApplicationPaused. Resumed: raises onApplicationResumed
     // with the seconds of real time away (the player takes back stamina and ki for them; the server
     // client runs a resume check-in).
@@ -285,7 +300,7 @@ public:
     static void Unsubscribe(const Drink& mouth);
     // Every subscriber, in subscription order, with (record, true). Nothing without a save file.
     static void HydrateTheBoys();
-    // Forgets every subscriber (between tests).
+    // Forgets every subscriber (done too when the last scene goes).
     static void ClearSubscribers();
 
     // Save, forced.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 
 using engine::Input;
@@ -17,6 +18,13 @@ const TapHandler::KeyGetter TapHandler::GET_B_STATE = [](const InputState& s) { 
 const TapHandler::KeyGetter TapHandler::GET_X_STATE = [](const InputState& s) { return s.x; };
 
 namespace {
+
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
+    TapHandler::stateHistory.clear();
+    TapHandler::currentTouchStarts = 0;
+    TapHandler::isHoldingFingerDown = false;
+    TapHandler::enableInput = true;
+});
 
 struct KeyBinding {
     KeyCode key;
@@ -223,8 +231,6 @@ void TapHandler::DrinkSaveFile(SaveFile::Data& record, bool isLoading) {
 
 // --- Lifecycle and the frame step
 
-void TapHandler::Awake() { instance = this; }
-
 void TapHandler::Start() {
     // Both records exist from creation, so button events that come before the first frame count.
     if (dpadButtons) dpadBasePosition = dpadButtons->anchoredPosition;
@@ -232,7 +238,7 @@ void TapHandler::Start() {
     SaveFile::Subscribe(SaveFile::Drink(this, &TapHandler::DrinkSaveFile));
 }
 
-void TapHandler::Update() {
+void TapHandler::EarlyUpdate() {
     // 1. Keyboard, unless an on-screen event already set the control this frame.
     for (const KeyBinding& binding : KEY_MAP) {
         KeyState& state = buildingInput.*binding.field;
@@ -274,5 +280,4 @@ void TapHandler::Update() {
 
 void TapHandler::OnDestroy() {
     SaveFile::Unsubscribe(SaveFile::Drink(this, &TapHandler::DrinkSaveFile));
-    if (instance == this) instance = nullptr;
 }

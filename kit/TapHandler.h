@@ -4,23 +4,24 @@
 // and keeps the last records, newest first, for the questions the game asks: is a control in a
 // state now, was a sequence of controls just pressed, did the player touch the screen.
 //
-// The history is static and there is one TapHandler per scene. A reader that runs before the
-// handler's frame step sees the previous frame's record; the game relies on no order.
+// The history is static and there is one TapHandler per scene. The handler records the frame in
+// the scene's input phase, before any FixedUpdate or Update, so every reader sees this frame's
+// record. The statics start over when the scene goes.
 #include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Singleton.h"
 #include "engine/UIRect.h"
 #include "kit/SaveFile.h"
 #include "kit/InputState.h"
 
-class TapHandler : public engine::Component {
+class TapHandler : public engine::Singleton<TapHandler> {
 public:
     // Reads one control's state from a record.
     using KeyGetter = std::function<KeyState(const InputState&)>;
@@ -44,7 +45,6 @@ public:
     static inline bool isHoldingFingerDown = false;
     // While false, IsButton answers false for everything (open tab screens clear it).
     static inline bool enableInput = true;
-    static inline TapHandler* instance = nullptr;
 
     // The movable groups of on-screen buttons (scene references; may be empty).
     engine::Ref<engine::UIRect> dpadButtons;
@@ -119,9 +119,9 @@ public:
     // the groups the scene has and leaves the others' stored offsets alone.
     void DrinkSaveFile(SaveFile::Data& record, bool isLoading);
 
-    void Awake() override;
     void Start() override;
-    void Update() override;
+    // The frame step: records this frame before any Update reads it.
+    void EarlyUpdate() override;
     void OnDestroy() override;
 
 private:

@@ -21,11 +21,3 @@ Voice* VoiceManager::VoiceOf(VoiceType vt) {
     }
     return nullptr;
 }
-
-void VoiceManager::Awake() {
-    if (!instance) instance = this;
-}
-
-void VoiceManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}

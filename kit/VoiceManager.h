@@ -1,9 +1,9 @@
 #pragma once
 // One voice per kind of speaker, which characters and speech bubbles play.
-#include "engine/Component.h"
+#include "engine/Singleton.h"
 #include "kit/Voice.h"
 
-class VoiceManager : public engine::Component {
+class VoiceManager : public engine::Singleton<VoiceManager, engine::SingletonClaim::FIRST_WOKEN> {
 public:
     // Stored as the integer value by characters, speech bubbles and scripted speakers.
     enum class VoiceType {
@@ -23,8 +23,7 @@ public:
         DREAMSCAPE_SPIRIT = 13,
     };
 
-    // The first voice manager woken; later ones leave it.
-    static inline VoiceManager* instance = nullptr;
+    // `instance` is the first voice manager woken; later ones leave it.
 
     // Set by the scene.
     Voice playerVoice, enemyVoice, senseiVoice, senseiBackwardsVoice, shopKeeperVoice, poorDeveloperVoice,
@@ -34,9 +33,6 @@ public:
     // The voice of that kind on the scene's voice manager; NONE, a value outside the enumeration
     // or no voice manager gives none.
     static Voice* GetVoice(VoiceType vt);
-
-    void Awake() override;
-    void OnDestroy() override;
 
 private:
     Voice* VoiceOf(VoiceType vt);

@@ -4,13 +4,13 @@
 // achievements themselves.
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/Singleton.h"
 #include "fighters/Player.h"
 
-class AchievementHelper : public engine::Component {
+class AchievementHelper : public engine::Singleton<AchievementHelper> {
 public:
-    // The scene's tracker; empty until its component wakes and again once it is destroyed.
-    static inline AchievementHelper* instance = nullptr;
+    // `instance` is the scene's tracker; empty until its component wakes and again once it is
+    // destroyed.
 
     // Achievements waiting to be sent, in the order they were added, each once.
     std::vector<Player::Achievement> pending;
@@ -22,9 +22,4 @@ public:
     void OnItemsSold(int itemsSoldDelta) { itemsSold += itemsSoldDelta; }
 
     int itemsSold = 0;
-
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 };

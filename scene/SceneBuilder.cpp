@@ -203,6 +203,8 @@ void BuildCameraAndUI(Scene& scene) {
 void BuildScene(Scene& scene, const SceneOptions& options) {
     // Templates are code, not files: they go into the catalogue before anything looks them up.
     CombatTemplates::Register();
+    // Everything wakes once it is wired: the components' scene references are set by then.
+    Scene::BuildScope build(scene);
     BuildServices(scene, options);
     BuildAudio(scene);
     BuildCameraAndUI(scene);

@@ -8,12 +8,26 @@
 #include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 
 namespace {
 
 // Clock comparisons forgive rounding, as the engine's own do.
 constexpr double CLOCK_EPSILON = 1e-9;
+
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
+    CloudHelper::backend.reset();
+    CloudHelper::isLoggedIn = false;
+    CloudHelper::accountId.clear();
+    CloudHelper::storyState = CloudHelper::StoryState::NOT_LOADED;
+    CloudHelper::idealNextZoneId = 1;
+    CloudHelper::idealNextAreaId = 0;
+    CloudHelper::idealNextStageId = 0;
+    CloudHelper::lastUnlistedCatalogFetchTime = 0;
+    CloudHelper::adjustedGearGoldBonusForStage = 0;
+    CloudHelper::goldAdRewardAmount = 0;
+});
 
 // The readable name of an exception's type, for the report's full text.
 std::string TypeName(const std::exception& e) {
@@ -36,14 +50,12 @@ struct CloudHelper::InFlight {
 };
 
 void CloudHelper::Awake() {
-    instance = this;
     ListenToSaveFile();
 }
 
 void CloudHelper::OnDestroy() {
     for (const auto& stop : saveFileListeners_) stop();
     saveFileListeners_.clear();
-    if (instance == this) instance = nullptr;
 }
 
 engine::Routine CloudHelper::RunAfterRoutine(float seconds, std::function<void()> fn) {

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
+#include "engine/Singleton.h"
 #include "fighters/Character.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"
@@ -51,20 +51,20 @@ struct OfflinePlanetPatrolProgress;
 enum class OfflineProgressChoice : int;
 }  // namespace server
 
-class CloudHelper : public engine::Component {
+class CloudHelper : public engine::Singleton<CloudHelper> {
 public:
     // ===== The scene's one server client =========================================================
 
-    // Set when the component wakes, cleared when it is destroyed.
-    static inline CloudHelper* instance = nullptr;
+    // `instance` is set when the component wakes, cleared when it is destroyed.
     // The backend every server operation goes through. Whoever builds the scene sets it (the
-    // embedded local backend, or a scripted one in tests); without one every call fails.
+    // embedded local backend, or a scripted one in tests); without one every call fails. It and
+    // the shared values below start over when the scene goes.
     static inline std::shared_ptr<platform::BackendClient> backend;
 
-    void Awake() override;
-    void OnDestroy() override;
     // The per-frame dispatch: abandons the call in flight after CALL_TIMEOUT_SECONDS of real time,
     // and sends the oldest queued call when none is in flight (at most one per frame).
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
 
     // ===== Constants and values the server operations share ======================================

@@ -4,9 +4,19 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/SceneStatics.h"
 #include "engine/SpriteRenderer.h"
 #include "fighters/Player.h"
 #include "shell/Game.h"
+
+namespace {
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
+    CameraBoundaryPoint::activeBoundaryPoint.Reset();
+    CameraBoundaryPoint::mainParallax.Reset();
+    CameraBoundaryPoint::leftEdgeDistance = 0;
+    CameraBoundaryPoint::rightEdgeDistance = 0;
+});
+}  // namespace
 
 void CameraBoundaryPoint::SetUpBoundaries() {
     if (mainParallax) return;

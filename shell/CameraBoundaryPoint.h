@@ -4,7 +4,7 @@
 // where it would be with the player exactly at the threshold; when he walks back, the follower
 // takes over from where the camera stands, so it does not jump.
 //
-// The reach is measured once per run (SetUpBoundaries, called by the start screen while camera
+// The reach is measured once per scene (SetUpBoundaries, called by the start screen while camera
 // and player stand in their ideal places); until then the points hold nothing. Points work in the
 // physics step. Main thread only.
 #include "engine/Component.h"

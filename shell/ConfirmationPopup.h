@@ -5,15 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "engine/Text.h"
 
-class ConfirmationPopup : public engine::Component {
+class ConfirmationPopup : public engine::Singleton<ConfirmationPopup> {
 public:
-    static inline ConfirmationPopup* instance = nullptr;
-
     // Scene-set: the dialog (open while active), the question and the cost line.
     engine::Ref<engine::Object> messageBox;
     engine::Ref<engine::Text> message;
@@ -28,11 +26,6 @@ public:
     void YesClicked();
     void NoClicked();
     bool IsOpen() const { return messageBox && messageBox->activeSelf(); }
-
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 
 private:
     void Answer(bool yes);

@@ -24,16 +24,10 @@ constexpr float CLICK_VOLUME = 0.55f;
 const engine::Vec3 WORLD_MAP_CAMERA_POSITION{-1000, -1000, 0};
 }  // namespace
 
-void Game::Awake() { instance = this; }
-
 void Game::Start() {
     engine::Display::SetVSyncCount(0);
     engine::Display::SetTargetFrameRate(TARGET_FRAME_RATE);
     StartAnalyticsCheck();
-}
-
-void Game::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void Game::Update() {

@@ -19,12 +19,12 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Color32.h"
-#include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Singleton.h"
 #include "engine/Text.h"
 #include "shell/FadeIn.h"
 #include "shell/FadeOut.h"
@@ -32,7 +32,7 @@
 #include "shell/Shake.h"
 #include "kit/TypewriterText.h"
 
-class Game : public engine::Component {
+class Game : public engine::Singleton<Game> {
 public:
     // The developer's account id: the chat shows this player in the administrators' colour and the
     // other-player preview shows the developer character for him.
@@ -48,8 +48,6 @@ public:
     static constexpr float SCENE_CHANGE_PAUSE = 0.2f;
     // Overlay opacity that marks a finished fade to black (real fades stay within 0..1).
     static constexpr float FADED_OUT_OPACITY = 100;
-
-    static inline Game* instance = nullptr;
 
     // --- Scene references, set by the scene builder.
     engine::Ref<engine::Object> flashBlock;
@@ -191,10 +189,8 @@ public:
     static void DestroyChildren(engine::Transform& t);
     bool IsAnalyticsReady() const { return analyticsInitialised->load(); }
 
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     // The camera fade to black (toBlack) or back, as the public fades describe.

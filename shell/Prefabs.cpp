@@ -33,15 +33,10 @@ const std::vector<std::string>& Prefabs::EquipmentAssetNames() {
 }
 
 void Prefabs::Awake() {
-    instance = this;
     LoadMoneyPrefabs();
     LoadAllEquipmentData();
     LoadCollectibles();
     enemyCache.clear();
-}
-
-void Prefabs::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void Prefabs::LoadMoneyPrefabs() {

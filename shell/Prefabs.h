@@ -24,6 +24,7 @@
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TemplateOf.h"
@@ -31,7 +32,7 @@
 #include "fighters/Paperdoll.h"
 #include "fighters/Player.h"
 
-class Prefabs : public engine::Component {
+class Prefabs : public engine::Singleton<Prefabs> {
 public:
     // One equipment piece's assets; either may be empty when its asset is missing.
     struct EquipmentPrefabData {
@@ -50,8 +51,7 @@ public:
     // The equipment asset names, in loading order; the last is the body's back arm.
     static const std::vector<std::string>& EquipmentAssetNames();
 
-    // The registry; empty until its component wakes and again once it is destroyed.
-    static inline Prefabs* instance = nullptr;
+    // `instance` is the registry; empty until its component wakes and again once it is destroyed.
 
     // --- Set by the scene.
     // A template typed by the component its callers use hands that component back from
@@ -123,7 +123,6 @@ public:
     void ClearEnemyCache();
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     void LoadMoneyPrefabs();

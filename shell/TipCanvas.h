@@ -4,14 +4,12 @@
 // TipCanvas::instance. Main thread only.
 #include <functional>
 
-#include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Singleton.h"
 
-class TipCanvas : public engine::Component {
+class TipCanvas : public engine::Singleton<TipCanvas> {
 public:
-    static inline TipCanvas* instance = nullptr;
-
     // Scene-set: the backdrop (a tip is up while it is active) and the panels, its children.
     engine::Ref<engine::Object> canvas;
     engine::Ref<engine::Object> strategyTip, staminaTip, dodgeTip, gutBlenderTip, movesTip, powerUpTip, dashTip,
@@ -27,9 +25,4 @@ public:
     void CloseTip();
     engine::Object* GetCurrentTip() const { return currentTip.get(); }
     bool IsActive() const { return canvas && canvas->activeSelf(); }
-
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 };

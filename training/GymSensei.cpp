@@ -13,7 +13,6 @@ void GymSensei::FlushLevelUpsEvent() {
 }
 
 void GymSensei::Awake() {
-    instance = this;
     const engine::Ref<GymSensei> self(this);
     auto flush = [self] {
         if (self) self->FlushLevelUpsEvent();
@@ -25,5 +24,4 @@ void GymSensei::Awake() {
 void GymSensei::OnDestroy() {
     SaveFile::onApplicationPaused.Remove(pausedListener_);
     SaveFile::onFocusLost.Remove(focusLostListener_);
-    if (instance == this) instance = nullptr;
 }

@@ -1,13 +1,12 @@
 #pragma once
 // The gym master. This is the least form the server client needs so far: the scene singleton and
 // the level-up report. The training code fills in the gym set-up, dialogue and lessons.
-#include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Singleton.h"
 
-class GymSensei : public engine::Component {
+class GymSensei : public engine::Singleton<GymSensei> {
 public:
-    // The scene's gym master; empty while none exists.
-    static inline GymSensei* instance = nullptr;
+    // `instance` is the scene's gym master; empty while none exists.
 
     // The player's level when he entered the gym; 0 while he never did.
     int levelOnEnteringGym = 0;

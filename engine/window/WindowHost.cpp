@@ -97,7 +97,6 @@ struct WindowHost::Impl {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<WindowDraw> draw;
     std::unique_ptr<WindowAudio> audio;
-    PointerDispatcher pointers;
     SDL_Rect area{};
     bool closed = false;
     bool minimised = false;
@@ -366,7 +365,6 @@ void WindowHost::RunFrame() {
     if (impl_->closed) return;
     const double delta = impl_->FrameDelta(start);
     Input::BeginFrame();
-    impl_->pointers.Dispatch(impl_->scene);
     impl_->scene.Step(delta);
     impl_->UpdateVSync();
     Draw();

@@ -8,9 +8,6 @@ namespace {
 
 class CameraTest : public testsupport::SceneTest {
 protected:
-    CameraTest() { engine::Screen::Reset(); }
-    ~CameraTest() override { engine::Screen::Reset(); }
-
     engine::Camera* MakeCamera(engine::Vec3 at, float size) {
         auto* o = Make("Main Camera");
         o->SetTag(engine::Camera::MAIN_CAMERA_TAG);
@@ -68,7 +65,6 @@ TEST_F(CameraTest, ScreenRequestsAndDisplaySettings) {
     EXPECT_EQ(engine::Screen::height(), 1);
     engine::Display::SetTargetFrameRate(0);
     EXPECT_EQ(engine::Display::targetFrameRate(), -1);
-    engine::Display::Reset();
 }
 
 }  // namespace

@@ -132,7 +132,6 @@ TEST_F(InputTest, AnchoredRectsFollowTheirParentAndPivot) {
     pad->anchor = {1, 1};
     pad->anchoredPosition = {-60, -40};
     EXPECT_EQ(pad->ScreenRect(), (engine::Rect{690, 535, 100, 50}));
-    engine::Screen::Reset();
 }
 
 class PointerTest : public testsupport::SceneTest {

@@ -20,11 +20,9 @@ public:
 class SaveFilePauseTest : public testsupport::CloudTest {
 protected:
     SaveFilePauseTest() {
-        SaveFile::ClearSubscribers();
         saveFile = Make("SaveFile")->AddComponent<SaveFile>();
         RunFrames(1);
     }
-    ~SaveFilePauseTest() override { SaveFile::ClearSubscribers(); }
 
     PlayerNearEnemy* MakePlayer(float stamina, float ki) {
         auto* player = Make("Player")->AddComponent<PlayerNearEnemy>();

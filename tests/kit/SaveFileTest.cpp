@@ -40,11 +40,7 @@ private:
 
 class SaveFileTest : public testsupport::CloudTest {
 protected:
-    SaveFileTest() { SaveFile::ClearSubscribers(); }
-    ~SaveFileTest() override {
-        SaveFile::ClearSubscribers();
-        platform::Files::SetInterruptForTests(nullptr);
-    }
+    ~SaveFileTest() override { platform::Files::SetInterruptForTests(nullptr); }
 
     SaveFile* StartSaveFile() {
         auto* saveFile = Make("SaveFile")->AddComponent<SaveFile>();
@@ -102,6 +98,26 @@ TEST_F(SaveFileTest, ALateSubscriberIsCalledAtOnceAndARebuiltOneUnsubscribes) {
     SaveFile::Unsubscribe(SaveFile::Drink(&late, &Counter::Drink));  // built again, same object and handler
     SaveFile::HydrateTheBoys();
     EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(SaveFileTest, ASubscriberDestroyedWithoutUnsubscribingIsSkipped) {
+    // A component that forgets to unsubscribe when it goes.
+    struct Forgetful : engine::Component {
+        std::vector<std::string>* calls = nullptr;
+        void Drink(SaveFile::Data&, bool isLoading) { calls->push_back(isLoading ? "load" : "save"); }
+    };
+    std::vector<std::string> calls;
+    auto* forgetful = Make("Forgetful")->AddComponent<Forgetful>();
+    forgetful->calls = &calls;
+    SaveFile::Subscribe(SaveFile::Drink(forgetful, &Forgetful::Drink));
+    SaveFile* saveFile = StartSaveFile();
+    EXPECT_EQ(calls, (std::vector<std::string>{"load"}));
+
+    scene.Destroy(&forgetful->object());
+    RunFrames(1);
+    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    SaveFile::HydrateTheBoys();
+    EXPECT_EQ(calls, (std::vector<std::string>{"load"}));
 }
 
 TEST_F(SaveFileTest, SubscribersWriteBeforeEachSaveAndTheFileLoadsBack) {

@@ -14,10 +14,7 @@ protected:
                                 "<texts><English><string name=\"LOADING\">Warming up[b]...[/b]</string></English></texts>");
         Lang::ResetInstance();
     }
-    ~SetTextForLanguageTest() override {
-        engine::Assets::ClearOverrides();
-        Lang::ResetInstance();
-    }
+    ~SetTextForLanguageTest() override { engine::Assets::ClearOverrides(); }
 };
 
 TEST_F(SetTextForLanguageTest, FillsTheTextWhenItStartsThenRemovesItself) {

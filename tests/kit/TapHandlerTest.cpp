@@ -25,17 +25,7 @@ using K = KeyState;
 class TapHandlerTest : public testsupport::SceneTest {
 protected:
     explicit TapHandlerTest(bool makeHandler = true) {
-        ResetStatics();
         if (makeHandler) handler = Make("Input")->AddComponent<TapHandler>();
-    }
-    ~TapHandlerTest() override { ResetStatics(); }
-
-    static void ResetStatics() {
-        TapHandler::ClearCombo();
-        TapHandler::enableInput = true;
-        TapHandler::currentTouchStarts = 0;
-        TapHandler::isHoldingFingerDown = false;
-        SaveFile::ClearSubscribers();
     }
 
     // Runs one frame after writing its events.
@@ -382,6 +372,35 @@ TEST_F(TapHandlerTest, AHoldEndsWhenInputIsDisabled) {
     RunFrames(10);
     EXPECT_EQ(watcher->holds, 0);
     EXPECT_EQ(watcher->releasesWithoutHold, 1);
+}
+
+// --- Frame order
+
+// Reads the player's A control in its Update, as fighters and screens do.
+struct AReader : engine::Component {
+    std::vector<bool> pressed;
+    void Update() override { pressed.push_back(TapHandler::IsAPressed()); }
+};
+
+class TapHandlerOrderTest : public TapHandlerTest {
+protected:
+    TapHandlerOrderTest() : TapHandlerTest(false) {
+        early = Make("Made before the handler")->AddComponent<AReader>();
+        handler = Make("Input")->AddComponent<TapHandler>();
+        late = Make("Made after the handler")->AddComponent<AReader>();
+    }
+    AReader* early = nullptr;
+    AReader* late = nullptr;
+};
+
+TEST_F(TapHandlerOrderTest, EveryUpdateSeesThisFramesPressWhateverOrderItWasMadeIn) {
+    Frame();
+    Frame([] { Input::PressKey(KeyCode::J); });
+    Frame([this] { handler->OnAButtonRelease(); });
+    Frame([this] { handler->OnAButtonPress(); });
+    const std::vector<bool> expected = {false, true, false, true};
+    EXPECT_EQ(early->pressed, expected);
+    EXPECT_EQ(late->pressed, expected);
 }
 
 // --- Button layout in the save record

@@ -34,11 +34,9 @@ TEST(VolumeRuleTest, FactorsBecomeDecibelsWithASilentFloor) {
 class VolumeManagerTest : public testsupport::SceneTest {
 protected:
     VolumeManagerTest() {
-        SaveFile::ClearSubscribers();
         mixer = std::make_shared<AudioMixer>(
             "Master", std::vector<std::string>{"masterVol", "musicVol", "sfxVol"});
     }
-    ~VolumeManagerTest() override { SaveFile::ClearSubscribers(); }
 
     VolumeManager* MakeManager() {
         auto* manager = Make("Volume")->AddComponent<VolumeManager>();

@@ -28,6 +28,7 @@ protected:
         return *result;
     }
     LocalBackendInventoryTest() {
+        CloseBuild();
         bool done = false;
         backend.LoginWithCustomId(
             {"guid-inventory", true, {}},

@@ -33,13 +33,10 @@ protected:
         dataDir = mkdtemp(pattern);
         platform::DataFolder::SetOverride(dataDir);
         platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        SaveFile::ClearSubscribers();
         BuildScene(scene);
     }
     ~BuiltScene() override {
-        CloudHelper::backend.reset();
         platform::Analytics::SetDefault(nullptr);
-        SaveFile::ClearSubscribers();
         std::filesystem::remove_all(dataDir);
     }
     std::filesystem::path dataDir;

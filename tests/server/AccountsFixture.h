@@ -17,7 +17,6 @@
 class AccountsTest : public testsupport::CloudTest {
 protected:
     AccountsTest() {
-        SaveFile::ClearSubscribers();
         platform::Analytics::SetDefault(analytics);
         Make("Game")->AddComponent<Game>();
         auto* alerts = Make("Alerts");
@@ -32,7 +31,6 @@ protected:
     }
     ~AccountsTest() override {
         platform::Analytics::SetDefault(nullptr);
-        SaveFile::ClearSubscribers();
         engine::Time::SetTimeScale(1);
     }
 

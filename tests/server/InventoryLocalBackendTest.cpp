@@ -29,6 +29,7 @@ protected:
         CloudHelper::backend = local;
         Make("CloudHelper")->AddComponent<CloudHelper>();
         player = Make("Player")->AddComponent<Player>();
+        CloseBuild();
         bool done = false;
         local->LoginWithCustomId({"guid-items", true, {}}, [&](const platform::LoginResult& r) {
             account = r.accountId;

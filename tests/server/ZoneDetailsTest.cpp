@@ -22,7 +22,6 @@ protected:
         CloudHelper::backend = local;
         Make("CloudHelper")->AddComponent<CloudHelper>();
     }
-    ~ZoneDetailsLocal() override { CloudHelper::backend.reset(); }
 
     std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
         ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);

@@ -125,6 +125,10 @@ TEST_F(AnalyticsReadinessTest, UnavailableServiceIsLoggedByItsStatusAndLeavesThe
         {"/", "UNAVAILABLE_OTHER"},  // a folder where the file should be
     };
     RunFrames(3);  // the fixture's game has asked the recorder
+    // A scene holds one Game: the fixture's makes way for the ones asking here.
+    scene.Destroy(&game->object());
+    game = nullptr;
+    RunFrames(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         log.Clear();

@@ -99,23 +99,36 @@ TEST_F(AlertTest, AWaitingMessageWithoutTextStillOpensAndCallsBack) {
 // The waiting message opens in its turn whatever becomes of the component's own object: it may
 // sit on the box itself (closing makes it inactive) or under a screen that is hidden meanwhile.
 TEST_F(AlertTest, TheQueueDoesNotDependOnTheComponentsObjectStayingActive) {
-    auto* onBox = Make("Box with its alert");
-    onBox->SetActive(false);
-    auto* selfHosted = onBox->AddComponent<AlertMessage>();
-    selfHosted->msgBox = onBox;
-    selfHosted->message = Make("Message", &onBox->transform())->AddComponent<engine::Text>();
-    selfHosted->buttonLabel = Make("Label", &onBox->transform())->AddComponent<engine::Text>();
     RunFrames(1);
+    // The fixture's alert under a screen that is hidden; then, in its place (a scene holds one), an
+    // alert that sits on its own box.
+    const auto makeSelfHosted = [this] {
+        scene.Destroy(&alert->object());
+        RunFrames(1);
+        auto* onBox = Make("Box with its alert");
+        onBox->SetActive(false);
+        auto* selfHosted = onBox->AddComponent<AlertMessage>();
+        selfHosted->msgBox = onBox;
+        selfHosted->message = Make("Message", &onBox->transform())->AddComponent<engine::Text>();
+        selfHosted->buttonLabel = Make("Label", &onBox->transform())->AddComponent<engine::Text>();
+        RunFrames(1);
+        return selfHosted;
+    };
     const struct {
         const char* name;
-        AlertMessage* alert;
-        std::function<void()> afterClosing;
+        std::function<AlertMessage*()> make;
+        std::function<void(AlertMessage*)> afterClosing;
     } cases[] = {
-        {"on the box", selfHosted, [] {}},
-        {"under a hidden screen", alert, [&] { alert->object().SetActive(false); }},
+        {"under a hidden screen", [&] { return alert; }, [](AlertMessage* a) { a->object().SetActive(false); }},
+        {"on the box", makeSelfHosted, [](AlertMessage*) {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& spec : cases) {
+        SCOPED_TRACE(spec.name);
+        struct {
+            AlertMessage* alert;
+            std::function<void()> afterClosing;
+        } c{spec.make(), {}};
+        c.afterClosing = [&] { spec.afterClosing(c.alert); };
         calls.clear();
         log.Clear();
         c.alert->ShowMessage("first", "OK", [&] { calls.push_back("first"); });

@@ -65,7 +65,6 @@ protected:
     static constexpr float CAMERA_SIZE = 10;
 
     ShellTest() {
-        ResetStatics();
         // Game asks the analytics service at start; a recorder keeps tests out of the data folder.
         platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
         engine::Random::Seed(12345);
@@ -109,24 +108,7 @@ protected:
         runner = Make("Runner")->AddComponent<Runner>();
     }
 
-    ~ShellTest() override {
-        ResetStatics();
-        platform::Analytics::SetDefault(nullptr);
-    }
-
-    static void ResetStatics() {
-        engine::Screen::Reset();
-        engine::Display::Reset();
-        TapHandler::ClearCombo();
-        TapHandler::enableInput = true;
-        TapHandler::currentTouchStarts = 0;
-        TapHandler::isHoldingFingerDown = false;
-        SaveFile::ClearSubscribers();
-        CameraBoundaryPoint::activeBoundaryPoint.Reset();
-        CameraBoundaryPoint::mainParallax.Reset();
-        CameraBoundaryPoint::leftEdgeDistance = 0;
-        CameraBoundaryPoint::rightEdgeDistance = 0;
-    }
+    ~ShellTest() override { platform::Analytics::SetDefault(nullptr); }
 
     // A transparent sprite with a FadeIn and a FadeOut that stay (both switched off), as the
     // camera overlay and the flash block are built.

@@ -1,6 +1,6 @@
 #pragma once
-// A scene with the server client on a scripted backend. The client's shared values are put back
-// afterwards, so tests do not see each other's backend or log-in.
+// A scene with the server client on a scripted backend. The client's shared values start over
+// when the scene goes, so tests do not see each other's backend or log-in.
 #include <memory>
 
 #include "server/CloudHelper.h"
@@ -12,7 +12,6 @@ namespace testsupport {
 class CloudTest : public SceneTest {
 protected:
     CloudTest();
-    ~CloudTest() override;
 
     // The events sent under this name, in order.
     std::vector<platform::Json> EventsNamed(const std::string& eventName) const;
