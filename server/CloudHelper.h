@@ -30,12 +30,15 @@
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
+#include "server/ValueReaders.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
 
 // The server's records live in their own headers (server/*Records.h); this one only names them.
 namespace server {
 struct ServerPlayerData;
+struct Area;
+struct Zone;
 struct Warning;
 struct ShopData;
 struct SimplePlayerData;
@@ -51,7 +54,7 @@ struct OfflinePlanetPatrolProgress;
 enum class OfflineProgressChoice : int;
 }  // namespace server
 
-class CloudHelper : public engine::Singleton<CloudHelper> {
+class CloudHelper : public engine::Singleton<CloudHelper>, public server::ValueReaders {
 public:
     // ===== The scene's one server client =========================================================
 
@@ -394,72 +397,22 @@ public:
     // Tells the server the developer message was read. The server answers with nothing.
     static void AcceptDevMessage();
 
-    // ===== JSON value readers ====================================================================
-    // A reader returns a value of the asked type or logs its line and throws ReadError, which the
-    // queue turns into the call's failure. A missing key is never a default. A whole number out of
-    // the asked type's range is a failure, never cut down.
-
-    struct ReadError : std::runtime_error {
-        using std::runtime_error::runtime_error;
-    };
-
-    // Turns one JSON value into one element of a list.
-    template <typename T>
-    using JsonToThing = std::function<T(const platform::Json& value)>;
-
-    static int ParseJsonInt(const platform::Json& object, std::string_view key);
-    static int ParseInt(const platform::Json& value);
-    static unsigned ParseJsonUint(const platform::Json& object, std::string_view key);
-    static unsigned ParseUint(const platform::Json& value);
-    static std::int64_t ParseJsonLong(const platform::Json& object, std::string_view key);
-    static std::int64_t ParseJsonLong(const platform::Json& value);
-    static double ParseJsonDouble(const platform::Json& object, std::string_view key);
-    static double ParseDouble(const platform::Json& value);
-    static bool ParseJsonBool(const platform::Json& object, std::string_view key);
-    // None for null.
-    static std::optional<std::string> ParseJsonString(const platform::Json& object, std::string_view key);
-    // Four bytes, written as the text "r-g-b-a".
-    static engine::Color32 ParseJsonColour(const platform::Json& object, std::string_view key);
-    // None for null; the member name is matched without regard to case.
-    static std::optional<Character::Skill> ParseJsonSkill(const platform::Json& object, std::string_view key);
-    static Character::Skill ParseJsonSkill(std::string_view text);
-    // Positive infinity for null (the key must still be there).
-    static double ParseJsonPossiblyInfiniteDouble(const platform::Json& object, std::string_view key);
-    // Empty for null; else each element converted in order. One bad element fails the whole list.
-    template <typename T>
-    static std::vector<T> ParseJsonList(const platform::Json& object, std::string_view key,
-                                        const JsonToThing<T>& converter);
-    // A server end time (milliseconds on the server's clock, 0 = none) as a time on the real-time
-    // clock, given the server's current time from the same reply.
-    static float ServerEndTimeToGameEndTime(double serverTime, double endTime);
-    // A number as a 128-bit decimal of 15 significant digits (power levels travel as doubles); a
-    // number beyond the decimal's range fails.
-    static engine::Decimal ParseDecimal(const platform::Json& value);
-    static engine::Decimal ParseJsonDecimal(const platform::Json& object, std::string_view key);
+    // The JSON value readers (ParseJsonInt, ParseJsonList …) come from ValueReaders: they are
+    // CloudHelper's by name and need nothing of the queue.
 
     // ===== Zones and stages ======================================================================
 
-    // One area of a zone, as the server describes it.
-    struct Area {
-        int id = 0;
-        std::string name;
-        int stageCount = 0;
-        int allowUpTo = -1;  // the highest stage index the player may pick; -1 when none
-    };
-    // One zone and its areas in order.
-    struct Zone {
-        int id = 0;
-        std::string name;
-        std::vector<Area> areas;
-    };
+    // The zone and area records are in server/ZoneRecords.h.
+    using Area = server::Area;
+    using Zone = server::Zone;
 
-    // Asks the server for one zone's areas; `then` gets the zone. A failed or unanswered call runs
-    // onError, so a screen waiting for the zone can stop waiting.
     // Runs fn after the seconds of game time on the server client's own routine (retries use it,
     // so the server client needs nothing above it). Without a server client fn does not run: an
     // error is logged.
     static void RunAfter(float seconds, std::function<void()> fn);
 
+    // Asks the server for one zone's areas; `then` gets the zone. A failed or unanswered call runs
+    // onError, so a screen waiting for the zone can stop waiting.
     static void GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError = {});
     // The zone of a GetZoneDetails reply.
     static Zone JsonToZone(const platform::Json& reply);
@@ -478,10 +431,6 @@ private:
     // Clears the in-flight slot if it still holds this call; false when the call was already over.
     static bool Finish(const std::shared_ptr<InFlight>& call);
     static void RunCallback(const Callback& callback, std::string_view what, std::string_view functionName);
-    // Logs one failed reader step; FailRead also throws it on as a ReadError.
-    static void LogReadError(const std::string& logLine);
-    [[noreturn]] static void FailRead(const std::string& logLine);
-    static const platform::Json& ValueAt(const platform::Json& object, std::string_view key);
 
     std::deque<CloudscriptCall> cloudscriptQueue;
     std::shared_ptr<InFlight> currentCall;
@@ -505,28 +454,4 @@ void CloudHelper::DoCheckedCloudscriptCall(std::string functionName, std::option
         };
     }
     Enqueue({std::move(functionName), std::move(fParams), std::move(then), std::move(onError), std::move(onTimeout)});
-}
-
-template <typename T>
-std::vector<T> CloudHelper::ParseJsonList(const platform::Json& object, std::string_view key,
-                                          const JsonToThing<T>& converter) {
-    std::vector<T> list;
-    const platform::Json* value = nullptr;
-    try {
-        value = &ValueAt(object, key);
-    } catch (const std::exception&) {
-        FailRead("ParseJsonList: Error parsing " + std::string(key));
-    }
-    if (value->is_null()) return list;
-    if (!value->is_array()) FailRead("ParseJsonList: Error parsing " + std::string(key));
-    for (const platform::Json& element : *value) {
-        try {
-            list.push_back(converter(element));
-        } catch (const std::exception&) {
-            LogReadError("ParseJsonList: Error converting object in " + std::string(key) +
-                         " array. Failed JSON was: " + platform::JsonExcerpt(element));
-            FailRead("ParseJsonList: Error parsing " + std::string(key));
-        }
-    }
-    return list;
 }

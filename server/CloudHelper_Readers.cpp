@@ -81,27 +81,27 @@ bool ParseByte(std::string_view part, std::uint8_t& out) {
 
 }  // namespace
 
-void CloudHelper::LogReadError(const std::string& logLine) { engine::Log::Error(logLine); }
+void server::ValueReaders::LogReadError(const std::string& logLine) { engine::Log::Error(logLine); }
 
-void CloudHelper::FailRead(const std::string& logLine) {
+void server::ValueReaders::FailRead(const std::string& logLine) {
     LogReadError(logLine);
     throw ReadError(logLine);
 }
 
-const Json& CloudHelper::ValueAt(const Json& object, std::string_view key) {
+const Json& server::ValueReaders::ValueAt(const Json& object, std::string_view key) {
     if (!object.is_object()) throw ReadError("not a JSON object: " + platform::JsonExcerpt(object));
     auto it = object.find(std::string(key));
     if (it == object.end()) throw ReadError("the key " + std::string(key) + " is missing");
     return *it;
 }
 
-int CloudHelper::ParseInt(const Json& value) {
+int server::ValueReaders::ParseInt(const Json& value) {
     int out = 0;
     if (!WholeInRange(value, out)) throw ReadError("not a 32-bit whole number: " + platform::JsonExcerpt(value));
     return out;
 }
 
-int CloudHelper::ParseJsonInt(const Json& object, std::string_view key) {
+int server::ValueReaders::ParseJsonInt(const Json& object, std::string_view key) {
     try {
         return ParseInt(ValueAt(object, key));
     } catch (const std::exception&) {
@@ -109,7 +109,7 @@ int CloudHelper::ParseJsonInt(const Json& object, std::string_view key) {
     }
 }
 
-unsigned CloudHelper::ParseUint(const Json& value) {
+unsigned server::ValueReaders::ParseUint(const Json& value) {
     unsigned out = 0;
     if (!WholeInRange(value, out)) {
         FailRead("ParseUint: Value could not be parsed as double or UInt64: " + platform::JsonExcerpt(value));
@@ -117,7 +117,7 @@ unsigned CloudHelper::ParseUint(const Json& value) {
     return out;
 }
 
-unsigned CloudHelper::ParseJsonUint(const Json& object, std::string_view key) {
+unsigned server::ValueReaders::ParseJsonUint(const Json& object, std::string_view key) {
     try {
         return ParseUint(ValueAt(object, key));
     } catch (const std::exception&) {
@@ -125,7 +125,7 @@ unsigned CloudHelper::ParseJsonUint(const Json& object, std::string_view key) {
     }
 }
 
-std::int64_t CloudHelper::ParseJsonLong(const Json& value) {
+std::int64_t server::ValueReaders::ParseJsonLong(const Json& value) {
     std::int64_t out = 0;
     if (!WholeInRange(value, out)) {
         FailRead("ParseJsonLong: Error converting value " + platform::JsonExcerpt(value) + " to long");
@@ -133,7 +133,7 @@ std::int64_t CloudHelper::ParseJsonLong(const Json& value) {
     return out;
 }
 
-std::int64_t CloudHelper::ParseJsonLong(const Json& object, std::string_view key) {
+std::int64_t server::ValueReaders::ParseJsonLong(const Json& object, std::string_view key) {
     try {
         return ParseJsonLong(ValueAt(object, key));
     } catch (const std::exception&) {
@@ -142,7 +142,7 @@ std::int64_t CloudHelper::ParseJsonLong(const Json& object, std::string_view key
     }
 }
 
-double CloudHelper::ParseDouble(const Json& value) {
+double server::ValueReaders::ParseDouble(const Json& value) {
     // Any number will do: a whole number (of either sign) is as good a double as one written with a point.
     if (!value.is_number()) {
         FailRead("ParseJsonDouble: Value could not be parsed as double or UInt64: " + platform::JsonExcerpt(value));
@@ -150,7 +150,7 @@ double CloudHelper::ParseDouble(const Json& value) {
     return value.get<double>();
 }
 
-double CloudHelper::ParseJsonDouble(const Json& object, std::string_view key) {
+double server::ValueReaders::ParseJsonDouble(const Json& object, std::string_view key) {
     try {
         return ParseDouble(ValueAt(object, key));
     } catch (const std::exception&) {
@@ -158,7 +158,7 @@ double CloudHelper::ParseJsonDouble(const Json& object, std::string_view key) {
     }
 }
 
-bool CloudHelper::ParseJsonBool(const Json& object, std::string_view key) {
+bool server::ValueReaders::ParseJsonBool(const Json& object, std::string_view key) {
     try {
         const Json& value = ValueAt(object, key);
         if (!value.is_boolean()) throw ReadError("not a boolean");
@@ -168,7 +168,7 @@ bool CloudHelper::ParseJsonBool(const Json& object, std::string_view key) {
     }
 }
 
-std::optional<std::string> CloudHelper::ParseJsonString(const Json& object, std::string_view key) {
+std::optional<std::string> server::ValueReaders::ParseJsonString(const Json& object, std::string_view key) {
     try {
         const Json& value = ValueAt(object, key);
         if (value.is_null()) return std::nullopt;
@@ -179,7 +179,7 @@ std::optional<std::string> CloudHelper::ParseJsonString(const Json& object, std:
     }
 }
 
-engine::Color32 CloudHelper::ParseJsonColour(const Json& object, std::string_view key) {
+engine::Color32 server::ValueReaders::ParseJsonColour(const Json& object, std::string_view key) {
     try {
         const Json& value = ValueAt(object, key);
         if (!value.is_string()) throw ReadError("not a text");
@@ -199,14 +199,14 @@ engine::Color32 CloudHelper::ParseJsonColour(const Json& object, std::string_vie
     }
 }
 
-Character::Skill CloudHelper::ParseJsonSkill(std::string_view text) {
+Character::Skill server::ValueReaders::ParseJsonSkill(std::string_view text) {
     for (const SkillName& entry : SKILL_NAMES) {
         if (EqualsIgnoringCase(entry.name, text)) return entry.skill;
     }
     throw ReadError("no skill is named " + std::string(text));
 }
 
-std::optional<Character::Skill> CloudHelper::ParseJsonSkill(const Json& object, std::string_view key) {
+std::optional<Character::Skill> server::ValueReaders::ParseJsonSkill(const Json& object, std::string_view key) {
     try {
         const Json& value = ValueAt(object, key);
         if (value.is_null()) return std::nullopt;
@@ -217,7 +217,7 @@ std::optional<Character::Skill> CloudHelper::ParseJsonSkill(const Json& object, 
     }
 }
 
-double CloudHelper::ParseJsonPossiblyInfiniteDouble(const Json& object, std::string_view key) {
+double server::ValueReaders::ParseJsonPossiblyInfiniteDouble(const Json& object, std::string_view key) {
     if (object.is_object()) {
         auto it = object.find(std::string(key));
         if (it != object.end() && it->is_null()) return std::numeric_limits<double>::infinity();
@@ -225,12 +225,12 @@ double CloudHelper::ParseJsonPossiblyInfiniteDouble(const Json& object, std::str
     return ParseJsonDouble(object, key);
 }
 
-float CloudHelper::ServerEndTimeToGameEndTime(double serverTime, double endTime) {
+float server::ValueReaders::ServerEndTimeToGameEndTime(double serverTime, double endTime) {
     if (endTime == 0) return 0;
     return static_cast<float>(engine::Time::realtimeSinceStartup() + (endTime - serverTime) / 1000.0);
 }
 
-engine::Decimal CloudHelper::ParseDecimal(const Json& value) {
+engine::Decimal server::ValueReaders::ParseDecimal(const Json& value) {
     const double number = ParseDouble(value);
     try {
         return engine::Decimal(number);
@@ -239,7 +239,7 @@ engine::Decimal CloudHelper::ParseDecimal(const Json& value) {
     }
 }
 
-engine::Decimal CloudHelper::ParseJsonDecimal(const Json& object, std::string_view key) {
+engine::Decimal server::ValueReaders::ParseJsonDecimal(const Json& object, std::string_view key) {
     try {
         return ParseDecimal(ValueAt(object, key));
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 // The player's movement through the world: zones, their areas and stages.
 #include "server/CloudHelper.h"
+#include "server/ZoneRecords.h"
 
 namespace {
 

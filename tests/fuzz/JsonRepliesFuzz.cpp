@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "platform/Json.h"
 #include "server/CloudHelper.h"
+#include "server/ZoneRecords.h"
 #include "kit/SaveFile.h"
 #include "tests/fuzz/FuzzTargets.h"
 

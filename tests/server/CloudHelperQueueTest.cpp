@@ -204,7 +204,7 @@ TEST_F(CloudHelperQueueTest, AReplyThatFailsToReadChangesNothingIsReportedOnceAn
     EXPECT_EQ(reports[0].at("LogLine1"), "stage read");
     EXPECT_EQ(reports[0].at("LogLines"), 1);
     EXPECT_EQ(reports[0].at("ExceptionMessage"), "ParseJsonInt: Error parsing json property value");
-    EXPECT_EQ(reports[0].at("ExceptionToString"), "CloudHelper::ReadError: ParseJsonInt: Error parsing json property value");
+    EXPECT_EQ(reports[0].at("ExceptionToString"), "server::ValueReaders::ReadError: ParseJsonInt: Error parsing json property value");
     EXPECT_TRUE(reports[0].contains("ExceptionStack"));
     EXPECT_FALSE(reports[0].contains("ErrorMessage"));
 }

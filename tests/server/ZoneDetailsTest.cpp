@@ -9,6 +9,7 @@
 
 #include "platform/LocalBackend.h"
 #include "server/CloudHelper.h"
+#include "server/ZoneRecords.h"
 #include "tests/support/CloudFixture.h"
 
 namespace {
