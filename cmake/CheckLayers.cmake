@@ -1,41 +1,74 @@
-# Checks that each code folder includes only the folders it may build on, so a wrong-way include
-# fails a test even where the linker would not notice (a header-only use).
+# Checks that each code folder includes only the folders below it, so a wrong-way include fails a
+# test even where the linker would not notice (a header-only use).
 # Run as: cmake -DROOT=<source dir> -P CheckLayers.cmake
-set(game_folders kit shell server fighters statemachine combat training items progression world social tools)
+#
+# From the bottom up. A folder may include itself and any folder before it in this list.
+set(layers
+  engine platform
+  kit
+  shell fighters statemachine combat training items progression world social tools
+  server
+  scene app)
 
-# folder -> the folders its files may include (itself always)
-set(allowed_engine engine)
-set(allowed_platform engine)
-set(allowed_kit engine platform)
-foreach(folder IN LISTS game_folders)
-  if(NOT folder STREQUAL "kit")
-    set(allowed_${folder} engine platform ${game_folders})
-  endif()
-endforeach()
-set(allowed_scene engine platform ${game_folders})
-set(allowed_app engine platform scene ${game_folders})
+# Includes that still go the wrong way, file by file. Each is to become an event or a small
+# interface of the lower folder; the list only ever shrinks, and anything not on it fails.
+set(known_upward
+  "fighters/Paperdoll.cpp items"
+  "fighters/Player.h items"
+  "fighters/Player.h training"
+  "shell/Bar.cpp fighters"
+  "shell/BeachTrainingCameraTracking.cpp fighters"
+  "shell/BeachTrainingCameraTracking.h items"
+  "shell/BuffBar.cpp fighters"
+  "shell/ExperienceBar.cpp fighters"
+  "shell/FighterBars.cpp fighters"
+  "shell/HudCounters.cpp fighters"
+  "shell/LevelUpEffect.cpp fighters"
+  "shell/Menu.cpp fighters"
+  "shell/Menu.cpp social"
+  "shell/Menu.cpp world"
+  "shell/Prefabs.h combat"
+  "shell/Prefabs.h fighters"
+  "shell/StaminaDelayBar.cpp fighters"
+  "shell/TabScreenManager.cpp fighters"
+  "training/GymSensei.cpp server")
 
 set(failures "")
-foreach(folder engine platform ${game_folders} scene app)
+set(seen_upward "")
+list(LENGTH layers layer_count)
+foreach(folder IN LISTS layers)
+  list(FIND layers "${folder}" rank)
   file(GLOB_RECURSE files "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(file IN LISTS files)
+    file(RELATIVE_PATH shown "${ROOT}" "${file}")
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/.*" "\\1" target "${line}")
-      if(target STREQUAL folder)
+      list(FIND layers "${target}" target_rank)
+      if(target_rank EQUAL -1 OR target_rank LESS_EQUAL rank)
         continue()
       endif()
-      list(FIND allowed_${folder} "${target}" found)
-      if(found EQUAL -1)
-        file(RELATIVE_PATH shown "${ROOT}" "${file}")
+      list(FIND known_upward "${shown} ${target}" known)
+      if(known EQUAL -1)
         list(APPEND failures "${shown} includes ${target}/, which is above ${folder}/")
+      else()
+        list(APPEND seen_upward "${shown} ${target}")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
+# A mended include leaves the list too, so the list never hides a new one.
+foreach(entry IN LISTS known_upward)
+  list(FIND seen_upward "${entry}" found)
+  if(found EQUAL -1)
+    list(APPEND failures "\"${entry}\" no longer goes upward: take it off the known list")
+  endif()
+endforeach()
+
 if(failures)
+  list(REMOVE_DUPLICATES failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "Wrong-way includes:\n  ${text}")
+  message(FATAL_ERROR "Layers:\n  ${text}")
 endif()
-message(STATUS "Layers: every include goes down or sideways as allowed")
+message(STATUS "Layers: every include goes down")

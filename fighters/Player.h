@@ -158,6 +158,13 @@ public:
     std::string PlayerName() const override { return name; }
     bool IsPlayerStruggling() const override { return IsStruggling(); }
     void PlayIdleAnimation() override { Play(Animation::IDLE); }
+    engine::Component* PlayerComponent() override { return this; }
+    void PausePlayer() override { Pause(); }
+    void UnpausePlayer() override { Unpause(); }
+    void FacePlayerRight() override { FaceRight(); }
+    void PlayPlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) override {
+        PlaySound(clip, volume, pitch);
+    }
     void SetControlScheme(ControlScheme scheme) override {
         switch (scheme) {
             case ControlScheme::COMBAT: CreateCombatStateMachine(); break;

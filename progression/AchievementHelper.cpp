@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "shell/Game.h"
+
 void AchievementHelper::AddAchievement(Player::Achievement achievement) {
     if (std::find(pending.begin(), pending.end(), achievement) != pending.end()) return;
     pending.push_back(achievement);
 }
+
+void AchievementHelper::Awake() {
+    const engine::Ref<AchievementHelper> self(this);
+    worldMapListener_ = Game::onWorldMapOpened.Add([self] {
+        if (self) self->AddAchievement(Player::Achievement::ESCAPE_MASH_CITY);
+    });
+}
+
+void AchievementHelper::OnDestroy() { Game::onWorldMapOpened.Remove(worldMapListener_); }

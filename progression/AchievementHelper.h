@@ -4,6 +4,7 @@
 // achievements themselves.
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Singleton.h"
 #include "fighters/Player.h"
 
@@ -22,4 +23,11 @@ public:
     void OnItemsSold(int itemsSoldDelta) { itemsSold += itemsSoldDelta; }
 
     int itemsSold = 0;
+
+    // Opening the world map counts towards escaping the city.
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Event<>::Id worldMapListener_ = 0;
 };

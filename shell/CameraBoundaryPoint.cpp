@@ -6,7 +6,7 @@
 #include "engine/Object.h"
 #include "engine/SceneStatics.h"
 #include "engine/SpriteRenderer.h"
-#include "fighters/Player.h"
+#include "shell/ShellPlayer.h"
 #include "shell/Game.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 void CameraBoundaryPoint::SetUpBoundaries() {
     if (mainParallax) return;
     Game* game = Game::instance;
-    if (!game || !Player::instance) {
+    if (!game || !ShellPlayer::current || !ShellPlayer::current->PlayerComponent()) {
         engine::Log::Error("CameraBoundaryPoint: cannot set up boundaries without the game and the player");
         return;
     }
@@ -30,14 +30,14 @@ void CameraBoundaryPoint::SetUpBoundaries() {
     mainParallax = game->GetParallax();
     const float left = game->GetLeftEdgeWorldPoint().x;
     const float right = game->GetRightEdgeWorldPoint().x;
-    const float p = Player::instance->transform().position().x;
+    const float p = ShellPlayer::current->PlayerComponent()->transform().position().x;
     leftEdgeDistance = (p - left) + EDGE_ADJUSTMENT;
     rightEdgeDistance = (right - p) - EDGE_ADJUSTMENT;
 }
 
 bool CameraBoundaryPoint::IsPlayerOnSameYLevel() const {
-    if (!Player::instance) return false;
-    return std::fabs(Player::instance->transform().position().y - transform().position().y) <= SAME_LEVEL_DISTANCE;
+    if (!ShellPlayer::current || !ShellPlayer::current->PlayerComponent()) return false;
+    return std::fabs(ShellPlayer::current->PlayerComponent()->transform().position().y - transform().position().y) <= SAME_LEVEL_DISTANCE;
 }
 
 void CameraBoundaryPoint::CancelActiveBoundaryPoint() {
@@ -51,8 +51,8 @@ void CameraBoundaryPoint::Start() {
 }
 
 void CameraBoundaryPoint::FixedUpdate() {
-    if (!mainParallax || !Player::instance || !Game::instance) return;
-    const float p = Player::instance->transform().position().x;
+    if (!mainParallax || !ShellPlayer::current || !ShellPlayer::current->PlayerComponent() || !Game::instance) return;
+    const float p = ShellPlayer::current->PlayerComponent()->transform().position().x;
     const float b = transform().position().x;
     const bool ahead = p < b && p >= b - rightEdgeDistance;
     const bool behind = p >= b && p <= b + leftEdgeDistance;

@@ -4,16 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "combat/CombatScreen.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
-#include "fighters/Player.h"
+#include "shell/ShellPlayer.h"
 #include "platform/Analytics.h"
-#include "progression/AchievementHelper.h"
 #include "shell/CameraBoundaryPoint.h"
 #include "kit/Jukebox.h"
 #include "kit/TapHandler.h"
@@ -186,14 +184,14 @@ engine::RoutineHandle Game::DoSceneChange(engine::Vec3 moveTo, engine::Event<> e
 
 engine::Routine Game::FadeOutHalf(engine::Ref<Game> self, engine::Vec3 moveTo, bool pausePlayer,
                                   bool enableParallax) {
-    if (pausePlayer && Player::instance) Player::instance->Pause();
+    if (pausePlayer && ShellPlayer::current) ShellPlayer::current->PausePlayer();
     if (!self) co_return;
     co_await self->FadeCameraOut();
     co_await engine::Seconds(SCENE_CHANGE_PAUSE);
     if (!self) co_return;
-    if (Player* player = Player::instance) {
-        player->transform().SetPosition(moveTo);
-        player->FaceRight();
+    if (ShellPlayer* player = ShellPlayer::current; player && player->PlayerComponent()) {
+        player->PlayerComponent()->transform().SetPosition(moveTo);
+        player->FacePlayerRight();
     }
     if (enableParallax) {
         CameraBoundaryPoint::CancelActiveBoundaryPoint();
@@ -209,7 +207,7 @@ engine::Routine Game::FadeInHalf(engine::Ref<Game> self, float pauseTimeBeforeFa
     if (!self) co_return;
     co_await self->FadeCameraIn();
     if (!self) co_return;
-    if (pausePlayer && Player::instance) Player::instance->Unpause();
+    if (pausePlayer && ShellPlayer::current) ShellPlayer::current->UnpausePlayer();
 }
 
 engine::Routine Game::SceneChangeRoutine(engine::Ref<Game> self, engine::Vec3 moveTo, engine::Event<> e,
@@ -277,7 +275,7 @@ void Game::GoToWorldMap() {
     DisableParallax();
     if (engine::Camera* camera = GetMainCamera()) camera->transform().SetPosition(WORLD_MAP_CAMERA_POSITION);
     SetActive(worldMap, true);
-    if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(Player::Achievement::ESCAPE_MASH_CITY);
+    onWorldMapOpened();
 }
 
 void Game::CloseWorldMap() {
@@ -289,14 +287,14 @@ void Game::CloseWorldMapAndReturnToHall() {
     EnableParallax();
     SetActive(worldMap, false);
     PlayButtonClickSound();
-    Player* player = Player::instance;
-    if (!player) return;
-    if (CombatScreen::instance && CombatScreen::instance->gymSpawnPoint) {
-        player->transform().SetPosition(CombatScreen::instance->gymSpawnPoint->transform().position());
+    ShellPlayer* player = ShellPlayer::current;
+    if (!player || !player->PlayerComponent()) return;
+    if (gymSpawnPoint) {
+        player->PlayerComponent()->transform().SetPosition(gymSpawnPoint->transform().position());
     } else {
         engine::Log::Error("Game: no gym spawn point to return the player to");
     }
-    player->Unpause();
+    player->UnpausePlayer();
 }
 
 // ===== UI and controls =============================================================================
@@ -379,8 +377,8 @@ engine::RoutineHandle Game::WaitForFrames(int frames, std::function<void()> then
 bool Game::Chance(float percent) { return engine::Random::Range(0.0f, 100.0f) <= percent; }
 
 void Game::PlayButtonClickSound() {
-    if (!instance || !Player::instance) return;
-    Player::instance->PlaySound(instance->clickButtonSound, CLICK_VOLUME, 1);
+    if (!instance || !ShellPlayer::current) return;
+    ShellPlayer::current->PlayPlayerSound(instance->clickButtonSound, CLICK_VOLUME, 1);
 }
 
 void Game::DestroyChildren(engine::Transform& t) {

@@ -60,6 +60,11 @@ public:
     engine::Ref<engine::Object> controllerButtons;
     engine::Ref<engine::Text> cutsceneText;
     engine::Ref<engine::Object> worldMap;
+    // Where the player comes back from the world map: the combat screen's gym spawn point (the
+    // scene sets both to the same object).
+    engine::Ref<engine::Object> gymSpawnPoint;
+    // Raised whenever the world map opens (the achievements count it).
+    static inline engine::Event<> onWorldMapOpened;
     // The arrows that point the player to a stage's left and right exits.
     engine::Ref<engine::Object> goLeftExitArrow;
     engine::Ref<engine::Object> goRightExitArrow;

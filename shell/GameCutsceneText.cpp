@@ -7,7 +7,7 @@
 #include "engine/Random.h"
 #include "engine/RichText.h"
 #include "engine/Time.h"
-#include "fighters/Player.h"
+#include "shell/ShellPlayer.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "kit/TapHandler.h"
@@ -59,8 +59,8 @@ void SetAlpha(const engine::Ref<engine::Text>& text, float alpha) {
 }  // namespace
 
 void Game::PlaySoftClick() {
-    if (!Player::instance || !Prefabs::instance) return;
-    Player::instance->PlaySound(Prefabs::instance->softClickSound, SOFT_CLICK_VOLUME,
+    if (!ShellPlayer::current || !Prefabs::instance) return;
+    ShellPlayer::current->PlayPlayerSound(Prefabs::instance->softClickSound, SOFT_CLICK_VOLUME,
                                 engine::Random::Range(SOFT_CLICK_MIN_PITCH, SOFT_CLICK_MAX_PITCH));
 }
 
@@ -124,7 +124,7 @@ engine::Routine Game::CutsceneTextRoutine(engine::Ref<Game> self, std::string me
     text->object().SetActive(true);
     TypewriterText typer;
     // The name comes from outside the game: escaped, it can never open markup.
-    const std::string name = Player::instance ? engine::RichText::Escape(Player::instance->name) : std::string();
+    const std::string name = ShellPlayer::current ? engine::RichText::Escape(ShellPlayer::current->PlayerName()) : std::string();
     message = ReplaceAll(std::move(message), NAME_MARKER, name);
     self->hasTappedToSkipCutsceneText = false;
 

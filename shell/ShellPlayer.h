@@ -1,10 +1,12 @@
 #pragma once
-// What the shell's world pieces (interactive objects, doors, control-scheme zones, speech
-// bubbles) need of the player. The player implements it and sets `current` while it lives, so
+// What the shell (scene changes, the camera rig, cutscene text, interactive objects, doors,
+// control-scheme zones, speech bubbles) needs of the player. The player implements it and sets `current` while it lives, so
 // these pieces never reach into the fighter model.
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
+#include "engine/Component.h"
 #include "engine/Ref.h"
 
 class Interactive;
@@ -32,4 +34,14 @@ public:
     virtual bool IsPlayerStruggling() const = 0;
     virtual void PlayIdleAnimation() = 0;
     virtual void SetControlScheme(ControlScheme scheme) = 0;
+
+    // The player's own component: its object is the one scene changes move and the camera follows.
+    // Empty for a player without a body in the scene.
+    virtual engine::Component* PlayerComponent() = 0;
+    // Held still (and let go again) while the screen is black.
+    virtual void PausePlayer() = 0;
+    virtual void UnpausePlayer() = 0;
+    virtual void FacePlayerRight() = 0;
+    // A sound from the player's own source (clicks of the UI play there, so they follow him).
+    virtual void PlayPlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) = 0;
 };

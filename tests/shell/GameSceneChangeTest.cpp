@@ -287,10 +287,9 @@ TEST_F(ShellTest, GoingToTheWorldMap) {
 }
 
 TEST_F(ShellTest, ReturningToTheHallFromTheWorldMap) {
-    auto* combat = Make("Combat")->AddComponent<CombatScreen>();
     auto* spawn = Make("Gym spawn");
     spawn->transform().SetPosition({-40, 2, 0});
-    combat->gymSpawnPoint = spawn;
+    game->gymSpawnPoint = spawn;
     RunFrames(1);
     player->Pause();
     game->GoToWorldMap();

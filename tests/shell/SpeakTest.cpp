@@ -26,6 +26,11 @@ public:
     bool IsPlayerStruggling() const override { return struggling; }
     void PlayIdleAnimation() override {}
     void SetControlScheme(ControlScheme) override {}
+    engine::Component* PlayerComponent() override { return nullptr; }
+    void PausePlayer() override {}
+    void UnpausePlayer() override {}
+    void FacePlayerRight() override {}
+    void PlayPlayerSound(const engine::AudioClipPtr&, float, float) override {}
 };
 
 class SpeakTest : public shelltest::ShellTest {
