@@ -7,6 +7,7 @@ set(layers
   engine platform
   kit
   shell fighters statemachine combat training items progression world social tools
+  hud
   server
   scene app)
 
@@ -16,21 +17,14 @@ set(known_upward
   "fighters/Paperdoll.cpp items"
   "fighters/Player.h items"
   "fighters/Player.h training"
-  "shell/Bar.cpp fighters"
   "shell/BeachTrainingCameraTracking.cpp fighters"
   "shell/BeachTrainingCameraTracking.h items"
-  "shell/BuffBar.cpp fighters"
-  "shell/ExperienceBar.cpp fighters"
-  "shell/FighterBars.cpp fighters"
-  "shell/HudCounters.cpp fighters"
   "shell/LevelUpEffect.cpp fighters"
   "shell/Menu.cpp fighters"
   "shell/Menu.cpp social"
   "shell/Menu.cpp world"
   "shell/Prefabs.h combat"
   "shell/Prefabs.h fighters"
-  "shell/StaminaDelayBar.cpp fighters"
-  "shell/TabScreenManager.cpp fighters"
   "training/GymSensei.cpp server")
 
 set(failures "")

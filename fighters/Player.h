@@ -159,7 +159,7 @@ public:
     bool IsPlayerStruggling() const override { return IsStruggling(); }
     void PlayIdleAnimation() override { Play(Animation::IDLE); }
     engine::Component* PlayerComponent() override { return this; }
-    void PausePlayer() override { Pause(); }
+    void PausePlayer(bool preserveAnimationState = false) override { Pause(preserveAnimationState); }
     void UnpausePlayer() override { Unpause(); }
     void FacePlayerRight() override { FaceRight(); }
     void PlayPlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) override {

@@ -39,7 +39,7 @@ public:
     // Empty for a player without a body in the scene.
     virtual engine::Component* PlayerComponent() = 0;
     // Held still (and let go again) while the screen is black.
-    virtual void PausePlayer() = 0;
+    virtual void PausePlayer(bool preserveAnimationState = false) = 0;
     virtual void UnpausePlayer() = 0;
     virtual void FacePlayerRight() = 0;
     // A sound from the player's own source (clicks of the UI play there, so they follow him).

@@ -3,7 +3,7 @@
 #include "engine/Image.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
-#include "fighters/Player.h"
+#include "shell/ShellPlayer.h"
 #include "kit/TapHandler.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
@@ -74,7 +74,7 @@ void TabScreenManager::OnEnable() {
     if (isSubTabs) return;
     TapHandler::enableInput = false;
     if (Game::instance) Game::instance->HideControls();
-    if (Player::instance) Player::instance->Pause(true);
+    if (ShellPlayer::current) ShellPlayer::current->PausePlayer(true);
 }
 
 void TabScreenManager::OnDisable() {
@@ -82,10 +82,10 @@ void TabScreenManager::OnDisable() {
     TapHandler::enableInput = true;
     if (Game::instance) Game::instance->ShowControls();
     PlayTabSound();
-    if (Player::instance) Player::instance->Unpause();
+    if (ShellPlayer::current) ShellPlayer::current->UnpausePlayer();
 }
 
 void TabScreenManager::PlayTabSound() {
-    if (!Player::instance || !Prefabs::instance) return;
-    Player::instance->PlaySound(Prefabs::instance->openInventorySound, TAB_SOUND_VOLUME, 1);
+    if (!ShellPlayer::current || !Prefabs::instance) return;
+    ShellPlayer::current->PlayPlayerSound(Prefabs::instance->openInventorySound, TAB_SOUND_VOLUME, 1);
 }

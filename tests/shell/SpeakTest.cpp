@@ -27,7 +27,7 @@ public:
     void PlayIdleAnimation() override {}
     void SetControlScheme(ControlScheme) override {}
     engine::Component* PlayerComponent() override { return nullptr; }
-    void PausePlayer() override {}
+    void PausePlayer(bool) override {}
     void UnpausePlayer() override {}
     void FacePlayerRight() override {}
     void PlayPlayerSound(const engine::AudioClipPtr&, float, float) override {}

@@ -8,9 +8,9 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
-#include "shell/BuffBar.h"
-#include "shell/FlowPanel.h"
-#include "shell/HudCounters.h"
+#include "hud/BuffBar.h"
+#include "hud/FlowPanel.h"
+#include "hud/HudCounters.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {

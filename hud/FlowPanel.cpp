@@ -1,4 +1,4 @@
-#include "shell/FlowPanel.h"
+#include "hud/FlowPanel.h"
 
 #include "engine/Log.h"
 #include "engine/Object.h"

@@ -2,7 +2,7 @@
 // The fighter gauges: health, ki, stamina and the exhaustion zone (the lowest quarter of stamina).
 // Each is empty without a fighter.
 #include "engine/Event.h"
-#include "shell/Bar.h"
+#include "hud/Bar.h"
 
 // health / maxHealth.
 class HealthBar : public CharacterBar {

@@ -1,11 +1,11 @@
-#include "shell/StaminaDelayBar.h"
+#include "hud/StaminaDelayBar.h"
 
 #include <algorithm>
 
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
-#include "shell/Bar.h"
+#include "hud/Bar.h"
 
 void StaminaDelayBar::Start() {
     source = CharacterBar::ChooseFighter(*this);

@@ -1,4 +1,4 @@
-#include "shell/BuffBar.h"
+#include "hud/BuffBar.h"
 
 #include <algorithm>
 #include <cmath>

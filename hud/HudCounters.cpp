@@ -1,9 +1,9 @@
-#include "shell/HudCounters.h"
+#include "hud/HudCounters.h"
 
 #include "engine/Object.h"
 #include "fighters/Player.h"
 #include "kit/Extensions.h"
-#include "shell/Bar.h"
+#include "hud/Bar.h"
 
 namespace {
 // The player counters' start: the player, the own text, emptied.

@@ -1,4 +1,4 @@
-#include "shell/FighterBars.h"
+#include "hud/FighterBars.h"
 
 #include "engine/Time.h"
 #include "fighters/Character.h"

@@ -1,4 +1,4 @@
-#include "shell/Bar.h"
+#include "hud/Bar.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "shell/ExperienceBar.h"
+#include "hud/ExperienceBar.h"
 
 #include <algorithm>
 
 #include "engine/Object.h"
 #include "fighters/Player.h"
-#include "shell/Bar.h"
+#include "hud/Bar.h"
 
 void ExperienceBar::Start() {
     source = Player::instance;

@@ -6,9 +6,9 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
-#include "shell/ExperienceBar.h"
-#include "shell/FighterBars.h"
-#include "shell/StaminaDelayBar.h"
+#include "hud/ExperienceBar.h"
+#include "hud/FighterBars.h"
+#include "hud/StaminaDelayBar.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
