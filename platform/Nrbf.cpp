@@ -1,5 +1,7 @@
 #include "platform/Nrbf.h"
 
+#include "platform/Utf8.h"
+
 #include <bit>
 #include <map>
 #include <set>
@@ -54,40 +56,9 @@ const char* TypeName(const NrbfValue& value) {
     }
 }
 
-// The length of the well-formed UTF-8 character at s[i], or 0 when the bytes there are not one
-// (a stray or missing continuation byte, an overlong form, a surrogate, past the last code point).
-std::size_t Utf8CharLength(std::string_view s, std::size_t i) {
-    const auto c = static_cast<std::uint8_t>(s[i]);
-    std::size_t extra;
-    std::uint32_t cp;
-    if (c < 0x80) {
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + extra >= s.size()) return 0;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const auto cc = static_cast<std::uint8_t>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr std::uint32_t MIN_FOR[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < MIN_FOR[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return extra + 1;
-}
-
 bool ValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = Utf8CharLength(s, i);
+        const std::size_t n = Utf8::CharacterLength(s, i);
         if (n == 0) return false;
         i += n;
     }
@@ -100,7 +71,7 @@ std::string ToValidUtf8(std::string_view s) {
     if (ValidUtf8(s)) return std::string(s);
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
-        if (const std::size_t n = Utf8CharLength(s, i)) {
+        if (const std::size_t n = Utf8::CharacterLength(s, i)) {
             out.append(s.substr(i, n));
             i += n;
         } else {

@@ -4,10 +4,7 @@
 
 namespace platform {
 
-namespace {
-
-// The length of the well-formed character at text[i], or 0 when the bytes there are not one.
-std::size_t CharacterLength(std::string_view text, std::size_t i) {
+std::size_t Utf8::CharacterLength(std::string_view text, std::size_t i) {
     const auto c = static_cast<std::uint8_t>(text[i]);
     std::size_t extra;
     std::uint32_t cp;
@@ -35,8 +32,6 @@ std::size_t CharacterLength(std::string_view text, std::size_t i) {
     if (cp < MIN_FOR[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return extra + 1;
 }
-
-}  // namespace
 
 std::optional<std::size_t> Utf8::CountCharacters(std::string_view text) {
     std::size_t count = 0;
