@@ -91,7 +91,8 @@ void SplashScreen::PlayClickSound() {
 
 void SplashScreen::Start() {
     engine::Log::Info("SplashScreen: Starting up.");
-    CameraBoundaryPoint::SetUpBoundaries();
+    // The boundaries are measured from the player; a scene without one has none to measure.
+    if (Player::instance) CameraBoundaryPoint::SetUpBoundaries();
     // The screen outlives whatever activated it.
     if (transform().parent()) transform().SetParent(nullptr, true);
     SaveFile::Subscribe(SaveFile::Drink(this, &SplashScreen::OnLoadSaveFile));
@@ -223,6 +224,7 @@ void SplashScreen::CheckIn() {
 
 void SplashScreen::OnCheckedIn(const server::CheckInResponseData& response, int minutesOffline) {
     engine::Log::Info("SplashScreen: CheckIn complete.");
+    engine::Log::Info("SplashScreen: Checked in to account " + LogSafe::Prefix(CloudHelper::accountId));
     SaveFile::RegenerateOfflineKi(static_cast<float>(minutesOffline) * 60);
     SaveFile::UpdateMostRecentActiveTime();
     StartRoutine(GoIntoWorld(Self()));
