@@ -18,6 +18,8 @@ struct CommandLine {
     std::string assetsDir;
     std::string dataDir;
     std::string screenshotPath;
+    // Scripted input (see app/Script.h); empty for none.
+    std::string scriptPath;
 
     // The arguments after the program's name. On an error, returns nothing and sets error to one
     // line that names the argument.

@@ -1,5 +1,7 @@
 #include "app/Run.h"
 
+#include "app/Script.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -63,18 +65,31 @@ int RunGame(const CommandLine& line, const RunHooks& hooks) {
     }
     platform::ExternalLink::SetOpener(platform::ExternalLink::OpenWithSystem);
 
+    std::optional<Script> script;
+    if (!line.scriptPath.empty()) {
+        std::string scriptError;
+        script = Script::Load(line.scriptPath, scriptError);
+        if (!script) {
+            std::fprintf(stderr, "dojo: --script: %s\n", scriptError.c_str());
+            return 2;
+        }
+    }
+
     engine::Scene scene;
     int exitCode = 0;
-    const auto quitRequested = [] { return platform::Quit::WasRequested(); };
+    const auto quitRequested = [&script] {
+        return platform::Quit::WasRequested() || (script && (script->QuitRequested() || script->Failed()));
+    };
 #if DOJO_HAS_WINDOW
     std::unique_ptr<engine::WindowHost> window;
     if (!line.headless) window = OpenWindow(scene, line, hooks);
     if (window) {
         BuildScene(scene);
-        if (hooks.beforeWindowFrame) {
-            engine::WindowHost* host = window.get();
-            window->beforeFrame = [host, &hooks](long long frame) { hooks.beforeWindowFrame(*host, frame); };
-        }
+        engine::WindowHost* host = window.get();
+        window->beforeFrame = [host, &hooks, &script, &scene](long long frame) {
+            if (script) script->BeforeFrame(scene);
+            if (hooks.beforeWindowFrame) hooks.beforeWindowFrame(*host, frame);
+        };
         window->onCloseRequested = [] { platform::Quit::Request(); };
         window->Run(quitRequested, line.frames ? *line.frames : -1);
         SaveBeforeExit();
@@ -87,6 +102,7 @@ int RunGame(const CommandLine& line, const RunHooks& hooks) {
     {
         BuildScene(scene);
         engine::HeadlessHost host(scene);
+        if (script) host.beforeFrame = [&script, &scene](long long) { script->BeforeFrame(scene); };
         host.RunUntil(quitRequested, line.frames ? *line.frames : CommandLine::DEFAULT_HEADLESS_FRAMES);
         SaveBeforeExit();
         if (!line.screenshotPath.empty()) {
@@ -94,6 +110,7 @@ int RunGame(const CommandLine& line, const RunHooks& hooks) {
             exitCode = 1;
         }
     }
+    if (script && script->Failed()) exitCode = 1;
     engine::Log::Info("dojo: ran " + std::to_string(scene.clock().frameCount) + " frames, " +
                       std::to_string(scene.ObjectCount()) + " objects in the scene");
     return exitCode;

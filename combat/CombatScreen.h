@@ -97,4 +97,10 @@ public:
     // The player's gold becomes the server's plus whatever combat picked up that the server has not
     // confirmed yet; without a combat screen the server's alone. Nothing without a player.
     static void SyncPlayerGold(const BigNumber& serverGold);
+
+    // --- Start-up: the stage the start screen puts the player on
+    // Builds the current stage. This is the least form the start screen needs so far: it counts
+    // and logs; the combat code fills in building the stage.
+    void SetUpStage();
+    int stagesSetUp = 0;
 };

@@ -46,6 +46,8 @@ struct State {
     Vec2 mousePosition;
     std::vector<Finger> fingers;
     std::vector<Touch> touches;
+    std::string typed;
+    std::string pendingTyped;
 };
 
 State& S() {
@@ -110,6 +112,7 @@ bool Input::GetMouseButtonDown(int button) { return Mouse(button) && Mouse(butto
 bool Input::GetMouseButton(int button) { return Mouse(button) && Mouse(button)->held; }
 bool Input::GetMouseButtonUp(int button) { return Mouse(button) && Mouse(button)->up; }
 Vec2 Input::mousePosition() { return S().mousePosition; }
+const std::string& Input::inputString() { return S().typed; }
 
 void Input::PressKey(KeyCode key) {
     if (ButtonState* k = Key(key)) k->Press();
@@ -152,7 +155,11 @@ void Input::TouchCancel(int fingerId) {
     if (Finger* f = FindFinger(fingerId)) f->cancelPending = true;
 }
 
+void Input::TypeText(std::string_view text) { S().pendingTyped.append(text); }
+
 void Input::BeginFrame() {
+    S().typed = std::move(S().pendingTyped);
+    S().pendingTyped.clear();
     for (ButtonState& k : S().keys) k.Latch();
     for (ButtonState& b : S().mouse) b.Latch();
     LatchFingers();

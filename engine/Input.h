@@ -6,6 +6,8 @@
 // called by the host right before each frame, turns the events since the last frame into this
 // frame's state. A key pressed and released between two frames reads as down and up in the same
 // frame; a touch that begins and ends between two frames reads BEGAN, then ENDED a frame later.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Math.h"
@@ -47,6 +49,9 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonUp(int button);
     static Vec2 mousePosition();
+    // The text typed since the last frame (UTF-8), in the order it was typed; the focused input
+    // field takes it.
+    static const std::string& inputString();
 
     // --- Writing, between frames (hosts and tests). Out-of-range keys and buttons are ignored.
     static void PressKey(KeyCode key);
@@ -59,6 +64,8 @@ public:
     static void TouchMove(int fingerId, Vec2 position);
     static void TouchUp(int fingerId);
     static void TouchCancel(int fingerId);
+    // Text the player typed (the system's text input, already composed into characters).
+    static void TypeText(std::string_view text);
 
     // Makes the events since the last call this frame's state. Called by the host before a frame.
     static void BeginFrame();

@@ -63,6 +63,8 @@ public:
     // Events as the system would send them, queued for the next PollEvents. Points are window
     // pixels from the top-left corner.
     void SendKey(KeyCode key, bool down);
+    // Typed text (UTF-8), as the system's text input sends it.
+    void SendText(const std::string& text);
     void SendMouseMotion(Vec2 windowPoint);
     void SendMouseButton(Vec2 windowPoint, bool down);
     void SendFocus(bool gained);

@@ -21,6 +21,14 @@ void Player::RegenerateOfflineKi(float seconds) {
     AddKi(*this, seconds / 3);
 }
 
+bool Player::HasNotStartedTraining(int zoneNumber, int areaNumber, int stageNumber) const {
+    if (prestiges > 0) return false;
+    if (zoneNumber == DREAM_LEVEL_ZONE) return true;
+    if (zoneNumber != ALLEYWAY_ZONE || areaNumber != ALLEYWAY_AREA) return false;
+    if (stageNumber == 0 || stageNumber == 1) return true;
+    return stageNumber == 2 && basePowerLevel < TRAINING_STARTED_BASE_POWER;
+}
+
 void Player::Awake() {
     ShellPlayer::current = this;
     // The save file hears of the time away; the player is the one who rests.

@@ -204,6 +204,21 @@ public:
     // The invigoration level (0: none).
     int invigoration = 0;
 
+    // --- Start-up: where the start screen puts the player
+    // The hall sensei's state (a HallSensei::SenseiState value; 0: not yet met).
+    int senseiState = 0;
+    int prestiges = 0;
+    // The zone number of the dream level, and the zone and area of Zide Viru's alleyway (the
+    // combat screen's numbering).
+    static constexpr int DREAM_LEVEL_ZONE = 0;
+    static constexpr int ALLEYWAY_ZONE = 1;
+    static constexpr int ALLEYWAY_AREA = 0;
+    static inline const engine::Decimal TRAINING_STARTED_BASE_POWER = engine::Decimal::FromParts(115, 0, 0, false, 2);
+    // True for a player without prestiges who is in the dream level, on the alleyway's stage 0
+    // or 1, or on its stage 2 with a base power below 1.15. The position is the combat screen's
+    // (which sits above the player).
+    bool HasNotStartedTraining(int zoneNumber, int areaNumber, int stageNumber) const;
+
     void Awake() override;
     void OnDestroy() override;
 

@@ -50,6 +50,9 @@ struct FunctionEntry {
 // more row there.
 const std::vector<FunctionEntry>& Functions();
 
+// The check-in (LocalBackend_CheckIn.cpp).
+Json CheckIn(LocalBackend::FunctionContext& context);
+
 // The world's layout and the player's way through it (LocalBackend_World.cpp).
 Json GetZoneDetails(LocalBackend::FunctionContext& context);
 

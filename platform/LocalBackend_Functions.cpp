@@ -6,6 +6,8 @@ namespace platform {
 
 const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
     static const std::vector<FunctionEntry> functions = {
+        // The check-in
+        {"CheckIn", CheckIn},
         // The world
         {"GetZoneDetails", GetZoneDetails},
         // The inventory and equipment

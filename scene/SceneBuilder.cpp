@@ -7,12 +7,16 @@
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "engine/UIRect.h"
 #include "platform/LocalBackend.h"
 #include "progression/AchievementHelper.h"
+#include "scene/StartupPlaces.h"
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
 #include "kit/AlertMessage.h"
@@ -80,12 +84,28 @@ struct MessageBox {
     engine::Text* second;
 };
 
+Object* UiObject(Scene& scene, Object* parent, const char* name, engine::Vec2 position, engine::Vec2 size) {
+    Object* o = scene.CreateObject(name, &parent->transform());
+    auto* rect = o->AddComponent<engine::UIRect>();
+    rect->anchoredPosition = position;
+    rect->size = size;
+    return o;
+}
+
 MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
-    Object* box = scene.CreateObject(name, &canvas->transform());
-    auto* message = scene.CreateObject("Message", &box->transform())->AddComponent<engine::Text>();
-    auto* second = scene.CreateObject("Label", &box->transform())->AddComponent<engine::Text>();
+    Object* box = UiObject(scene, canvas, name, {}, {960, 420});
+    box->AddComponent<engine::Image>()->color = engine::Color{0.05f, 0.05f, 0.07f, 0.96f};
+    auto* message = UiObject(scene, box, "Message", {0, 60}, {900, 260})->AddComponent<engine::Text>();
+    // Every text that reaches a box is escaped by whoever shows it.
+    message->fontSize = 22;
+    auto* second = UiObject(scene, box, "Label", {0, -150}, {400, 40})->AddComponent<engine::Text>();
     box->SetActive(false);
     return {box, message, second};
+}
+
+// A button on a message box; its caption is the box's own text.
+engine::Button* BoxButton(Scene& scene, Object* box, const char* name, engine::Vec2 position) {
+    return UiObject(scene, box, name, position, {260, 60})->AddComponent<engine::Button>();
 }
 
 void BuildServices(Scene& scene, const SceneOptions& options) {
@@ -178,6 +198,9 @@ void BuildCameraAndUI(Scene& scene) {
     game->cutsceneText = cutscene->AddComponent<engine::Text>();
     cutscene->SetActive(false);
 
+    // The start-up places, under the popups so that an alert shows (and takes taps) over them.
+    BuildStartupPlaces(scene, ui);
+
     // The popups' components sit on objects that stay active; their boxes are shown and hidden.
     Object* popups = scene.CreateObject("Popups", &ui->transform());
     auto* alert = popups->AddComponent<AlertMessage>();
@@ -185,12 +208,30 @@ void BuildCameraAndUI(Scene& scene) {
     alert->msgBox = alertBox.box;
     alert->message = alertBox.message;
     alert->buttonLabel = alertBox.second;
+    const engine::Ref<AlertMessage> alertRef(alert);
+    BoxButton(scene, alertBox.box, "Alert button", {0, -150})->onClick.Add([alertRef] {
+        if (alertRef) alertRef->Close();
+    });
+    // The caption is drawn over its button.
+    alertBox.second->transform().SetSiblingIndex(alertBox.box->transform().childCount() - 1);
 
     auto* question = popups->AddComponent<ConfirmationPopup>();
     const MessageBox questionBox = BuildMessageBox(scene, popups, "Question box");
     question->messageBox = questionBox.box;
     question->message = questionBox.message;
     question->mtCost = questionBox.second;
+    questionBox.second->object().GetComponent<engine::UIRect>()->anchoredPosition = {0, -80};
+    const engine::Ref<ConfirmationPopup> questionRef(question);
+    auto* yes = BoxButton(scene, questionBox.box, "Yes button", {-180, -150});
+    yes->onClick.Add([questionRef] {
+        if (questionRef) questionRef->YesClicked();
+    });
+    yes->object().AddComponent<engine::Text>()->text = "YES";
+    auto* no = BoxButton(scene, questionBox.box, "No button", {180, -150});
+    no->onClick.Add([questionRef] {
+        if (questionRef) questionRef->NoClicked();
+    });
+    no->object().AddComponent<engine::Text>()->text = "NO";
 
     auto* tips = popups->AddComponent<TipCanvas>();
     Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());

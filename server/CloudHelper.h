@@ -342,6 +342,9 @@ public:
     // ===== Check-in (least form) ================================================================
     // What the save file's resume hook needs of the check-in; the check-in code fills these in.
 
+    // Checks in with the server (the start screen's check-in), sending the offline-progress choice;
+    // then gets the check-in's result.
+    static void CheckIn(std::function<void(const CheckInResponseData&)> then, OfflineProgressChoice choice);
     // Runs a check-in for a game that comes back to the foreground. Until the check-in exists it
     // declines, as it does while one is already running: onFailure (when given) runs at once.
     static void ResumeGame(std::function<void(const CheckInResponseData&)> then, std::function<void()> onFailure);

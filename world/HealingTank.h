@@ -1,7 +1,11 @@
 #pragma once
-// The hub's healing chamber. This is the least form the shell needs so far: whether the player is
-// docked in it. The hub fills in docking, the chamber's button and the scene change.
+// The hub's healing chamber. This is the least form the shell and the start screen need so far:
+// whether the player is docked in it, and the spot outside it. The hub fills in the chamber's
+// button, its sound, the sensei's visit and the scene change.
 #include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Object.h"
 
 class HealingTank : public engine::Component {
 public:
@@ -10,9 +14,21 @@ public:
 
     // The player lies in the chamber.
     bool isDocked = false;
+    // The spot outside the chamber where a player waking at the tank is put (scene-set).
+    engine::Ref<engine::Object> exitAnchor;
+    // How the player was last docked.
+    bool lastBroughtAfterDeath = false;
 
     // True when the hub's tank exists and the player is docked in it.
     static bool IsDocked() { return instance && instance->isDocked; }
+
+    // Docks the player (undocks one already docked).
+    void Dock(bool broughtAfterDeath, bool requireSceneChange) {
+        engine::Log::Info(std::string("HealingTank: ") + (isDocked ? "Undocking" : "Docking") +
+                          (requireSceneChange ? " with a scene change" : ""));
+        isDocked = !isDocked;
+        if (isDocked) lastBroughtAfterDeath = broughtAfterDeath;
+    }
 
     void Awake() override { instance = this; }
     void OnDestroy() override {

@@ -227,6 +227,10 @@ struct WindowHost::Impl {
                     }
                     break;
                 }
+                case SDL_TEXTINPUT:
+                    // Composed characters, for the focused input field.
+                    Input::TypeText(e.text.text);
+                    break;
                 case SDL_MOUSEMOTION: {
                     const Vec2 p = ToScreen(e.motion.x, e.motion.y);
                     Input::SetMousePosition(p);
@@ -319,6 +323,8 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
     }
     impl->draw = std::make_unique<WindowDraw>(impl->renderer);
     if (!impl->draw->OpenFonts(error)) return nullptr;
+    // Typed text arrives as composed characters (SDL_TEXTINPUT) for the focused input field.
+    SDL_StartTextInput();
     if (options.audio) {
         std::string why;
         auto audio = std::make_unique<WindowAudio>();
@@ -408,6 +414,23 @@ void WindowHost::SendKey(KeyCode key, bool down) {
     e.key.keysym.scancode = ScancodeOf(key);
     e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
     impl_->Push(e);
+}
+
+void WindowHost::SendText(const std::string& text) {
+    // An event holds a short piece; longer text goes in pieces cut between characters.
+    constexpr std::size_t PIECE = sizeof(SDL_TextInputEvent::text) - 1;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = std::min(text.size(), start + PIECE);
+        while (end < text.size() && end > start && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        if (end == start) end = std::min(text.size(), start + PIECE);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(impl_->window);
+        text.copy(e.text.text, end - start, start);
+        impl_->Push(e);
+        start = end;
+    }
 }
 
 void WindowHost::SendMouseMotion(Vec2 windowPoint) {

@@ -129,6 +129,8 @@ TEST_F(WindowHostTest, TheBlackOverlayCoversTheViewUntilTheFadeInEnds) {
     ASSERT_TRUE(host);
     platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
     BuildScene(scene);
+    // The view alone: the logo screen's backdrop would cover it.
+    scene.FindObject("Logo screen")->SetActive(false);
     host->RunFrame();
     Game::instance->GetMainCamera()->backgroundColor = engine::Color::FromBytes(40, 40, 40);
     Game::instance->FadeCameraOutInstantly();

@@ -1,0 +1,70 @@
+#pragma once
+// Scripted input for a run (dojo --script FILE): a small text file of commands, one a line, that
+// the host plays into the game's input before its frames. Blank lines and lines starting with
+// '#' are skipped.
+//
+//   wait N             let N frames pass
+//   wait Ts            let T seconds pass (a decimal number followed by "s")
+//   waitfor NAME       wait until an object of that name is active (at most 60 s, then the run fails)
+//   tap NAME           tap the middle of the active UI object of that name (down, then up a frame later)
+//   tap X Y            tap at a screen point (UI units, from the bottom-left corner)
+//   key KEY            press a key and release it a frame later (A to Z, 0 to 9, SPACE, RETURN,
+//                      ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN)
+//   type TEXT          type the rest of the line into the focused input field
+//   quit               end the run
+//
+// A line that is none of these is an error with its line number, before the run starts. A tap at
+// an object that is not there, or a waitfor that runs out, fails the run (exit code 1).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Scene;
+}
+
+class Script {
+public:
+    struct Command {
+        enum class Kind { WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, TYPE, QUIT };
+        Kind kind = Kind::WAIT_FRAMES;
+        int line = 0;
+        int frames = 0;
+        double seconds = 0;
+        std::string text;  // object name or typed text
+        engine::Vec2 point;
+        engine::KeyCode key = engine::KeyCode::A;
+    };
+
+    static constexpr double WAIT_FOR_LIMIT_SECONDS = 60;
+
+    // The script in the text; none, with "line N: why" in error, when a line is not a command.
+    static std::optional<Script> Parse(const std::string& text, std::string& error);
+    // The same from a file; a file that cannot be read is an error too.
+    static std::optional<Script> Load(const std::string& path, std::string& error);
+
+    // Plays the script's next steps into the input; call before every frame.
+    void BeforeFrame(engine::Scene& scene);
+    // Every command has run (or the script failed).
+    bool Finished() const { return failed_ || next_ >= commands_.size(); }
+    // A command could not be carried out; the reason is logged.
+    bool Failed() const { return failed_; }
+    bool QuitRequested() const { return quit_; }
+    const std::vector<Command>& commands() const { return commands_; }
+
+private:
+    void Fail(const Command& command, const std::string& why);
+
+    std::vector<Command> commands_;
+    std::size_t next_ = 0;
+    // The running command's progress.
+    bool started_ = false;
+    long long waitUntilFrame_ = 0;
+    double waitUntilTime_ = 0;
+    bool releasePending_ = false;
+    bool failed_ = false;
+    bool quit_ = false;
+};

@@ -1,0 +1,8 @@
+#include "combat/CombatScreen.h"
+#include "engine/Log.h"
+
+void CombatScreen::SetUpStage() {
+    ++stagesSetUp;
+    engine::Log::Info("CombatScreen: Setting up stage " + std::to_string(zoneNumber) + "-" + std::to_string(areaNumber) +
+                      "-" + std::to_string(stageNumber));
+}
