@@ -97,4 +97,11 @@ public:
     // The player's gold becomes the server's plus whatever combat picked up that the server has not
     // confirmed yet; without a combat screen the server's alone. Nothing without a player.
     static void SyncPlayerGold(const BigNumber& serverGold);
+
+    // --- Check-in state: the stage set-up the server's record asks for.
+    bool IsZone(Zone zone) const { return zoneNumber == static_cast<int>(zone); }
+    // How often the stage was set up.
+    int stageSetUps = 0;
+    // Sets the current stage up again (the combat code builds the stage).
+    virtual void SetUpStage() { ++stageSetUps; }
 };

@@ -22,4 +22,8 @@ public:
     void OnItemsSold(int itemsSoldDelta) { itemsSold += itemsSoldDelta; }
 
     int itemsSold = 0;
+
+    // --- Check-in state: loot counted for the looting ladder.
+    int itemsLooted = 0;
+    void OnItemLooted() { ++itemsLooted; }
 };

@@ -1,0 +1,16 @@
+#pragma once
+// The hall sensei. This is the least form the server client needs so far: the state he is put in.
+// The hub code fills in placing him and passing the state on to the gym door and the gym master.
+#include "engine/Singleton.h"
+
+class HallSensei : public engine::Singleton<HallSensei> {
+public:
+    // `instance` is the scene's hall sensei; empty while none exists.
+
+    // The state he was last put in (a SenseiState value), and how often he was.
+    int state = 0;
+    int loads = 0;
+
+    // Stores the state and places or hides him for it. Nothing without a hall sensei.
+    static void LoadState(int senseiState);
+};
