@@ -6,8 +6,12 @@ namespace platform {
 
 const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
     static const std::vector<FunctionEntry> functions = {
+        // The check-in
+        {"CheckIn", CheckIn},
         // The world
         {"GetZoneDetails", GetZoneDetails},
+        {"GoToStage", GoToStage},
+        {"StageProgress", StageProgress},
         // The inventory and equipment
         {"SynchroniseInventory", SynchroniseInventory},
         {"UpgradeEquipment", UpgradeEquipment},

@@ -11,8 +11,6 @@
 namespace {
 
 const std::set<std::string> NOT_BUILT_YET = {
-    "CheckIn",
-    "StageProgress", "GoToStage",
     "UpdateSenseiState", "CompleteTraining", "UpgradeGym",
     "GetShop", "BuyConsumableFromShop", "BuyItemFromShop", "UseConsumable", "BuySkillBook", "BuyCollectible",
     "AddSecretCollectible",
