@@ -98,9 +98,10 @@ public:
     // confirmed yet; without a combat screen the server's alone. Nothing without a player.
     static void SyncPlayerGold(const BigNumber& serverGold);
 
-    // --- Start-up: the stage the start screen puts the player on
-    // Builds the current stage. This is the least form the start screen needs so far: it counts
-    // and logs; the combat code fills in building the stage.
-    void SetUpStage();
-    int stagesSetUp = 0;
+    // --- Check-in state: the stage set-up the server's record asks for.
+    bool IsZone(Zone zone) const { return zoneNumber == static_cast<int>(zone); }
+    // How often the stage was set up.
+    int stageSetUps = 0;
+    // Sets the current stage up again (the combat code builds the stage).
+    virtual void SetUpStage();
 };

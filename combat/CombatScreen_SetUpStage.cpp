@@ -2,7 +2,7 @@
 #include "engine/Log.h"
 
 void CombatScreen::SetUpStage() {
-    ++stagesSetUp;
+    ++stageSetUps;
     engine::Log::Info("CombatScreen: Setting up stage " + std::to_string(zoneNumber) + "-" + std::to_string(areaNumber) +
                       "-" + std::to_string(stageNumber));
 }

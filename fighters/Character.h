@@ -3,6 +3,7 @@
 // fills in vitals, power, moves and behaviour.
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "engine/Audio.h"
 #include "engine/Decimal.h"
@@ -99,6 +100,14 @@ public:
     // The power level scaled by how much stamina is left, as a share of maxStamina: above 70 %
     // the full power, then 0.97, 0.95, 0.93 and 0.90 above 60, 50, 40 and 30 %, else 0.87.
     engine::Decimal GetEffectivePowerLevel() const;
+
+    // --- Check-in state: the moves learnt and how far the fighter may power up.
+    std::set<Skill> skills;
+    int powerUpLimit = 0;
+    // Ends the tap struggle; the fighter model's state machine runs it.
+    virtual void EndStruggle(bool /*won*/) {}
+    // Shows the blood overlays that fit the health left.
+    virtual void UpdateBloodiness() {}
 
 protected:
     // What pausing does to this kind of fighter.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "fighters/Hair.h"
 #include "items/Equipment.h"
 
 bool Paperdoll::IsEquipped(const Equipment* piece) const {
@@ -29,5 +31,12 @@ void Paperdoll::EquipItem(Equipment* piece) {
         piece->transform().SetLocalPosition({0, 0, 0});
         OnPieceWorn(*piece);
     }
+    UpdateAnimators();
+}
+
+void Paperdoll::SetHair(Hair* newHair) {
+    if (hair && hair.get() != newHair) hair->scene().Destroy(&hair->object());
+    hair = engine::Ref<Hair>(newHair);
+    if (newHair) newHair->transform().SetParent(&object().transform(), false);
     UpdateAnimators();
 }

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 
 class Equipment;
+class Hair;
 
 class Paperdoll : public engine::Component {
 public:
@@ -41,6 +43,17 @@ public:
     virtual void Play(std::string_view state) { currentAnimation = state; }
 
     std::string currentAnimation;
+
+    // --- Check-in state: the look the server's record gives the body.
+    // The body sprite's colour.
+    engine::Color skinColour;
+    // The worn hair (none when bald) and underwear set.
+    engine::Ref<Hair> hair;
+    int undiesSet = 0;
+    // Replaces and destroys the old hair; the new one hangs from the body.
+    void SetHair(Hair* newHair);
+    // Puts on the underwear set of that index.
+    void SetUndies(int set) { undiesSet = set; }
 
 protected:
     // A piece went on; the player tests its outfit achievements here.

@@ -2,6 +2,7 @@
 // The one player fighter. This is the least form the shell needs so far; the fighter model fills
 // in progression, controls and the rest.
 #include <array>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/Singleton.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
+#include "fighters/RelicBonusData.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"
 #include "kit/BigNumber.h"
@@ -78,6 +80,9 @@ public:
         UNLOCKED_POWER_NAP = 3,
         INTRO_SWAP = 4,
         UNDONE_INTRO_SWAP = 5,
+        BOUGHT_OFFLINE_GOLD = 103,
+        BOUGHT_OFFLINE_PP = 106,
+        BOUGHT_OFFLINE_TRAINING = 108,
     };
 
     // One row of the level table.
@@ -205,9 +210,7 @@ public:
     int invigoration = 0;
 
     // --- Start-up: where the start screen puts the player
-    // The hall sensei's state (a HallSensei::SenseiState value; 0: not yet met).
-    int senseiState = 0;
-    int prestiges = 0;
+    // (The hall sensei's state and the prestiges are in the check-in block below.)
     // The zone number of the dream level, and the zone and area of Zide Viru's alleyway (the
     // combat screen's numbering).
     static constexpr int DREAM_LEVEL_ZONE = 0;
@@ -218,6 +221,62 @@ public:
     // or 1, or on its stage 2 with a base power below 1.15. The position is the combat screen's
     // (which sits above the player).
     bool HasNotStartedTraining(int zoneNumber, int areaNumber, int stageNumber) const;
+
+    // --- Check-in state: what the server's player record sets beyond the HUD's values.
+    // One moderation warning. The texts come from outside the game: escape them before they go
+    // into rich text.
+    struct Warning {
+        std::optional<std::string> discordMessageId;  // the id of the moderation message
+        std::optional<std::string> messageText;       // the message that was flagged
+        std::optional<std::string> warningReason;
+        bool isRead = false;
+    };
+    LevelMeta levelMeta;
+    Revivance revivance;
+    Achievements achievements;
+    Beastmaster beastmaster;
+    std::set<Flag> flags;
+    bool HasFlag(Flag flag) const { return flags.count(flag) > 0; }
+    // None until the first record arrived.
+    std::optional<Collections> collections;
+    std::set<Equipment::Type> unlockedEquipment;
+    int expBooksBought = 0;
+    int wisBooksBought = 0;
+    int powerNaps = 0;
+    int prestiges = 0;
+    int prestigesOld = 0;
+    int bossKills = 0;
+    int daysActive = 0;
+    engine::Decimal highestBasePower;
+    int highestTrainingModeStarted = 0;
+    int planetPatrolRecord = 0;
+    int relicSlotsBought = 0;
+    // The sums of the scroll bonuses. The fighter model rescales health and ki from them.
+    RelicBonusData bonusData;
+    TrainingMethod::ModeMeta gymMeta;
+    int startedTrainingAtLevel = 0;
+    int senseiState = 0;  // a HallSensei::SenseiState value
+    bool trainingModePassed = false;
+    // By zone id: the area and stage of the highest stage completed there, as "area-stage".
+    std::map<int, std::string> zoneCompletion;
+    int warningPoints = 0;
+    std::vector<Warning> warnings;
+    // On the real-time clock since start-up, like the other end times.
+    float muteEndTime = 0;
+    float lastPowerNapTime = 0;
+    float nextPowerNapTime = 0;
+    float timeRemainingUntilNextMorvaneTokenDrop = 0;
+    int morvaneTokenDropsRemaining = 0;
+    int morvaneTokenAdRewardsRemaining = 0;
+    // While set, training gives no experience (a lesson advanced offline waits for the gym exit).
+    bool preventExpGains = false;
+    static constexpr int UNRANKED = -1;
+    // The leaderboard position; UNRANKED until the server names one. The HUD's rank label reads it.
+    int rank = UNRANKED;
+    void SetRank(int newRank) { rank = newRank; }
+    // The collection of that area was completed; the HUD shows it.
+    std::vector<std::string> completedCollectionAreas;
+    void OnCollectionCompleted(const std::string& areaName) { completedCollectionAreas.push_back(areaName); }
 
     void Awake() override;
     void OnDestroy() override;

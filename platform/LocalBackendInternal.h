@@ -1,6 +1,7 @@
 #pragma once
 // What the local backend's sources share. Only for LocalBackend's own sources.
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +55,37 @@ const std::vector<FunctionEntry>& Functions();
 Json CheckIn(LocalBackend::FunctionContext& context);
 
 // The world's layout and the player's way through it (LocalBackend_World.cpp).
+struct AreaLayout {
+    const char* name;
+    int stageCount;
+};
+struct ZoneLayout {
+    int id;
+    const char* name;
+    std::vector<AreaLayout> areas;
+};
+inline constexpr int FIRST_ZONE = 1;
+inline constexpr int LAST_ZONE = 6;
+// The zones from FIRST_ZONE to LAST_ZONE, in order.
+const std::vector<ZoneLayout>& Zones();
+// The highest stage a player has opened in a zone; none when the zone is closed to him.
+struct Reached {
+    int area;
+    int stage;
+};
+std::optional<Reached> ReachedIn(SqliteDatabase& store, const std::string& accountId, int zoneId);
 Json GetZoneDetails(LocalBackend::FunctionContext& context);
+
+// The check-in and the stage calls (LocalBackend_CheckIn.cpp, LocalBackend_Stages.cpp).
+Json CheckIn(LocalBackend::FunctionContext& context);
+Json GoToStage(LocalBackend::FunctionContext& context);
+Json StageProgress(LocalBackend::FunctionContext& context);
+// The stage record the client reads for a stage of the layout.
+Json StageRecordJson(int zoneId, int areaId, int stageId);
+// The player's leaderboard place by bosses beaten (1 is first).
+int RankOf(SqliteDatabase& store, const std::string& accountId);
+// The scroll bonus record: the local backend has no scrolls, so every bonus is 0.
+Json NoBonusJson();
 
 // The inventory and equipment (LocalBackend_Inventory.cpp).
 Json SynchroniseInventory(LocalBackend::FunctionContext& context);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "platform/LocalBackendRules.h"
 
@@ -14,6 +15,66 @@ const char* const PLAYER_MIGRATION =
                                  account_id TEXT NOT NULL REFERENCES accounts(id),
                                  record TEXT NOT NULL, worn_slot INTEGER NOT NULL DEFAULT -1);
        CREATE INDEX player_items_by_account ON player_items (account_id);)";
+
+const char* const PROGRESS_MIGRATION =
+    R"(CREATE TABLE player_progress (account_id TEXT PRIMARY KEY REFERENCES accounts(id),
+                                    current_zone INTEGER NOT NULL, current_area INTEGER NOT NULL,
+                                    current_stage INTEGER NOT NULL, story_state INTEGER NOT NULL,
+                                    last_reward_day INTEGER NOT NULL, last_active_ms INTEGER NOT NULL,
+                                    boss_kills INTEGER NOT NULL, kills_on_stage INTEGER NOT NULL,
+                                    kills_since_drop INTEGER NOT NULL, next_drop TEXT,
+                                    days_active INTEGER NOT NULL, wisdom REAL NOT NULL);)";
+
+ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId) {
+    SqliteStatement read = store.Prepare(
+        "SELECT current_zone, current_area, current_stage, story_state, last_reward_day, last_active_ms, boss_kills, "
+        "kills_on_stage, kills_since_drop, next_drop, days_active, wisdom FROM player_progress WHERE account_id = ?1");
+    read.Bind(1, accountId);
+    ProgressRow row;
+    if (!read.Step()) return row;
+    row.exists = true;
+    row.currentZone = static_cast<int>(read.ColumnInt(0));
+    row.currentArea = static_cast<int>(read.ColumnInt(1));
+    row.currentStage = static_cast<int>(read.ColumnInt(2));
+    row.storyState = static_cast<int>(read.ColumnInt(3));
+    row.lastRewardDay = read.ColumnInt(4);
+    row.lastActiveMs = read.ColumnInt(5);
+    row.bossKills = static_cast<int>(read.ColumnInt(6));
+    row.killsOnStage = static_cast<int>(read.ColumnInt(7));
+    row.killsSinceDrop = static_cast<int>(read.ColumnInt(8));
+    if (!read.ColumnIsNull(9)) {
+        std::optional<Json> drop = ParseJson(read.ColumnText(9));
+        if (!drop || !drop->is_object()) throw SqliteError("a drop record in the store is damaged");
+        row.nextDrop = std::move(*drop);
+    }
+    row.daysActive = static_cast<int>(read.ColumnInt(10));
+    row.wisdom = read.ColumnDouble(11);
+    return row;
+}
+
+void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& p) {
+    SqliteStatement write = store.Prepare(
+        "INSERT OR REPLACE INTO player_progress (account_id, current_zone, current_area, current_stage, story_state, "
+        "last_reward_day, last_active_ms, boss_kills, kills_on_stage, kills_since_drop, next_drop, days_active, wisdom) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    write.Bind(1, accountId)
+        .Bind(2, static_cast<std::int64_t>(p.currentZone))
+        .Bind(3, static_cast<std::int64_t>(p.currentArea))
+        .Bind(4, static_cast<std::int64_t>(p.currentStage))
+        .Bind(5, static_cast<std::int64_t>(p.storyState))
+        .Bind(6, p.lastRewardDay)
+        .Bind(7, p.lastActiveMs)
+        .Bind(8, static_cast<std::int64_t>(p.bossKills))
+        .Bind(9, static_cast<std::int64_t>(p.killsOnStage))
+        .Bind(10, static_cast<std::int64_t>(p.killsSinceDrop));
+    if (p.nextDrop) {
+        write.Bind(11, JsonText(*p.nextDrop));
+    } else {
+        write.BindNull(11);
+    }
+    write.Bind(12, static_cast<std::int64_t>(p.daysActive)).Bind(13, p.wisdom);
+    write.Step();
+}
 
 PlayerRow LoadPlayer(SqliteDatabase& store, const std::string& accountId) {
     SqliteStatement read = store.Prepare("SELECT gold, max_equipped FROM players WHERE account_id = ?1");
@@ -87,6 +148,7 @@ void SetWorn(SqliteDatabase& store, const std::string& accountId, const std::vec
 
 Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
     const PlayerRow player = LoadPlayer(store, accountId);
+    const ProgressRow progress = LoadProgress(store, accountId);
     const std::vector<ItemRow> items = LoadItems(store, accountId);
 
     Json inventory = Json::array();
@@ -118,9 +180,9 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
                             "collectionBoostEndTime", "overchargeEndTime", "lastPowerNapTime"}) {
         p[key] = 0.0;
     }
-    p["currentZone"] = RULES.startingZone;
-    p["currentArea"] = 0;
-    p["currentStage"] = 0;
+    p["currentZone"] = progress.exists ? progress.currentZone : RULES.startingZone;
+    p["currentArea"] = progress.currentArea;
+    p["currentStage"] = progress.currentStage;
     p["trainingMode"] = RULES.startingTrainingMode;
     p["currentTrainingCompleted"] = false;
     p["startedTrainingAtLevel"] = RULES.startingLevel;
@@ -139,10 +201,10 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
     p["expBooksBought"] = 0;
     p["wisBooksBought"] = 0;
     p["nuggets"] = 0.0;
-    p["wisdom"] = 0.0;
+    p["wisdom"] = progress.wisdom;
     p["prestiges"] = 0;
-    p["bossKills"] = 0;
-    p["daysActive"] = 1;
+    p["bossKills"] = progress.bossKills;
+    p["daysActive"] = std::max(1, progress.daysActive);
     p["highestBasePower"] = RULES.startingBasePower;
     p["highestTrainingModeStarted"] = RULES.startingTrainingMode;
     p["planetPatrolRecord"] = 0;
@@ -158,10 +220,26 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
     p["achievements"] = {{"attained", Json::array()}, {"availablePoints", 0},      {"expPoints", 0},
                          {"goldPoints", 0},           {"unrealisedWisdomPoints", 0}, {"realisedWisdomPoints", 0}};
     p["beastmaster"] = {{"enemies", Json::object()}, {"level", 0}, {"expBonus", 0}, {"goldBonus", 0}, {"wisdomBonus", 0}};
-    p["nextDrop"] = nullptr;
+    if (progress.nextDrop) {
+        // The drop is named by a negative id until it is picked up and issued a real one.
+        Json drop = Json::object();
+        drop["id"] = -1;
+        for (const auto& [key, value] : progress.nextDrop->items()) drop[key] = value;
+        p["nextDrop"] = std::move(drop);
+    } else {
+        p["nextDrop"] = nullptr;
+    }
     p["collections"] = {{"level", 0},     {"exp", 0.0},       {"expBonus", 0.0},
                         {"goldBonus", 0.0}, {"purchased", 0}, {"collectibles", Json::object()}};
-    p["zoneCompletion"] = Json::object();
+    Json completion = Json::object();
+    SqliteStatement zones =
+        store.Prepare("SELECT zone_id, area_id, stage_id FROM zone_progress WHERE account_id = ?1 ORDER BY zone_id");
+    zones.Bind(1, accountId);
+    while (zones.Step()) {
+        completion[std::to_string(zones.ColumnInt(0))] =
+            std::to_string(zones.ColumnInt(1)) + "-" + std::to_string(zones.ColumnInt(2));
+    }
+    p["zoneCompletion"] = std::move(completion);
     p["prestigesOld"] = 0;
     return p;
 }

@@ -3,6 +3,7 @@
 // owned and worn) and the whole player record its functions answer with. Only for the local
 // backend's own sources and its tests.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,28 @@ void RemoveItem(SqliteDatabase& store, const std::string& accountId, std::int64_
 void UpdateItem(SqliteDatabase& store, const std::string& accountId, std::int64_t itemId, const Json& record);
 // The worn items become these, in this order; every other item is taken off.
 void SetWorn(SqliteDatabase& store, const std::string& accountId, const std::vector<std::int64_t>& wornIds);
+
+// The schema step of the player's progress through the world.
+extern const char* const PROGRESS_MIGRATION;
+
+// How far the player has come; a player without a row has not checked in yet.
+struct ProgressRow {
+    bool exists = false;
+    int currentZone = 1;
+    int currentArea = 0;
+    int currentStage = 0;
+    int storyState = 0;
+    std::int64_t lastRewardDay = -1;  // days since 1970 (UTC) of the last daily reward
+    std::int64_t lastActiveMs = 0;
+    int bossKills = 0;
+    int killsOnStage = 0;  // kills reported on the current stage
+    int killsSinceDrop = 0;
+    std::optional<Json> nextDrop;  // the item a later kill drops, without an id
+    int daysActive = 0;
+    double wisdom = 0;
+};
+ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId);
+void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& progress);
 
 // The player's whole record, every key the client reads.
 Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId);

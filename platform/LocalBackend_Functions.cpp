@@ -10,6 +10,8 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"CheckIn", CheckIn},
         // The world
         {"GetZoneDetails", GetZoneDetails},
+        {"GoToStage", GoToStage},
+        {"StageProgress", StageProgress},
         // The inventory and equipment
         {"SynchroniseInventory", SynchroniseInventory},
         {"UpgradeEquipment", UpgradeEquipment},

@@ -9,22 +9,13 @@
 #include "platform/LocalBackendInternal.h"
 
 namespace platform {
-namespace {
 
-struct AreaLayout {
-    const char* name;
-    int stageCount;
-};
-
-struct ZoneLayout {
-    int id;
-    const char* name;
-    std::vector<AreaLayout> areas;
-};
+using local_backend::ZoneLayout;
+using local_backend::Reached;
 
 // The first area of the first zone has one stage more than it shows: its stage 0 is the opening
 // scene, which is never picked from the map.
-const std::vector<ZoneLayout>& Zones() {
+const std::vector<ZoneLayout>& local_backend::Zones() {
     static const std::vector<ZoneLayout> zones = {
         {1, "Mash City", {{"Back Alleys", 6}, {"Market Street", 5}, {"Old Docks", 5}}},
         {2, "Tropics", {{"Palm Beach", 5}, {"Jungle Path", 5}, {"Tomato Fields", 5}}},
@@ -37,16 +28,8 @@ const std::vector<ZoneLayout>& Zones() {
     return zones;
 }
 
-constexpr int FIRST_ZONE = 1;
-constexpr int LAST_ZONE = 6;
-
-struct Reached {
-    int area;
-    int stage;
-};
-
 // How far the player has come in a zone; a new player stands at the start of the first zone.
-std::optional<Reached> ReachedIn(SqliteDatabase& store, const std::string& accountId, int zoneId) {
+std::optional<Reached> local_backend::ReachedIn(SqliteDatabase& store, const std::string& accountId, int zoneId) {
     SqliteStatement read = store.Prepare("SELECT area_id, stage_id FROM zone_progress WHERE account_id = ?1 AND zone_id = ?2");
     read.Bind(1, accountId).Bind(2, static_cast<std::int64_t>(zoneId));
     if (read.Step()) return Reached{static_cast<int>(read.ColumnInt(0)), static_cast<int>(read.ColumnInt(1))};
@@ -54,12 +37,10 @@ std::optional<Reached> ReachedIn(SqliteDatabase& store, const std::string& accou
     return std::nullopt;
 }
 
-}  // namespace
-
 Json local_backend::GetZoneDetails(LocalBackend::FunctionContext& context) {
-    const int zoneId = static_cast<int>(context.IntParameter("zoneId", FIRST_ZONE, LAST_ZONE));
-    const ZoneLayout& zone = Zones()[static_cast<std::size_t>(zoneId - FIRST_ZONE)];
-    const std::optional<Reached> reached = ReachedIn(context.store(), context.accountId(), zoneId);
+    const int zoneId = static_cast<int>(context.IntParameter("zoneId", local_backend::FIRST_ZONE, local_backend::LAST_ZONE));
+    const ZoneLayout& zone = local_backend::Zones()[static_cast<std::size_t>(zoneId - local_backend::FIRST_ZONE)];
+    const std::optional<Reached> reached = local_backend::ReachedIn(context.store(), context.accountId(), zoneId);
     Json areas = Json::array();
     for (std::size_t i = 0; i < zone.areas.size(); ++i) {
         const int areaId = static_cast<int>(i);

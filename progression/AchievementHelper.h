@@ -24,6 +24,10 @@ public:
 
     int itemsSold = 0;
 
+    // --- Check-in state: loot counted for the looting ladder.
+    int itemsLooted = 0;
+    void OnItemLooted() { ++itemsLooted; }
+
     // Opening the world map counts towards escaping the city.
     void Awake() override;
     void OnDestroy() override;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "combat/CombatScreen.h"
 #include "combat/CombatTemplates.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
@@ -14,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
+#include "fighters/Player.h"
 #include "platform/LocalBackend.h"
 #include "progression/AchievementHelper.h"
 #include "scene/StartupPlaces.h"
@@ -165,6 +167,13 @@ void BuildAudio(Scene& scene) {
 void BuildCameraAndUI(Scene& scene) {
     scene.CreateObject("Input")->AddComponent<TapHandler>();
 
+    // The player fighter and the combat screen: the check-in fills them from the server's record.
+    // The fighter model and the stages give them bodies and places later.
+    scene.CreateObject("Player")->AddComponent<Player>();
+    auto* combat = scene.CreateObject("Combat screen")->AddComponent<CombatScreen>();
+    Object* gymSpawn = scene.CreateObject("Gym spawn point");
+    combat->gymSpawnPoint = gymSpawn;
+
     Object* cameraObject = scene.CreateObject("Main Camera");
     cameraObject->SetTag(engine::Camera::MAIN_CAMERA_TAG);
     cameraObject->transform().SetPosition({0, 0, -10});
@@ -179,6 +188,7 @@ void BuildCameraAndUI(Scene& scene) {
 
     auto* game = scene.CreateObject("Game")->AddComponent<Game>();
     game->clickButtonSound = Sfx("softClickSound");
+    game->gymSpawnPoint = gymSpawn;
     game->flashBlock = flash;
     game->mainUICanvas = scene.CreateObject("Main UI", &ui->transform());
     game->adButtonCanvas = scene.CreateObject("Bonus buttons", &ui->transform());

@@ -8,10 +8,16 @@
 #include "engine/Decimal.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
+#include "progression/OfflineProgress.h"
 #include "server/PlayerRecords.h"
 #include "kit/BigNumber.h"
 
 namespace server {
+
+// The offline-progress records belong to the offline-progress screen (progression/OfflineProgress.h).
+using OfflineGoldProgress = ::OfflineGoldProgress;
+using OfflineTrainingProgress = ::OfflineTrainingProgress;
+using OfflinePlanetPatrolProgress = ::OfflinePlanetPatrolProgress;
 
 // What the player chose to collect for the time away; sent as the integer value.
 enum class OfflineProgressChoice : int { NONE = -1, GOLD = 0, TRAINING = 1, PLANET_PATROL = 2 };
@@ -31,28 +37,12 @@ struct IAPItem {
     unsigned mtCost = 0;
 };
 
-struct OfflineGoldProgress {
-    std::string stageName;
-    int kills = 0;
-    BigNumber goldGained;
-};
 // "stageName", "kills", "goldGained".
 OfflineGoldProgress JsonToOfflineGoldProgress(const platform::Json& object);
 
-struct OfflineTrainingProgress {
-    int lessonAdvances = 0;
-    BigNumber goldSpent;
-    double expGained = 0;
-    engine::Decimal basePowerGained;
-};
 // "expGained", "basePowerGained", "goldSpent", "lessonAdvances".
 OfflineTrainingProgress JsonToOfflineTrainingProgress(const platform::Json& object);
 
-struct OfflinePlanetPatrolProgress {
-    int kills = 0;
-    int stageAdvances = 0;
-    double wisdomGained = 0;
-};
 // "kills", "stageAdvances", "wisdomGained".
 OfflinePlanetPatrolProgress JsonToOfflinePlanetPatrolProgress(const platform::Json& object);
 

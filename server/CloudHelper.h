@@ -23,14 +23,21 @@
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
+#include "engine/Ref.h"
 #include "engine/Singleton.h"
+#include "engine/Text.h"
+#include "engine/Object.h"
+#include "combat/CombatScreen.h"
 #include "fighters/Character.h"
+#include "fighters/Player.h"
+#include "progression/OfflineProgress.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
 #include "server/ValueReaders.h"
+#include "server/CheckInRecords.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
 
@@ -39,19 +46,20 @@ namespace server {
 struct ServerPlayerData;
 struct Area;
 struct Zone;
-struct Warning;
 struct ShopData;
 struct SimplePlayerData;
 struct RelicMetadata;
 enum class RelicType : int;
-struct RelicBonusData;
 struct PurchaseCosts;
 struct IAPItem;
 struct CheckInResponseData;
-struct OfflineGoldProgress;
-struct OfflineTrainingProgress;
-struct OfflinePlanetPatrolProgress;
 enum class OfflineProgressChoice : int;
+// Records that belong to the subsystems that use them.
+using Warning = ::Player::Warning;
+using RelicBonusData = ::RelicBonusData;
+using OfflineGoldProgress = ::OfflineGoldProgress;
+using OfflineTrainingProgress = ::OfflineTrainingProgress;
+using OfflinePlanetPatrolProgress = ::OfflinePlanetPatrolProgress;
 }  // namespace server
 
 class CloudHelper : public engine::Singleton<CloudHelper>, public server::ValueReaders {
@@ -339,15 +347,64 @@ public:
     // The message AddUsernameAndPasswordToAccount gives for a backend error code.
     static std::string LinkErrorMessage(platform::BackendError::Code code);
 
-    // ===== Check-in (least form) ================================================================
-    // What the save file's resume hook needs of the check-in; the check-in code fills these in.
+    // ===== Check-in ==============================================================================
+    // The check-in loads the player's whole state from the server: at start-up, on every resume and
+    // when the player claims offline progress. One check-in is a routine on the server client:
+    // the call, the version gate, the reply applied, then the daily reward, the offline-progress
+    // screen and the warnings screen, and only then the caller's then.
+    //
+    // Every attempt ends in exactly one way: a failed call (an error, a time-out or a request that
+    // could not start) runs onFailure and offers a retry while attempts remain; an applied reply
+    // runs then once every screen has closed; a version refusal or a reply that cannot be read
+    // shows an alert, applies nothing and runs neither.
 
-    // Checks in with the server (the start screen's check-in), sending the offline-progress choice;
-    // then gets the check-in's result.
-    static void CheckIn(std::function<void(const CheckInResponseData&)> then, OfflineProgressChoice choice);
-    // Runs a check-in for a game that comes back to the foreground. Until the check-in exists it
-    // declines, as it does while one is already running: onFailure (when given) runs at once.
-    static void ResumeGame(std::function<void(const CheckInResponseData&)> then, std::function<void()> onFailure);
+    static constexpr int CHECK_IN_ATTEMPTS = 3;
+    // The offline-progress screen is offered from this many minutes away.
+    static constexpr int MIN_OFFLINE_MINUTES = 5;
+    // Between thousands in the check-in's numbers (the daily reward), as the number display has it.
+    static inline std::string thousandsSeparator = ",";
+
+    // The item a later kill drops as a surprise box; the combat screen spawns it and clears it.
+    static inline std::optional<Equipment::Data> nextDrop;
+    static inline PurchaseCosts purchaseCosts{};
+
+    // Scene-set: the daily-reward panel (open while active; its own control closes it) and its
+    // amount line; the hub's hanging map, with a child "Cover" and an Interactive.
+    engine::Ref<engine::Object> dailyRewardsMessage;
+    engine::Ref<engine::Text> dailyRewardAmount;
+    engine::Ref<engine::Object> hangingMap;
+
+    using CheckInThen = std::function<void(const CheckInResponseData&)>;
+    // A fresh check-in: attempt 1, no failure callback. The start screen calls it after the log-in.
+    static void CheckIn(CheckInThen then, OfflineProgressChoice choice);
+    static void CheckIn(CheckInThen then, OfflineProgressChoice choice, int attemptNumber, Callback onFailure);
+    // The routine itself, unstarted; callers start it on the server client.
+    static engine::Routine _DoCheckIn(CheckInThen then, OfflineProgressChoice choice, int attemptNumber,
+                                      Callback onFailure);
+    // True when the reply's "version" is GAME_VERSION; otherwise shows why and gives false.
+    static bool CheckGameVersion(const platform::Json& checkInJsonResponse);
+    // A check-in for a game that comes back. Declined (onFailure at once, no call) while another
+    // resume runs or the dream level forbids it. isResumingGame is cleared however it ends.
+    static void ResumeGame(CheckInThen then, std::function<void()> onFailure);
+
+    // The check-in reply as records, read whole before anything is applied.
+    struct CheckInReply;
+    static CheckInReply ReadCheckInReply(const platform::Json& json);
+    // Applies a read reply to the player, the combat screen and the statics, and gives the
+    // caller's part of it.
+    static CheckInResponseData ApplyCheckInReply(const CheckInReply& reply);
+    // Both: reads the reply and applies it. A reply that cannot be read throws and changes nothing.
+    static CheckInResponseData UpdatePlayerStateFromCheckInData(const platform::Json& json);
+
+    // Sets the story state and its effects on the hub, when it changed.
+    static void UpdateStoryState(StoryState ss);
+    void EnableHangingMap();
+    void DisableHangingMap();
+    // Claims the chosen offline progress through a check-in; inside a resume it also brings the
+    // running game in line with what was gained.
+    static void ApplyOfflineProgress(Callback then, OfflineProgressChoice offlineChoice, Callback onFailure);
+    // Restarts the running planet-patrol stage with full vitals.
+    engine::Routine ResetPlanetPatrolStage();
 
     // ===== The save record's server copy =========================================================
 
@@ -419,6 +476,21 @@ public:
     static void GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError = {});
     // The zone of a GetZoneDetails reply.
     static Zone JsonToZone(const platform::Json& reply);
+
+    // Moves the player to the stage; `then` gets its record, once per successful reply. A failed
+    // request is sent again at once twice; from then on every failure (and any time-out) shows an
+    // alert whose "Try Again" sends one more. There is no failure callback.
+    static constexpr int GO_TO_STAGE_SILENT_RETRIES = 3;
+    static void GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatScreen::Stage&)> then);
+    // The combat screen's report. `then` gets the server's record and the next stage (none when the
+    // stage did not advance). A failed or timed-out call runs onErrorAndTimeout only: a timed-out
+    // call is over, so its late reply is not applied as well.
+    static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
+                              const Equipment* dropCollected, bool advanceToNextStage,
+                              std::function<void(const ServerPlayerData&, const std::optional<CombatScreen::Stage>&)> then,
+                              Callback onErrorAndTimeout);
+    // Hands the reply's "rank" to the player (a missing rank fails the reply).
+    static void CheckForRankUp(const platform::Json& json);
 
 private:
     struct InFlight;

@@ -157,8 +157,3 @@ void CloudHelper::ParseExtraSaveData(const std::string& data) {
     }
     SaveFile::UpdateFromServer(*record);
 }
-
-void CloudHelper::ResumeGame(std::function<void(const CheckInResponseData&)>, std::function<void()> onFailure) {
-    engine::Log::Info("CloudHelper: No resume check-in yet; the resume is declined");
-    if (onFailure) onFailure();
-}

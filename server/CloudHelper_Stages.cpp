@@ -1,6 +1,24 @@
-// The player's movement through the world: zones, their areas and stages.
+// The player's movement through the world: zones, their areas and stages, going to a stage and
+// reporting progress on it.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "combat/CombatScreen.h"
+#include "engine/Log.h"
+#include "fighters/Player.h"
+#include "items/CollectionHelper.h"
+#include "kit/AlertMessage.h"
+#include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
 #include "server/ZoneRecords.h"
+#include "server/PlayerRecords.h"
+#include "server/RecordReading.h"
+#include "server/RelicRecords.h"
+#include "server/StageRecords.h"
+#include "shell/MapZoneMenu.h"
+#include "social/VorrelChatHelper.h"
+#include "world/HallSensei.h"
 
 namespace {
 
@@ -38,4 +56,258 @@ void CloudHelper::GetZoneDetails(int zoneId, std::function<void(const Zone& zone
             if (then) then(zone);
         },
         std::move(onError));
+}
+
+// ----- Going to a stage and reporting progress -----
+
+namespace {
+
+struct GoToStageParams {
+    int zoneId = 0;
+    int areaId = 0;
+    int stageId = 0;
+    static constexpr auto FIELDS = std::tuple{
+        platform::JsonField{"zoneId", &GoToStageParams::zoneId},
+        platform::JsonField{"areaId", &GoToStageParams::areaId},
+        platform::JsonField{"stageId", &GoToStageParams::stageId},
+    };
+};
+
+struct StageProgressParams {
+    double goldGained = 0;
+    int enemiesKilledSoFar = 0;
+    double playerPower = 0;
+    double bossPower = 0;
+    bool collectNextDrop = false;
+    bool advanceToNextStage = false;
+    static constexpr auto FIELDS = std::tuple{
+        platform::JsonField{"goldGained", &StageProgressParams::goldGained},
+        platform::JsonField{"enemiesKilledSoFar", &StageProgressParams::enemiesKilledSoFar},
+        platform::JsonField{"playerPower", &StageProgressParams::playerPower},
+        platform::JsonField{"bossPower", &StageProgressParams::bossPower},
+        platform::JsonField{"collectNextDrop", &StageProgressParams::collectNextDrop},
+        platform::JsonField{"advanceToNextStage", &StageProgressParams::advanceToNextStage},
+    };
+};
+
+struct GoToStageReply {
+    server::ServerPlayerData player;
+    BigNumber goldAdRewardAmount;
+    BigNumber adjustedGearGoldBonusForStage;
+    CombatScreen::Stage stage;
+};
+
+GoToStageReply ReadGoToStageReply(const Json& reply) {
+    GoToStageReply r;
+    r.player = server::JsonToPlayerData(server::reading::ObjectAt(reply, "playerData", "GoToStage"));
+    r.goldAdRewardAmount = CloudHelper::ParseJsonDouble(reply, "goldAdRewardAmount");
+    r.adjustedGearGoldBonusForStage = CloudHelper::ParseJsonDouble(reply, "adjustedGearGoldBonusForStage");
+    auto stage = server::JsonToStage(server::reading::ObjectAt(reply, "stage", "GoToStage"));
+    r.stage = *stage;
+    return r;
+}
+
+struct CollectDropResults {
+    bool success = false;
+    Equipment::Type equipmentTypeCollected{};
+    bool collectionCompleted = false;
+    std::string collectionAreaName;
+};
+
+struct AdvanceStageResults {
+    std::optional<CombatScreen::Stage> nextStage;
+    CloudHelper::StoryState storyState = CloudHelper::StoryState::NOT_LOADED;
+    int idealNextZoneId = 1;
+    int idealNextAreaId = 0;
+    int idealNextStageId = 0;
+    BigNumber adjustedGearGoldBonusForStage;
+    BigNumber goldAdRewardAmount;
+    RelicBonusData bonusData;
+};
+
+struct StageProgressReply {
+    server::ServerPlayerData player;
+    std::optional<CollectDropResults> collectDrop;
+    std::optional<AdvanceStageResults> advance;
+};
+
+StageProgressReply ReadStageProgressReply(const Json& reply) {
+    StageProgressReply r;
+    r.player = server::JsonToPlayerData(server::reading::ObjectAt(reply, "playerData", "StageProgress"));
+    if (server::reading::Has(reply, "collectDropResults")) {
+        const Json& results = server::reading::ObjectAt(reply, "collectDropResults", "StageProgress");
+        CollectDropResults drop;
+        drop.success = CloudHelper::ParseJsonBool(results, "success");
+        if (drop.success) {
+            drop.equipmentTypeCollected = static_cast<Equipment::Type>(CloudHelper::ParseJsonInt(results, "equipmentTypeCollected"));
+            drop.collectionCompleted = CloudHelper::ParseJsonBool(results, "collectionCompleted");
+            if (drop.collectionCompleted) {
+                drop.collectionAreaName = CloudHelper::ParseJsonString(results, "collectionAreaName").value_or("");
+            }
+        }
+        r.collectDrop = drop;
+    }
+    if (server::reading::Has(reply, "advanceStageResults")) {
+        const Json& results = server::reading::ObjectAt(reply, "advanceStageResults", "StageProgress");
+        AdvanceStageResults advance;
+        auto next = results.find("nextStage");
+        if (next == results.end()) throw CloudHelper::ReadError("StageProgress: advanceStageResults has no nextStage");
+        advance.nextStage = server::JsonToStage(*next);
+        advance.storyState = static_cast<CloudHelper::StoryState>(CloudHelper::ParseJsonInt(results, "storyState"));
+        advance.idealNextZoneId = CloudHelper::ParseJsonInt(results, "idealNextZoneId");
+        advance.idealNextAreaId = CloudHelper::ParseJsonInt(results, "idealNextAreaId");
+        advance.idealNextStageId = CloudHelper::ParseJsonInt(results, "idealNextStageId");
+        advance.adjustedGearGoldBonusForStage = CloudHelper::ParseJsonDouble(results, "adjustedGearGoldBonusForStage");
+        advance.goldAdRewardAmount = CloudHelper::ParseJsonDouble(results, "goldAdRewardAmount");
+        advance.bonusData =
+            server::JsonToRelicBonusData(server::reading::ObjectAt(results, "bonusData", "StageProgress"));
+        r.advance = advance;
+    }
+    return r;
+}
+
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// One GoToStage, kept until a request succeeds.
+struct StageRequest : std::enable_shared_from_this<StageRequest> {
+    GoToStageParams ids;
+    std::function<void(const CombatScreen::Stage&)> then;
+    int tries = 0;
+
+    void Retry() {
+        ++tries;
+        auto self = shared_from_this();
+        CloudHelper::DoCheckedCloudscriptCall(
+            "GoToStage", platform::ToJson(ids), ReadGoToStageReply,
+            [self](GoToStageReply& reply) {
+                CloudHelper::ShowDevMessage(reply.player);
+                CloudHelper::nextDrop = reply.player.nextDrop;
+                if (Player::instance) Player::instance->collections = reply.player.collections;
+                CloudHelper::goldAdRewardAmount = reply.goldAdRewardAmount;
+                CloudHelper::adjustedGearGoldBonusForStage = reply.adjustedGearGoldBonusForStage;
+                if (self->then) self->then(reply.stage);
+            },
+            [self] {
+                if (self->tries < CloudHelper::GO_TO_STAGE_SILENT_RETRIES) {
+                    self->Retry();
+                } else {
+                    self->Prompt();
+                }
+            },
+            [self] { self->Prompt(); });
+    }
+
+    void Prompt() {
+        static const std::string TEXT =
+            "Error loading stage. Please verify your Internet connection. If issue persists, restart game.";
+        auto self = shared_from_this();
+        if (!AlertMessage::instance) {
+            engine::Log::Error("CloudHelper: No alert to show: " + TEXT);
+            return;
+        }
+        AlertMessage::instance->ShowMessage(TEXT, "Try Again", [self] { self->Retry(); });
+    }
+};
+
+}  // namespace
+
+void CloudHelper::GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatScreen::Stage&)> then) {
+    auto request = std::make_shared<StageRequest>();
+    request->ids = {zoneId, areaId, stageId};
+    request->then = std::move(then);
+    request->Retry();
+}
+
+void CloudHelper::StageProgress(
+    const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower, const Equipment* dropCollected,
+    bool advanceToNextStage,
+    std::function<void(const ServerPlayerData&, const std::optional<CombatScreen::Stage>&)> then,
+    Callback onErrorAndTimeout) {
+    if (advanceToNextStage && MapZoneMenu::instance && CombatScreen::instance) {
+        MapZoneMenu::instance->ClearCacheForZone(CombatScreen::instance->zoneNumber);
+    }
+    StageProgressParams params;
+    params.goldGained = static_cast<double>(addGold);
+    params.enemiesKilledSoFar = enemiesKilledSoFar;
+    params.playerPower = Player::instance ? Player::instance->powerLevel.ToDouble() : 0.0;
+    params.bossPower = bossPower.ToDouble();
+    params.collectNextDrop = dropCollected != nullptr;
+    params.advanceToNextStage = advanceToNextStage;
+    // The drop is used up at once; the reply names the next one.
+    if (dropCollected) nextDrop.reset();
+
+    // What the drop was, kept apart from the piece, which may be gone when the reply comes.
+    std::optional<Equipment::Data> drop;
+    std::string dropName;
+    engine::Ref<const Equipment> dropPiece(dropCollected);
+    if (dropCollected) {
+        drop = dropCollected->data;
+        dropName = dropCollected->metadata.name;
+    }
+    // The time-out ends the call: the combat screen puts the gold back for its next report, so a
+    // late reply must not be applied as well (the queue drops it).
+    DoCheckedCloudscriptCall(
+        "StageProgress", platform::ToJson(params), ReadStageProgressReply,
+        [then = std::move(then), drop, dropName, dropPiece](StageProgressReply& reply) {
+            const ServerPlayerData& spd = reply.player;
+            ShowDevMessage(spd);
+            nextDrop = spd.nextDrop;
+            Player* player = Player::instance;
+            if (player) player->unlockedEquipment = spd.unlockedEquipment;
+            CollectionHelper::SyncCollectionsWithServer(spd.collections);
+
+            if (reply.collectDrop) {
+                SynchroniseInventory(spd);
+                const CollectDropResults& results = *reply.collectDrop;
+                if (results.success) {
+                    CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
+                    if (dropPiece) OnPickedUpItem(*dropPiece);
+                    if (AchievementHelper::instance) AchievementHelper::instance->OnItemLooted();
+                    if (results.collectionCompleted) {
+                        if (AchievementHelper::instance) {
+                            AchievementHelper::instance->AddAchievement(Player::Achievement::FASHION_COLLECTION);
+                        }
+                        if (player) player->OnCollectionCompleted(results.collectionAreaName);
+                    }
+                    if (drop && drop->quality == Equipment::Quality::ROYAL) {
+                        const std::string name = player ? player->name : "";
+                        VorrelChatHelper::SendEmote(
+                            VorrelChatHelper::ChatChannel::WORLD,
+                            name + " took their enemy's " +
+                                UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));
+                    }
+                }
+            }
+
+            std::optional<CombatScreen::Stage> next;
+            if (reply.advance) {
+                const AdvanceStageResults& advance = *reply.advance;
+                next = advance.nextStage;
+                UpdateStoryState(advance.storyState);
+                if (player) player->senseiState = spd.senseiState;
+                HallSensei::LoadState(spd.senseiState);
+                idealNextZoneId = advance.idealNextZoneId;
+                idealNextAreaId = advance.idealNextAreaId;
+                idealNextStageId = advance.idealNextStageId;
+                adjustedGearGoldBonusForStage = advance.adjustedGearGoldBonusForStage;
+                goldAdRewardAmount = advance.goldAdRewardAmount;
+                if (player) {
+                    player->zoneCompletion = spd.zoneCompletion;
+                    player->bonusData = advance.bonusData;
+                    player->bossKills = spd.bossKills;
+                    player->planetPatrolRecord = spd.planetPatrolRecord;
+                    player->unrealisedWisdom = spd.unrealisedWisdom;
+                }
+            }
+            if (then) then(spd, next);
+        },
+        onErrorAndTimeout, onErrorAndTimeout);
+}
+
+void CloudHelper::CheckForRankUp(const Json& json) {
+    const int rank = ParseJsonInt(json, "rank");
+    if (Player::instance) Player::instance->SetRank(rank);
 }

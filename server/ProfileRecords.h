@@ -7,19 +7,14 @@
 
 #include "engine/Decimal.h"
 #include "engine/Math.h"
+#include "fighters/Player.h"
 #include "items/Equipment.h"
 #include "platform/Json.h"
 
 namespace server {
 
-// One moderation warning. The texts come from outside the game: escape them before they go into
-// rich text.
-struct Warning {
-    std::optional<std::string> discordMessageId;  // the id of the moderation message
-    std::optional<std::string> messageText;       // the message that was flagged
-    std::optional<std::string> warningReason;
-    bool isRead = false;
-};
+// One moderation warning (the player's record).
+using Warning = ::Player::Warning;
 // Keys in order: "discordMessageId", "messageText", "warningReason" (texts or null), "read".
 Warning JsonToWarning(const platform::Json& object);
 

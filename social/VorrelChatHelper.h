@@ -1,13 +1,18 @@
 #pragma once
-// The world chat's connection. This is the least form the start screen needs so far: it keeps the
-// chat token and its expiry. The chat fills in the connection itself.
+// The world chat's connection. This is the least form the start screen and the server client need
+// so far: the chat token and its expiry, and sending an emote to a channel. The chat fills in the
+// connection and the channels.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
 
 class VorrelChatHelper {
 public:
+    enum class ChatChannel { WORLD = 0 };
+
     static inline std::string chatToken;
     // Real time since start-up when the token runs out.
     static inline double chatTokenExpiry = 0;
@@ -22,4 +27,9 @@ public:
         chatTokenExpiry = engine::Time::realtimeSinceStartup() + validitySeconds;
         engine::Log::Info("VorrelChatHelper: Chat token kept; the chat connection is not built yet.");
     }
+
+    // The emotes sent, in order.
+    static inline std::vector<std::pair<ChatChannel, std::string>> sentEmotes;
+    // Sends the text to the channel as an emote message.
+    static void SendEmote(ChatChannel channel, const std::string& text);
 };

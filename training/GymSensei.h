@@ -15,6 +15,11 @@ public:
     // levels gained and moves the baseline to the current level; otherwise nothing.
     void FlushLevelUpsEvent();
 
+    // --- Check-in state: rebuilding the gym for the player's lesson.
+    int stateUpdates = 0;
+    // Rebuilds the gym for the current lesson. The training code fills this in.
+    void UpdateState() { ++stateUpdates; }
+
     // Pausing the app or losing focus reports the levels gained so far.
     void Awake() override;
     void OnDestroy() override;

@@ -1,25 +1,16 @@
 #pragma once
-// The hub's hall sensei. This is the least form the start screen needs so far: the state it is
-// told to take. The hub fills in placing the sensei, the gym door and the gym master.
-#include "engine/Component.h"
-#include "engine/Log.h"
+// The hall sensei. This is the least form the server client needs so far: the state he is put in.
+// The hub code fills in placing him and passing the state on to the gym door and the gym master.
+#include "engine/Singleton.h"
 
-class HallSensei : public engine::Component {
+class HallSensei : public engine::Singleton<HallSensei> {
 public:
-    // The hub's sensei; empty while none exists in the scene.
-    static inline HallSensei* instance = nullptr;
+    // `instance` is the scene's hall sensei; empty while none exists.
 
-    // The state as its integer value (0: not yet met).
-    int senseiState = 0;
+    // The state he was last put in (a SenseiState value), and how often he was.
+    int state = 0;
+    int loads = 0;
 
-    // Stores the state on the hub's sensei; without one only logs.
-    static void LoadState(int state) {
-        engine::Log::Info("HallSensei: Loading state " + std::to_string(state));
-        if (instance) instance->senseiState = state;
-    }
-
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    // Stores the state and places or hides him for it. Nothing without a hall sensei.
+    static void LoadState(int senseiState);
 };

@@ -80,23 +80,25 @@ TEST_F(SaveFilePauseTest, AnEnemyInRangeOrNoPlayerGivesNothing) {
     CloudHelper::isLoggedIn = true;
     saveFile->data.mostRecentActiveTime = 1000;
     PauseFor(5);
-    EXPECT_FALSE(log.Contains(LogLevel::INFO, "resume")) << "no resume check-in without a player";
+    RunFrames(3);
+    EXPECT_TRUE(backend->functionCalls().empty()) << "no resume check-in without a player";
     CloudHelper::isLoggedIn = false;
 }
 
 TEST_F(SaveFilePauseTest, AResumeWhileLoggedInHoldsTheLastActiveTimeUntilItIsOver) {
     MakePlayer(0, 0);
     CloudHelper::isLoggedIn = true;
+    backend->Answer("CheckIn", testsupport::ScriptedBackend::ScriptFailure("down"));
     saveFile->data.mostRecentActiveTime = 1000;
     PauseFor(2);
-    EXPECT_TRUE(log.Contains(LogLevel::INFO, "resume")) << "a resume check-in was asked for";
-    // The resume was declined at once, which clears the mark again.
-    EXPECT_FALSE(saveFile->isResumingGame);
-    EXPECT_EQ(saveFile->data.mostRecentActiveTime, 1000);
-
-    saveFile->isResumingGame = true;
+    EXPECT_TRUE(saveFile->isResumingGame) << "the resume check-in is under way";
     SaveFile::UpdateMostRecentActiveTime();
     EXPECT_EQ(saveFile->data.mostRecentActiveTime, 1000) << "held back while a resume runs";
+
+    RunFrames(5);
+    ASSERT_FALSE(backend->functionCalls().empty());
+    EXPECT_EQ(backend->functionCalls()[0].request.functionName, "CheckIn");
+    EXPECT_FALSE(saveFile->isResumingGame) << "a failed check-in ends the resume";
 }
 
 TEST_F(SaveFilePauseTest, PausingReportsTheLevelsGainedInTheGym) {

@@ -216,14 +216,21 @@ protected:
         SaveFile::Data record = Played(std::string("g"), true);
         record.dreamIntroCheckpoint = checkpoint;
         WriteRecord(record);
-        player = Make("Player")->AddComponent<Player>();
-        combat = Make("Combat")->AddComponent<CombatScreen>();
+        // The check-in brings the player's name, place and sensei state.
+        platform::Json fighter = testsupport::PlayerJson();
+        fighter["name"] = name;
+        fighter["currentZone"] = zone;
+        fighter["currentArea"] = area;
+        fighter["currentStage"] = stage;
+        fighter["senseiState"] = senseiState;
+        // A first run: no prestiges, and the power of someone who has not trained yet.
+        fighter["prestiges"] = 0;
+        fighter["basePowerLevel"] = 1.0;
+        backend->ForgetAnswers("CheckIn");
+        backend->Answer("CheckIn", ScriptedBackend::Reply(testsupport::CheckInReplyJson(fighter)));
         StartAt("Start screen");
-        player->name = name;
-        player->senseiState = senseiState;
-        combat->zoneNumber = zone;
-        combat->areaNumber = area;
-        combat->stageNumber = stage;
+        player = Player::instance;
+        combat = CombatScreen::instance;
         Press("Continue button");
         RunSeconds(3);
     }
@@ -235,7 +242,7 @@ TEST_F(WayIntoTheWorld, APlayerWithoutANameGoesToTheCreator) {
     Go("", 1, 0, 3, 0, 1);
     EXPECT_TRUE(Shown("Character creator"));
     EXPECT_FALSE(Shown("Hub"));
-    EXPECT_EQ(combat->stagesSetUp, 0);
+    EXPECT_EQ(combat->stageSetUps, 0);
     EXPECT_FALSE(Game::instance->IsFadedOut());
 }
 
@@ -243,20 +250,20 @@ TEST_F(WayIntoTheWorld, TheDreamLevelAtItsFirstCheckpointFadesItselfIn) {
     Go("Kai", 0, 0, 0, 0, 0);
     EXPECT_TRUE(Shown("Hub"));
     EXPECT_FALSE(Shown("Character creator"));
-    EXPECT_EQ(combat->stagesSetUp, 1);
+    EXPECT_EQ(combat->stageSetUps, 1);
     EXPECT_TRUE(Game::instance->IsFadedOut()) << "no fade-in from the start screen";
 }
 
 TEST_F(WayIntoTheWorld, AFighterOnALaterStageGoesToThatStage) {
     Go("Kai", 1, 0, 3, 1, 0);
-    EXPECT_EQ(combat->stagesSetUp, 1);
+    EXPECT_EQ(combat->stageSetUps, 1);
     EXPECT_FALSE(HealingTank::instance->isDocked);
     EXPECT_FALSE(Game::instance->IsFadedOut());
 }
 
 TEST_F(WayIntoTheWorld, APlayerNotYetTrainingWakesAtTheTankAndIsDockedBeforeMeetingTheSensei) {
     Go("Kai", 1, 0, 1, 1, 0);
-    EXPECT_EQ(combat->stagesSetUp, 0);
+    EXPECT_EQ(combat->stageSetUps, 0);
     ASSERT_NE(HealingTank::instance, nullptr);
     EXPECT_TRUE(HealingTank::instance->isDocked);
     EXPECT_TRUE(HealingTank::instance->lastBroughtAfterDeath);
@@ -265,7 +272,7 @@ TEST_F(WayIntoTheWorld, APlayerNotYetTrainingWakesAtTheTankAndIsDockedBeforeMeet
 
 TEST_F(WayIntoTheWorld, ASenseiAlreadyMetLeavesThePlayerOutsideTheTank) {
     Go("Kai", 1, 0, 2, 1, 3);
-    EXPECT_EQ(combat->stagesSetUp, 0);
+    EXPECT_EQ(combat->stageSetUps, 0);
     EXPECT_FALSE(HealingTank::instance->isDocked);
 }
 

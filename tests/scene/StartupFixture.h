@@ -22,6 +22,7 @@
 #include "shell/ConfirmationPopup.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/ScriptedBackend.h"
+#include "tests/support/ServerRecordFixtures.h"
 #include "tests/support/TempFolder.h"
 
 class StartupTest : public testsupport::SceneTest {
@@ -30,7 +31,10 @@ protected:
 
     StartupTest() {
         platform::Analytics::SetDefault(analytics);
-        backend->Answer("CheckIn", ScriptedBackend::Reply(platform::Json{{"version", 42117}}));
+        // A new account: the server's record has no name yet.
+        platform::Json newcomer = testsupport::PlayerJson();
+        newcomer["name"] = nullptr;
+        backend->Answer("CheckIn", ScriptedBackend::Reply(testsupport::CheckInReplyJson(newcomer)));
     }
     ~StartupTest() override {
         platform::Analytics::SetDefault(nullptr);

@@ -11,7 +11,6 @@
 namespace {
 
 const std::set<std::string> NOT_BUILT_YET = {
-    "StageProgress", "GoToStage",
     "UpdateSenseiState", "CompleteTraining", "UpgradeGym",
     "GetShop", "BuyConsumableFromShop", "BuyItemFromShop", "UseConsumable", "BuySkillBook", "BuyCollectible",
     "AddSecretCollectible",

@@ -43,6 +43,8 @@ public:
 
     // Answers for the server function of this name.
     void Answer(const std::string& functionName, Outcome outcome);
+    // Drops the answers still waiting for the server function of this name.
+    void ForgetAnswers(const std::string& functionName) { functionAnswers_.erase(functionName); }
     // Answers for another operation, named as its member function ("LoginWithCustomId").
     void AnswerOperation(const std::string& operation, Outcome outcome);
 

@@ -185,4 +185,33 @@ Json PlayerJson(Json inventory, Json equipped) {
             {"prestigesOld", 1}});
 }
 
+Json CheckInReplyJson(Json player) {
+    return {{"morvaneTokens", 7},
+            {"loginReward", 0},
+            {"morvaneTokenDropsRemaining", 2},
+            {"morvaneTokenAdRewardsRemaining", 3},
+            {"serverTime", 1000000.0},
+            {"secondsUntilNextMtDrop", 60},
+            {"secondsUntilPowerNap", 30.0},
+            {"idealNextZoneId", 2},
+            {"idealNextAreaId", 1},
+            {"idealNextStageId", 3},
+            {"adjustedGearGoldBonusForStage", 4.0},
+            {"goldAdRewardAmount", 50.0},
+            {"purchaseCosts", {{"overcharge", 1}, {"relicSlot", 2}, {"salvageRelic", 3}}},
+            {"playerData", std::move(player)},
+            {"gymMeta", GymMetaJson()},
+            {"currentStage", StageJson()},
+            {"flatExpBonusFromGear", 1.5},
+            {"flatGoldBonusFromGear", 2.0},
+            {"bonusData", RelicBonusJson()},
+            {"rank", 12},
+            {"riraData", Json::array()},
+            {"storyState", 0},
+            {"chatToken", "tok"},
+            {"chatTokenValiditySeconds", 600},
+            {"version", 42117},
+            {"offlineMinutes", 0}};
+}
+
 }  // namespace testsupport

@@ -20,6 +20,8 @@ platform::Json SimplePlayerJson();
 platform::Json RelicJson();
 platform::Json RelicBonusJson();
 platform::Json GymMetaJson();
+// A whole check-in reply around the player record, with the client's version.
+platform::Json CheckInReplyJson(platform::Json player);
 // A player record with the given items (none by default) and worn ids.
 platform::Json PlayerJson(platform::Json inventory = platform::Json::array(),
                           platform::Json equipped = platform::Json::array());

@@ -1,0 +1,276 @@
+// The stages on the server's side: going to a stage the player has opened, and the combat
+// screen's reports of kills, gold, drops and advances. The server checks every claim against what
+// the stage can give and refuses the rest.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/LocalBackend.h"
+#include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/LocalBackendRules.h"
+
+namespace platform {
+namespace {
+
+using local_backend::ProgressRow;
+using local_backend::WORLD_RULES;
+using BadRequest = LocalBackend::BadRequest;
+
+constexpr const char* QUALITIES[] = {"BASIC", "MILITARY", "ELITE", "ROYAL"};
+constexpr const char* LEVEL_TYPES[] = {"ALLEYWAY", "BEACH_TOWN", "SNOWY_PLAINS", "TOMATO_FIELDS", "CAVES", "PLAINS"};
+
+const local_backend::ZoneLayout& ZoneOf(int zoneId) {
+    return local_backend::Zones()[static_cast<std::size_t>(zoneId - local_backend::FIRST_ZONE)];
+}
+
+// The stage's place in the whole world, counting every stage before it: powers and gold grow by it.
+int StageIndex(int zoneId, int areaId, int stageId) {
+    int index = 0;
+    for (const local_backend::ZoneLayout& zone : local_backend::Zones()) {
+        for (std::size_t a = 0; a < zone.areas.size(); ++a) {
+            if (zone.id == zoneId && static_cast<int>(a) == areaId) return index + stageId;
+            index += zone.areas[a].stageCount;
+        }
+    }
+    return index + stageId;
+}
+
+double Growth(int zoneId, int areaId, int stageId) {
+    return std::pow(WORLD_RULES.powerGrowth, StageIndex(zoneId, areaId, stageId));
+}
+
+double GoldPerKill(int zoneId, int areaId, int stageId) {
+    return std::round(WORLD_RULES.firstGoldPerKill * Growth(zoneId, areaId, stageId));
+}
+
+// The stage after this one, or none after the last stage of the last zone.
+std::optional<std::array<int, 3>> NextStage(int zoneId, int areaId, int stageId) {
+    const local_backend::ZoneLayout& zone = ZoneOf(zoneId);
+    if (stageId + 1 < zone.areas[static_cast<std::size_t>(areaId)].stageCount) {
+        return std::array<int, 3>{zoneId, areaId, stageId + 1};
+    }
+    if (areaId + 1 < static_cast<int>(zone.areas.size())) return std::array<int, 3>{zoneId, areaId + 1, 0};
+    if (zoneId < local_backend::LAST_ZONE) return std::array<int, 3>{zoneId + 1, 0, 0};
+    return std::nullopt;
+}
+
+bool IsOpen(SqliteDatabase& store, const std::string& account, int zoneId, int areaId, int stageId) {
+    const std::optional<local_backend::Reached> reached = local_backend::ReachedIn(store, account, zoneId);
+    if (!reached) return false;
+    const int stageCount = ZoneOf(zoneId).areas[static_cast<std::size_t>(areaId)].stageCount;
+    if (areaId < reached->area) return stageId < stageCount;
+    return areaId == reached->area && stageId <= reached->stage;
+}
+
+void Open(SqliteDatabase& store, const std::string& account, int zoneId, int areaId, int stageId) {
+    const std::optional<local_backend::Reached> reached = local_backend::ReachedIn(store, account, zoneId);
+    if (reached && (reached->area > areaId || (reached->area == areaId && reached->stage >= stageId))) return;
+    store
+        .Prepare("INSERT OR REPLACE INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, ?2, ?3, ?4)")
+        .Bind(1, account)
+        .Bind(2, static_cast<std::int64_t>(zoneId))
+        .Bind(3, static_cast<std::int64_t>(areaId))
+        .Bind(4, static_cast<std::int64_t>(stageId))
+        .Step();
+}
+
+// A new drop for a later kill of this stage, its quality drawn by the rules' weights.
+Json RollDrop(int zoneId, int areaId, int stageId) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::discrete_distribution<int> quality(WORLD_RULES.dropQualityWeights.begin(), WORLD_RULES.dropQualityWeights.end());
+    std::uniform_int_distribution<int> type(1, WORLD_RULES.dropItemTypes);
+    const double gold = GoldPerKill(zoneId, areaId, stageId);
+    const int step = quality(random);
+    return {{"et", type(random)},
+            {"goldCost", gold * WORLD_RULES.dropCostInKills},
+            {"colour", "255-255-255-255"},
+            {"tier", 1},
+            {"basedOnEnemyGold", gold},
+            {"quality", QUALITIES[step]},
+            {"royalAugmentLevel", 0},
+            {"flatExp", 0.0},
+            {"flatGold", 0.0}};
+}
+
+int StoryStateFor(int bossKills) {
+    int state = 0;
+    for (std::size_t i = 0; i < WORLD_RULES.storyStateBossKills.size(); ++i) {
+        if (bossKills >= WORLD_RULES.storyStateBossKills[i]) state = static_cast<int>(i);
+    }
+    return state;
+}
+
+struct StageId {
+    int zone, area, stage;
+};
+
+StageId ReadStage(const LocalBackend::FunctionContext& context) {
+    StageId id;
+    id.zone = static_cast<int>(context.IntParameter("zoneId", local_backend::FIRST_ZONE, local_backend::LAST_ZONE));
+    const auto& zone = ZoneOf(id.zone);
+    id.area = static_cast<int>(context.IntParameter("areaId", 0, static_cast<std::int64_t>(zone.areas.size()) - 1));
+    id.stage = static_cast<int>(
+        context.IntParameter("stageId", 0, zone.areas[static_cast<std::size_t>(id.area)].stageCount - 1));
+    return id;
+}
+
+}  // namespace
+
+Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
+    const ZoneLayout& zone = ZoneOf(zoneId);
+    const AreaLayout& area = zone.areas[static_cast<std::size_t>(areaId)];
+    const double growth = Growth(zoneId, areaId, stageId);
+    Json enemyTypes = Json::array();
+    Json enemyPowers = Json::array();
+    for (int i = 0; i + 1 < WORLD_RULES.enemiesPerStage; ++i) {
+        enemyTypes.push_back(1 + i % 3);
+        enemyPowers.push_back(WORLD_RULES.firstEnemyPower * growth);
+    }
+    // The last stage of a zone's last area ends the zone.
+    const bool last = stageId + 1 == area.stageCount && areaId + 1 == static_cast<int>(zone.areas.size());
+    return {{"displayName", area.name},
+            {"levelType", LEVEL_TYPES[static_cast<std::size_t>(zoneId - FIRST_ZONE)]},
+            {"isFinalStage", last},
+            {"song", "STREET_SCUFFLE"},
+            {"goldLevel", GoldPerKill(zoneId, areaId, stageId) * 1.0},
+            {"bossPower", WORLD_RULES.firstBossPower * growth},
+            {"bossType", 100 + zoneId},
+            {"bossAi", "CUNNING"},
+            {"bossReactionSpeed", "SLOW"},
+            {"enemyCount", WORLD_RULES.enemiesPerStage},
+            {"enemyTypes", std::move(enemyTypes)},
+            {"enemyPowers", std::move(enemyPowers)},
+            {"enemySkills", Json::array()},
+            {"bossSkills", Json::array()},
+            {"unrealisedWisdomDrop", WORLD_RULES.wisdomPerBoss * 1.0}};
+}
+
+Json local_backend::NoBonusJson() {
+    Json bonus = Json::object();
+    for (const char* key :
+         {"expPercent", "expFlat", "goldPercent", "goldFlat", "enemyGoldPercent", "bossGoldPercent", "nuggetsPercent",
+          "nuggetsFlat", "expRequiredPercent", "shopPricesPercent", "gymCostPercent", "healthBonusPercent",
+          "staminaBonusPercent", "kiBonusPercent", "gearExpPercent", "gearGoldPercent", "undiesBonusPercent",
+          "eqSlot1Percent", "eqSlot2Percent", "eqSlot3Percent", "eqSlot4Percent", "eqSlot5Percent", "eqSlot6Percent",
+          "eqSlot7Percent", "collectionsBonusPercentage", "collectibleChancePercent", "beastmasterUpgradeDivisor",
+          "beastmasterExponentPercent", "beastmasterExpPercent", "beastmasterGoldPercent",
+          "beastmasterNuggetsPercent"}) {
+        bonus[key] = 0.0;
+    }
+    bonus["enemyCountReduction"] = 0;
+    return bonus;
+}
+
+int local_backend::RankOf(SqliteDatabase& store, const std::string& accountId) {
+    SqliteStatement read = store.Prepare(
+        "SELECT COUNT(*) FROM player_progress WHERE boss_kills > "
+        "(SELECT COALESCE(MAX(boss_kills), 0) FROM player_progress WHERE account_id = ?1)");
+    read.Bind(1, accountId);
+    read.Step();
+    return static_cast<int>(read.ColumnInt(0)) + 1;
+}
+
+Json local_backend::GoToStage(LocalBackend::FunctionContext& context) {
+    const StageId id = ReadStage(context);
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    ProgressRow progress = LoadProgress(store, account);
+    if (!progress.exists) throw BadRequest("GoToStage: the player has not checked in");
+    if (!IsOpen(store, account, id.zone, id.area, id.stage)) throw BadRequest("GoToStage: that stage is not open yet");
+    progress.currentZone = id.zone;
+    progress.currentArea = id.area;
+    progress.currentStage = id.stage;
+    progress.killsOnStage = 0;
+    SaveProgress(store, account, progress);
+    const double gold = GoldPerKill(id.zone, id.area, id.stage);
+    return {{"playerData", PlayerRecordJson(store, account)},
+            {"goldAdRewardAmount", gold * WORLD_RULES.enemiesPerStage},
+            {"adjustedGearGoldBonusForStage", 0.0},
+            {"stage", StageRecordJson(id.zone, id.area, id.stage)}};
+}
+
+Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
+    const int enemies = WORLD_RULES.enemiesPerStage;
+    const double goldGained = context.NumberParameter("goldGained", 0, 1e300);
+    const int killsSoFar = static_cast<int>(context.IntParameter("enemiesKilledSoFar", 0, enemies));
+    context.NumberParameter("playerPower", 0, 1e300);
+    context.NumberParameter("bossPower", 0, 1e300);
+    const bool collectDrop = context.BoolParameter("collectNextDrop");
+    const bool advance = context.BoolParameter("advanceToNextStage");
+
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    ProgressRow progress = LoadProgress(store, account);
+    if (!progress.exists) throw BadRequest("StageProgress: the player has not checked in");
+    const int zone = progress.currentZone, area = progress.currentArea, stage = progress.currentStage;
+
+    // A count below the last one means the stage started over (the player fell).
+    const int newKills = killsSoFar >= progress.killsOnStage ? killsSoFar - progress.killsOnStage : killsSoFar;
+    const bool bossBeatenNow = killsSoFar == enemies && newKills > 0;
+    const double perKill = GoldPerKill(zone, area, stage);
+    const double mostGold =
+        (newKills * perKill + (bossBeatenNow ? perKill * WORLD_RULES.bossGoldInKills : 0)) * WORLD_RULES.goldClaimSlack;
+    if (goldGained > mostGold) throw BadRequest("StageProgress: goldGained is more than the kills reported can give");
+    if (advance && killsSoFar < enemies) throw BadRequest("StageProgress: the stage's boss is not beaten yet");
+
+    PlayerRow player = LoadPlayer(store, account);
+    player.gold += goldGained;
+    SavePlayer(store, account, player);
+    progress.killsOnStage = killsSoFar;
+    if (bossBeatenNow) {
+        ++progress.bossKills;
+        progress.wisdom += WORLD_RULES.wisdomPerBoss;
+    }
+
+    Json reply = Json::object();
+    if (collectDrop) {
+        Json results = {{"success", false}};
+        if (progress.nextDrop) {
+            const int type = (*progress.nextDrop)["et"].get<int>();
+            IssueItem(store, account, *progress.nextDrop);
+            progress.nextDrop.reset();
+            results = {{"success", true}, {"equipmentTypeCollected", type}, {"collectionCompleted", false}};
+        }
+        reply["collectDropResults"] = std::move(results);
+    }
+    progress.killsSinceDrop += newKills;
+    if (!progress.nextDrop && progress.killsSinceDrop >= WORLD_RULES.dropEveryKills) {
+        progress.nextDrop = RollDrop(zone, area, stage);
+        progress.killsSinceDrop = 0;
+    }
+
+    std::optional<std::array<int, 3>> next;
+    if (advance) {
+        next = NextStage(zone, area, stage);
+        if (next) {
+            Open(store, account, (*next)[0], (*next)[1], (*next)[2]);
+            progress.currentZone = (*next)[0];
+            progress.currentArea = (*next)[1];
+            progress.currentStage = (*next)[2];
+            progress.killsOnStage = 0;
+        }
+        progress.storyState = std::max(progress.storyState, StoryStateFor(progress.bossKills));
+    }
+    SaveProgress(store, account, progress);
+
+    reply["playerData"] = PlayerRecordJson(store, account);
+    if (advance) {
+        const int z = progress.currentZone, a = progress.currentArea, s = progress.currentStage;
+        reply["advanceStageResults"] = {{"nextStage", next ? StageRecordJson(z, a, s) : Json(nullptr)},
+                                        {"storyState", progress.storyState},
+                                        {"idealNextZoneId", z},
+                                        {"idealNextAreaId", a},
+                                        {"idealNextStageId", s},
+                                        {"adjustedGearGoldBonusForStage", 0.0},
+                                        {"goldAdRewardAmount", GoldPerKill(z, a, s) * enemies},
+                                        {"bonusData", NoBonusJson()}};
+    }
+    reply["rank"] = RankOf(store, account);
+    return reply;
+}
+
+}  // namespace platform

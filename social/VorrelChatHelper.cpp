@@ -1,0 +1,17 @@
+#include "social/VorrelChatHelper.h"
+
+#include "engine/SceneStatics.h"
+
+namespace {
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] {
+        VorrelChatHelper::sentEmotes.clear();
+        VorrelChatHelper::chatToken.clear();
+        VorrelChatHelper::chatTokenExpiry = 0;
+        VorrelChatHelper::isConnected = false;
+    });
+}  // namespace
+
+void VorrelChatHelper::SendEmote(ChatChannel channel, const std::string& text) {
+    sentEmotes.emplace_back(channel, text);
+}

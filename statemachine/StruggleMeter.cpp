@@ -1,0 +1,5 @@
+#include "statemachine/StruggleMeter.h"
+
+void StruggleMeter::EndStrugglePrematurely() {
+    if (instance) ++instance->prematureEnds;
+}

@@ -1,0 +1,294 @@
+// Going to a stage and the stage reports: the retry chain, the optional results of a report, the
+// time-out that ends a report, the rank; and one run on the local backend from a fresh account to
+// the next stage.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "combat/CombatScreen.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "fighters/Player.h"
+#include "items/CollectionHelper.h"
+#include "kit/AlertMessage.h"
+#include "platform/LocalBackend.h"
+#include "progression/AchievementHelper.h"
+#include "server/CloudHelper.h"
+#include "social/VorrelChatHelper.h"
+#include "tests/support/CloudFixture.h"
+#include "tests/support/ServerRecordFixtures.h"
+#include "world/HallSensei.h"
+
+namespace {
+
+using platform::Json;
+using testsupport::ScriptedBackend;
+
+AlertMessage* MakeAlert(testsupport::SceneTest& test, engine::Scene& scene) {
+    (void)test;
+    auto* alerts = scene.CreateObject("Alerts");
+    auto* alert = alerts->AddComponent<AlertMessage>();
+    auto* box = scene.CreateObject("Alert box", &alerts->transform());
+    box->SetActive(false);
+    alert->msgBox = box;
+    alert->message = scene.CreateObject("Message", &box->transform())->AddComponent<engine::Text>();
+    alert->buttonLabel = scene.CreateObject("Label", &box->transform())->AddComponent<engine::Text>();
+    return alert;
+}
+
+class StageCallsTest : public testsupport::CloudTest {
+protected:
+    StageCallsTest() {
+        player = Make("Player")->AddComponent<Player>();
+        player->name = "Kai";
+        combat = Make("Combat")->AddComponent<CombatScreen>();
+        achievements = Make("Achievements")->AddComponent<AchievementHelper>();
+        alert = MakeAlert(*this, scene);
+        RunFrames(1);
+    }
+    ~StageCallsTest() override { engine::Time::SetTimeScale(1); }
+
+    struct Report {
+        bool done = false;
+        bool failed = false;
+        std::optional<CombatScreen::Stage> next;
+    };
+    std::shared_ptr<Report> SendReport(const Equipment* drop, bool advance) {
+        auto report = std::make_shared<Report>();
+        CloudHelper::StageProgress(
+            BigNumber(40), 3, engine::Decimal(9), drop, advance,
+            [report](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
+                report->done = true;
+                report->next = next;
+            },
+            [report] { report->failed = true; });
+        return report;
+    }
+    static Json AdvanceResults(Json nextStage) {
+        return {{"nextStage", std::move(nextStage)}, {"storyState", 2},          {"idealNextZoneId", 2},
+                {"idealNextAreaId", 1},                {"idealNextStageId", 4},    {"adjustedGearGoldBonusForStage", 3.0},
+                {"goldAdRewardAmount", 70.0},          {"bonusData", testsupport::RelicBonusJson()}};
+    }
+
+    Player* player = nullptr;
+    CombatScreen* combat = nullptr;
+    AchievementHelper* achievements = nullptr;
+    AlertMessage* alert = nullptr;
+};
+
+TEST_F(StageCallsTest, GoToStageRetriesTwiceQuietlyThenAsksEveryTime) {
+    backend->Answer("GoToStage", ScriptedBackend::ScriptFailure("down"));
+    int stages = 0;
+    CloudHelper::GoToStage(1, 0, 2, [&](const CombatScreen::Stage&) { ++stages; });
+    RunFrames(8);
+    EXPECT_EQ(backend->functionCalls().size(), 3u);
+    ASSERT_TRUE(alert->IsOpen());
+    EXPECT_EQ(alert->message->text,
+              "Error loading stage. Please verify your Internet connection. If issue persists, restart game.");
+    EXPECT_EQ(alert->buttonLabel->text, "Try Again");
+    alert->Close();
+    RunFrames(4);
+    EXPECT_EQ(backend->functionCalls().size(), 4u) << "Try Again sends one more";
+    EXPECT_TRUE(alert->IsOpen()) << "and its failure asks again";
+    EXPECT_EQ(platform::JsonText(*backend->functionCalls()[0].request.functionParameter),
+              R"({"zoneId":1,"areaId":0,"stageId":2})");
+
+    backend->Answer("GoToStage", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()},
+                                                         {"goldAdRewardAmount", 80.0},
+                                                         {"adjustedGearGoldBonusForStage", 6.0},
+                                                         {"stage", testsupport::StageJson()}}));
+    alert->Close();
+    RunFrames(4);
+    EXPECT_EQ(stages, 1);
+    EXPECT_EQ(CloudHelper::goldAdRewardAmount, BigNumber(80));
+    ASSERT_TRUE(CloudHelper::nextDrop.has_value());
+    EXPECT_EQ(CloudHelper::nextDrop->id, 99);
+}
+
+TEST_F(StageCallsTest, AReportWithoutResultsChangesOnlyTheDropUnlocksAndCollections) {
+    CloudHelper::idealNextZoneId = 5;
+    backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
+    auto report = SendReport(nullptr, false);
+    RunFrames(3);
+    ASSERT_TRUE(report->done);
+    EXPECT_FALSE(report->next.has_value());
+    ASSERT_TRUE(CloudHelper::nextDrop.has_value());
+    EXPECT_TRUE(player->collections.has_value());
+    EXPECT_EQ(CloudHelper::idealNextZoneId, 5);
+    EXPECT_TRUE(player->inventory.empty());
+    const Json params = *backend->functionCalls()[0].request.functionParameter;
+    EXPECT_EQ(params["goldGained"], 40.0);
+    EXPECT_EQ(params["enemiesKilledSoFar"], 3);
+    EXPECT_EQ(params["collectNextDrop"], false);
+}
+
+TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
+    auto* collections = Make("Collections")->AddComponent<CollectionHelper>();
+    const struct {
+        Equipment::Quality quality;
+        bool success;
+        size_t emotes;
+    } cases[] = {
+        {Equipment::Quality::ELITE, true, 0},
+        {Equipment::Quality::ROYAL, false, 0},
+        {Equipment::Quality::ROYAL, true, 1},
+    };
+    for (const auto& c : cases) {
+        VorrelChatHelper::sentEmotes.clear();
+        Equipment::Data data;
+        data.id = 70;
+        data.quality = c.quality;
+        Equipment* drop = Equipment::Create(data);
+        drop->metadata.name = "Ninja Hood";
+        CloudHelper::nextDrop = data;
+        Json results = {{"success", c.success}};
+        if (c.success) {
+            results = {{"success", true}, {"equipmentTypeCollected", 57}, {"collectionCompleted", true},
+                       {"collectionAreaName", "Sewers"}};
+        }
+        Json record = testsupport::PlayerJson(Json::array({testsupport::EquipmentJson(70)}));
+        backend->Answer("StageProgress",
+                        ScriptedBackend::Reply({{"playerData", record}, {"collectDropResults", results}}));
+        const size_t collected = collections->clothingCollected.size();
+        auto report = SendReport(drop, false);
+        EXPECT_FALSE(CloudHelper::nextDrop.has_value()) << "the drop is used up at once";
+        RunFrames(3);
+        ASSERT_TRUE(report->done);
+        EXPECT_EQ(platform::JsonText(backend->functionCalls().back().request.functionParameter->at("collectNextDrop")),
+                  "true");
+        EXPECT_EQ(player->inventory.size(), 1u) << "the inventory is rebuilt either way";
+        EXPECT_EQ(collections->clothingCollected.size(), collected + (c.success ? 1 : 0));
+        ASSERT_EQ(VorrelChatHelper::sentEmotes.size(), c.emotes);
+        if (c.emotes) {
+            EXPECT_EQ(VorrelChatHelper::sentEmotes[0].second, "Kai took their enemy's ROYAL NINJA HOOD");
+        }
+    }
+    EXPECT_EQ(achievements->itemsLooted, 2);
+    EXPECT_EQ(player->completedCollectionAreas.size(), 2u);
+    EXPECT_EQ(EventsNamed("Collected_Item").size(), 2u);
+}
+
+TEST_F(StageCallsTest, AnAdvanceWithoutANextStageStillMovesTheStory) {
+    auto* sensei = Make("Sensei")->AddComponent<HallSensei>();
+    Json record = testsupport::PlayerJson();
+    backend->Answer("StageProgress",
+                    ScriptedBackend::Reply({{"playerData", record}, {"advanceStageResults", AdvanceResults(nullptr)}}));
+    auto report = SendReport(nullptr, true);
+    RunFrames(3);
+    ASSERT_TRUE(report->done);
+    EXPECT_FALSE(report->next.has_value());
+    EXPECT_EQ(CloudHelper::storyState, CloudHelper::StoryState::GUT_BLENDER);
+    EXPECT_EQ(CloudHelper::idealNextStageId, 4);
+    EXPECT_EQ(CloudHelper::goldAdRewardAmount, BigNumber(70));
+    EXPECT_EQ(sensei->loads, 1);
+
+    backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", record},
+                                                             {"advanceStageResults", AdvanceResults(testsupport::StageJson())}}));
+    report = SendReport(nullptr, true);
+    RunFrames(3);
+    ASSERT_TRUE(report->next.has_value());
+    EXPECT_EQ(report->next->displayName, "Back Alleys");
+}
+
+TEST_F(StageCallsTest, ATimedOutReportIsOverAndItsLateReplyIsNotApplied) {
+    backend->Answer("StageProgress",
+                    ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}})
+                        .After(CloudHelper::CALL_TIMEOUT_SECONDS + 2));
+    auto report = SendReport(nullptr, false);
+    RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS + 4);
+    EXPECT_TRUE(report->failed);
+    EXPECT_FALSE(report->done) << "the gold given back is not counted again";
+}
+
+TEST_F(StageCallsTest, TheRankComesFromTheReply) {
+    CloudHelper::CheckForRankUp(Json({{"rank", 4}}));
+    EXPECT_EQ(player->rank, 4);
+    EXPECT_THROW(CloudHelper::CheckForRankUp(Json::object()), CloudHelper::ReadError);
+}
+
+// A fresh account on the local backend checks in, goes to its first stage, reports kills up to the
+// boss and moves on.
+class StageCallsLocal : public testsupport::SceneTest {
+protected:
+    StageCallsLocal() {
+        CloudHelper::backend = local;
+        cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
+        player = Make("Player")->AddComponent<Player>();
+        combat = Make("Combat")->AddComponent<CombatScreen>();
+        alert = MakeAlert(*this, scene);
+        CloseBuild();
+    }
+
+    std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
+        ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    CloudHelper* cloud = nullptr;
+    Player* player = nullptr;
+    CombatScreen* combat = nullptr;
+    AlertMessage* alert = nullptr;
+};
+
+TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
+    bool loggedIn = false;
+    local->LoginWithCustomId({"guid-stages", true, {}}, [&](const platform::LoginResult&) { loggedIn = true; }, {});
+    host.RunUntil([&] { return loggedIn; }, 10);
+    ASSERT_TRUE(loggedIn);
+
+    std::optional<CloudHelper::CheckInResponseData> checkIn;
+    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
+                         CloudHelper::OfflineProgressChoice::NONE);
+    host.RunUntil([&] { return checkIn.has_value(); }, 30);
+    ASSERT_TRUE(checkIn.has_value()) << alert->message->text;
+    EXPECT_EQ(checkIn->loginReward, 1500);
+    EXPECT_EQ(player->equipped.size(), 1u) << "a new player wears his starting outfit";
+    EXPECT_EQ(player->gold, BigNumber(1500));
+
+    std::optional<CombatScreen::Stage> stage;
+    CloudHelper::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { stage = s; });
+    host.RunUntil([&] { return stage.has_value() || alert->IsOpen(); }, 30);
+    EXPECT_TRUE(alert->IsOpen()) << "a stage not yet opened is refused";
+    alert->Close();
+    // The refused request is tried again until the player gives up; the player picks the first stage.
+    CloudHelper::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { stage = s; });
+    host.RunUntil([&] { return stage.has_value(); }, 60);
+    ASSERT_TRUE(stage.has_value());
+    const int enemies = stage->enemyCount;
+    const double perKill = static_cast<double>(stage->goldLevel);
+
+    auto report = [&](double gold, int kills, bool advance) {
+        struct {
+            bool done = false, failed = false;
+            std::optional<CombatScreen::Stage> next;
+        } r;
+        CloudHelper::StageProgress(
+            BigNumber(gold), kills, stage->bossPower, nullptr, advance,
+            [&r](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
+                r.done = true;
+                r.next = next;
+            },
+            [&r] { r.failed = true; });
+        host.RunUntil([&] { return r.done || r.failed; }, 30);
+        return std::make_tuple(r.done, r.failed, r.next);
+    };
+    auto [tooMuchDone, tooMuchFailed, none1] = report(perKill * 50, 1, false);
+    EXPECT_TRUE(tooMuchFailed) << "gold beyond what the kills give is refused";
+    auto [earlyDone, earlyFailed, none2] = report(0, 2, true);
+    EXPECT_TRUE(earlyFailed) << "no advance before the boss";
+    for (int kills = 1; kills < enemies; ++kills) {
+        auto [done, failed, next] = report(perKill, kills, false);
+        ASSERT_TRUE(done) << kills;
+    }
+    auto [done, failed, next] = report(perKill * 6, enemies, true);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(CloudHelper::idealNextStageId, 1);
+    EXPECT_EQ(player->bossKills, 1);
+
+    std::optional<CombatScreen::Stage> second;
+    CloudHelper::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { second = s; });
+    host.RunUntil([&] { return second.has_value(); }, 30);
+    ASSERT_TRUE(second.has_value()) << "the next stage is open now";
+    EXPECT_GT(second->bossPower, stage->bossPower);
+}
+
+}  // namespace
