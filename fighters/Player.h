@@ -68,6 +68,7 @@ public:
         FACEBOOK = 62,
         DISCORD = 63,
         MUTE = 64,
+        CONSUME_SOUL = 82,
     };
 
     // Account flags, stored and sent as their integer values; members are added here as code
@@ -196,6 +197,56 @@ public:
     float overchargeEndTime = 0;
     // The invigoration level (0: none).
     int invigoration = 0;
+
+    // --- Experience, level, training and shop state the server confirms
+    // Every experience gain credited by AddExp is announced here with its rounded amount; the
+    // server client buffers and confirms them. Listeners belong to the scene.
+    static inline engine::Event<double> onExpGained;
+    // While true every experience gain is ignored.
+    bool preventExpGains = false;
+    // The current row of the level table, and the second level track.
+    LevelMeta levelMeta;
+    Revivance revivance;
+    // The highest base power the account ever reached.
+    engine::Decimal highestBasePower;
+    // The highest power-up step allowed.
+    int powerUpLimit = 0;
+    // The current lesson's numbers; whether its goal has been reached; where training started.
+    TrainingMethod::ModeMeta gymMeta;
+    bool trainingModePassed = false;
+    int startedTrainingAtLevel = 0;
+    int highestTrainingModeStarted = 0;
+    std::set<Flag> flags;
+    std::set<Character::Skill> skills;
+    Collections collections;
+    int expBooksBought = 0;
+    int wisBooksBought = 0;
+    // The leaderboard position; -1 while unranked.
+    int rank = -1;
+    // Power boosts on top of the base power; the fighter model drives them.
+    int soulFistLevel = 0;
+    engine::Decimal powerBeforeSoulFist;
+    int transformationLevel = 0;
+    engine::Decimal powerBeforeTransformation;
+    bool auraActive = false;
+    // Revivance gains shown so far (the show itself comes with the fighter model).
+    int revivanceGainsShown = 0;
+
+    // Credits a gain at once (the server confirms it later): nothing for a gain that is not
+    // positive or while gains are prevented; otherwise the gain rounded by size is announced on
+    // onExpGained and added to exp (2 places). Local level-ups come with the fighter model.
+    void AddExp(double gain);
+    // True while the player fights the current enemy; the fighter model fills in the test.
+    virtual bool IsEngagedWithEnemy() const { return IsEnemyInCombatRange(); }
+    // Stores the leaderboard position.
+    void SetRank(int newRank) { rank = newRank; }
+    // Shows a power gain from the revivance track and queues its achievement.
+    void DoRevivancePowerGain(const engine::Decimal& powerGain);
+    // Each boost reverts on its own; nothing when it is not active.
+    void DisableSoulFist();
+    void RevertTransformations();
+    void RevertPowerUp();
+    void DisableAura() { auraActive = false; }
 
     void Awake() override;
     void OnDestroy() override;

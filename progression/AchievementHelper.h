@@ -22,4 +22,10 @@ public:
     void OnItemsSold(int itemsSoldDelta) { itemsSold += itemsSoldDelta; }
 
     int itemsSold = 0;
+
+    // --- Consumable uses
+    // Counts one stamina-pill use; the STAMINA_USES_FOR_ACHIEVEMENT-th queues STAMINA_PILLS.
+    static constexpr int STAMINA_USES_FOR_ACHIEVEMENT = 20;
+    void OnUseStaminaPills();
+    int staminaPillUses = 0;
 };

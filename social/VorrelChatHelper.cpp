@@ -1,0 +1,6 @@
+#include "social/VorrelChatHelper.h"
+
+void VorrelChatHelper::Reauthorise(bool reconnect) {
+    ++reauthorisations;
+    lastReconnect = reconnect;
+}
