@@ -56,6 +56,7 @@ const char* const MIGRATIONS[] = {
                                    PRIMARY KEY (account_id, zone_id));)",
     local_backend::ACCOUNT_MIGRATION,
     local_backend::PLAYER_MIGRATION,
+    local_backend::PROGRESS_MIGRATION,
 };
 
 }  // namespace

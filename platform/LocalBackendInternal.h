@@ -58,4 +58,21 @@ Json SynchroniseInventory(LocalBackend::FunctionContext& context);
 Json UpgradeEquipment(LocalBackend::FunctionContext& context);
 Json BuyEquipmentSlotUpgrade(LocalBackend::FunctionContext& context);
 
+// The experience buffer (LocalBackend_Experience.cpp).
+Json AddPlayerExperience(LocalBackend::FunctionContext& context);
+
+// The gym (LocalBackend_Training.cpp).
+Json UpdateSenseiState(LocalBackend::FunctionContext& context);
+Json CompleteTraining(LocalBackend::FunctionContext& context);
+Json UpgradeGym(LocalBackend::FunctionContext& context);
+
+// The stage shop, consumables and secret collectibles (LocalBackend_Shop.cpp).
+Json GetShop(LocalBackend::FunctionContext& context);
+Json BuyConsumableFromShop(LocalBackend::FunctionContext& context);
+Json BuyItemFromShop(LocalBackend::FunctionContext& context);
+Json BuySkillBook(LocalBackend::FunctionContext& context);
+Json BuyCollectible(LocalBackend::FunctionContext& context);
+Json UseConsumable(LocalBackend::FunctionContext& context);
+Json AddSecretCollectible(LocalBackend::FunctionContext& context);
+
 }  // namespace platform::local_backend

@@ -39,6 +39,32 @@ void UpdateItem(SqliteDatabase& store, const std::string& accountId, std::int64_
 // The worn items become these, in this order; every other item is taken off.
 void SetWorn(SqliteDatabase& store, const std::string& accountId, const std::vector<std::int64_t>& wornIds);
 
+// ----- Experience, the gym and the shop -----
+
+// The schema step of the progress table.
+extern const char* const PROGRESS_MIGRATION;
+
+// A player's progress: `record` holds the player-record keys the progress functions own (level
+// state, lesson, flags, skills, consumables, end times, books, collections), which the whole
+// record takes over; `hidden` what the server keeps to itself (the last experience sync, the
+// story state, the shop's stock, the secret collectibles found). A player without a row gets the
+// starting values.
+struct ProgressRow {
+    Json record = Json::object();
+    Json hidden = Json::object();
+};
+ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId);
+void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& progress);
+// The level table's row of a level: {"level", "expRequired", "basePower"}.
+Json LevelMetaJson(int level);
+// Adds experience to a progress record and applies the level-ups it reaches: level, level row,
+// requirement, base power and the highest base power follow the level table.
+void GrantExp(Json& record, double exp);
+// The player's leaderboard position by highest base power (1: the highest).
+int RankOf(SqliteDatabase& store, const std::string& accountId);
+// The server's clock: milliseconds since the Unix epoch.
+std::int64_t ServerNowMs();
+
 // The player's whole record, every key the client reads.
 Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId);
 
