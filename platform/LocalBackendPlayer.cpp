@@ -165,7 +165,8 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
                         {"goldBonus", 0.0}, {"purchased", 0}, {"collectibles", Json::object()}};
     p["zoneCompletion"] = Json::object();
     p["prestigesOld"] = 0;
-    for (const auto& [key, value] : LoadProgress(store, accountId).record.items()) p[key] = value;
+    const ProgressRow progress = LoadProgress(store, accountId);
+    for (const auto& [key, value] : progress.record.items()) p[key] = value;
     return p;
 }
 
