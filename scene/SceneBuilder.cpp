@@ -13,6 +13,7 @@
 #include "engine/Text.h"
 #include "platform/LocalBackend.h"
 #include "progression/AchievementHelper.h"
+#include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
 #include "kit/AlertMessage.h"
@@ -96,6 +97,7 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<CloudHelper>();
     services->AddComponent<SaveFile>();
     services->AddComponent<AchievementHelper>();
+    services->AddComponent<AntiCheat>();
 }
 
 void BuildAudio(Scene& scene) {
