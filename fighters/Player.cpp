@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/SceneStatics.h"
+#include "kit/Extensions.h"
 #include "kit/SaveFile.h"
 
 namespace {
+
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { Player::onExpGained.Clear(); });
 
 void AddKi(Player& player, float amount) { player.ki = std::clamp(player.ki + amount, 0.0f, player.maxKi); }
 
@@ -45,4 +49,32 @@ void Player::OnDestroy() {
     SaveFile::onApplicationResumed.Remove(resumedListener_);
     SaveFile::onRegenerateOfflineKi.Remove(offlineKiListener_);
     if (ShellPlayer::current == this) ShellPlayer::current = nullptr;
+}
+
+void Player::AddExp(double gain) {
+    if (!(gain > 0) || preventExpGains) return;
+    gain = Extensions::RoundKzr(gain);
+    onExpGained.Invoke(gain);
+    exp = Extensions::Round(exp + gain, 2);
+}
+
+void Player::DoRevivancePowerGain(const engine::Decimal& /*powerGain*/) { ++revivanceGainsShown; }
+
+void Player::DisableSoulFist() {
+    if (soulFistLevel <= 0) return;
+    DisableAura();
+    powerLevel = powerBeforeSoulFist < basePowerLevel ? basePowerLevel : powerBeforeSoulFist;
+    soulFistLevel = 0;
+}
+
+void Player::RevertTransformations() {
+    if (transformationLevel <= 0) return;
+    powerLevel = powerBeforeTransformation;
+    transformationLevel = 0;
+    DisableAura();
+}
+
+void Player::RevertPowerUp() {
+    DisableAura();
+    powerLevel = basePowerLevel;
 }

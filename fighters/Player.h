@@ -70,6 +70,7 @@ public:
         FACEBOOK = 62,
         DISCORD = 63,
         MUTE = 64,
+        CONSUME_SOUL = 82,
     };
 
     // Account flags, stored and sent as their integer values; members are added here as code
@@ -277,6 +278,34 @@ public:
     // The collection of that area was completed; the HUD shows it.
     std::vector<std::string> completedCollectionAreas;
     void OnCollectionCompleted(const std::string& areaName) { completedCollectionAreas.push_back(areaName); }
+
+    // --- Experience, level, training and shop state the server confirms (the record's fields are
+    // in the check-in block above)
+    // Every experience gain credited by AddExp is announced here with its rounded amount; the
+    // server client buffers and confirms them. Listeners belong to the scene.
+    static inline engine::Event<double> onExpGained;
+    // Power boosts on top of the base power; the fighter model drives them.
+    int soulFistLevel = 0;
+    engine::Decimal powerBeforeSoulFist;
+    int transformationLevel = 0;
+    engine::Decimal powerBeforeTransformation;
+    bool auraActive = false;
+    // Revivance gains shown so far (the show itself comes with the fighter model).
+    int revivanceGainsShown = 0;
+
+    // Credits a gain at once (the server confirms it later): nothing for a gain that is not
+    // positive or while gains are prevented; otherwise the gain rounded by size is announced on
+    // onExpGained and added to exp (2 places). Local level-ups come with the fighter model.
+    void AddExp(double gain);
+    // True while the player fights the current enemy; the fighter model fills in the test.
+    virtual bool IsEngagedWithEnemy() const { return IsEnemyInCombatRange(); }
+    // Shows a power gain from the revivance track and queues its achievement.
+    void DoRevivancePowerGain(const engine::Decimal& powerGain);
+    // Each boost reverts on its own; nothing when it is not active.
+    void DisableSoulFist();
+    void RevertTransformations();
+    void RevertPowerUp();
+    void DisableAura() { auraActive = false; }
 
     void Awake() override;
     void OnDestroy() override;

@@ -24,4 +24,7 @@ public:
     static void SyncCollectionsWithServer(const Player::Collections& collections);
     // Marks the clothing collectible of that item type as collected. Nothing without a helper.
     static void AddClothingCollectible(Equipment::Type type);
+    // Counts one collectible of the set (index 0 to 4) on the player; an index outside the set
+    // is logged and ignored. Nothing without a player.
+    static void AddCollectible(Player::CollectionType type, int index);
 };

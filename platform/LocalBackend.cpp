@@ -57,6 +57,7 @@ const char* const MIGRATIONS[] = {
     local_backend::ACCOUNT_MIGRATION,
     local_backend::PLAYER_MIGRATION,
     local_backend::PROGRESS_MIGRATION,
+    local_backend::GROWTH_MIGRATION,
 };
 
 }  // namespace

@@ -82,8 +82,6 @@ Json GoToStage(LocalBackend::FunctionContext& context);
 Json StageProgress(LocalBackend::FunctionContext& context);
 // The stage record the client reads for a stage of the layout.
 Json StageRecordJson(int zoneId, int areaId, int stageId);
-// The player's leaderboard place by bosses beaten (1 is first).
-int RankOf(SqliteDatabase& store, const std::string& accountId);
 // The scroll bonus record: the local backend has no scrolls, so every bonus is 0.
 Json NoBonusJson();
 
@@ -91,5 +89,22 @@ Json NoBonusJson();
 Json SynchroniseInventory(LocalBackend::FunctionContext& context);
 Json UpgradeEquipment(LocalBackend::FunctionContext& context);
 Json BuyEquipmentSlotUpgrade(LocalBackend::FunctionContext& context);
+
+// The experience buffer (LocalBackend_Experience.cpp).
+Json AddPlayerExperience(LocalBackend::FunctionContext& context);
+
+// The gym (LocalBackend_Training.cpp).
+Json UpdateSenseiState(LocalBackend::FunctionContext& context);
+Json CompleteTraining(LocalBackend::FunctionContext& context);
+Json UpgradeGym(LocalBackend::FunctionContext& context);
+
+// The stage shop, consumables and secret collectibles (LocalBackend_Shop.cpp).
+Json GetShop(LocalBackend::FunctionContext& context);
+Json BuyConsumableFromShop(LocalBackend::FunctionContext& context);
+Json BuyItemFromShop(LocalBackend::FunctionContext& context);
+Json BuySkillBook(LocalBackend::FunctionContext& context);
+Json BuyCollectible(LocalBackend::FunctionContext& context);
+Json UseConsumable(LocalBackend::FunctionContext& context);
+Json AddSecretCollectible(LocalBackend::FunctionContext& context);
 
 }  // namespace platform::local_backend

@@ -1,6 +1,8 @@
 #include "platform/LocalBackendPlayer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -241,7 +243,118 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
     }
     p["zoneCompletion"] = std::move(completion);
     p["prestigesOld"] = 0;
+    const GrowthRow growth = LoadGrowth(store, accountId);
+    for (const auto& [key, value] : growth.record.items()) p[key] = value;
     return p;
+}
+
+const char* const GROWTH_MIGRATION =
+    R"(CREATE TABLE player_growth (account_id TEXT PRIMARY KEY REFERENCES accounts(id),
+                                    highest_power REAL NOT NULL, record TEXT NOT NULL, hidden TEXT NOT NULL);)";
+
+namespace {
+
+double Round2(double value) { return std::round(value * 100) / 100; }
+
+Json StoredObject(const std::string& text) {
+    std::optional<Json> value = ParseJson(text);
+    if (!value || !value->is_object()) throw SqliteError("a progress record in the store is damaged");
+    return std::move(*value);
+}
+
+}  // namespace
+
+Json LevelMetaJson(int level) {
+    const int steps = std::max(level - RULES.startingLevel, 0);
+    return {{"level", level},
+            {"expRequired", Round2(RULES.startingExpRequired * std::pow(PROGRESS_RULES.expGrowthPerLevel, steps))},
+            {"basePower", Round2(RULES.startingBasePower + PROGRESS_RULES.basePowerPerLevel * steps)}};
+}
+
+GrowthRow LoadGrowth(SqliteDatabase& store, const std::string& accountId) {
+    SqliteStatement read = store.Prepare("SELECT record, hidden FROM player_growth WHERE account_id = ?1");
+    read.Bind(1, accountId);
+    if (read.Step()) return {StoredObject(read.ColumnText(0)), StoredObject(read.ColumnText(1))};
+
+    const Json meta = LevelMetaJson(RULES.startingLevel);
+    GrowthRow progress;
+    Json& r = progress.record;
+    r["level"] = RULES.startingLevel;
+    r["exp"] = 0.0;
+    r["expRequired"] = meta["expRequired"];
+    r["basePowerLevel"] = meta["basePower"];
+    r["highestBasePower"] = meta["basePower"];
+    r["levelMeta"] = meta;
+    r["revivance"] = {{"meta", meta}, {"bonus", 0}, {"used", 0}, {"last", 0.0}};
+    r["powerUpLimit"] = 0;
+    r["trainingMode"] = RULES.startingTrainingMode;
+    r["currentTrainingCompleted"] = false;
+    r["startedTrainingAtLevel"] = RULES.startingLevel;
+    r["highestTrainingModeStarted"] = RULES.startingTrainingMode;
+    r["senseiState"] = 0;
+    r["flags"] = Json::array();
+    r["skills"] = Json::array({"STANDARD_COMBO"});
+    r["consumables"] = Json::array();
+    for (const char* key : {"staminaPillsEndTime", "xpUpEndTime", "neuroPillsEndTime", "soulOrbEndTime"}) r[key] = 0.0;
+    r["expBooksBought"] = 0;
+    r["wisBooksBought"] = 0;
+    r["wisdom"] = 0.0;
+    r["collections"] = {{"level", 0},       {"exp", 0.0},     {"expBonus", 0.0},
+                        {"goldBonus", 0.0}, {"purchased", 0}, {"collectibles", Json::object()}};
+    progress.hidden = {{"lastExpSyncMs", 0}, {"storyState", 0}, {"autoTapperEndMs", 0},
+                       {"shop", nullptr},    {"secretsFound", Json::array()}};
+    return progress;
+}
+
+void SaveGrowth(SqliteDatabase& store, const std::string& accountId, const GrowthRow& progress) {
+    const auto power = progress.record.find("highestBasePower");
+    store
+        .Prepare("INSERT INTO player_growth (account_id, highest_power, record, hidden) VALUES (?1, ?2, ?3, ?4) "
+                 "ON CONFLICT (account_id) DO UPDATE SET highest_power = excluded.highest_power, "
+                 "record = excluded.record, hidden = excluded.hidden")
+        .Bind(1, accountId)
+        .Bind(2, power != progress.record.end() && power->is_number() ? power->get<double>() : 0.0)
+        .Bind(3, JsonText(progress.record))
+        .Bind(4, JsonText(progress.hidden))
+        .Step();
+}
+
+void GrantExp(Json& record, double exp) {
+    double total = record.value("exp", 0.0) + exp;
+    int level = record.value("level", RULES.startingLevel);
+    double required = record.value("expRequired", RULES.startingExpRequired);
+    // The rounding of the table never makes a requirement 0, but a damaged one must not loop.
+    while (required > 0 && total >= required) {
+        total -= required;
+        ++level;
+        required = LevelMetaJson(level)["expRequired"].get<double>();
+    }
+    const Json meta = LevelMetaJson(level);
+    const double basePower = meta["basePower"].get<double>();
+    const double levelledPower = record.value("basePowerLevel", basePower);
+    record["exp"] = Round2(total);
+    if (level != record.value("level", RULES.startingLevel)) {
+        // A level's rise adds the table's step to whatever else raised the base power.
+        const double rise = basePower - LevelMetaJson(record.value("level", RULES.startingLevel))["basePower"].get<double>();
+        record["basePowerLevel"] = Round2(levelledPower + rise);
+        record["level"] = level;
+        record["levelMeta"] = meta;
+        record["expRequired"] = required;
+    }
+    record["highestBasePower"] = std::max(record.value("highestBasePower", 0.0), record.value("basePowerLevel", 0.0));
+}
+
+int RankOf(SqliteDatabase& store, const std::string& accountId) {
+    const GrowthRow mine = LoadGrowth(store, accountId);
+    SqliteStatement count = store.Prepare("SELECT COUNT(*) FROM player_growth WHERE highest_power > ?1");
+    count.Bind(1, mine.record.value("highestBasePower", 0.0));
+    count.Step();
+    return static_cast<int>(count.ColumnInt(0)) + 1;
+}
+
+std::int64_t ServerNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace platform::local_backend

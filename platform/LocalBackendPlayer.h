@@ -62,6 +62,32 @@ struct ProgressRow {
 ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId);
 void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& progress);
 
+// ----- Experience, the gym and the shop -----
+
+// The schema step of the growth table (experience, lessons, shop state).
+extern const char* const GROWTH_MIGRATION;
+
+// A player's growth: `record` holds the player-record keys the progress functions own (level
+// state, lesson, flags, skills, consumables, end times, books, collections), which the whole
+// record takes over; `hidden` what the server keeps to itself (the last experience sync, the
+// story state, the shop's stock, the secret collectibles found). A player without a row gets the
+// starting values.
+struct GrowthRow {
+    Json record = Json::object();
+    Json hidden = Json::object();
+};
+GrowthRow LoadGrowth(SqliteDatabase& store, const std::string& accountId);
+void SaveGrowth(SqliteDatabase& store, const std::string& accountId, const GrowthRow& progress);
+// The level table's row of a level: {"level", "expRequired", "basePower"}.
+Json LevelMetaJson(int level);
+// Adds experience to a progress record and applies the level-ups it reaches: level, level row,
+// requirement, base power and the highest base power follow the level table.
+void GrantExp(Json& record, double exp);
+// The player's leaderboard position by highest base power (1: the highest).
+int RankOf(SqliteDatabase& store, const std::string& accountId);
+// The server's clock: milliseconds since the Unix epoch.
+std::int64_t ServerNowMs();
+
 // The player's whole record, every key the client reads.
 Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId);
 

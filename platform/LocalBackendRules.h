@@ -78,4 +78,78 @@ struct WorldRules {
 
 inline constexpr WorldRules WORLD_RULES{};
 
+// ----- experience, the gym's lessons and the stage shop -----
+
+// One gym lesson: the level its goal asks for, what finishing it grants, and how far it moves the
+// story (a CloudHelper::StoryState value).
+struct LessonRule {
+    int successLevel;
+    const char* skill;  // the skill learned on finishing, or nullptr
+    int powerUpLimit;   // the power-up limit it raises to (never lowers)
+    int storyState;
+};
+
+struct ProgressRules {
+    // The level table: what each level needs and the base power it gives.
+    double expGrowthPerLevel = 1.15;
+    double basePowerPerLevel = 0.1;
+    // The experience a sync may bring: a grace of this share of the current level's requirement,
+    // plus this share per second since the last sync (counted up to maxExpWindowSeconds), times
+    // expPillsAllowanceFactor while experience pills run. Anything more is refused.
+    double expGraceShareOfLevel = 0.5;
+    double expShareOfLevelPerSecond = 0.1;
+    double maxExpWindowSeconds = 30;
+    double expPillsAllowanceFactor = 2;
+
+    // The lessons, by training mode (index 0 is mode 1). Moving on from lesson m costs
+    // lessonBaseCost x lessonCostGrowth^(m-1) gold; its training tick gives
+    // lessonBaseExpTick x lessonExpTickGrowth^(m-1).
+    std::array<LessonRule, 19> lessons = {{
+        {2, nullptr, 0, 0},          {3, "BLOCK", 0, 0},           {4, nullptr, 0, 0},
+        {5, "BLAST", 0, 0},          {6, nullptr, 0, 0},           {7, "POWER_UP", 1, 0},
+        {8, nullptr, 1, 0},          {9, "DODGE", 1, 0},           {10, "WAVE_FIST", 1, 1},
+        {11, nullptr, 2, 1},         {12, "GUT_BLENDER", 2, 2},    {13, nullptr, 2, 2},
+        {14, "THOUSAND_FANG", 3, 3}, {15, nullptr, 3, 3},          {16, "SHADOW_KICK", 4, 4},
+        {17, nullptr, 4, 4},         {18, "SOUL_FIST", 5, 4},      {19, nullptr, 5, 4},
+        {20, "KIAI", 6, 5},
+    }};
+    double lessonBaseCost = 50;
+    double lessonCostGrowth = 1.8;
+    double lessonBaseExpTick = 1;
+    double lessonExpTickGrowth = 1.3;
+
+    // The shop's stock lasts this long; then a new one is laid out.
+    int shopRestockSeconds = 600;
+    const char* shopStageName = "Mash City";
+    // Items on offer per stock, their types cycling through shopItemTypes; an item costs
+    // shopItemBaseCost x shopItemCostGrowth^(level-1) and gives flat bonuses by that price.
+    int shopItemCount = 3;
+    std::array<int, 4> shopItemTypes = {57, 12, 23, 31};
+    double shopItemBaseCost = 40;
+    double shopItemCostGrowth = 1.2;
+    double shopItemFlatExpPerGold = 0.01;
+    double shopItemFlatGoldPerGold = 0.02;
+    // Consumables by Consumable::Type value (BEAN to SOUL_ORB): price and how many one stock sells.
+    std::array<double, 6> consumablePrices = {20, 60, 80, 150, 120, 500};
+    int consumablesPerStock = 5;
+    // Seconds of buff each use adds (0: no timer), by type; beans heal and are refused at full
+    // health, and in a boss fight unless beansAgainstBoss.
+    std::array<double, 6> consumableSeconds = {0, 600, 600, 300, 600, 900};
+    bool beansAgainstBoss = false;
+    // A soul orb also raises the revivance track by one and the base power by this share.
+    double soulOrbPowerShare = 0.1;
+    // Skill books: each kind sells once per stock; the price grows with the books owned. A tome
+    // of experience gives this share of the level's requirement; one of wisdom this much wisdom.
+    double expBookBaseCost = 200;
+    double wisBookBaseCost = 200;
+    double bookCostGrowth = 2;
+    double expBookShareOfLevel = 0.5;
+    double wisBookWisdom = 10;
+    // The shop's collectible: the first one the player lacks in these sets, at this price.
+    std::array<int, 3> shopCollectibleSets = {101, 102, 103};
+    double collectibleCost = 300;
+};
+
+inline constexpr ProgressRules PROGRESS_RULES{};
+
 }  // namespace platform::local_backend

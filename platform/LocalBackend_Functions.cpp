@@ -16,6 +16,18 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"SynchroniseInventory", SynchroniseInventory},
         {"UpgradeEquipment", UpgradeEquipment},
         {"BuyEquipmentSlotUpgrade", BuyEquipmentSlotUpgrade},
+        // Experience, the gym and the shop
+        {"AddPlayerExperience", AddPlayerExperience},
+        {"UpdateSenseiState", UpdateSenseiState},
+        {"CompleteTraining", CompleteTraining},
+        {"UpgradeGym", UpgradeGym},
+        {"GetShop", GetShop},
+        {"BuyConsumableFromShop", BuyConsumableFromShop},
+        {"BuyItemFromShop", BuyItemFromShop},
+        {"BuySkillBook", BuySkillBook},
+        {"BuyCollectible", BuyCollectible},
+        {"UseConsumable", UseConsumable},
+        {"AddSecretCollectible", AddSecretCollectible},
     };
     return functions;
 }

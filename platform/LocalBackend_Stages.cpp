@@ -165,15 +165,6 @@ Json local_backend::NoBonusJson() {
     return bonus;
 }
 
-int local_backend::RankOf(SqliteDatabase& store, const std::string& accountId) {
-    SqliteStatement read = store.Prepare(
-        "SELECT COUNT(*) FROM player_progress WHERE boss_kills > "
-        "(SELECT COALESCE(MAX(boss_kills), 0) FROM player_progress WHERE account_id = ?1)");
-    read.Bind(1, accountId);
-    read.Step();
-    return static_cast<int>(read.ColumnInt(0)) + 1;
-}
-
 Json local_backend::GoToStage(LocalBackend::FunctionContext& context) {
     const StageId id = ReadStage(context);
     SqliteDatabase& store = context.store();

@@ -17,3 +17,7 @@ void AchievementHelper::Awake() {
 }
 
 void AchievementHelper::OnDestroy() { Game::onWorldMapOpened.Remove(worldMapListener_); }
+
+void AchievementHelper::OnUseStaminaPills() {
+    if (++staminaPillUses == STAMINA_USES_FOR_ACHIEVEMENT) AddAchievement(Player::Achievement::STAMINA_PILLS);
+}

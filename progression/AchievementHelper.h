@@ -24,6 +24,12 @@ public:
 
     int itemsSold = 0;
 
+    // --- Consumable uses
+    // Counts one stamina-pill use; the STAMINA_USES_FOR_ACHIEVEMENT-th queues STAMINA_PILLS.
+    static constexpr int STAMINA_USES_FOR_ACHIEVEMENT = 20;
+    void OnUseStaminaPills();
+    int staminaPillUses = 0;
+
     // --- Check-in state: loot counted for the looting ladder.
     int itemsLooted = 0;
     void OnItemLooted() { ++itemsLooted; }

@@ -19,6 +19,7 @@
 #include "platform/LocalBackend.h"
 #include "progression/AchievementHelper.h"
 #include "scene/StartupPlaces.h"
+#include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
 #include "kit/AlertMessage.h"
@@ -118,6 +119,7 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<CloudHelper>();
     services->AddComponent<SaveFile>();
     services->AddComponent<AchievementHelper>();
+    services->AddComponent<AntiCheat>();
 }
 
 void BuildAudio(Scene& scene) {

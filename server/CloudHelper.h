@@ -38,6 +38,8 @@
 #include "platform/Json.h"
 #include "server/ValueReaders.h"
 #include "server/CheckInRecords.h"
+#include "server/ItemRecords.h"
+#include "world/HallSensei.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
 
@@ -491,6 +493,62 @@ public:
                               Callback onErrorAndTimeout);
     // Hands the reply's "rank" to the player (a missing rank fails the reply).
     static void CheckForRankUp(const platform::Json& json);
+
+
+    // ===== Experience synchronisation ============================================================
+
+    // Sends buffered experience; `then` gets the server's player record and whether it accepted
+    // the gain. The whole reply is read before anything runs: the record, "success" and (when
+    // accepted) "rank", which is handed to the player after `then`. onError runs on any failure,
+    // the queue's time-out included.
+    static void AddPlayerExperience(double expGained,
+                                    std::function<void(const ServerPlayerData& spd, bool success)> then,
+                                    Callback onError);
+
+    // ===== Training and gym ======================================================================
+
+    // Tells the server the hall sensei's new place in the story. Nothing comes back; a failed call
+    // is lost (the next check-in brings the server's value).
+    static void UpdateSenseiState(HallSensei::SenseiState newState);
+    // Tells the server the current lesson is finished. As soon as the server answers,
+    // trainingModePassed is set; the rest of the reply is read whole before any of it applies:
+    // the flags, the story state, then `then` with the skill learned (none for null) and the
+    // power-up limit. onTimeout runs after CALL_TIMEOUT_SECONDS without an answer, and the late
+    // answer is dropped, so `then` runs at most once per call.
+    static void CompleteTraining(std::function<void(std::optional<Character::Skill> skill, int powerUpLimit)> then,
+                                 Callback onError, Callback onTimeout);
+    // Buys the next lesson: the player record's lesson and the lesson's numbers apply, the gold
+    // does not (the caller took the cost already and gives it back on error).
+    static void UpgradeGym(Callback then, Callback onError);
+
+    // ===== Shop and consumables ==================================================================
+    // Every reply is read whole before anything of it applies: a reply that does not read changes
+    // nothing and runs onError (the caller then undoes its own optimistic change); once read, it
+    // applies and onError never runs for it.
+
+    // The stage shop's stock, with its restock countdown.
+    static void GetShopData(std::function<void(const ShopData& shop)> then, Callback onError);
+    // The reply's gold always applies; on success the consumables too.
+    static void BuyConsumableFromShop(Consumable::Type type, std::function<void(bool success, const ShopData& shop)> then,
+                                      Callback onError);
+    // The reply's gold always applies; on success the inventory is reconciled with the record.
+    static void BuyItemFromShop(std::int64_t equipmentId, std::function<void(bool success)> then, Callback onError);
+    // Gold, the books of the kind owned and the next book's price apply whatever "success" says.
+    static void BuySkillBook(bool isExp, std::function<void(bool success, const BigNumber& nextCost)> then,
+                             Callback onError);
+    // The reply's gold always applies; on success the collectible is counted.
+    static void BuyCollectibleFromShop(const ShopData::Collectible& c, std::function<void(bool success)> then,
+                                       Callback onError);
+    // Uses one consumable (the caller has taken it off the stack). The consumables and a raised
+    // revivance track always apply; on success the buff's end time, then `then`, then the rank.
+    static void UseConsumable(const Consumable& c, std::function<void(bool success)> then, Callback onError);
+    // Registers a secret collectible found in the hub. A failed call is tried again
+    // SECRET_COLLECTIBLE_RETRY_SECONDS of game time later while retries remain; then an alert
+    // offers "Try Again", which starts a new series with SECRET_COLLECTIBLE_RETRIES.
+    static constexpr int SECRET_COLLECTIBLE_RETRIES = 4;
+    static constexpr float SECRET_COLLECTIBLE_RETRY_SECONDS = 2.5f;
+    static void AddSecretCollectible(Player::CollectionType type, int index,
+                                     int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
 
 private:
     struct InFlight;

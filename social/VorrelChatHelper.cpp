@@ -15,3 +15,8 @@ namespace {
 void VorrelChatHelper::SendEmote(ChatChannel channel, const std::string& text) {
     sentEmotes.emplace_back(channel, text);
 }
+
+void VorrelChatHelper::Reauthorise(bool reconnect) {
+    ++reauthorisations;
+    lastReconnect = reconnect;
+}

@@ -1,16 +1,20 @@
 #pragma once
 // The world chat's connection. This is the least form the start screen and the server client need
-// so far: the chat token and its expiry, and sending an emote to a channel. The chat fills in the
+// so far: the chat token and its expiry, sending an emote to a channel, and the re-authorisation
+// asked for when the player's rights change. The chat fills in the
 // connection and the channels.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Singleton.h"
 #include "engine/Time.h"
 
-class VorrelChatHelper {
+class VorrelChatHelper : public engine::Singleton<VorrelChatHelper> {
 public:
+    // `instance` is the scene's chat helper; empty while none exists.
+
     enum class ChatChannel { WORLD = 0 };
 
     static inline std::string chatToken;
@@ -32,4 +36,10 @@ public:
     static inline std::vector<std::pair<ChatChannel, std::string>> sentEmotes;
     // Sends the text to the channel as an emote message.
     static void SendEmote(ChatChannel channel, const std::string& text);
+
+    // Fetches a fresh chat token and then opens a new connection with it (reconnect) or re-sends
+    // the authorisation on the open one. Until the chat code exists it only counts the requests.
+    void Reauthorise(bool reconnect);
+    int reauthorisations = 0;
+    bool lastReconnect = false;
 };

@@ -11,12 +11,8 @@
 namespace {
 
 const std::set<std::string> NOT_BUILT_YET = {
-    "UpdateSenseiState", "CompleteTraining", "UpgradeGym",
-    "GetShop", "BuyConsumableFromShop", "BuyItemFromShop", "UseConsumable", "BuySkillBook", "BuyCollectible",
-    "AddSecretCollectible",
     "GetRelics", "RelicReflection", "ScribeRelic", "UpgradeRelic", "ApplyPurchase",
     "CollectMorvaneTokens", "ReceiveAdReward",
-    "AddPlayerExperience",
     "AddFlag", "AddAchievements", "GetAchievementPoints", "SpendAchievementPoints", "UpgradeBeastmaster",
     "UpgradeBeastmasterEntry", "GetBeastmasterGoldLevels",
     "GetChatToken", "CreateCharacter", "AcceptDevMessage", "GetLeaderboardPlayerData", "CheckWarnings",

@@ -1,0 +1,106 @@
+// The gym on the server's side: the hall sensei's story state, finishing the current lesson (only
+// once its level is reached) and buying the next one, in order, for gold.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/LocalBackend.h"
+#include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/LocalBackendRules.h"
+
+namespace platform::local_backend {
+
+namespace {
+
+using BadRequest = LocalBackend::BadRequest;
+
+constexpr int SENSEI_STATES = 7;
+
+const LessonRule& Lesson(int mode) {
+    const auto index = static_cast<std::size_t>(std::clamp(mode, 1, static_cast<int>(PROGRESS_RULES.lessons.size())) - 1);
+    return PROGRESS_RULES.lessons[index];
+}
+
+double LessonCost(int mode) {
+    return std::round(PROGRESS_RULES.lessonBaseCost * std::pow(PROGRESS_RULES.lessonCostGrowth, mode - 1));
+}
+
+// The lesson's numbers as the client reads them ("gymMeta").
+Json GymMetaJson(int mode) {
+    const LessonRule& lesson = Lesson(mode);
+    const double startPower = LevelMetaJson(std::max(lesson.successLevel - 1, 1))["basePower"].get<double>();
+    const double targetPower = LevelMetaJson(lesson.successLevel)["basePower"].get<double>();
+    return {{"advanceCost", LessonCost(mode)},
+            {"startingPowerLevel", startPower},
+            {"startingPowerLevelMax", startPower},
+            {"successPowerLevel", targetPower},
+            {"successPowerLevelMax", targetPower},
+            {"finishOnFirstSuccess", false},
+            {"expTick", PROGRESS_RULES.lessonBaseExpTick * std::pow(PROGRESS_RULES.lessonExpTickGrowth, mode - 1)},
+            {"learnSkillOnSuccess", lesson.skill != nullptr},
+            {"successLevel", lesson.successLevel},
+            {"newPowerUpLimitOnSuccess", lesson.powerUpLimit},
+            {"skill", lesson.skill ? Json(lesson.skill) : Json(nullptr)}};
+}
+
+}  // namespace
+
+Json UpdateSenseiState(LocalBackend::FunctionContext& context) {
+    const auto state = context.IntParameter("newState", 0, SENSEI_STATES - 1);
+    GrowthRow progress = LoadGrowth(context.store(), context.accountId());
+    progress.record["senseiState"] = state;
+    SaveGrowth(context.store(), context.accountId(), progress);
+    return nullptr;
+}
+
+Json CompleteTraining(LocalBackend::FunctionContext& context) {
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    GrowthRow progress = LoadGrowth(store, account);
+    Json& r = progress.record;
+    const int mode = r.value("trainingMode", RULES.startingTrainingMode);
+    const LessonRule& lesson = Lesson(mode);
+    if (r.value("currentTrainingCompleted", false)) throw BadRequest("CompleteTraining: the lesson is finished already");
+    if (r.value("level", RULES.startingLevel) < lesson.successLevel) {
+        throw BadRequest("CompleteTraining: the lesson asks for level " + std::to_string(lesson.successLevel));
+    }
+    r["currentTrainingCompleted"] = true;
+    if (lesson.skill) {
+        Json& skills = r["skills"];
+        if (std::find(skills.begin(), skills.end(), Json(lesson.skill)) == skills.end()) skills.push_back(lesson.skill);
+    }
+    r["powerUpLimit"] = std::max(r.value("powerUpLimit", 0), lesson.powerUpLimit);
+    SaveGrowth(store, account, progress);
+    // The story state is the world's (the check-in and the stages keep it); a lesson only moves it on.
+    ProgressRow world = LoadProgress(store, account);
+    world.storyState = std::max(world.storyState, lesson.storyState);
+    if (world.exists) SaveProgress(store, account, world);
+    return {{"newSkill", lesson.skill ? Json(lesson.skill) : Json(nullptr)},
+            {"powerUpLimit", r["powerUpLimit"]},
+            {"flags", r["flags"]},
+            {"storyState", world.storyState}};
+}
+
+Json UpgradeGym(LocalBackend::FunctionContext& context) {
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    GrowthRow progress = LoadGrowth(store, account);
+    Json& r = progress.record;
+    const int mode = r.value("trainingMode", RULES.startingTrainingMode);
+    if (!r.value("currentTrainingCompleted", false)) throw BadRequest("UpgradeGym: the current lesson is not finished");
+    if (mode >= static_cast<int>(PROGRESS_RULES.lessons.size())) throw BadRequest("UpgradeGym: there is no further lesson");
+    PlayerRow player = LoadPlayer(store, account);
+    const double cost = LessonCost(mode);
+    if (player.gold < cost) throw BadRequest("UpgradeGym: not enough gold");
+    player.gold -= cost;
+    r["trainingMode"] = mode + 1;
+    r["currentTrainingCompleted"] = false;
+    r["startedTrainingAtLevel"] = r["level"];
+    r["highestTrainingModeStarted"] = std::max(r.value("highestTrainingModeStarted", 0), mode + 1);
+    SavePlayer(store, account, player);
+    SaveGrowth(store, account, progress);
+    return {{"playerData", PlayerRecordJson(store, account)}, {"gymMeta", GymMetaJson(mode + 1)}};
+}
+
+}  // namespace platform::local_backend
