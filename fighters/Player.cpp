@@ -21,6 +21,17 @@ void Player::RegenerateOfflineKi(float seconds) {
     AddKi(*this, seconds / 3);
 }
 
+void Player::SetVitalBonuses(float healthPercent, float kiPercent) {
+    healthBonusPercent = healthPercent;
+    kiBonusPercent = kiPercent;
+    const float healthShare = maxHealth > 0 ? health / maxHealth : 1;
+    const float kiShare = maxKi > 0 ? ki / maxKi : 1;
+    maxHealth = std::max(1.0f, 100 + healthPercent);
+    maxKi = std::max(1.0f, 100 + kiPercent);
+    health = maxHealth * healthShare;
+    ki = maxKi * kiShare;
+}
+
 void Player::Awake() {
     ShellPlayer::current = this;
     // The save file hears of the time away; the player is the one who rests.

@@ -197,6 +197,22 @@ public:
     // The invigoration level (0: none).
     int invigoration = 0;
 
+    // --- Scrolls, premium tokens, achievements, flags and bestiary, as the server last sent them
+    Achievements achievements;
+    std::set<Flag> flags;
+    Beastmaster beastmaster;
+    int relicSlotsBought = 0;
+    // Token drops left today, and the seconds until the next one may fall.
+    int morvaneTokenDropsRemaining = 0;
+    float timeRemainingUntilNextMorvaneTokenDrop = 0;
+    // Token bonus rewards left.
+    int morvaneTokenAdRewardsRemaining = 0;
+    // The scroll bonuses that act on the body: maximum health and ki are 100 plus these shares,
+    // and health and ki keep their fill ratios when they change. Set through SetVitalBonuses.
+    float healthBonusPercent = 0;
+    float kiBonusPercent = 0;
+    void SetVitalBonuses(float healthPercent, float kiPercent);
+
     void Awake() override;
     void OnDestroy() override;
 

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 
 namespace platform {
@@ -56,6 +57,7 @@ const char* const MIGRATIONS[] = {
                                    PRIMARY KEY (account_id, zone_id));)",
     local_backend::ACCOUNT_MIGRATION,
     local_backend::PLAYER_MIGRATION,
+    local_backend::META_MIGRATION,
 };
 
 }  // namespace

@@ -58,4 +58,13 @@ Json SynchroniseInventory(LocalBackend::FunctionContext& context);
 Json UpgradeEquipment(LocalBackend::FunctionContext& context);
 Json BuyEquipmentSlotUpgrade(LocalBackend::FunctionContext& context);
 
+// Achievements, flags and the bestiary (LocalBackend_Meta.cpp).
+Json AddAchievements(LocalBackend::FunctionContext& context);
+Json GetAchievementPoints(LocalBackend::FunctionContext& context);
+Json SpendAchievementPoints(LocalBackend::FunctionContext& context);
+Json AddFlag(LocalBackend::FunctionContext& context);
+Json UpgradeBeastmaster(LocalBackend::FunctionContext& context);
+Json UpgradeBeastmasterEntry(LocalBackend::FunctionContext& context);
+Json GetBeastmasterGoldLevels(LocalBackend::FunctionContext& context);
+
 }  // namespace platform::local_backend

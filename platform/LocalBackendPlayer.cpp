@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendRules.h"
 
 namespace platform::local_backend {
@@ -163,6 +164,7 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
                         {"goldBonus", 0.0}, {"purchased", 0}, {"collectibles", Json::object()}};
     p["zoneCompletion"] = Json::object();
     p["prestigesOld"] = 0;
+    AddMetaToRecord(store, accountId, p);
     return p;
 }
 

@@ -12,6 +12,14 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"SynchroniseInventory", SynchroniseInventory},
         {"UpgradeEquipment", UpgradeEquipment},
         {"BuyEquipmentSlotUpgrade", BuyEquipmentSlotUpgrade},
+        // Achievements, flags and the bestiary
+        {"AddAchievements", AddAchievements},
+        {"GetAchievementPoints", GetAchievementPoints},
+        {"SpendAchievementPoints", SpendAchievementPoints},
+        {"AddFlag", AddFlag},
+        {"UpgradeBeastmaster", UpgradeBeastmaster},
+        {"UpgradeBeastmasterEntry", UpgradeBeastmasterEntry},
+        {"GetBeastmasterGoldLevels", GetBeastmasterGoldLevels},
     };
     return functions;
 }

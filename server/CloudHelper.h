@@ -7,6 +7,8 @@
 // reach the queue through `instance`. The header is kept in sections, one per concern; each
 // concern's code lives in its own CloudHelper_<area>.cpp.
 #include <array>
+#include <map>
+#include <set>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,11 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "combat/Enemy.h"
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
 #include "engine/Singleton.h"
 #include "fighters/Character.h"
+#include "fighters/Player.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
@@ -463,6 +467,33 @@ public:
     static void GetZoneDetails(int zoneId, std::function<void(const Zone& zone)> then, Callback onError = {});
     // The zone of a GetZoneDetails reply.
     static Zone JsonToZone(const platform::Json& reply);
+
+    // ===== Achievements, flags and the bestiary ==================================================
+    // Each sends one server function; nothing local changes before the reply, which replaces the
+    // matching part of the player with the server's copy. Every failure runs onError.
+
+    // Achievement to the points it gave.
+    using AchievementPoints = std::map<Player::Achievement, int>;
+    // Sends the achievements (in the set's order); `then` gets those the server granted now.
+    static void AddAchievements(const std::set<Player::Achievement>& achievements,
+                                std::function<void(const AchievementPoints&)> then, Callback onError);
+    // `then` gets the next scroll reflection's cost as the server sees it after the flag.
+    static void AddFlag(Player::Flag flag, std::function<void(double nextRelicCost)> then, Callback onError);
+    static void GetAchievementPoints(std::function<void(const AchievementPoints&)> then, Callback onError);
+    static void SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
+                                       int pointsOnRealisedWisdom, Callback then, Callback onError);
+    static void UpgradeBeastmaster(int upgrades, Callback then, Callback onError);
+    static void UpgradeBeastmasterEntry(Enemy::Type type, Callback then, Callback onError);
+    // A failed read is tried again after GOLD_LEVELS_RETRY_SECONDS of game time while retries
+    // remain; then onError runs.
+    static constexpr float GOLD_LEVELS_RETRY_SECONDS = 1.0f;
+    using GoldLevels = std::map<Enemy::Type, BigNumber>;
+    static void GetBeastmasterGoldLevels(std::function<void(const GoldLevels&)> then, Callback onError,
+                                         int retriesRemaining);
+    // An achievement-points list [{"id", "points"}] (null: empty); a repeated id fails.
+    static AchievementPoints JsonToAchievementPoints(const platform::Json& object, std::string_view key);
+    // Every key of the reply, an enemy type in decimal, to its gold level.
+    static GoldLevels JsonToGoldLevels(const platform::Json& reply);
 
 private:
     struct InFlight;
