@@ -11,6 +11,10 @@
 #include "engine/Ref.h"
 
 class Equipment;
+class Hair;
+namespace engine {
+class SpriteRenderer;
+}
 
 class Paperdoll : public engine::Component {
 public:
@@ -41,6 +45,13 @@ public:
     virtual void Play(std::string_view state) { currentAnimation = state; }
 
     std::string currentAnimation;
+
+    // --- The look the character creator chose
+    // The body's sprite, whose colour is the skin tone.
+    engine::Ref<engine::SpriteRenderer> Sprite;
+    // The hair; none for a bald character.
+    engine::Ref<Hair> hair;
+    int underwearType = 0;
 
 protected:
     // A piece went on; the player tests its outfit achievements here.

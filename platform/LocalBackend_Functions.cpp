@@ -20,6 +20,13 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"UpgradeBeastmaster", UpgradeBeastmaster},
         {"UpgradeBeastmasterEntry", UpgradeBeastmasterEntry},
         {"GetBeastmasterGoldLevels", GetBeastmasterGoldLevels},
+        // The profile and the account
+        {"GetChatToken", GetChatToken},
+        {"CreateCharacter", CreateCharacter},
+        {"AcceptDevMessage", AcceptDevMessage},
+        {"CheckWarnings", CheckWarnings},
+        {"GetLeaderboardPlayerData", GetLeaderboardPlayerData},
+        {"FlagForDeletion", FlagForDeletion},
     };
     return functions;
 }

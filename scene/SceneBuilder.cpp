@@ -12,6 +12,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "platform/LocalBackend.h"
+#include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
@@ -89,9 +90,15 @@ MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
 }
 
 void BuildServices(Scene& scene, const SceneOptions& options) {
-    CloudHelper::backend = options.backend ? options.backend
-                                           : std::make_shared<platform::LocalBackend>(
-                                                 platform::LocalBackend::DefaultStorePath());
+    if (options.backend) {
+        CloudHelper::backend = options.backend;
+        CloudHelper::http = options.http;
+    } else {
+        // The embedded backend also answers the chat server's account deletion.
+        auto local = std::make_shared<platform::LocalBackend>(platform::LocalBackend::DefaultStorePath());
+        CloudHelper::backend = local;
+        CloudHelper::http = options.http ? options.http : std::make_shared<platform::LocalHttpClient>(local);
+    }
     Object* services = scene.CreateObject("Services");
     services->AddComponent<CloudHelper>();
     services->AddComponent<SaveFile>();

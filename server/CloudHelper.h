@@ -26,6 +26,7 @@
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
+#include "engine/Math.h"
 #include "engine/Singleton.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
@@ -33,6 +34,7 @@
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
+#include "platform/HttpClient.h"
 #include "platform/Json.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
@@ -494,6 +496,51 @@ public:
     static AchievementPoints JsonToAchievementPoints(const platform::Json& object, std::string_view key);
     // Every key of the reply, an enemy type in decimal, to its gold level.
     static GoldLevels JsonToGoldLevels(const platform::Json& reply);
+
+    // ===== Profile, social and account deletion =================================================
+    // The queued calls reach onError (may be empty) on every failure; the backend reads only log
+    // theirs, and their success callbacks then never run.
+
+    // The client for the requests the game makes outside the backend (the account deletion).
+    // Whoever builds the scene sets it; without one such a request fails.
+    static inline std::shared_ptr<platform::HttpClient> http;
+
+    static void GetChatToken(std::function<void(const std::string& token, int validitySeconds)> then,
+                             Callback onError = {});
+    // Sends the player's name and look as the character creator left them.
+    static void CreateCharacter(Callback then, Callback onError = {});
+    // The parameter object CreateCharacter sends for the player as he is now.
+    static platform::Json CharacterParameters(const Player& player);
+    // Another player's public record.
+    static void GetPlayerData(const std::string& playerId, std::function<void(const SimplePlayerData&)> then,
+                              Callback onError = {});
+    static void CheckWarnings(int warningsChecked, Callback then, Callback onError);
+
+    // Deletes the account. The server flags it and hands out a one-time proof of that, which the
+    // chat server's deletion request carries; only a 2xx answer completes it and runs `then`. A
+    // failure at any step shows DELETE_ACCOUNT_FAILED_MESSAGE, keeps the account, and runs
+    // onError (may be empty).
+    static void DeleteAccount(Callback then, Callback onError = {});
+    static inline const std::string DELETE_ACCOUNT_FAILED_MESSAGE =
+        "Your account could not be deleted right now and has been kept. Please check your Internet and try again.";
+    // The chat server's deletion request for the account and proof.
+    static platform::HttpRequest DeleteAccountRequest(const std::string& accountId, const std::string& deletionToken);
+
+    static void UpdateDisplayName();
+    static void GetNews(std::function<void(const std::vector<platform::TitleNewsItem>&)> then);
+    static constexpr int DEFAULT_LEADERBOARD_RESULTS = 40;
+    static void GetLevelLeaderboard(int startPos, int maxResults,
+                                    std::function<void(const platform::LeaderboardResult&)> onSuccess);
+    static void GetLevelLeaderboard(std::function<void(const platform::LeaderboardResult&)> onSuccess);
+    // An empty playerId means the logged-in player.
+    static void GetLevelLeaderboardAroundPlayer(const std::string& playerId, int maxResults,
+                                                std::function<void(const platform::LeaderboardResult&)> onSuccess);
+    static void GetLevelLeaderboardAroundPlayer(int maxResults,
+                                                std::function<void(const platform::LeaderboardResult&)> onSuccess);
+
+    // A colour as the server takes it: "r-g-b-a", each component clamped to 0..1, scaled to 255
+    // and rounded half to even.
+    static std::string ColourText(const engine::Color& colour);
 
 private:
     struct InFlight;

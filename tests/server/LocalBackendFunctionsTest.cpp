@@ -19,8 +19,6 @@ const std::set<std::string> NOT_BUILT_YET = {
     "GetRelics", "RelicReflection", "ScribeRelic", "UpgradeRelic", "ApplyPurchase",
     "CollectMorvaneTokens", "ReceiveAdReward",
     "AddPlayerExperience",
-    "GetChatToken", "CreateCharacter", "AcceptDevMessage", "GetLeaderboardPlayerData", "CheckWarnings",
-    "FlagForDeletion",
     "Prestige", "PowerNap", "Shadowbox",
 };
 
