@@ -68,6 +68,13 @@ Json UpgradeBeastmaster(LocalBackend::FunctionContext& context);
 Json UpgradeBeastmasterEntry(LocalBackend::FunctionContext& context);
 Json GetBeastmasterGoldLevels(LocalBackend::FunctionContext& context);
 
+// The scrolls of wisdom and the purchases by key (LocalBackend_Scrolls.cpp).
+Json GetRelics(LocalBackend::FunctionContext& context);
+Json RelicReflection(LocalBackend::FunctionContext& context);
+Json ScribeRelic(LocalBackend::FunctionContext& context);
+Json UpgradeRelic(LocalBackend::FunctionContext& context);
+Json ApplyPurchase(LocalBackend::FunctionContext& context);
+
 // The profile, the news, the leaderboard and the account deletion (LocalBackend_Profile.cpp).
 Json GetChatToken(LocalBackend::FunctionContext& context);
 Json CreateCharacter(LocalBackend::FunctionContext& context);

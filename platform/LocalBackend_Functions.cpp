@@ -20,6 +20,12 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"UpgradeBeastmaster", UpgradeBeastmaster},
         {"UpgradeBeastmasterEntry", UpgradeBeastmasterEntry},
         {"GetBeastmasterGoldLevels", GetBeastmasterGoldLevels},
+        // The scrolls of wisdom and the purchases by key
+        {"GetRelics", GetRelics},
+        {"RelicReflection", RelicReflection},
+        {"ScribeRelic", ScribeRelic},
+        {"UpgradeRelic", UpgradeRelic},
+        {"ApplyPurchase", ApplyPurchase},
         // The profile and the account
         {"GetChatToken", GetChatToken},
         {"CreateCharacter", CreateCharacter},

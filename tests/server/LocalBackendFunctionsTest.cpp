@@ -16,7 +16,6 @@ const std::set<std::string> NOT_BUILT_YET = {
     "UpdateSenseiState", "CompleteTraining", "UpgradeGym",
     "GetShop", "BuyConsumableFromShop", "BuyItemFromShop", "UseConsumable", "BuySkillBook", "BuyCollectible",
     "AddSecretCollectible",
-    "GetRelics", "RelicReflection", "ScribeRelic", "UpgradeRelic", "ApplyPurchase",
     "CollectMorvaneTokens", "ReceiveAdReward",
     "AddPlayerExperience",
     "Prestige", "PowerNap", "Shadowbox",

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/LocalBackend.h"
+#include "platform/LocalBackendMeta.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
 #include "server/RelicRecords.h"
@@ -120,6 +121,78 @@ TEST_F(ScrollCallsTest, EveryScrollCallReachesItsCallerOnFailure) {
     CloudHelper::UpgradeRelic(server::RelicType::EXP_P, 1, [](double, double, const auto&, const auto&) { FAIL(); }, fail);
     RunFrames(12);
     EXPECT_EQ(errors, 4);
+}
+
+}  // namespace
+
+// ----- the local backend's rules -----
+
+namespace {
+
+class ScrollLocalTest : public testsupport::SceneTest {
+protected:
+    ScrollLocalTest() {
+        CloudHelper::backend = local;
+        Make("CloudHelper")->AddComponent<CloudHelper>();
+        player = Make("Player")->AddComponent<Player>();
+        CloseBuild();
+        std::optional<std::string> id;
+        local->LoginWithCustomId({"guid-scrolls", true, {}}, [&](const platform::LoginResult& r) { id = r.accountId; }, {});
+        host.RunUntil([&] { return id.has_value(); }, 10);
+        local->WithStore([&](platform::SqliteDatabase& store) {
+            auto meta = platform::local_backend::LoadMeta(store, *id);
+            meta.nuggets = 1000;
+            platform::local_backend::SaveMeta(store, *id, meta);
+        });
+    }
+    template <typename Done>
+    void Wait(Done done) {
+        host.RunUntil(done, 60);
+    }
+    std::shared_ptr<platform::LocalBackend> local =
+        std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    Player* player = nullptr;
+};
+
+TEST_F(ScrollLocalTest, AReflectionOffersScrollsThatAreWrittenUpgradedAndPaidForAtTheServersPrice) {
+    std::optional<std::vector<CloudHelper::RelicMetadata>> offer;
+    CloudHelper::RelicReflection([&](double, double, double, const std::vector<CloudHelper::RelicMetadata>& next) { offer = next; });
+    Wait([&] { return offer.has_value(); });
+    ASSERT_EQ(offer->size(), 3u);
+    const double afterReflection = player->nuggetsOfWisdom;
+    EXPECT_LT(afterReflection, 1000);
+
+    std::optional<CloudHelper::RelicMetadata> written;
+    CloudHelper::ScribeRelic(0, [&](const CloudHelper::RelicMetadata& r, const CloudHelper::RelicBonusData&, double) { written = r; });
+    Wait([&] { return written.has_value(); });
+    EXPECT_EQ(written->id, (*offer)[0].id);
+    EXPECT_EQ(player->nuggetsOfWisdom, afterReflection);
+
+    std::optional<int> level;
+    CloudHelper::UpgradeRelic(written->id, 10,
+                              [&](double, double, const CloudHelper::RelicMetadata& r, const CloudHelper::RelicBonusData&) { level = r.level; });
+    Wait([&] { return level.has_value(); });
+    EXPECT_EQ(*level, 11);
+    EXPECT_LT(player->nuggetsOfWisdom, afterReflection);
+
+    player->morvaneTokens = 50;
+    struct Case {
+        int expected;
+        bool bought;
+        int balance;
+    };
+    // A new player holds 50 tokens; the first slot costs 50 and the next 75.
+    for (const Case c : {Case{50, true, 0}, Case{50, false, 0}, Case{75, false, 0}}) {
+        SCOPED_TRACE(c.expected);
+        CloudHelper::purchaseCosts.relicSlot = c.expected;
+        bool bought = false, failed = false;
+        CloudHelper::BuyRelicSlot([&](int, const auto&) { bought = true; }, [&] { failed = true; });
+        Wait([&] { return bought || failed; });
+        EXPECT_EQ(bought, c.bought);
+        EXPECT_EQ(player->morvaneTokens, c.balance);
+    }
+    EXPECT_EQ(player->relicSlotsBought, 1);
+    EXPECT_EQ(CloudHelper::purchaseCosts.relicSlot, 75) << "the refused price is asked next";
 }
 
 }  // namespace
