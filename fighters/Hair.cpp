@@ -5,6 +5,6 @@
 Hair* Hair::Generate(const std::string& style) {
     engine::Object* object = engine::Scene::Current()->CreateObject("Hair " + style);
     Hair* hair = object->AddComponent<Hair>();
-    hair->style = style;
+    hair->hairName = style;
     return hair;
 }

@@ -1,17 +1,30 @@
 #pragma once
-// A character's hair. This is the least form the server client needs so far: the style and colour
-// it was made with. The fighter model fills in its normal and powered-up renderers.
+// A character's hair. This is the least form the server client needs so far: the style's name and
+// its colour. The fighter model fills in its normal and powered-up renderers and their animation.
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/SpriteRenderer.h"
 
 class Hair : public engine::Component {
 public:
-    std::string style;
-    engine::Color color;
+    // The style's name as the server knows it.
+    std::string hairName;
+    // The sprite that carries the hair's colour; none for a style without one.
+    engine::Ref<engine::SpriteRenderer> baseSprite;
 
     // Makes a new hair object of the style in the current scene.
     static Hair* Generate(const std::string& style);
-    void SetColor(const engine::Color& c) { color = c; }
+    // Colours the hair (its base sprite, when it has one).
+    void SetColor(const engine::Color& c) {
+        color_ = c;
+        if (baseSprite) baseSprite->color = c;
+    }
+    // The base sprite's colour; without one the colour last set (white at first).
+    engine::Color GetColor() const { return baseSprite ? baseSprite->color : color_; }
+
+private:
+    engine::Color color_ = engine::Color::White();
 };

@@ -13,6 +13,9 @@
 
 class Equipment;
 class Hair;
+namespace engine {
+class SpriteRenderer;
+}
 
 class Paperdoll : public engine::Component {
 public:
@@ -44,16 +47,17 @@ public:
 
     std::string currentAnimation;
 
-    // --- Check-in state: the look the server's record gives the body.
-    // The body sprite's colour.
+    // --- The look: what the server's record and the character creator give the body.
+    // The body's sprite, whose colour is the skin tone, and that colour as the record gave it.
+    engine::Ref<engine::SpriteRenderer> Sprite;
     engine::Color skinColour;
     // The worn hair (none when bald) and underwear set.
     engine::Ref<Hair> hair;
-    int undiesSet = 0;
+    int underwearType = 0;
     // Replaces and destroys the old hair; the new one hangs from the body.
     void SetHair(Hair* newHair);
     // Puts on the underwear set of that index.
-    void SetUndies(int set) { undiesSet = set; }
+    void SetUndies(int set) { underwearType = set; }
 
 protected:
     // A piece went on; the player tests its outfit achievements here.

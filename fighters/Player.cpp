@@ -33,6 +33,17 @@ bool Player::HasNotStartedTraining(int zoneNumber, int areaNumber, int stageNumb
     return stageNumber == 2 && basePowerLevel < TRAINING_STARTED_BASE_POWER;
 }
 
+void Player::SetVitalBonuses(float healthPercent, float kiPercent) {
+    healthBonusPercent = healthPercent;
+    kiBonusPercent = kiPercent;
+    const float healthShare = maxHealth > 0 ? health / maxHealth : 1;
+    const float kiShare = maxKi > 0 ? ki / maxKi : 1;
+    maxHealth = std::max(1.0f, 100 + healthPercent);
+    maxKi = std::max(1.0f, 100 + kiPercent);
+    health = maxHealth * healthShare;
+    ki = maxKi * kiShare;
+}
+
 void Player::Awake() {
     ShellPlayer::current = this;
     // The save file hears of the time away; the player is the one who rests.

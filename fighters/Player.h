@@ -307,6 +307,14 @@ public:
     void RevertPowerUp();
     void DisableAura() { auraActive = false; }
 
+    // --- Scrolls, premium tokens, achievements, flags and bestiary, as the server last sent them
+    // (the records' fields are in the check-in block above)
+    // The scroll bonuses that act on the body: maximum health and ki are 100 plus these shares,
+    // and health and ki keep their fill ratios when they change. Set through SetVitalBonuses.
+    float healthBonusPercent = 0;
+    float kiBonusPercent = 0;
+    void SetVitalBonuses(float healthPercent, float kiPercent);
+
     void Awake() override;
     void OnDestroy() override;
 

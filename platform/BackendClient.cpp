@@ -45,6 +45,10 @@ std::string BackendError::CodeName(Code code) {
         case Code::INVALID_PASSWORD: return "INVALID_PASSWORD";
         case Code::USERNAME_NOT_AVAILABLE: return "USERNAME_NOT_AVAILABLE";
         case Code::ALREADY_LINKED: return "ALREADY_LINKED";
+        case Code::ITEM_NOT_FOUND: return "ITEM_NOT_FOUND";
+        case Code::NAME_NOT_AVAILABLE: return "NAME_NOT_AVAILABLE";
+        case Code::INSUFFICIENT_FUNDS: return "INSUFFICIENT_FUNDS";
+        case Code::WRONG_PRICE: return "WRONG_PRICE";
         case Code::LINKED_ID_CLAIMED: return "LINKED_ID_CLAIMED";
         case Code::NO_CONTACT_EMAIL: return "NO_CONTACT_EMAIL";
     }

@@ -36,6 +36,10 @@ struct BackendError {
         INVALID_PASSWORD = 1008,
         USERNAME_NOT_AVAILABLE = 1009,
         ALREADY_LINKED = 1011,
+        ITEM_NOT_FOUND = 1047,
+        NAME_NOT_AVAILABLE = 1058,
+        INSUFFICIENT_FUNDS = 1059,
+        WRONG_PRICE = 1083,
         LINKED_ID_CLAIMED = 1184,
         NO_CONTACT_EMAIL = 1325,
     };

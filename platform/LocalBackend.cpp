@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 
 namespace platform {
@@ -58,6 +59,7 @@ const char* const MIGRATIONS[] = {
     local_backend::PLAYER_MIGRATION,
     local_backend::PROGRESS_MIGRATION,
     local_backend::GROWTH_MIGRATION,
+    local_backend::META_MIGRATION,
 };
 
 }  // namespace
@@ -392,18 +394,43 @@ void LocalBackend::GetUserInventory(OnSuccess<UserInventoryResult>, OnFailure on
 void LocalBackend::PurchaseItem(const PurchaseItemRequest&, OnSuccess<PurchaseItemResult>, OnFailure onFailure) {
     NotOffered<PurchaseItemResult>("PurchaseItem", std::move(onFailure));
 }
-void LocalBackend::GetTitleNews(OnSuccess<TitleNewsResult>, OnFailure onFailure) {
-    NotOffered<TitleNewsResult>("GetTitleNews", std::move(onFailure));
+// The profile's operations' work is in LocalBackend_Profile.cpp.
+void LocalBackend::GetTitleNews(OnSuccess<TitleNewsResult> onSuccess, OnFailure onFailure) {
+    Answer<TitleNewsResult>([this] {
+        RequireSession();
+        return local_backend::TitleNews(*db_);
+    }, std::move(onSuccess), std::move(onFailure));
 }
-void LocalBackend::UpdateDisplayName(const UpdateDisplayNameRequest&, OnSuccess<NoResult>, OnFailure onFailure) {
-    NotOffered<NoResult>("UpdateDisplayName", std::move(onFailure));
+void LocalBackend::UpdateDisplayName(const UpdateDisplayNameRequest& request, OnSuccess<NoResult> onSuccess,
+                                     OnFailure onFailure) {
+    Answer<NoResult>([this, request] { return local_backend::SetDisplayName(*db_, RequireSession(), request.displayName); },
+                     std::move(onSuccess), std::move(onFailure));
 }
-void LocalBackend::GetLeaderboard(const GetLeaderboardRequest&, OnSuccess<LeaderboardResult>, OnFailure onFailure) {
-    NotOffered<LeaderboardResult>("GetLeaderboard", std::move(onFailure));
+void LocalBackend::GetLeaderboard(const GetLeaderboardRequest& request, OnSuccess<LeaderboardResult> onSuccess,
+                                  OnFailure onFailure) {
+    Answer<LeaderboardResult>([this, request] {
+        RequireSession();
+        return local_backend::Leaderboard(*db_, request);
+    }, std::move(onSuccess), std::move(onFailure));
 }
-void LocalBackend::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest&, OnSuccess<LeaderboardResult>,
-                                              OnFailure onFailure) {
-    NotOffered<LeaderboardResult>("GetLeaderboardAroundPlayer", std::move(onFailure));
+void LocalBackend::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                              OnSuccess<LeaderboardResult> onSuccess, OnFailure onFailure) {
+    Answer<LeaderboardResult>([this, request] { return local_backend::LeaderboardAround(*db_, RequireSession(), request); },
+                              std::move(onSuccess), std::move(onFailure));
+}
+void LocalBackend::DeletePlayer(std::string body, std::function<void(const HttpResponse&)> onDone) {
+    auto done = std::make_shared<std::function<void(const HttpResponse&)>>(std::move(onDone));
+    Answer<HttpResponse>([this, body] { return local_backend::DeletePlayer(*db_, body); },
+                         [done](const HttpResponse& response) {
+                             if (*done) (*done)(response);
+                         },
+                         [done](const BackendError& error) {
+                             HttpResponse response;
+                             response.connected = true;
+                             response.status = error.httpCode ? error.httpCode : 503;
+                             response.body = error.errorMessage;
+                             if (*done) (*done)(response);
+                         });
 }
 
 }  // namespace platform

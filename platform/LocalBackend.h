@@ -32,6 +32,7 @@
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
 #include "platform/FunctionParameters.h"
+#include "platform/HttpClient.h"
 #include "platform/Json.h"
 #include "platform/ReplyQueue.h"
 #include "platform/Sqlite.h"
@@ -125,6 +126,12 @@ public:
                         OnFailure onFailure) override;
     void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
                                     OnSuccess<LeaderboardResult> onSuccess, OnFailure onFailure) override;
+
+    // The chat server's account deletion, answered here in place of that server: the body is
+    // {"masterPlayerId", "deletionToken"}, and only the proof "FlagForDeletion" handed out to
+    // that account, while still good, deletes it (200); anything else is refused (400 or 403).
+    // onDone runs as the other answers do.
+    void DeletePlayer(std::string body, std::function<void(const HttpResponse&)> onDone);
 
     // ----- Accounts beyond custom and device ids (LocalBackendAccounts.cpp) -----
     // Passwords are kept only as salted PBKDF2 hashes. The shared visitor account (the custom id

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/BackendClient.h"
+#include "platform/HttpClient.h"
 #include "platform/LocalBackend.h"
 #include "platform/Json.h"
 
@@ -106,5 +107,37 @@ Json BuySkillBook(LocalBackend::FunctionContext& context);
 Json BuyCollectible(LocalBackend::FunctionContext& context);
 Json UseConsumable(LocalBackend::FunctionContext& context);
 Json AddSecretCollectible(LocalBackend::FunctionContext& context);
+// Achievements, flags and the bestiary (LocalBackend_Meta.cpp).
+Json AddAchievements(LocalBackend::FunctionContext& context);
+Json GetAchievementPoints(LocalBackend::FunctionContext& context);
+Json SpendAchievementPoints(LocalBackend::FunctionContext& context);
+Json AddFlag(LocalBackend::FunctionContext& context);
+Json UpgradeBeastmaster(LocalBackend::FunctionContext& context);
+Json UpgradeBeastmasterEntry(LocalBackend::FunctionContext& context);
+Json GetBeastmasterGoldLevels(LocalBackend::FunctionContext& context);
+
+// The scrolls of wisdom and the purchases by key (LocalBackend_Scrolls.cpp).
+Json GetRelics(LocalBackend::FunctionContext& context);
+Json RelicReflection(LocalBackend::FunctionContext& context);
+Json ScribeRelic(LocalBackend::FunctionContext& context);
+Json UpgradeRelic(LocalBackend::FunctionContext& context);
+Json ApplyPurchase(LocalBackend::FunctionContext& context);
+
+// The profile, the news, the leaderboard and the account deletion (LocalBackend_Profile.cpp).
+Json GetChatToken(LocalBackend::FunctionContext& context);
+Json CreateCharacter(LocalBackend::FunctionContext& context);
+Json AcceptDevMessage(LocalBackend::FunctionContext& context);
+Json CheckWarnings(LocalBackend::FunctionContext& context);
+Json GetLeaderboardPlayerData(LocalBackend::FunctionContext& context);
+Json FlagForDeletion(LocalBackend::FunctionContext& context);
+// Empty when the name may be used; else why not.
+std::string DisplayNameProblem(const std::string& name);
+TitleNewsResult TitleNews(SqliteDatabase& store);
+NoResult SetDisplayName(SqliteDatabase& store, const std::string& accountId, const std::string& name);
+LeaderboardResult Leaderboard(SqliteDatabase& store, const GetLeaderboardRequest& request);
+LeaderboardResult LeaderboardAround(SqliteDatabase& store, const std::string& accountId,
+                                    const GetLeaderboardAroundPlayerRequest& request);
+// The chat server's deletion request: 200 when the proof is the account's and still good.
+HttpResponse DeletePlayer(SqliteDatabase& store, const std::string& body);
 
 }  // namespace platform::local_backend

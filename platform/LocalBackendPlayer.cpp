@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendRules.h"
 
 namespace platform::local_backend {
@@ -245,6 +246,7 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
     p["prestigesOld"] = 0;
     const GrowthRow growth = LoadGrowth(store, accountId);
     for (const auto& [key, value] : growth.record.items()) p[key] = value;
+    AddMetaToRecord(store, accountId, p);
     return p;
 }
 

@@ -28,6 +28,27 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"BuyCollectible", BuyCollectible},
         {"UseConsumable", UseConsumable},
         {"AddSecretCollectible", AddSecretCollectible},
+        // Achievements, flags and the bestiary
+        {"AddAchievements", AddAchievements},
+        {"GetAchievementPoints", GetAchievementPoints},
+        {"SpendAchievementPoints", SpendAchievementPoints},
+        {"AddFlag", AddFlag},
+        {"UpgradeBeastmaster", UpgradeBeastmaster},
+        {"UpgradeBeastmasterEntry", UpgradeBeastmasterEntry},
+        {"GetBeastmasterGoldLevels", GetBeastmasterGoldLevels},
+        // The scrolls of wisdom and the purchases by key
+        {"GetRelics", GetRelics},
+        {"RelicReflection", RelicReflection},
+        {"ScribeRelic", ScribeRelic},
+        {"UpgradeRelic", UpgradeRelic},
+        {"ApplyPurchase", ApplyPurchase},
+        // The profile and the account
+        {"GetChatToken", GetChatToken},
+        {"CreateCharacter", CreateCharacter},
+        {"AcceptDevMessage", AcceptDevMessage},
+        {"CheckWarnings", CheckWarnings},
+        {"GetLeaderboardPlayerData", GetLeaderboardPlayerData},
+        {"FlagForDeletion", FlagForDeletion},
     };
     return functions;
 }

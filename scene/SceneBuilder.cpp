@@ -17,6 +17,7 @@
 #include "engine/UIRect.h"
 #include "fighters/Player.h"
 #include "platform/LocalBackend.h"
+#include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
 #include "scene/StartupPlaces.h"
 #include "server/AntiCheat.h"
@@ -112,9 +113,15 @@ engine::Button* BoxButton(Scene& scene, Object* box, const char* name, engine::V
 }
 
 void BuildServices(Scene& scene, const SceneOptions& options) {
-    CloudHelper::backend = options.backend ? options.backend
-                                           : std::make_shared<platform::LocalBackend>(
-                                                 platform::LocalBackend::DefaultStorePath());
+    if (options.backend) {
+        CloudHelper::backend = options.backend;
+        CloudHelper::http = options.http;
+    } else {
+        // The embedded backend also answers the chat server's account deletion.
+        auto local = std::make_shared<platform::LocalBackend>(platform::LocalBackend::DefaultStorePath());
+        CloudHelper::backend = local;
+        CloudHelper::http = options.http ? options.http : std::make_shared<platform::LocalHttpClient>(local);
+    }
     Object* services = scene.CreateObject("Services");
     services->AddComponent<CloudHelper>();
     services->AddComponent<SaveFile>();

@@ -7,11 +7,15 @@ class Scene;
 }
 namespace platform {
 class BackendClient;
+class HttpClient;
 }
 
 struct SceneOptions {
     // The backend the game talks to; empty means the embedded local backend in the data folder.
     std::shared_ptr<platform::BackendClient> backend;
+    // The client of the requests made outside the backend; empty means the embedded one (which
+    // answers through the embedded backend) when the backend is embedded too, and none otherwise.
+    std::shared_ptr<platform::HttpClient> http;
 };
 
 void BuildScene(engine::Scene& scene, const SceneOptions& options = {});

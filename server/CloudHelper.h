@@ -7,6 +7,8 @@
 // reach the queue through `instance`. The header is kept in sections, one per concern; each
 // concern's code lives in its own CloudHelper_<area>.cpp.
 #include <array>
+#include <map>
+#include <set>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,10 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "combat/Enemy.h"
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
 #include "engine/Ref.h"
+#include "engine/Math.h"
 #include "engine/Singleton.h"
 #include "engine/Text.h"
 #include "engine/Object.h"
@@ -35,6 +39,7 @@
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
+#include "platform/HttpClient.h"
 #include "platform/Json.h"
 #include "server/ValueReaders.h"
 #include "server/CheckInRecords.h"
@@ -495,8 +500,7 @@ public:
     static void CheckForRankUp(const platform::Json& json);
 
 
-    // ===== Experience synchronisation ============================================================
-
+    // ===== Experience synchronisation =====================================================
     // Sends buffered experience; `then` gets the server's player record and whether it accepted
     // the gain. The whole reply is read before anything runs: the record, "success" and (when
     // accepted) "rank", which is handed to the player after `then`. onError runs on any failure,
@@ -549,6 +553,116 @@ public:
     static constexpr float SECRET_COLLECTIBLE_RETRY_SECONDS = 2.5f;
     static void AddSecretCollectible(Player::CollectionType type, int index,
                                      int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
+    // ===== Achievements, flags and the bestiary ==================================================
+    // Each sends one server function; nothing local changes before the reply, which replaces the
+    // matching part of the player with the server's copy. Every failure runs onError.
+
+    // Achievement to the points it gave.
+    using AchievementPoints = std::map<Player::Achievement, int>;
+    // Sends the achievements (in the set's order); `then` gets those the server granted now.
+    static void AddAchievements(const std::set<Player::Achievement>& achievements,
+                                std::function<void(const AchievementPoints&)> then, Callback onError);
+    // `then` gets the next scroll reflection's cost as the server sees it after the flag.
+    static void AddFlag(Player::Flag flag, std::function<void(double nextRelicCost)> then, Callback onError);
+    static void GetAchievementPoints(std::function<void(const AchievementPoints&)> then, Callback onError);
+    static void SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
+                                       int pointsOnRealisedWisdom, Callback then, Callback onError);
+    static void UpgradeBeastmaster(int upgrades, Callback then, Callback onError);
+    static void UpgradeBeastmasterEntry(Enemy::Type type, Callback then, Callback onError);
+    // A failed read is tried again after GOLD_LEVELS_RETRY_SECONDS of game time while retries
+    // remain; then onError runs.
+    static constexpr float GOLD_LEVELS_RETRY_SECONDS = 1.0f;
+    using GoldLevels = std::map<Enemy::Type, BigNumber>;
+    static void GetBeastmasterGoldLevels(std::function<void(const GoldLevels&)> then, Callback onError,
+                                         int retriesRemaining);
+    // An achievement-points list [{"id", "points"}] (null: empty); a repeated id fails.
+    static AchievementPoints JsonToAchievementPoints(const platform::Json& object, std::string_view key);
+    // Every key of the reply, an enemy type in decimal, to its gold level.
+    static GoldLevels JsonToGoldLevels(const platform::Json& reply);
+
+    // ===== Profile, social and account deletion =================================================
+    // The queued calls reach onError (may be empty) on every failure; the backend reads only log
+    // theirs, and their success callbacks then never run.
+
+    // The client for the requests the game makes outside the backend (the account deletion).
+    // Whoever builds the scene sets it; without one such a request fails.
+    static inline std::shared_ptr<platform::HttpClient> http;
+
+    static void GetChatToken(std::function<void(const std::string& token, int validitySeconds)> then,
+                             Callback onError = {});
+    // Sends the player's name and look as the character creator left them.
+    static void CreateCharacter(Callback then, Callback onError = {});
+    // The parameter object CreateCharacter sends for the player as he is now.
+    static platform::Json CharacterParameters(const Player& player);
+    // Another player's public record.
+    static void GetPlayerData(const std::string& playerId, std::function<void(const SimplePlayerData&)> then,
+                              Callback onError = {});
+    static void CheckWarnings(int warningsChecked, Callback then, Callback onError);
+
+    // Deletes the account. The server flags it and hands out a one-time proof of that, which the
+    // chat server's deletion request carries; only a 2xx answer completes it and runs `then`. A
+    // failure at any step shows DELETE_ACCOUNT_FAILED_MESSAGE, keeps the account, and runs
+    // onError (may be empty).
+    static void DeleteAccount(Callback then, Callback onError = {});
+    static inline const std::string DELETE_ACCOUNT_FAILED_MESSAGE =
+        "Your account could not be deleted right now and has been kept. Please check your Internet and try again.";
+    // The chat server's deletion request for the account and proof.
+    static platform::HttpRequest DeleteAccountRequest(const std::string& accountId, const std::string& deletionToken);
+
+    static void UpdateDisplayName();
+    static void GetNews(std::function<void(const std::vector<platform::TitleNewsItem>&)> then);
+    static constexpr int DEFAULT_LEADERBOARD_RESULTS = 40;
+    static void GetLevelLeaderboard(int startPos, int maxResults,
+                                    std::function<void(const platform::LeaderboardResult&)> onSuccess);
+    static void GetLevelLeaderboard(std::function<void(const platform::LeaderboardResult&)> onSuccess);
+    // An empty playerId means the logged-in player.
+    static void GetLevelLeaderboardAroundPlayer(const std::string& playerId, int maxResults,
+                                                std::function<void(const platform::LeaderboardResult&)> onSuccess);
+    static void GetLevelLeaderboardAroundPlayer(int maxResults,
+                                                std::function<void(const platform::LeaderboardResult&)> onSuccess);
+
+    // A colour as the server takes it: "r-g-b-a", each component clamped to 0..1, scaled to 255
+    // and rounded half to even.
+    static std::string ColourText(const engine::Color& colour);
+
+    // ===== Scrolls of wisdom and premium-token purchases ========================================
+    // The scroll calls run onError (may be empty) on any failure, and `then` only on success.
+
+    // (purchaseCosts, the premium-token price of each purchase key, is set by the check-in and by
+    // a refused purchase.)
+
+    static void GetRelics(std::function<void(double wisdom, double nuggets, double nextRelicCost, double nextSalvageCost,
+                                             int buySlotCost, const std::vector<RelicMetadata>& relics,
+                                             const std::vector<RelicMetadata>& nextRelics, const RelicBonusData&)>
+                              then,
+                          Callback onError = {});
+    static void RelicReflection(std::function<void(double remainingNuggets, double nextRelicCost, double nextSalvageCost,
+                                                   const std::vector<RelicMetadata>& nextRelics)>
+                                    then,
+                                Callback onError = {});
+    static void ScribeRelic(int slotNumber,
+                            std::function<void(const RelicMetadata& newRelic, const RelicBonusData&, double nextRelicCost)> then,
+                            Callback onError = {});
+    static void UpgradeRelic(RelicType id, int levelUps,
+                             std::function<void(double remainingNuggets, double nextSalvageCost, const RelicMetadata& upgraded,
+                                                const RelicBonusData&)>
+                                 then,
+                             Callback onError = {});
+    static void BuyRelicSlot(std::function<void(int buySlotCost, const std::vector<RelicMetadata>& nextRelics)> then,
+                             Callback onError);
+    static void SalvageRelic(RelicType id,
+                             std::function<void(double remainingNuggets, double nextRelicCost, const RelicBonusData&)> then,
+                             Callback onError);
+    // Takes the expected cost off the balance at once and asks the server to apply the purchase.
+    // Applied: the balance becomes the server's and `then` gets the reply's "metadata" (null when
+    // absent). Refused (the price changed): the price-change alert, the server's balance, the new
+    // price kept for the key, and onError. Failed: the cost given back, the refund alert, onError.
+    static void ApplyPurchase(const std::string& purchaseKey, int expectedCost, std::optional<platform::Json> metadata,
+                              std::function<void(const platform::Json& metadata)> then, Callback onError);
+    static void ApplyPurchase(const std::string& purchaseKey, int expectedCost,
+                              std::function<void(const platform::Json& metadata)> then, Callback onError);
+    // The player's scroll bonuses become these (maximum health and ki follow).
+    static void ApplyBonusData(const RelicBonusData& bonusData);
 
 private:
     struct InFlight;

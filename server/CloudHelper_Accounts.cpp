@@ -358,7 +358,7 @@ void CloudHelper::AddUsernameAndPasswordToAccount(const std::string& email, cons
             if (then) then();
             SubmitEvent("LinkedToCloud");
         },
-        [email, onError](const BackendError& error) {
+        [onError](const BackendError& error) {
             engine::Log::Error("ERROR ADDING USERNAME PASSWORD.");
             engine::Log::Error(BackendError::CodeName(error.errorCode));
             const Code code = error.errorCode;
@@ -366,7 +366,7 @@ void CloudHelper::AddUsernameAndPasswordToAccount(const std::string& email, cons
                 EventProperties properties = EventProperties::object();
                 properties["ErrorCode"] = static_cast<int>(code);
                 properties["Username"] = accountId;
-                properties["EmailAddress"] = email;
+                // The e-mail address is personal data and stays out of analytics.
                 SubmitEvent("CloudLinkError", properties);
             }
             if (onError) onError(LinkErrorMessage(code));

@@ -567,12 +567,16 @@ TEST_F(LocalBackendTest, AnOverlongPasswordAtLogInIsRefusedAsAWrongOne) {
     }
 }
 
-TEST_F(LocalBackendTest, OperationsItDoesNotOfferStillAnswer) {
+TEST_F(LocalBackendTest, TheNewsNeedsALogInAndAFailedLogInLeaksNoSecret) {
     LocalBackend backend(":memory:");
+    const auto before = Await<platform::TitleNewsResult>([&](auto ok, auto fail) { backend.GetTitleNews(ok, fail); });
+    ASSERT_TRUE(before.error);
+    EXPECT_EQ(before.error->httpCode, 401);
     LogIn(backend, "guid");
     const auto news = Await<platform::TitleNewsResult>([&](auto ok, auto fail) { backend.GetTitleNews(ok, fail); });
-    ASSERT_TRUE(news.error);
-    EXPECT_EQ(news.error->httpCode, 501);
+    ASSERT_FALSE(news.error);
+    ASSERT_FALSE(news.result->news.empty());
+    EXPECT_FALSE(news.result->news[0].title.empty());
     const auto email = Await<platform::LoginResult>([&](auto ok, auto fail) {
         backend.LoginWithEmail({"a@b.c", "secret", {}}, ok, fail);
     });

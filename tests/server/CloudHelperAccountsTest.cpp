@@ -358,7 +358,9 @@ TEST_F(AccountsTest, LinkingAnEmailGivesTheMessageOfEachError) {
         if (c.reported) {
             EXPECT_EQ(events.back()["ErrorCode"], static_cast<int>(c.code));
             EXPECT_EQ(events.back()["Username"], "ACC123");
-            EXPECT_EQ(events.back()["EmailAddress"], "kenji@example.com");
+            // The e-mail address is personal data: it never goes to analytics.
+            EXPECT_FALSE(events.back().contains("EmailAddress"));
+            EXPECT_EQ(platform::JsonText(events.back()).find("kenji"), std::string::npos);
         }
     }
     backend->AnswerOperation("AddUsernamePassword", ScriptedBackend::Succeeds(platform::NoResult{}));

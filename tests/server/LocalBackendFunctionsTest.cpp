@@ -11,12 +11,7 @@
 namespace {
 
 const std::set<std::string> NOT_BUILT_YET = {
-    "GetRelics", "RelicReflection", "ScribeRelic", "UpgradeRelic", "ApplyPurchase",
     "CollectMorvaneTokens", "ReceiveAdReward",
-    "AddFlag", "AddAchievements", "GetAchievementPoints", "SpendAchievementPoints", "UpgradeBeastmaster",
-    "UpgradeBeastmasterEntry", "GetBeastmasterGoldLevels",
-    "GetChatToken", "CreateCharacter", "AcceptDevMessage", "GetLeaderboardPlayerData", "CheckWarnings",
-    "FlagForDeletion",
     "Prestige", "PowerNap", "Shadowbox",
 };
 

@@ -1,0 +1,252 @@
+#include "platform/LocalBackendMeta.h"
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+
+#include "platform/LocalBackendRules.h"
+
+namespace platform::local_backend {
+
+const char* const META_MIGRATION =
+    R"(CREATE TABLE player_meta (account_id TEXT PRIMARY KEY REFERENCES accounts(id), state TEXT NOT NULL);
+       CREATE TABLE display_names (name_key TEXT PRIMARY KEY, account_id TEXT NOT NULL UNIQUE REFERENCES accounts(id));
+       CREATE TABLE mt_purchases (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL REFERENCES accounts(id),
+                                  item_id TEXT NOT NULL, catalog TEXT NOT NULL, price INTEGER NOT NULL,
+                                  tags TEXT NOT NULL, time_ms INTEGER NOT NULL);
+       CREATE TABLE title_news (id TEXT PRIMARY KEY, time_ms INTEGER NOT NULL, title TEXT NOT NULL, body TEXT NOT NULL);
+       INSERT INTO title_news (id, time_ms, title, body) VALUES
+           ('welcome', 1700000000000, 'Welcome to the dojo', 'Train hard, fight well, and mind the llamas.');
+       CREATE TABLE deleted_accounts (account_id TEXT PRIMARY KEY, time_ms INTEGER NOT NULL);)";
+
+std::int64_t UnixNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+constexpr std::int64_t MS_PER_DAY = 24LL * 60 * 60 * 1000;
+
+template <typename T>
+T Get(const Json& state, const char* key, T fallback) {
+    auto it = state.find(key);
+    if (it == state.end() || it->is_null()) return fallback;
+    return it->get<T>();
+}
+
+Json ToJson(const MetaRow& m) {
+    Json scrolls = Json::array();
+    for (const MetaRow::Scroll& s : m.scrolls) scrolls.push_back({{"type", s.type}, {"level", s.level}});
+    Json entries = Json::object();
+    for (const auto& [type, level] : m.bestiaryEntries) entries[std::to_string(type)] = level;
+    return {{"morvaneTokens", m.morvaneTokens},
+            {"tokenDropsRemaining", m.tokenDropsRemaining},
+            {"nextDropAllowedMs", m.nextDropAllowedMs},
+            {"adRewardsRemaining", m.adRewardsRemaining},
+            {"nextAdRewardMs", m.nextAdRewardMs},
+            {"countsDay", m.countsDay},
+            {"nuggets", m.nuggets},
+            {"wisdom", m.wisdom},
+            {"relicSlotsBought", m.relicSlotsBought},
+            {"scrolls", scrolls},
+            {"offer", m.offer},
+            {"achievements", m.achievements},
+            {"availablePoints", m.availablePoints},
+            {"expPoints", m.expPoints},
+            {"goldPoints", m.goldPoints},
+            {"unrealisedWisdomPoints", m.unrealisedWisdomPoints},
+            {"realisedWisdomPoints", m.realisedWisdomPoints},
+            {"flags", m.flags},
+            {"bestiaryLevel", m.bestiaryLevel},
+            {"bestiaryEntries", entries},
+            {"name", m.name},
+            {"hairName", m.hairName},
+            {"skinColour", m.skinColour},
+            {"hairColour", m.hairColour},
+            {"underwearType", m.underwearType},
+            {"warningsChecked", m.warningsChecked},
+            {"devMessageAccepted", m.devMessageAccepted},
+            {"deletionTokenHash", m.deletionTokenHash},
+            {"deletionTokenExpiresMs", m.deletionTokenExpiresMs}};
+}
+
+MetaRow FromJson(const Json& j) {
+    MetaRow m;
+    m.morvaneTokens = Get<std::int64_t>(j, "morvaneTokens", 0);
+    m.tokenDropsRemaining = Get<int>(j, "tokenDropsRemaining", 0);
+    m.nextDropAllowedMs = Get<std::int64_t>(j, "nextDropAllowedMs", 0);
+    m.adRewardsRemaining = Get<int>(j, "adRewardsRemaining", 0);
+    m.nextAdRewardMs = Get<std::int64_t>(j, "nextAdRewardMs", 0);
+    m.countsDay = Get<std::int64_t>(j, "countsDay", -1);
+    m.nuggets = Get<double>(j, "nuggets", 0);
+    m.wisdom = Get<double>(j, "wisdom", 0);
+    m.relicSlotsBought = Get<int>(j, "relicSlotsBought", 0);
+    for (const Json& s : j.value("scrolls", Json::array())) m.scrolls.push_back({s.at("type").get<int>(), s.at("level").get<int>()});
+    m.offer = Get<std::vector<int>>(j, "offer", {});
+    m.achievements = Get<std::set<int>>(j, "achievements", {});
+    m.availablePoints = Get<int>(j, "availablePoints", 0);
+    m.expPoints = Get<int>(j, "expPoints", 0);
+    m.goldPoints = Get<int>(j, "goldPoints", 0);
+    m.unrealisedWisdomPoints = Get<int>(j, "unrealisedWisdomPoints", 0);
+    m.realisedWisdomPoints = Get<int>(j, "realisedWisdomPoints", 0);
+    m.flags = Get<std::set<int>>(j, "flags", {});
+    m.bestiaryLevel = Get<int>(j, "bestiaryLevel", 0);
+    const Json entries = j.value("bestiaryEntries", Json::object());
+    for (const auto& [type, level] : entries.items()) {
+        m.bestiaryEntries[std::stoi(type)] = level.get<int>();
+    }
+    m.name = Get<std::string>(j, "name", "");
+    m.hairName = Get<std::string>(j, "hairName", "");
+    m.skinColour = Get<std::string>(j, "skinColour", "");
+    m.hairColour = Get<std::string>(j, "hairColour", "");
+    m.underwearType = Get<int>(j, "underwearType", 0);
+    m.warningsChecked = Get<int>(j, "warningsChecked", 0);
+    m.devMessageAccepted = Get<bool>(j, "devMessageAccepted", false);
+    m.deletionTokenHash = Get<std::string>(j, "deletionTokenHash", "");
+    m.deletionTokenExpiresMs = Get<std::int64_t>(j, "deletionTokenExpiresMs", 0);
+    return m;
+}
+
+const ScrollKind* KindOf(int type) {
+    for (const ScrollKind& kind : META_RULES.scrollKinds) {
+        if (kind.type == type) return &kind;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void RefreshDailyCounts(MetaRow& meta, std::int64_t nowMs) {
+    const std::int64_t day = nowMs / MS_PER_DAY;
+    if (day == meta.countsDay) return;
+    meta.countsDay = day;
+    meta.tokenDropsRemaining = META_RULES.tokenDropsPerDay;
+    meta.adRewardsRemaining = META_RULES.adRewardsPerDay;
+}
+
+MetaRow LoadMeta(SqliteDatabase& store, const std::string& accountId) {
+    SqliteStatement read = store.Prepare("SELECT state FROM player_meta WHERE account_id = ?1");
+    read.Bind(1, accountId);
+    MetaRow meta;
+    if (read.Step()) {
+        // Written by this backend only; a state that does not read back is a broken store.
+        std::optional<Json> state = ParseJson(read.ColumnText(0));
+        if (!state || !state->is_object()) throw SqliteError("a player's progress in the store is damaged");
+        try {
+            meta = FromJson(*state);
+        } catch (const std::exception&) {
+            throw SqliteError("a player's progress in the store is damaged");
+        }
+    } else {
+        meta.morvaneTokens = META_RULES.startingMorvaneTokens;
+    }
+    RefreshDailyCounts(meta, UnixNowMs());
+    return meta;
+}
+
+void SaveMeta(SqliteDatabase& store, const std::string& accountId, const MetaRow& meta) {
+    store
+        .Prepare("INSERT INTO player_meta (account_id, state) VALUES (?1, ?2) "
+                 "ON CONFLICT (account_id) DO UPDATE SET state = excluded.state")
+        .Bind(1, accountId)
+        .Bind(2, JsonText(ToJson(meta)))
+        .Step();
+}
+
+Json BonusDataJson(const MetaRow& meta) {
+    static constexpr const char* KEYS[] = {
+        "expPercent", "expFlat", "goldPercent", "goldFlat", "enemyGoldPercent", "bossGoldPercent", "nuggetsPercent",
+        "nuggetsFlat", "expRequiredPercent", "shopPricesPercent", "gymCostPercent", "enemyCountReduction",
+        "healthBonusPercent", "staminaBonusPercent", "kiBonusPercent", "gearExpPercent", "gearGoldPercent",
+        "undiesBonusPercent", "eqSlot1Percent", "eqSlot2Percent", "eqSlot3Percent", "eqSlot4Percent",
+        "eqSlot5Percent", "eqSlot6Percent", "eqSlot7Percent", "collectionsBonusPercentage",
+        "collectibleChancePercent", "beastmasterUpgradeDivisor", "beastmasterExponentPercent",
+        "beastmasterExpPercent", "beastmasterGoldPercent", "beastmasterNuggetsPercent"};
+    Json bonus = Json::object();
+    for (const char* key : KEYS) bonus[key] = 0.0;
+    bonus["enemyCountReduction"] = 0;
+    for (const MetaRow::Scroll& scroll : meta.scrolls) {
+        if (const ScrollKind* kind = KindOf(scroll.type)) {
+            bonus[kind->bonusKey] = bonus[kind->bonusKey].get<double>() + kind->amountPerLevel * scroll.level;
+        }
+    }
+    return bonus;
+}
+
+namespace {
+
+double LevelCost(int fromLevel) {
+    return META_RULES.upgradeBaseCost * std::pow(META_RULES.upgradeCostGrowth, fromLevel);
+}
+
+double LevelsCost(int level, int levelUps, int maxLevel) {
+    if (level + levelUps > maxLevel) return std::numeric_limits<double>::infinity();
+    double cost = 0;
+    for (int l = level; l < level + levelUps; ++l) cost += LevelCost(l);
+    return cost;
+}
+
+}  // namespace
+
+Json ScrollJson(const MetaRow::Scroll& scroll) {
+    const ScrollKind* kind = KindOf(scroll.type);
+    const double per = kind ? kind->amountPerLevel : 0;
+    const int maxLevel = kind ? kind->maxLevel : scroll.level;
+    auto amountAt = [&](int levels) -> Json {
+        if (scroll.level + levels > maxLevel) return nullptr;
+        return per * (scroll.level + levels);
+    };
+    auto costOf = [&](int levels) -> Json {
+        const double cost = LevelsCost(scroll.level, levels, maxLevel);
+        if (std::isinf(cost)) return nullptr;
+        return cost;
+    };
+    double spent = 0;
+    for (int l = 1; l < scroll.level; ++l) spent += LevelCost(l);
+    return {{"id", scroll.type},
+            {"level", scroll.level},
+            {"maxLevel", maxLevel},
+            {"modAmount", per * scroll.level},
+            {"nextModAmount", amountAt(1)},
+            {"nextModAmountTen", amountAt(10)},
+            {"nextModAmountHundred", amountAt(100)},
+            {"modType", kind ? kind->bonusKey : ""},
+            {"upgradeCost", costOf(1)},
+            {"upgradeCostTen", costOf(10)},
+            {"upgradeCostHundred", costOf(100)},
+            {"salvageNuggets", spent * META_RULES.salvageShare},
+            {"op", per < 0 ? 1 : 0}};
+}
+
+double NextReflectionCost(const MetaRow& meta) {
+    return META_RULES.reflectionBaseCost * std::pow(META_RULES.reflectionCostGrowth, static_cast<double>(meta.scrolls.size()));
+}
+
+std::int32_t NextSlotCost(const MetaRow& meta) {
+    return META_RULES.slotBaseCost + META_RULES.slotCostStep * meta.relicSlotsBought;
+}
+
+void AddMetaToRecord(SqliteDatabase& store, const std::string& accountId, Json& p) {
+    const MetaRow m = LoadMeta(store, accountId);
+    if (!m.name.empty()) p["name"] = m.name;
+    if (!m.hairName.empty()) p["hairName"] = m.hairName;
+    if (!m.skinColour.empty()) p["skinColour"] = m.skinColour;
+    if (!m.hairColour.empty()) p["hairColour"] = m.hairColour;
+    p["underwearType"] = m.underwearType;
+    p["nuggets"] = m.nuggets;
+    p["wisdom"] = m.wisdom;
+    p["flags"] = m.flags;
+    p["relicSlotsBought"] = m.relicSlotsBought;
+    p["achievements"] = {{"attained", m.achievements},
+                         {"availablePoints", m.availablePoints},
+                         {"expPoints", m.expPoints},
+                         {"goldPoints", m.goldPoints},
+                         {"unrealisedWisdomPoints", m.unrealisedWisdomPoints},
+                         {"realisedWisdomPoints", m.realisedWisdomPoints}};
+    Json enemies = Json::object();
+    for (const auto& [type, level] : m.bestiaryEntries) enemies[std::to_string(type)] = level;
+    p["beastmaster"] = {{"enemies", enemies}, {"level", m.bestiaryLevel}, {"expBonus", 0}, {"goldBonus", 0}, {"wisdomBonus", 0}};
+}
+
+}  // namespace platform::local_backend
