@@ -47,7 +47,8 @@ void Alert(const std::string& message, const std::string& label, std::function<v
         if (afterClose) afterClose();
         return;
     }
-    AlertMessage::instance->ShowMessage(engine::RichText::Escape(message), label, std::move(afterClose));
+    // Only the game's own texts come here; "<3" is no tag, so it shows as written.
+    AlertMessage::instance->ShowMessage(message, label, std::move(afterClose));
 }
 
 }  // namespace
