@@ -3,6 +3,8 @@
 // the server before it sets the stage up.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "engine/Image.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
+#include "platform/LocalBackend.h"
+#include "shell/Game.h"
 #include "server/MapZoneButton.h"
 #include "server/MapZoneMenu.h"
 #include "tests/server/ServerCallsFixture.h"
@@ -24,44 +28,52 @@ using testsupport::ScriptedBackend;
 
 constexpr int BUTTONS_PER_LINE = 8;
 
+// The menu with its panel, lines, template and dot looks. It wakes once wired, when its object
+// becomes active (the fixtures may have closed the build scope already).
+MapZoneMenu* MakeMenu(engine::Scene& scene) {
+    const auto Make = [&scene](std::string name, engine::Transform* parent = nullptr) {
+        return scene.CreateObject(std::move(name), parent);
+    };
+    engine::Object* menuObject = Make("Zone menu");
+    menuObject->SetActive(false);
+    auto* menu = menuObject->AddComponent<MapZoneMenu>();
+    menu->panel = Make("Panel", &menuObject->transform());
+    menu->loadingPanel = Make("Loading", &menu->panel->transform());
+    menu->zoneName = Make("Zone name", &menu->panel->transform())->AddComponent<engine::Text>();
+    menu->dataHolder = Make("Lines", &menu->panel->transform());
+    menu->planetPatrolDescription = Make("Patrol", &menu->panel->transform());
+    menu->mapDotActiveImage = engine::MakeSprite("dot on");
+    menu->mapDotInactiveImage = engine::MakeSprite("dot off");
+    menu->stageTextColorActive = {255, 255, 0, 255};
+    menu->stageTextColorInactive = {90, 90, 90, 255};
+    menu->areaPrefab = engine::TemplateOf<engine::Text>(
+        [](engine::Scene& scene, engine::Transform* parent) {
+            engine::Object* line = scene.CreateObject("Area line", parent);
+            line->transform().SetLocalPosition({10, 200, 0});
+            line->transform().SetLocalScale({2, 2, 1});
+            line->AddComponent<engine::Text>();
+            for (int i = 0; i < BUTTONS_PER_LINE; ++i) {
+                engine::Object* button = scene.CreateObject("Stage " + std::to_string(i), &line->transform());
+                button->transform().SetLocalPosition({30.0f * i, -20, 0});
+                button->AddComponent<engine::UIRect>()->size = {24, 24};
+                button->AddComponent<engine::Button>();
+                scene.CreateObject("Caption", &button->transform())->AddComponent<engine::Text>()->text =
+                    std::to_string(i + 1);
+                button->SetActive(false);
+            }
+            return line;
+        },
+        "area line");
+    menuObject->SetActive(true);
+    return menu;
+}
+
 class MapZoneMenuTest : public testsupport::ServerCallsTest {
 protected:
     MapZoneMenuTest() {
         combat = Make("Combat")->AddComponent<CombatScreen>();
         talkingHead = Make("QZBR")->AddComponent<QZBR>();
-        // The base fixture has closed the build scope: the menu wakes once wired, when its object
-        // becomes active.
-        engine::Object* menuObject = Make("Zone menu");
-        menuObject->SetActive(false);
-        menu = menuObject->AddComponent<MapZoneMenu>();
-        menu->panel = Make("Panel", &menuObject->transform());
-        menu->loadingPanel = Make("Loading", &menu->panel->transform());
-        menu->zoneName = Make("Zone name", &menu->panel->transform())->AddComponent<engine::Text>();
-        menu->dataHolder = Make("Lines", &menu->panel->transform());
-        menu->planetPatrolDescription = Make("Patrol", &menu->panel->transform());
-        menu->mapDotActiveImage = engine::MakeSprite("dot on");
-        menu->mapDotInactiveImage = engine::MakeSprite("dot off");
-        menu->stageTextColorActive = {255, 255, 0, 255};
-        menu->stageTextColorInactive = {90, 90, 90, 255};
-        menu->areaPrefab = engine::TemplateOf<engine::Text>(
-            [](engine::Scene& scene, engine::Transform* parent) {
-                engine::Object* line = scene.CreateObject("Area line", parent);
-                line->transform().SetLocalPosition({10, 200, 0});
-                line->transform().SetLocalScale({2, 2, 1});
-                line->AddComponent<engine::Text>();
-                for (int i = 0; i < BUTTONS_PER_LINE; ++i) {
-                    engine::Object* button = scene.CreateObject("Stage " + std::to_string(i), &line->transform());
-                    button->transform().SetLocalPosition({30.0f * i, -20, 0});
-                    button->AddComponent<engine::UIRect>()->size = {24, 24};
-                    button->AddComponent<engine::Button>();
-                    scene.CreateObject("Caption", &button->transform())->AddComponent<engine::Text>()->text =
-                        std::to_string(i + 1);
-                    button->SetActive(false);
-                }
-                return line;
-            },
-            "area line");
-        menuObject->SetActive(true);
+        menu = MakeMenu(scene);
         dot = Make("Dot")->AddComponent<engine::Image>();
         otherDot = Make("Other dot")->AddComponent<engine::Image>();
         CloseBuild();
@@ -316,6 +328,82 @@ TEST_F(MapZoneMenuTest, TheMapDotOpensItsZone) {
     EXPECT_EQ(menu->currentZoneId, 4);
     EXPECT_EQ(dot->sprite, menu->mapDotActiveImage);
     EXPECT_EQ((*backend->functionCalls()[0].request.functionParameter)["zoneId"], 4);
+}
+
+// On the local backend: a fresh account beats the first stage, opens the map, picks zone 1's
+// first offered stage and arrives there.
+class MapZoneMenuLocal : public testsupport::SceneTest {
+protected:
+    MapZoneMenuLocal() {
+        CloudHelper::backend = local;
+        Make("CloudHelper")->AddComponent<CloudHelper>();
+        player = Make("Player")->AddComponent<Player>();
+        combat = Make("Combat")->AddComponent<CombatScreen>();
+        auto* alerts = Make("Alerts");
+        alert = alerts->AddComponent<AlertMessage>();
+        auto* box = Make("Alert box", &alerts->transform());
+        box->SetActive(false);
+        alert->msgBox = box;
+        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
+        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        Make("Game")->AddComponent<Game>();
+        CloseBuild();
+        menu = MakeMenu(scene);
+    }
+    ~MapZoneMenuLocal() override { engine::Time::SetTimeScale(1); }
+
+    std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
+        ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    Player* player = nullptr;
+    CombatScreen* combat = nullptr;
+    AlertMessage* alert = nullptr;
+    MapZoneMenu* menu = nullptr;
+};
+
+TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
+    bool loggedIn = false;
+    local->LoginWithCustomId({"guid-map", true, {}}, [&](const platform::LoginResult&) { loggedIn = true; }, {});
+    host.RunUntil([&] { return loggedIn; }, 10);
+    std::optional<CloudHelper::CheckInResponseData> checkIn;
+    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
+                         CloudHelper::OfflineProgressChoice::NONE);
+    host.RunUntil([&] { return checkIn.has_value(); }, 30);
+    ASSERT_TRUE(checkIn.has_value()) << alert->message->text;
+
+    // The first stage (the one the map never offers) is fought and beaten.
+    std::optional<CombatScreen::Stage> first;
+    CloudHelper::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { first = s; });
+    host.RunUntil([&] { return first.has_value(); }, 30);
+    ASSERT_TRUE(first.has_value());
+    const double perKill = static_cast<double>(first->goldLevel);
+    for (int kills = 1; kills <= first->enemyCount; ++kills) {
+        bool done = false, failed = false;
+        const bool last = kills == first->enemyCount;
+        CloudHelper::StageProgress(
+            BigNumber(last ? perKill * 6 : perKill), kills, first->bossPower, nullptr, last,
+            [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; },
+            [&] { failed = true; });
+        host.RunUntil([&] { return done || failed; }, 30);
+        ASSERT_TRUE(done) << kills;
+    }
+
+    auto* dot = Make("Dot")->AddComponent<engine::Image>();
+    menu->Open(dot, 1);
+    host.RunUntil([&] { return !menu->loadingPanel->activeSelf(); }, 30);
+    EXPECT_EQ(menu->zoneName->text, "Mash City");
+    ASSERT_FALSE(menu->dataHolder->transform().children().empty());
+    engine::Object& firstButton = menu->dataHolder->transform().GetChild(0)->GetChild(0)->object();
+    ASSERT_TRUE(firstButton.activeSelf());
+    firstButton.GetComponent<engine::Button>()->Click();
+    host.RunUntil([&] { return combat->stageSetUps > 0 || alert->IsOpen(); }, 600);
+    ASSERT_FALSE(alert->IsOpen()) << alert->message->text;
+    EXPECT_EQ(combat->stageSetUps, 1);
+    EXPECT_EQ(combat->zoneNumber, 1);
+    EXPECT_EQ(combat->areaNumber, 0);
+    EXPECT_EQ(combat->stageNumber, 1);
+    ASSERT_TRUE(combat->stage.has_value());
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(player->isPaused);
 }
 
 }  // namespace
