@@ -9,6 +9,7 @@ namespace {
         VorrelChatHelper::chatToken.clear();
         VorrelChatHelper::chatTokenExpiry = 0;
         VorrelChatHelper::isConnected = false;
+        VorrelChatHelper::disconnects = 0;
     });
 }  // namespace
 

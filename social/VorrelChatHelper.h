@@ -37,6 +37,18 @@ public:
     // Sends the text to the channel as an emote message.
     static void SendEmote(ChatChannel channel, const std::string& text);
 
+    // Closes the connection; with destroyToken the chat token is forgotten too, so the next
+    // connection needs a fresh one.
+    static void Disconnect(bool destroyToken) {
+        isConnected = false;
+        if (destroyToken) {
+            chatToken.clear();
+            chatTokenExpiry = 0;
+        }
+        ++disconnects;
+    }
+    static inline int disconnects = 0;
+
     // Fetches a fresh chat token and then opens a new connection with it (reconnect) or re-sends
     // the authorisation on the open one. Until the chat code exists it only counts the requests.
     void Reauthorise(bool reconnect);

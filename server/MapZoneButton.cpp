@@ -1,0 +1,12 @@
+#include "server/MapZoneButton.h"
+
+#include "engine/Log.h"
+#include "server/MapZoneMenu.h"
+
+void MapZoneButton::OnClick() {
+    if (!MapZoneMenu::instance) {
+        engine::Log::Error("MapZoneButton: there is no zone menu to open");
+        return;
+    }
+    MapZoneMenu::instance->Open(dotImage.get(), zoneId);
+}

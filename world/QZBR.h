@@ -1,0 +1,18 @@
+#pragma once
+// The hub's talking head. This is the least form the world map needs so far: it can be told to
+// stop talking. The hub fills in its speech and its moods.
+#include "engine/Component.h"
+#include "engine/Singleton.h"
+
+class BaseQZBR : public engine::Component {
+public:
+    // Stops whatever it is saying.
+    virtual void ShutUp() { ++shutUps; }
+    // How often it was told to stop.
+    int shutUps = 0;
+};
+
+class QZBR : public engine::Singleton<QZBR, engine::SingletonClaim::ON_WAKE, BaseQZBR> {
+public:
+    // `instance` is the hub's talking head; empty while none exists.
+};
