@@ -15,11 +15,11 @@
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
 #include "fighters/RelicBonusData.h"
+#include "fighters/TrainingLesson.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"
 #include "kit/BigNumber.h"
 #include "shell/ShellPlayer.h"
-#include "training/TrainingMethod.h"
 
 class Player : public engine::Singleton<Player, engine::SingletonClaim::ON_WAKE, Character>, public ShellPlayer {
 public:
@@ -137,7 +137,7 @@ public:
     // The level shown.
     int level = 0;
     // The current gym lesson.
-    TrainingMethod::Mode trainingMode = TrainingMethod::Mode::BOXING_BAG_1;
+    TrainingMode trainingMode = TrainingMode::BOXING_BAG_1;
     // The power level without buffs.
     engine::Decimal basePowerLevel;
     // The flat bonuses of gear and scrolls: experience per training tick, gold per kill.
@@ -163,6 +163,7 @@ public:
     // --- What the shell's world pieces ask of the player.
     std::string PlayerName() const override { return name; }
     bool IsPlayerStruggling() const override { return IsStruggling(); }
+    bool IsPlayerPaused() const override { return isPaused; }
     void PlayIdleAnimation() override { Play(Animation::IDLE); }
     engine::Component* PlayerComponent() override { return this; }
     void PausePlayer(bool preserveAnimationState = false) override { Pause(preserveAnimationState); }
@@ -254,7 +255,7 @@ public:
     int relicSlotsBought = 0;
     // The sums of the scroll bonuses. The fighter model rescales health and ki from them.
     RelicBonusData bonusData;
-    TrainingMethod::ModeMeta gymMeta;
+    TrainingModeMeta gymMeta;
     int startedTrainingAtLevel = 0;
     int senseiState = 0;  // a HallSensei::SenseiState value
     bool trainingModePassed = false;
