@@ -15,7 +15,6 @@ set(layers
 # interface of the lower folder; the list only ever shrinks, and anything not on it fails.
 set(known_upward
   "fighters/Paperdoll.cpp items"
-  "fighters/Player.h items"
   "shell/BeachTrainingCameraTracking.cpp fighters"
   "shell/BeachTrainingCameraTracking.h items"
   "shell/Prefabs.h combat"

@@ -14,12 +14,14 @@
 #include "engine/Singleton.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
+#include "fighters/Consumable.h"
+#include "fighters/EquipmentType.h"
 #include "fighters/RelicBonusData.h"
 #include "fighters/TrainingLesson.h"
-#include "items/Consumable.h"
-#include "items/Equipment.h"
 #include "kit/BigNumber.h"
 #include "shell/ShellPlayer.h"
+
+class Equipment;
 
 class Player : public engine::Singleton<Player, engine::SingletonClaim::ON_WAKE, Character>, public ShellPlayer {
 public:
@@ -241,7 +243,7 @@ public:
     bool HasFlag(Flag flag) const { return flags.count(flag) > 0; }
     // None until the first record arrived.
     std::optional<Collections> collections;
-    std::set<Equipment::Type> unlockedEquipment;
+    std::set<EquipmentType> unlockedEquipment;
     int expBooksBought = 0;
     int wisBooksBought = 0;
     int powerNaps = 0;
