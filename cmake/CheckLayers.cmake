@@ -14,18 +14,10 @@ set(layers
 # Includes that still go the wrong way, file by file. Each is to become an event or a small
 # interface of the lower folder; the list only ever shrinks, and anything not on it fails.
 set(known_upward
-  "fighters/Paperdoll.cpp items"
-  "fighters/Player.h items"
-  "fighters/Player.h training"
   "shell/BeachTrainingCameraTracking.cpp fighters"
   "shell/BeachTrainingCameraTracking.h items"
-  "shell/LevelUpEffect.cpp fighters"
-  "shell/Menu.cpp fighters"
-  "shell/Menu.cpp social"
-  "shell/Menu.cpp world"
   "shell/Prefabs.h combat"
-  "shell/Prefabs.h fighters"
-  "training/GymSensei.cpp server")
+  "shell/Prefabs.h fighters")
 
 set(failures "")
 set(seen_upward "")

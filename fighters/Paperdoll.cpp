@@ -5,7 +5,6 @@
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "fighters/Hair.h"
-#include "items/Equipment.h"
 
 bool Paperdoll::IsEquipped(const Equipment* piece) const {
     if (!piece) return false;
@@ -14,21 +13,20 @@ bool Paperdoll::IsEquipped(const Equipment* piece) const {
     });
 }
 
-void Paperdoll::EquipItem(Equipment* piece) {
-    if (!piece) return;
+void Paperdoll::ToggleWorn(Equipment* piece, engine::Ref<Equipment> ref, engine::Component& pieceComponent) {
     // Pieces destroyed elsewhere leave empty refs behind; they hold no slot.
     std::erase_if(equipped, [](const engine::Ref<Equipment>& worn) { return !worn; });
     auto worn = std::find_if(equipped.begin(), equipped.end(),
-                             [piece](const engine::Ref<Equipment>& ref) { return ref.get() == piece; });
+                             [piece](const engine::Ref<Equipment>& r) { return r.get() == piece; });
     if (worn != equipped.end()) {
         equipped.erase(worn);
-        piece->transform().SetParent(nullptr);
-        piece->transform().SetPosition({0, 0, 0});
+        pieceComponent.transform().SetParent(nullptr);
+        pieceComponent.transform().SetPosition({0, 0, 0});
     } else if (static_cast<int>(equipped.size()) < maxEquipped) {
-        equipped.emplace_back(piece);
+        equipped.push_back(std::move(ref));
         engine::Object* holder = equipmentHolder ? equipmentHolder.get() : &object();
-        piece->transform().SetParent(&holder->transform(), false);
-        piece->transform().SetLocalPosition({0, 0, 0});
+        pieceComponent.transform().SetParent(&holder->transform(), false);
+        pieceComponent.transform().SetLocalPosition({0, 0, 0});
         OnPieceWorn(*piece);
     }
     UpdateAnimators();

@@ -4,6 +4,7 @@
 // parts and animators.
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Component.h"
@@ -31,8 +32,13 @@ public:
 
     // Toggles the piece: a worn one comes off (detached from the body, put at the scene origin);
     // an unworn one goes on at the end while a slot is free, else nothing happens. The body's
-    // animators are rebuilt in every case. A null piece is ignored.
-    void EquipItem(Equipment* piece);
+    // animators are rebuilt in every case. A null piece is ignored. (A template only so the body
+    // needs nothing of the item code: the piece is whole wherever one is worn.)
+    template <typename Piece>
+    void EquipItem(Piece* piece) {
+        static_assert(std::is_same_v<Piece, Equipment>, "EquipItem takes an equipment piece");
+        if (piece) ToggleWorn(piece, engine::Ref<Equipment>(piece), *piece);
+    }
     // True when the piece is among the worn ones.
     bool IsEquipped(const Equipment* piece) const;
 
@@ -64,5 +70,8 @@ protected:
     virtual void OnPieceWorn(Equipment& /*piece*/) {}
 
 private:
+    // EquipItem's work, given the piece, a ref to it and its own component.
+    void ToggleWorn(Equipment* piece, engine::Ref<Equipment> ref, engine::Component& pieceComponent);
+
     bool facingRight_ = true;
 };

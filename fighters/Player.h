@@ -14,12 +14,14 @@
 #include "engine/Singleton.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
+#include "fighters/Consumable.h"
+#include "fighters/EquipmentType.h"
 #include "fighters/RelicBonusData.h"
-#include "items/Consumable.h"
-#include "items/Equipment.h"
+#include "fighters/TrainingLesson.h"
 #include "kit/BigNumber.h"
 #include "shell/ShellPlayer.h"
-#include "training/TrainingMethod.h"
+
+class Equipment;
 
 class Player : public engine::Singleton<Player, engine::SingletonClaim::ON_WAKE, Character>, public ShellPlayer {
 public:
@@ -137,7 +139,7 @@ public:
     // The level shown.
     int level = 0;
     // The current gym lesson.
-    TrainingMethod::Mode trainingMode = TrainingMethod::Mode::BOXING_BAG_1;
+    TrainingMode trainingMode = TrainingMode::BOXING_BAG_1;
     // The power level without buffs.
     engine::Decimal basePowerLevel;
     // The flat bonuses of gear and scrolls: experience per training tick, gold per kill.
@@ -163,6 +165,7 @@ public:
     // --- What the shell's world pieces ask of the player.
     std::string PlayerName() const override { return name; }
     bool IsPlayerStruggling() const override { return IsStruggling(); }
+    bool IsPlayerPaused() const override { return isPaused; }
     void PlayIdleAnimation() override { Play(Animation::IDLE); }
     engine::Component* PlayerComponent() override { return this; }
     void PausePlayer(bool preserveAnimationState = false) override { Pause(preserveAnimationState); }
@@ -240,7 +243,7 @@ public:
     bool HasFlag(Flag flag) const { return flags.count(flag) > 0; }
     // None until the first record arrived.
     std::optional<Collections> collections;
-    std::set<Equipment::Type> unlockedEquipment;
+    std::set<EquipmentType> unlockedEquipment;
     int expBooksBought = 0;
     int wisBooksBought = 0;
     int powerNaps = 0;
@@ -254,7 +257,7 @@ public:
     int relicSlotsBought = 0;
     // The sums of the scroll bonuses. The fighter model rescales health and ki from them.
     RelicBonusData bonusData;
-    TrainingMethod::ModeMeta gymMeta;
+    TrainingModeMeta gymMeta;
     int startedTrainingAtLevel = 0;
     int senseiState = 0;  // a HallSensei::SenseiState value
     bool trainingModePassed = false;

@@ -10,15 +10,13 @@
 #include "engine/Color32.h"
 #include "engine/Component.h"
 #include "engine/Decimal.h"
+#include "fighters/EquipmentType.h"
 #include "kit/BigNumber.h"
 
 class Equipment : public engine::Component {
 public:
-    // Item types, stored and sent as their integer values; members are added here as code comes
-    // to name them.
-    enum class Type {
-        SNORKEL = 57,
-    };
+    // Item types (fighters/EquipmentType.h: the player keeps the unlocked ones).
+    using Type = EquipmentType;
 
     // Parsed by member name with case ignored.
     enum class Quality { BASIC = 0, MILITARY = 1, ELITE = 2, ROYAL = 3 };

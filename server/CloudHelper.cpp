@@ -51,11 +51,14 @@ struct CloudHelper::InFlight {
 
 void CloudHelper::Awake() {
     ListenToSaveFile();
+    ListenToGameEvents();
 }
 
 void CloudHelper::OnDestroy() {
     for (const auto& stop : saveFileListeners_) stop();
     saveFileListeners_.clear();
+    for (const auto& stop : gameEventListeners_) stop();
+    gameEventListeners_.clear();
 }
 
 engine::Routine CloudHelper::RunAfterRoutine(float seconds, std::function<void()> fn) {

@@ -671,6 +671,10 @@ private:
     // Subscribes to the save file's events (server copy, save errors, resume); undone on destroy.
     void ListenToSaveFile();
     std::vector<std::function<void()>> saveFileListeners_;
+    // Subscribes to the game's events that become analytics events (levels gained in the gym);
+    // undone on destroy.
+    void ListenToGameEvents();
+    std::vector<std::function<void()>> gameEventListeners_;
 
     void Send(std::shared_ptr<InFlight> call);
     static void OnReply(const std::shared_ptr<InFlight>& call, const platform::ExecuteFunctionResult& result);

@@ -146,6 +146,13 @@ void CloudHelper::OnLevelUp(int levelsGained) {
     SubmitEvent("Level_Up", properties);
 }
 
+void CloudHelper::ListenToGameEvents() {
+    const auto levelsGained = GymSensei::onLevelsGained.Add([](int levels) { OnLevelUp(levels); });
+    gameEventListeners_ = {
+        [levelsGained] { GymSensei::onLevelsGained.Remove(levelsGained); },
+    };
+}
+
 void CloudHelper::OnPlayerDied() { SubmitEvent("Player_Died", "KilledBy", EnemyPosition()); }
 
 void CloudHelper::OnBossDefeated(const Character& enemy) {

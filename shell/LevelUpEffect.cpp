@@ -7,8 +7,9 @@
 #include "engine/SceneLocal.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "fighters/Player.h"
 #include "shell/Prefabs.h"
+#include "shell/ShellPlayer.h"
+#include "shell/Speaker.h"
 
 namespace {
 
@@ -24,12 +25,16 @@ engine::SceneLocal<Shared> shared;
 bool LevelUpEffect::IsAlreadyActive() { return shared->alreadyActive; }
 const std::deque<std::string>& LevelUpEffect::QueuedMessages() { return shared->queuedMessages; }
 
-LevelUpEffect* LevelUpEffect::Spawn(std::string text, Character* source) {
+LevelUpEffect* LevelUpEffect::Spawn(std::string text, Speaker* source) {
+    return SpawnOver(std::move(text), source ? &source->SpeakerComponent() : nullptr);
+}
+
+LevelUpEffect* LevelUpEffect::SpawnOver(std::string text, engine::Component* source) {
     if (shared->alreadyActive) {
         shared->queuedMessages.push_back(std::move(text));
         return nullptr;
     }
-    if (!source) source = Player::instance;
+    if (!source && ShellPlayer::current) source = ShellPlayer::current->PlayerComponent();
     if (!source) {
         engine::Log::Error("LevelUpEffect: no character to show \"" + text + "\" over");
         return nullptr;
@@ -106,7 +111,7 @@ void LevelUpEffect::OnDestroy() {
     if (s.queuedMessages.empty()) return;
     // An effect destroyed outside the frame's destroy pass goes with its scene: nothing more is
     // shown then. Nor over a player who is gone or on his way out.
-    Player* player = Player::instance;
+    engine::Component* player = ShellPlayer::current ? ShellPlayer::current->PlayerComponent() : nullptr;
     if (!object().IsBeingDestroyed() || !player || player->object().IsBeingDestroyed()) {
         engine::Log::Info("LevelUpEffect: " + std::to_string(s.queuedMessages.size()) +
                           " waiting banner(s) dropped: no player to show them over");
@@ -115,5 +120,5 @@ void LevelUpEffect::OnDestroy() {
     }
     std::string next = std::move(s.queuedMessages.front());
     s.queuedMessages.pop_front();
-    Spawn(std::move(next), player);
+    SpawnOver(std::move(next), player);
 }

@@ -22,7 +22,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 
-class Character;
+class Speaker;
 
 class LevelUpEffect : public engine::Component {
 public:
@@ -45,7 +45,7 @@ public:
 
     // Shows the effect with the text over source (the player when empty) and returns it; while an
     // effect plays the text is queued instead and nothing is returned.
-    static LevelUpEffect* Spawn(std::string text, Character* source = nullptr);
+    static LevelUpEffect* Spawn(std::string text, Speaker* source = nullptr);
     // "NEW TECHNIQUE!!", a line break, and the name in upper case with " UNLOCKED".
     static void SkillLearned(const std::string& techniqueName);
     static void PowerUpIncreased();
@@ -61,5 +61,7 @@ public:
     void OnDestroy() override;
 
 private:
+    // Spawn over the character's own component.
+    static LevelUpEffect* SpawnOver(std::string text, engine::Component* source);
     static engine::Routine Play(engine::Ref<LevelUpEffect> self);
 };

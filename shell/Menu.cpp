@@ -1,16 +1,15 @@
 #include "shell/Menu.h"
 
 #include "engine/Object.h"
-#include "fighters/Player.h"
 #include "kit/TapHandler.h"
-#include "social/SocialButton.h"
-#include "world/HealingTank.h"
+#include "shell/ShellPlayer.h"
 
 void Menu::Open() {
     if (TapHandler::instance) TapHandler::instance->ReleaseAllButtons();
-    if (HealingTank::IsDocked()) return;
-    if (Player::instance && Player::instance->isPaused) return;
-    if (SocialButton::IsOpen()) return;
+    if (ShellPlayer::current && ShellPlayer::current->IsPlayerPaused()) return;
+    bool keptShut = false;
+    onOpenAsked(keptShut);
+    if (keptShut) return;
     object().SetActive(true);
 }
 

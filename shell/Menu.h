@@ -3,6 +3,7 @@
 // container, so opening the menu (activating its object) takes the game out of play through the
 // tabs. It opens only when the game can be interrupted. Main thread only.
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "shell/MenuTabs.h"
 
@@ -13,9 +14,13 @@ public:
 
     engine::Ref<MenuTabs> menuTabs;
 
-    // Releases every held on-screen button, then opens the menu unless the player is docked in the
-    // healing tank, paused (also while the menu is open) or in the social screen.
+    // Releases every held on-screen button, then opens the menu unless the player is paused (also
+    // while the menu is open) or a piece holds it shut.
     void Open();
+    // Asked on each Open: a piece above the shell that can keep the game from being interrupted
+    // (the healing tank while the player is docked, the social screen while it is open) listens
+    // and sets the flag to keep the menu shut.
+    static inline engine::Event<bool&> onOpenAsked;
     // Deactivates the menu's object.
     void Close();
     // Closes the menu if it is open; nothing otherwise.

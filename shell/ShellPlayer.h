@@ -32,6 +32,8 @@ public:
     virtual std::string PlayerName() const = 0;
     // In the tap struggle.
     virtual bool IsPlayerStruggling() const = 0;
+    // Held still (a menu, a cutscene): the game cannot be interrupted again meanwhile.
+    virtual bool IsPlayerPaused() const = 0;
     virtual void PlayIdleAnimation() = 0;
     virtual void SetControlScheme(ControlScheme scheme) = 0;
 

@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "shell/Menu.h"
 
 class SocialButton : public engine::Component {
 public:
@@ -16,8 +17,18 @@ public:
     // True when the button exists and its social screen is active.
     static bool IsOpen() { return instance && instance->socialScreen && instance->socialScreen->activeInHierarchy(); }
 
-    void Awake() override { instance = this; }
+    // While the social screen is open the menu stays shut.
+    void Awake() override {
+        instance = this;
+        menuListener_ = Menu::onOpenAsked.Add([](bool& keptShut) {
+            if (IsOpen()) keptShut = true;
+        });
+    }
     void OnDestroy() override {
+        Menu::onOpenAsked.Remove(menuListener_);
         if (instance == this) instance = nullptr;
     }
+
+private:
+    engine::Event<bool&>::Id menuListener_ = 0;
 };

@@ -2,14 +2,14 @@
 
 #include "fighters/Player.h"
 #include "kit/SaveFile.h"
-#include "server/CloudHelper.h"
 
 void GymSensei::FlushLevelUpsEvent() {
     if (levelOnEnteringGym <= 0 || !Player::instance) return;
     const int level = Player::instance->level;
     if (level <= levelOnEnteringGym) return;
-    CloudHelper::OnLevelUp(level - levelOnEnteringGym);
+    const int gained = level - levelOnEnteringGym;
     levelOnEnteringGym = level;
+    onLevelsGained(gained);
 }
 
 void GymSensei::Awake() {

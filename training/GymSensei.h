@@ -11,9 +11,11 @@ public:
     // The player's level when he entered the gym; 0 while he never did.
     int levelOnEnteringGym = 0;
 
-    // When the player gained levels since entering the gym, sends the level-up event with the
+    // When the player gained levels since entering the gym, raises `onLevelsGained` with the
     // levels gained and moves the baseline to the current level; otherwise nothing.
     void FlushLevelUpsEvent();
+    // The levels gained since the last report; the server client sends them as its level-up event.
+    static inline engine::Event<int> onLevelsGained;
 
     // --- Check-in state: rebuilding the gym for the player's lesson.
     int stateUpdates = 0;

@@ -4,50 +4,13 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/Decimal.h"
-#include "fighters/Character.h"
-#include "kit/BigNumber.h"
+#include "fighters/TrainingLesson.h"
 
 class TrainingMethod : public engine::Component {
 public:
-    // The 19 lessons, in the order the server hands them out; stored and sent as the integer.
-    // There is no lesson 0.
-    enum class Mode {
-        BOXING_BAG_1 = 1,
-        RUBBER_BALL = 2,
-        BREAKING_PLANKS_1 = 3,
-        IGNITE_KI = 4,
-        BOXING_BAG_2 = 5,
-        POWERING_UP = 6,
-        WEIGHT_LIFTING_1 = 7,
-        BALANCING_1 = 8,
-        BREAKING_PLANKS_2 = 9,
-        BOXING_BAG_3 = 10,
-        COMPRESS_KI_1 = 11,
-        SLAPPING_WATER = 12,
-        UNDERWATER_1 = 13,
-        BREAKING_METAL_PLANKS = 14,
-        PUNCHING_BOULDERS = 15,
-        NAPPING = 16,
-        PICKING_TOMATOES = 17,
-        BALANCING_2 = 18,
-        SHADOW_TRAINING = 19,
-    };
-
-    // One lesson's numbers, as the server hands them out.
-    struct ModeMeta {
-        BigNumber advanceCost;
-        engine::Decimal startingPowerLevel;
-        engine::Decimal startingPowerLevelMax;
-        engine::Decimal targetPowerLevel;
-        engine::Decimal targetPowerLevelMax;
-        int targetLevel = 0;
-        double expTick = 0;
-        bool finishOnFirstSuccess = false;
-        bool learnSkillOnSuccess = false;
-        Character::Skill skill = Character::Skill::STANDARD_COMBO;
-        int newPowerUpLimitOnSuccess = 0;
-    };
+    // The lessons and their numbers (fighters/TrainingLesson.h: the player carries them).
+    using Mode = TrainingMode;
+    using ModeMeta = TrainingModeMeta;
 
     // The member's name ("BOXING_BAG_1"); the number as text for a value that is no member.
     static std::string ModeName(Mode mode);

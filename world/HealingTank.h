@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Object.h"
+#include "shell/Menu.h"
 
 class HealingTank : public engine::Component {
 public:
@@ -30,8 +31,18 @@ public:
         if (isDocked) lastBroughtAfterDeath = broughtAfterDeath;
     }
 
-    void Awake() override { instance = this; }
+    // While the player is docked the menu stays shut.
+    void Awake() override {
+        instance = this;
+        menuListener_ = Menu::onOpenAsked.Add([](bool& keptShut) {
+            if (IsDocked()) keptShut = true;
+        });
+    }
     void OnDestroy() override {
+        Menu::onOpenAsked.Remove(menuListener_);
         if (instance == this) instance = nullptr;
     }
+
+private:
+    engine::Event<bool&>::Id menuListener_ = 0;
 };

@@ -24,6 +24,7 @@ public:
     bool struggling = true;
     std::string PlayerName() const override { return "Kai"; }
     bool IsPlayerStruggling() const override { return struggling; }
+    bool IsPlayerPaused() const override { return false; }
     void PlayIdleAnimation() override {}
     void SetControlScheme(ControlScheme) override {}
     engine::Component* PlayerComponent() override { return nullptr; }

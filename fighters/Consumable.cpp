@@ -1,4 +1,4 @@
-#include "items/Consumable.h"
+#include "fighters/Consumable.h"
 
 std::string Consumable::TypeName(Type type) {
     switch (type) {
