@@ -48,6 +48,11 @@ Json local_backend::GetZoneDetails(LocalBackend::FunctionContext& context) {
         int allowUpTo = -1;
         if (reached && areaId < reached->area) allowUpTo = area.stageCount - 1;
         if (reached && areaId == reached->area) allowUpTo = reached->stage;
+        // The map shows the first zone's first area from stage 1 on (stage 0 is the prologue):
+        // its button i leads to stage i + 1, so the reached stage is the button before it.
+        if (reached && zoneId == local_backend::FIRST_ZONE && areaId == 0 && areaId == reached->area) {
+            allowUpTo = reached->stage - 1;
+        }
         areas.push_back({{"id", areaId}, {"name", area.name}, {"stageCount", area.stageCount}, {"allowUpTo", allowUpTo}});
     }
     return {{"id", zone.id}, {"name", zone.name}, {"areas", std::move(areas)}};

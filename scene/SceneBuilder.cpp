@@ -20,6 +20,7 @@
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
 #include "scene/StartupPlaces.h"
+#include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
@@ -213,6 +214,7 @@ void BuildCameraAndUI(Scene& scene) {
     Object* worldMap = scene.CreateObject("World map", &ui->transform());
     worldMap->SetActive(false);
     game->worldMap = worldMap;
+    BuildWorldMap(scene, ui, worldMap);
     Object* cutscene = scene.CreateObject("Cutscene text", &ui->transform());
     game->cutsceneText = cutscene->AddComponent<engine::Text>();
     cutscene->SetActive(false);

@@ -375,9 +375,11 @@ TEST_F(LocalBackendTest, ZoneDetailsOfANewPlayerOpenOnlyTheFirstStage) {
     const auto run = Run(backend, "GetZoneDetails", Json{{"zoneId", 1}});
     ASSERT_TRUE(run.result);
     ASSERT_FALSE(run.result->error) << run.result->error->message;
+    // Only stage 0 is open, and the map shows the first area from stage 1 on (button i is stage
+    // i + 1), so no button of it is open yet.
     EXPECT_EQ(platform::JsonText(run.result->functionResult),
               R"({"id":1,"name":"Mash City","areas":[)"
-              R"({"id":0,"name":"Back Alleys","stageCount":6,"allowUpTo":0},)"
+              R"({"id":0,"name":"Back Alleys","stageCount":6,"allowUpTo":-1},)"
               R"({"id":1,"name":"Market Street","stageCount":5,"allowUpTo":-1},)"
               R"({"id":2,"name":"Old Docks","stageCount":5,"allowUpTo":-1}]})");
     // Read back from the wire: counts are unsigned, a closed area's -1 is signed.

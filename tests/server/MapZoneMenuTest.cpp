@@ -392,7 +392,11 @@ TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
     host.RunUntil([&] { return !menu->loadingPanel->activeSelf(); }, 30);
     EXPECT_EQ(menu->zoneName->text, "Mash City");
     ASSERT_FALSE(menu->dataHolder->transform().children().empty());
-    engine::Object& firstButton = menu->dataHolder->transform().GetChild(0)->GetChild(0)->object();
+    engine::Transform& line = *menu->dataHolder->transform().GetChild(0);
+    // Only stage 1 is open: the button for stage 2 must not offer what the server would refuse.
+    line.GetChild(1)->object().GetComponent<engine::Button>()->Click();
+    EXPECT_FALSE(menu->currentlyGoingToStage);
+    engine::Object& firstButton = line.GetChild(0)->object();
     ASSERT_TRUE(firstButton.activeSelf());
     firstButton.GetComponent<engine::Button>()->Click();
     host.RunUntil([&] { return combat->stageSetUps > 0 || alert->IsOpen(); }, 600);

@@ -16,6 +16,7 @@
 #include "engine/UIRect.h"
 #include "kit/TapHandler.h"
 #include "kit/VolumeManager.h"
+#include "platform/CredentialStore.h"
 #include "platform/ExternalLink.h"
 #include "platform/Preferences.h"
 #include "platform/Quit.h"
@@ -277,6 +278,7 @@ TEST_F(SettingsScreenTest, AnsweringNoCancels) {
 
 TEST_F(SettingsScreenTest, AFailedDeletionSaysSoAndKeepsEverythingOnTheDevice) {
     platform::Preferences::Shared().SetString("GUID", "keep-me");
+    ASSERT_TRUE(platform::CredentialStore::Shared().Put(SaveFile::CREDENTIAL_KEY_LEGACY_PASSWORD, "old"));
     ASSERT_TRUE(platform::Preferences::Shared().Save());
     SaveFile::SaveNow();
     ASSERT_TRUE(std::filesystem::exists(saveFile->SAVE_FILE_PATH));
@@ -294,6 +296,7 @@ TEST_F(SettingsScreenTest, AFailedDeletionSaysSoAndKeepsEverythingOnTheDevice) {
     EXPECT_TRUE(std::filesystem::exists(saveFile->SAVE_FILE_PATH));
     EXPECT_EQ(platform::Preferences::Shared().GetString("GUID"), "keep-me");
     EXPECT_EQ(backend->forgetCount(), 0);
+    EXPECT_EQ(platform::CredentialStore::Shared().Get(SaveFile::CREDENTIAL_KEY_LEGACY_PASSWORD), "old");
     EXPECT_TRUE(social->object().activeSelf());
     PressAlertButton();
     EXPECT_FALSE(platform::Quit::WasRequested());
@@ -301,6 +304,7 @@ TEST_F(SettingsScreenTest, AFailedDeletionSaysSoAndKeepsEverythingOnTheDevice) {
 
 TEST_F(SettingsScreenTest, AConfirmedDeletionWipesTheDeviceAndQuitsWhenTold) {
     platform::Preferences::Shared().SetString("GUID", "gone");
+    ASSERT_TRUE(platform::CredentialStore::Shared().Put(SaveFile::CREDENTIAL_KEY_LEGACY_PASSWORD, "old"));
     ASSERT_TRUE(platform::Preferences::Shared().Save());
     SaveFile::SaveNow();
     ASSERT_TRUE(std::filesystem::exists(saveFile->SAVE_FILE_PATH));
@@ -319,6 +323,7 @@ TEST_F(SettingsScreenTest, AConfirmedDeletionWipesTheDeviceAndQuitsWhenTold) {
     EXPECT_FALSE(platform::Preferences::Shared().HasKey("GUID"));
     EXPECT_FALSE(platform::Preferences(folder / "preferences.json").HasKey("GUID")) << "and the file is written";
     EXPECT_EQ(backend->forgetCount(), 1);
+    EXPECT_FALSE(platform::CredentialStore::Shared().Get(SaveFile::CREDENTIAL_KEY_LEGACY_PASSWORD).has_value());
     EXPECT_FALSE(VorrelChatHelper::isConnected);
     EXPECT_EQ(VorrelChatHelper::chatToken, "chat") << "the chat keeps its token";
     EXPECT_FALSE(social->object().activeSelf());

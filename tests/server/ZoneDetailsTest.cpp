@@ -45,7 +45,7 @@ TEST_F(ZoneDetailsLocal, GoesThroughTheQueueToTheLocalBackendAndBack) {
     ASSERT_EQ(zone->areas.size(), 3u);
     EXPECT_EQ(zone->areas[0].name, "Back Alleys");
     EXPECT_EQ(zone->areas[0].stageCount, 6);
-    EXPECT_EQ(zone->areas[0].allowUpTo, 0);
+    EXPECT_EQ(zone->areas[0].allowUpTo, -1) << "the prologue is not on the map, and stage 1 is not open yet";
     EXPECT_EQ(zone->areas[2].allowUpTo, -1);
     EXPECT_FALSE(CloudHelper::IsScriptRunning());
 }

@@ -1,0 +1,9 @@
+#pragma once
+// The world map: one dot per zone and the zone menu the dots open.
+namespace engine {
+class Object;
+class Scene;
+}  // namespace engine
+
+// Adds the dots and the menu's panel under the (hidden) world-map object, and the menu under the UI.
+void BuildWorldMap(engine::Scene& scene, engine::Object* ui, engine::Object* worldMap);

@@ -1,0 +1,52 @@
+// The built scene's world map: a dot per zone, each opening the zone menu, which starts hidden.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/Button.h"
+#include "platform/Analytics.h"
+#include "platform/AnalyticsRecorder.h"
+#include "platform/DataFolder.h"
+#include "scene/SceneBuilder.h"
+#include "server/MapZoneButton.h"
+#include "server/MapZoneMenu.h"
+#include "shell/Game.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+class BuiltWorldMap : public testsupport::SceneTest {
+protected:
+    BuiltWorldMap() {
+        char pattern[] = "/tmp/dojo-map-XXXXXX";
+        dataDir = mkdtemp(pattern);
+        platform::DataFolder::SetOverride(dataDir);
+        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
+        BuildScene(scene);
+    }
+    ~BuiltWorldMap() override {
+        platform::Analytics::SetDefault(nullptr);
+        platform::DataFolder::SetOverride({});
+        std::filesystem::remove_all(dataDir);
+    }
+    std::filesystem::path dataDir;
+};
+
+TEST_F(BuiltWorldMap, EachZoneHasADotThatOpensTheMenu) {
+    RunFrames(2);
+    ASSERT_NE(MapZoneMenu::instance, nullptr);
+    EXPECT_FALSE(MapZoneMenu::instance->IsOpen());
+    Game::instance->worldMap->SetActive(true);
+    const auto dots = Game::instance->worldMap->GetComponentsInChildren<MapZoneButton>();
+    ASSERT_EQ(dots.size(), 6u);
+    for (int zone = 1; zone <= 6; ++zone) EXPECT_EQ(dots[static_cast<std::size_t>(zone - 1)]->zoneId, zone);
+    ASSERT_TRUE(dots[2]->object().GetComponent<engine::Button>()->Click());
+    EXPECT_TRUE(MapZoneMenu::instance->IsOpen());
+    EXPECT_EQ(dots[2]->dotImage->sprite, MapZoneMenu::instance->mapDotActiveImage);
+    MapZoneMenu::instance->Close();
+    EXPECT_FALSE(MapZoneMenu::instance->IsOpen());
+}
+
+}  // namespace
