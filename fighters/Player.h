@@ -171,6 +171,8 @@ public:
     void PausePlayer(bool preserveAnimationState = false) override { Pause(preserveAnimationState); }
     void UnpausePlayer() override { Unpause(); }
     void FacePlayerRight() override { FaceRight(); }
+    void FacePlayerLeft() override { FaceLeft(); }
+    void RefreshPlayerLooks() override { UpdateAnimators(); }
     void PlayPlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) override {
         PlaySound(clip, volume, pitch);
     }
