@@ -15,8 +15,7 @@ set(layers
 # interface of the lower folder; the list only ever shrinks, and anything not on it fails.
 set(known_upward
   "shell/BeachTrainingCameraTracking.h items"
-  "shell/Prefabs.h combat"
-  "shell/Prefabs.h fighters")
+  "shell/Prefabs.h combat")
 
 set(failures "")
 set(seen_upward "")
