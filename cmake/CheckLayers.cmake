@@ -14,10 +14,8 @@ set(layers
 # Includes that still go the wrong way, file by file. Each is to become an event or a small
 # interface of the lower folder; the list only ever shrinks, and anything not on it fails.
 set(known_upward
-  "shell/BeachTrainingCameraTracking.cpp fighters"
   "shell/BeachTrainingCameraTracking.h items"
-  "shell/Prefabs.h combat"
-  "shell/Prefabs.h fighters")
+  "shell/Prefabs.h combat")
 
 set(failures "")
 set(seen_upward "")

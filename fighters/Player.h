@@ -19,44 +19,15 @@
 #include "fighters/RelicBonusData.h"
 #include "fighters/TrainingLesson.h"
 #include "kit/BigNumber.h"
+#include "shell/CollectionType.h"
 #include "shell/ShellPlayer.h"
 
 class Equipment;
 
 class Player : public engine::Singleton<Player, engine::SingletonClaim::ON_WAKE, Character>, public ShellPlayer {
 public:
-    // The collectible sets, stored and sent as their integer values: the clothing sets of the
-    // areas (1 to 7) and the item sets (101 to 121, without gaps).
-    enum class CollectionType {
-        AREA_ALLEYWAY = 1,
-        AREA_SEWERS = 2,
-        AREA_FOREST = 3,
-        AREA_BEACH = 4,
-        AREA_MTCOLDTIMES = 5,
-        AREA_TOMATOFIELDS = 6,
-        AREA_OLDTUNNELS = 7,
-        STAR_WARRIORS = 101,
-        MOON_RELICS = 102,
-        SHADOW_NINJAS = 103,
-        GOTHIC = 104,
-        GUARDIAN_BEASTS = 105,
-        CRYSTAL_KNIGHTS = 106,
-        DEMON_HUNTERS = 107,
-        SOMANAUTICA = 108,
-        FOODS_1 = 109,
-        FOODS_2 = 110,
-        FOODS_3 = 111,
-        DESSERTS = 112,
-        COCKTAILS = 113,
-        EELS = 114,
-        PIES = 115,
-        HATS = 116,
-        IMPROMPTU_HATS = 117,
-        VUROZOD = 118,
-        SHOPKEEPER = 119,
-        WFM = 120,
-        SENSEI = 121,
-    };
+    // The collectible sets (shell/CollectionType.h: the asset registry keys its sprites by them).
+    using CollectionType = ::CollectionType;
     static constexpr int FIRST_ITEM_SET = static_cast<int>(CollectionType::STAR_WARRIORS);
     static constexpr int LAST_ITEM_SET = static_cast<int>(CollectionType::SENSEI);
 
@@ -171,6 +142,8 @@ public:
     void PausePlayer(bool preserveAnimationState = false) override { Pause(preserveAnimationState); }
     void UnpausePlayer() override { Unpause(); }
     void FacePlayerRight() override { FaceRight(); }
+    void FacePlayerLeft() override { FaceLeft(); }
+    void RefreshPlayerLooks() override { UpdateAnimators(); }
     void PlayPlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) override {
         PlaySound(clip, volume, pitch);
     }

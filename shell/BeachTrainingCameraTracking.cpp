@@ -5,8 +5,8 @@
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
-#include "fighters/Player.h"
 #include "shell/Game.h"
+#include "shell/ShellPlayer.h"
 
 void BeachTrainingCameraTracking::Start() {
     if (!Game::instance || !leftEdge || !rightEdge) {
@@ -20,32 +20,34 @@ void BeachTrainingCameraTracking::Start() {
 
 void BeachTrainingCameraTracking::OnEnable() {
     if (Game::instance) Game::instance->DisableParallax();
-    Player* player = Player::instance;
-    if (!player) {
+    ShellPlayer* player = ShellPlayer::current;
+    engine::Component* body = player ? player->PlayerComponent() : nullptr;
+    if (!body) {
         engine::Log::Error("BeachTrainingCameraTracking: no player to put the snorkel on");
         return;
     }
     Equipment::Data data;
     data.type = Equipment::Type::SNORKEL;
     snorkel = Equipment::Create(data);
-    snorkel->transform().SetParent(&player->transform(), false);
+    snorkel->transform().SetParent(&body->transform(), false);
     snorkel->transform().SetLocalPosition(engine::Vec3{});
     snorkel->SetSortOrder(SNORKEL_SORT_ORDER);
     if (bubblesPrefab) {
         if (engine::ParticleSystem* bubbles = bubblesPrefab.Instantiate(scene(), &snorkel->transform())) bubbles->Play();
     }
-    player->UpdateAnimators();
-    player->FaceLeft();
+    player->RefreshPlayerLooks();
+    player->FacePlayerLeft();
 }
 
 void BeachTrainingCameraTracking::Update() {
     Game* game = Game::instance;
     engine::Camera* camera = game ? game->GetMainCamera() : nullptr;
-    if (!camera || !Player::instance) return;
+    engine::Component* body = ShellPlayer::current ? ShellPlayer::current->PlayerComponent() : nullptr;
+    if (!camera || !body) return;
     const float right = game->GetRightEdgeWorldPoint().x;
     engine::Vec3 c = camera->transform().position();
     const float wanted = c.x + idealDistanceBetweenPlayerAndRightEdgeOfCamera -
-                         (right - Player::instance->transform().position().x);
+                         (right - body->transform().position().x);
     // Written out rather than std::clamp: markers closer than a view's width must not be undefined.
     c.x = std::min(std::max(wanted, minX), maxX);
     camera->transform().SetPosition(c);
@@ -58,5 +60,5 @@ void BeachTrainingCameraTracking::OnDisable() {
         scene().Destroy(&snorkel->object());
         snorkel.Reset();
     }
-    if (Player::instance) Player::instance->UpdateAnimators();
+    if (ShellPlayer::current) ShellPlayer::current->RefreshPlayerLooks();
 }

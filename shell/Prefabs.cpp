@@ -60,7 +60,8 @@ void Prefabs::LoadCollectibles() {
     spritesByCollection.clear();
     const std::vector<engine::SpritePtr> sprites = AssetCatalog::LoadAllSprites(COLLECTIBLES_FOLDER);
     for (std::size_t i = 0; i < sprites.size(); ++i) {
-        const auto type = static_cast<Player::CollectionType>(Player::FIRST_ITEM_SET + static_cast<int>(i) / SPRITES_PER_COLLECTION);
+        const auto type = static_cast<CollectionType>(static_cast<int>(CollectionType::STAR_WARRIORS) +
+                                                      static_cast<int>(i) / SPRITES_PER_COLLECTION);
         spritesByCollection[type][i % SPRITES_PER_COLLECTION] = sprites[i];
     }
     Log::Info("Prefabs: Loaded " + std::to_string(sprites.size()) + " Collectibles sprites");

@@ -29,8 +29,9 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TemplateOf.h"
 #include "engine/Text.h"
-#include "fighters/Paperdoll.h"
-#include "fighters/Player.h"
+#include "shell/CollectionType.h"
+
+class Paperdoll;
 
 class Prefabs : public engine::Singleton<Prefabs> {
 public:
@@ -98,7 +99,7 @@ public:
     // The coin templates in the order the bulk load returns them (smallest value first).
     std::vector<engine::TemplateOf<Coin>> moneyPrefabs;
     std::map<std::string, EquipmentPrefabData, std::less<>> equipmentCache;
-    std::map<Player::CollectionType, CollectionSprites> spritesByCollection;
+    std::map<CollectionType, CollectionSprites> spritesByCollection;
     // One inactive instance per enemy type of the current stage, kept under the registry's
     // object; enemies are copied from it and it stays inactive.
     std::map<Enemy::Type, engine::Ref<Enemy>> enemyCache;

@@ -44,6 +44,9 @@ public:
     virtual void PausePlayer(bool preserveAnimationState = false) = 0;
     virtual void UnpausePlayer() = 0;
     virtual void FacePlayerRight() = 0;
+    virtual void FacePlayerLeft() = 0;
+    // Rebuilds his list of animated parts after pieces were hung on him or taken off.
+    virtual void RefreshPlayerLooks() = 0;
     // A sound from the player's own source (clicks of the UI play there, so they follow him).
     virtual void PlayPlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) = 0;
 };

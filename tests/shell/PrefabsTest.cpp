@@ -7,6 +7,7 @@
 #include "combat/CombatTemplates.h"
 #include "combat/Enemy.h"
 #include "engine/AssetCatalog.h"
+#include "fighters/Player.h"
 #include "shell/Prefabs.h"
 #include "tests/support/SceneFixture.h"
 

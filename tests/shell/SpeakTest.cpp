@@ -31,6 +31,8 @@ public:
     void PausePlayer(bool) override {}
     void UnpausePlayer() override {}
     void FacePlayerRight() override {}
+    void FacePlayerLeft() override {}
+    void RefreshPlayerLooks() override {}
     void PlayPlayerSound(const engine::AudioClipPtr&, float, float) override {}
 };
 
