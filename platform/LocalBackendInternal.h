@@ -123,6 +123,17 @@ Json ScribeRelic(LocalBackend::FunctionContext& context);
 Json UpgradeRelic(LocalBackend::FunctionContext& context);
 Json ApplyPurchase(LocalBackend::FunctionContext& context);
 
+// Premium tokens, the catalogs and the purchases from them (LocalBackend_Tokens.cpp).
+Json CollectMorvaneTokens(LocalBackend::FunctionContext& context);
+Json ReceiveAdReward(LocalBackend::FunctionContext& context);
+// The gold of the timed gold reward at the player's stage, as the check-in announces it.
+double GoldAdRewardAmount(SqliteDatabase& store, const std::string& accountId);
+CatalogResult CatalogItems(const std::string& catalogVersion);
+UserInventoryResult Inventory(SqliteDatabase& store, const std::string& accountId);
+// Charged once, at the catalog's price; a wrong price, an unknown item or a short balance is
+// refused (400) and charges nothing.
+PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accountId, const PurchaseItemRequest& request);
+
 // The profile, the news, the leaderboard and the account deletion (LocalBackend_Profile.cpp).
 Json GetChatToken(LocalBackend::FunctionContext& context);
 Json CreateCharacter(LocalBackend::FunctionContext& context);

@@ -188,9 +188,12 @@ struct MetaRules {
     int adRewardsPerDay = 5;
     int minutesBetweenAdRewards = 30;
     int tokensPerAdReward = 5;
-    double goldPerAdReward = 250;
-    // The seconds a timed bonus reward (experience up, stamina, neuro pill) runs.
+    // (A gold reward gives the stage's gold offer, as the check-in announces it.)
+    // The seconds a timed bonus reward (experience up, stamina, neuro pill) adds to its buff.
     double adBonusSeconds = 1800;
+    // What one token purchase may carry in custom tags.
+    std::size_t maxCustomTags = 10;
+    std::size_t maxCustomTagLength = 100;
 
     // ----- catalogs -----
     std::array<CatalogEntry, 8> catalog = {{

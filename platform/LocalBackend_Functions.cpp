@@ -42,6 +42,9 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"ScribeRelic", ScribeRelic},
         {"UpgradeRelic", UpgradeRelic},
         {"ApplyPurchase", ApplyPurchase},
+        // Premium tokens
+        {"CollectMorvaneTokens", CollectMorvaneTokens},
+        {"ReceiveAdReward", ReceiveAdReward},
         // The profile and the account
         {"GetChatToken", GetChatToken},
         {"CreateCharacter", CreateCharacter},

@@ -11,7 +11,6 @@
 namespace {
 
 const std::set<std::string> NOT_BUILT_YET = {
-    "CollectMorvaneTokens", "ReceiveAdReward",
     "Prestige", "PowerNap", "Shadowbox",
 };
 
