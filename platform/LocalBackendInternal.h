@@ -98,6 +98,8 @@ Json AddPlayerExperience(LocalBackend::FunctionContext& context);
 Json UpdateSenseiState(LocalBackend::FunctionContext& context);
 Json CompleteTraining(LocalBackend::FunctionContext& context);
 Json UpgradeGym(LocalBackend::FunctionContext& context);
+// The numbers of a lesson (a training mode) as the client reads them ("gymMeta").
+Json GymMetaJson(int mode);
 
 // The stage shop, consumables and secret collectibles (LocalBackend_Shop.cpp).
 Json GetShop(LocalBackend::FunctionContext& context);
@@ -133,6 +135,13 @@ UserInventoryResult Inventory(SqliteDatabase& store, const std::string& accountI
 // Charged once, at the catalog's price; a wrong price, an unknown item or a short balance is
 // refused (400) and charges nothing.
 PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accountId, const PurchaseItemRequest& request);
+
+// Meditation, power naps and shadowboxing (LocalBackend_Rest.cpp).
+Json Prestige(LocalBackend::FunctionContext& context);
+Json PowerNap(LocalBackend::FunctionContext& context);
+Json Shadowbox(LocalBackend::FunctionContext& context);
+// Seconds until the player's next power nap is allowed (0: now).
+double SecondsUntilPowerNap(SqliteDatabase& store, const std::string& accountId);
 
 // The profile, the news, the leaderboard and the account deletion (LocalBackend_Profile.cpp).
 Json GetChatToken(LocalBackend::FunctionContext& context);

@@ -88,7 +88,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     reply["morvaneTokenAdRewardsRemaining"] = meta.adRewardsRemaining;
     reply["serverTime"] = now;
     reply["secondsUntilNextMtDrop"] = static_cast<int>(std::max<std::int64_t>(0, meta.nextDropAllowedMs - now) / 1000);
-    reply["secondsUntilPowerNap"] = 0.0;
+    reply["secondsUntilPowerNap"] = local_backend::SecondsUntilPowerNap(store, account);
     reply["idealNextZoneId"] = zone;
     reply["idealNextAreaId"] = area;
     reply["idealNextStageId"] = stage;

@@ -45,6 +45,10 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         // Premium tokens
         {"CollectMorvaneTokens", CollectMorvaneTokens},
         {"ReceiveAdReward", ReceiveAdReward},
+        // Meditation, power naps and shadowboxing
+        {"Prestige", Prestige},
+        {"PowerNap", PowerNap},
+        {"Shadowbox", Shadowbox},
         // The profile and the account
         {"GetChatToken", GetChatToken},
         {"CreateCharacter", CreateCharacter},

@@ -727,6 +727,26 @@ public:
     // True when the failure cannot have applied the purchase, so sending it again is safe.
     static bool PurchaseFailureNotApplied(const platform::BackendError& error);
 
+    // ===== Meditation, power naps and shadowboxing ==============================================
+    // Every failure of these calls reaches onError (may be empty); nothing is retried.
+
+    // Meditation: the server starts the player's run over. From sending until the reply has been
+    // applied the experience buffer is emptied and not sent, so nothing of the ending run goes
+    // out; the reply is read whole, then replaces the level state, gold, wisdom, bonuses, lesson,
+    // stage and story, refills the player, resets the per-run timers and dialogue positions, and
+    // runs `then`; then the buffer starts over. A failed meditation changes nothing on the player
+    // and starts the experience synchronisation again.
+    static void Prestige(Callback then, Callback onError);
+    // The analytics event of a meditation, with the prestiges before it.
+    static void OnMeditate();
+    // A short rest: the server answers the player's invigoration, the naps taken and the wait to
+    // the next nap.
+    static void PowerNap(Callback then, Callback onError);
+    // Reports a completed set of shadowboxing combos; levels the server adds to the second track
+    // raise the power by the same amount as the base (a power-up keeps its margin). `then` gets
+    // the levels added and the combos the next report needs.
+    static void Shadowbox(std::function<void(int levelsAdded, int combosRequired)> then, Callback onError);
+
 private:
     struct InFlight;
 

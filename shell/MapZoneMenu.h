@@ -13,4 +13,7 @@ public:
     std::vector<int> clearedZones;
     // Forgets one zone, so it is fetched again when it next opens.
     void ClearCacheForZone(int zoneId) { clearedZones.push_back(zoneId); }
+    // --- Meditation: forgets every zone (the menu's cache comes with the menu).
+    int allZonesCleared = 0;
+    void ClearAllZoneCache() { ++allZonesCleared; }
 };

@@ -11,7 +11,6 @@
 namespace {
 
 const std::set<std::string> NOT_BUILT_YET = {
-    "Prestige", "PowerNap", "Shadowbox",
 };
 
 TEST(LocalBackendFunctions, AreTheFunctionsTheClientCallsSaveTheOnesNotBuiltYet) {
