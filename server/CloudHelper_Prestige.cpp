@@ -174,10 +174,14 @@ void CloudHelper::Prestige(Callback then, Callback onError) {
         [then = std::move(then)](const PrestigeReply& reply) {
             // However applying ends, the synchronisation comes back.
             struct Resume {
-                ~Resume() { ResumeExpSync(true); }
+                bool done = false;
+                ~Resume() {
+                    if (!done) ResumeExpSync(true);
+                }
             } resume;
             ApplyPrestige(reply);
             if (then) then();
+            resume.done = true;
             ResumeExpSync(true);
             ShopList::RefreshShopOnNextOpen();
             if (AchievementHelper::instance) AchievementHelper::instance->OnMeditate();

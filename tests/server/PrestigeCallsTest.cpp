@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 #include "combat/CombatScreen.h"
 #include "engine/Time.h"
@@ -193,6 +194,17 @@ TEST_F(PrestigeCallsTest, AFailedMeditationChangesNothingAndStartsTheSynchronisa
         EXPECT_EQ(combat->zoneNumber, 0);
         EXPECT_EQ(player->xpUpEndTime, 50);
     }
+}
+
+TEST_F(PrestigeCallsTest, AMeditationWhoseCallerFailsStillStartsTheSynchronisationAgain) {
+    StartRun();
+    backend->Answer("Prestige", ScriptedBackend::Reply(PrestigeReply()));
+    int errors = 0;
+    CloudHelper::Prestige([] { throw std::runtime_error("the rug broke"); }, [&] { ++errors; });
+    RunFrames(3);
+    EXPECT_EQ(errors, 0) << "the server kept the meditation";
+    EXPECT_EQ(player->level, 7);
+    EXPECT_TRUE(antiCheat->enabled());
 }
 
 TEST_F(PrestigeCallsTest, APowerNapSendsTheShareOfStaminaAndKiAndTakesTheServersFigures) {
