@@ -291,6 +291,16 @@ public:
     float kiBonusPercent = 0;
     void SetVitalBonuses(float healthPercent, float kiPercent);
 
+    // --- Shadowboxing: combos performed towards the next report, and how many it needs.
+    static constexpr int SHADOWBOX_COMBOS_REQUIRED = 12;
+    int shadowboxCombosPerformed = 0;
+    int shadowboxCombosRequired = SHADOWBOX_COMBOS_REQUIRED;
+    // Starts the count over (a meditation does).
+    void ResetShadowboxing() {
+        shadowboxCombosPerformed = 0;
+        shadowboxCombosRequired = SHADOWBOX_COMBOS_REQUIRED;
+    }
+
     void Awake() override;
     void OnDestroy() override;
 

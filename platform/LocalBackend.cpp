@@ -182,14 +182,6 @@ void LocalBackend::Answer(std::function<Result()> work, OnSuccess<Result> onSucc
     });
 }
 
-template <typename Result>
-void LocalBackend::NotOffered(const char* operation, OnFailure onFailure) {
-    const std::string name = operation;
-    Answer<Result>([name]() -> Result {
-        Fail(501, "Not Implemented", BackendError::Code::SERVICE_UNAVAILABLE, name + " is not offered by the local backend");
-    }, {}, std::move(onFailure));
-}
-
 const std::string& LocalBackend::RequireSession() const {
     if (!session_) Fail(401, "Unauthorized", BackendError::Code::NOT_AUTHENTICATED, "no player is logged in");
     RefuseVisitorAndBanned(*session_);
@@ -364,7 +356,7 @@ ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const s
     return result;
 }
 
-// ----- not offered yet -----
+// ----- the other operations -----
 
 // The account operations' work is in LocalBackendAccounts.cpp.
 void LocalBackend::LoginWithEmail(const LoginWithEmailRequest& request, OnSuccess<LoginResult> onSuccess,
@@ -385,14 +377,22 @@ void LocalBackend::SendAccountRecoveryEmail(const SendAccountRecoveryEmailReques
     Answer<NoResult>([this, request] { return SendAccountRecoveryEmailWork(request); }, std::move(onSuccess),
                      std::move(onFailure));
 }
-void LocalBackend::GetCatalogItems(const GetCatalogItemsRequest&, OnSuccess<CatalogResult>, OnFailure onFailure) {
-    NotOffered<CatalogResult>("GetCatalogItems", std::move(onFailure));
+// The catalogs, the balance and the purchases: their work is in LocalBackend_Tokens.cpp.
+void LocalBackend::GetCatalogItems(const GetCatalogItemsRequest& request, OnSuccess<CatalogResult> onSuccess,
+                                   OnFailure onFailure) {
+    Answer<CatalogResult>([this, request] {
+        RequireSession();
+        return local_backend::CatalogItems(request.catalogVersion);
+    }, std::move(onSuccess), std::move(onFailure));
 }
-void LocalBackend::GetUserInventory(OnSuccess<UserInventoryResult>, OnFailure onFailure) {
-    NotOffered<UserInventoryResult>("GetUserInventory", std::move(onFailure));
+void LocalBackend::GetUserInventory(OnSuccess<UserInventoryResult> onSuccess, OnFailure onFailure) {
+    Answer<UserInventoryResult>([this] { return local_backend::Inventory(*db_, RequireSession()); }, std::move(onSuccess),
+                                std::move(onFailure));
 }
-void LocalBackend::PurchaseItem(const PurchaseItemRequest&, OnSuccess<PurchaseItemResult>, OnFailure onFailure) {
-    NotOffered<PurchaseItemResult>("PurchaseItem", std::move(onFailure));
+void LocalBackend::PurchaseItem(const PurchaseItemRequest& request, OnSuccess<PurchaseItemResult> onSuccess,
+                                OnFailure onFailure) {
+    Answer<PurchaseItemResult>([this, request] { return local_backend::PurchaseItem(*db_, RequireSession(), request); },
+                               std::move(onSuccess), std::move(onFailure));
 }
 // The profile's operations' work is in LocalBackend_Profile.cpp.
 void LocalBackend::GetTitleNews(OnSuccess<TitleNewsResult> onSuccess, OnFailure onFailure) {

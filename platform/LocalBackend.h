@@ -180,8 +180,6 @@ private:
     // frame, on the main thread.
     template <typename Result>
     void Answer(std::function<Result()> work, OnSuccess<Result> onSuccess, OnFailure onFailure);
-    template <typename Result>
-    void NotOffered(const char* operation, OnFailure onFailure);
 
     // Only the backend's thread touches these.
     std::unique_ptr<SqliteDatabase> db_;

@@ -98,6 +98,8 @@ Json AddPlayerExperience(LocalBackend::FunctionContext& context);
 Json UpdateSenseiState(LocalBackend::FunctionContext& context);
 Json CompleteTraining(LocalBackend::FunctionContext& context);
 Json UpgradeGym(LocalBackend::FunctionContext& context);
+// The numbers of a lesson (a training mode) as the client reads them ("gymMeta").
+Json GymMetaJson(int mode);
 
 // The stage shop, consumables and secret collectibles (LocalBackend_Shop.cpp).
 Json GetShop(LocalBackend::FunctionContext& context);
@@ -122,6 +124,24 @@ Json RelicReflection(LocalBackend::FunctionContext& context);
 Json ScribeRelic(LocalBackend::FunctionContext& context);
 Json UpgradeRelic(LocalBackend::FunctionContext& context);
 Json ApplyPurchase(LocalBackend::FunctionContext& context);
+
+// Premium tokens, the catalogs and the purchases from them (LocalBackend_Tokens.cpp).
+Json CollectMorvaneTokens(LocalBackend::FunctionContext& context);
+Json ReceiveAdReward(LocalBackend::FunctionContext& context);
+// The gold of the timed gold reward at the player's stage, as the check-in announces it.
+double GoldAdRewardAmount(SqliteDatabase& store, const std::string& accountId);
+CatalogResult CatalogItems(const std::string& catalogVersion);
+UserInventoryResult Inventory(SqliteDatabase& store, const std::string& accountId);
+// Charged once, at the catalog's price; a wrong price, an unknown item or a short balance is
+// refused (400) and charges nothing.
+PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accountId, const PurchaseItemRequest& request);
+
+// Meditation, power naps and shadowboxing (LocalBackend_Rest.cpp).
+Json Prestige(LocalBackend::FunctionContext& context);
+Json PowerNap(LocalBackend::FunctionContext& context);
+Json Shadowbox(LocalBackend::FunctionContext& context);
+// Seconds until the player's next power nap is allowed (0: now).
+double SecondsUntilPowerNap(SqliteDatabase& store, const std::string& accountId);
 
 // The profile, the news, the leaderboard and the account deletion (LocalBackend_Profile.cpp).
 Json GetChatToken(LocalBackend::FunctionContext& context);

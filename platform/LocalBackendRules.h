@@ -188,9 +188,12 @@ struct MetaRules {
     int adRewardsPerDay = 5;
     int minutesBetweenAdRewards = 30;
     int tokensPerAdReward = 5;
-    double goldPerAdReward = 250;
-    // The seconds a timed bonus reward (experience up, stamina, neuro pill) runs.
+    // (A gold reward gives the stage's gold offer, as the check-in announces it.)
+    // The seconds a timed bonus reward (experience up, stamina, neuro pill) adds to its buff.
     double adBonusSeconds = 1800;
+    // What one token purchase may carry in custom tags.
+    std::size_t maxCustomTags = 10;
+    std::size_t maxCustomTagLength = 100;
 
     // ----- catalogs -----
     std::array<CatalogEntry, 8> catalog = {{
@@ -265,5 +268,27 @@ struct MetaRules {
 };
 
 inline constexpr MetaRules META_RULES{};
+
+// ----- meditation, power naps and shadowboxing -----
+
+struct RestRules {
+    // A meditation needs this level; it turns the run's unrealised wisdom into nuggets of wisdom
+    // at this rate, and the player starts again from the starting level, gold, lesson and stage.
+    int minLevelToMeditate = 5;
+    double nuggetsPerWisdom = 1;
+    // A power nap is allowed this long after the last; each raises the invigoration by one, up
+    // to maxInvigoration.
+    int secondsBetweenNaps = 600;
+    int maxInvigoration = 10;
+    // Shadowboxing: a report adds one level to the second track (and one level's base power)
+    // when at least secondsBetweenShadowboxes have passed since the last; the next report needs
+    // combosPerShadowbox more combos each time, up to maxCombosRequired.
+    int secondsBetweenShadowboxes = 30;
+    int firstCombosRequired = 12;
+    int combosPerShadowbox = 4;
+    int maxCombosRequired = 60;
+};
+
+inline constexpr RestRules REST_RULES{};
 
 }  // namespace platform::local_backend

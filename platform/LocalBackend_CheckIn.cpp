@@ -6,6 +6,7 @@
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 
@@ -77,20 +78,25 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
 
     const int zone = progress.currentZone, area = progress.currentArea, stage = progress.currentStage;
     const Json stageRecord = StageRecordJson(zone, area, stage);
+    // The day's token counts start over with the first call of the day.
+    local_backend::MetaRow meta = local_backend::LoadMeta(store, account);
+    local_backend::SaveMeta(store, account, meta);
     Json reply = Json::object();
-    reply["morvaneTokens"] = 0;
+    reply["morvaneTokens"] = meta.morvaneTokens;
     reply["loginReward"] = loginReward;
-    reply["morvaneTokenDropsRemaining"] = 0;
-    reply["morvaneTokenAdRewardsRemaining"] = 0;
+    reply["morvaneTokenDropsRemaining"] = meta.tokenDropsRemaining;
+    reply["morvaneTokenAdRewardsRemaining"] = meta.adRewardsRemaining;
     reply["serverTime"] = now;
-    reply["secondsUntilNextMtDrop"] = 0;
-    reply["secondsUntilPowerNap"] = 0.0;
+    reply["secondsUntilNextMtDrop"] = static_cast<int>(std::max<std::int64_t>(0, meta.nextDropAllowedMs - now) / 1000);
+    reply["secondsUntilPowerNap"] = local_backend::SecondsUntilPowerNap(store, account);
     reply["idealNextZoneId"] = zone;
     reply["idealNextAreaId"] = area;
     reply["idealNextStageId"] = stage;
     reply["adjustedGearGoldBonusForStage"] = 0.0;
-    reply["goldAdRewardAmount"] = stageRecord["goldLevel"].get<double>() * WORLD_RULES.enemiesPerStage;
-    reply["purchaseCosts"] = {{"overcharge", 0}, {"relicSlot", 0}, {"salvageRelic", 0}};
+    reply["goldAdRewardAmount"] = local_backend::GoldAdRewardAmount(store, account);
+    reply["purchaseCosts"] = {{"overcharge", local_backend::META_RULES.overchargeCost},
+                              {"relicSlot", local_backend::NextSlotCost(meta)},
+                              {"salvageRelic", local_backend::META_RULES.salvageCost}};
     reply["playerData"] = PlayerRecordJson(store, account);
     reply["gymMeta"] = {{"advanceCost", 0.0},
                         {"startingPowerLevel", RULES.startingBasePower},

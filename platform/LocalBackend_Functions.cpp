@@ -42,6 +42,13 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         {"ScribeRelic", ScribeRelic},
         {"UpgradeRelic", UpgradeRelic},
         {"ApplyPurchase", ApplyPurchase},
+        // Premium tokens
+        {"CollectMorvaneTokens", CollectMorvaneTokens},
+        {"ReceiveAdReward", ReceiveAdReward},
+        // Meditation, power naps and shadowboxing
+        {"Prestige", Prestige},
+        {"PowerNap", PowerNap},
+        {"Shadowbox", Shadowbox},
         // The profile and the account
         {"GetChatToken", GetChatToken},
         {"CreateCharacter", CreateCharacter},

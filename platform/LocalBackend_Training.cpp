@@ -26,7 +26,8 @@ double LessonCost(int mode) {
     return std::round(PROGRESS_RULES.lessonBaseCost * std::pow(PROGRESS_RULES.lessonCostGrowth, mode - 1));
 }
 
-// The lesson's numbers as the client reads them ("gymMeta").
+}  // namespace
+
 Json GymMetaJson(int mode) {
     const LessonRule& lesson = Lesson(mode);
     const double startPower = LevelMetaJson(std::max(lesson.successLevel - 1, 1))["basePower"].get<double>();
@@ -43,8 +44,6 @@ Json GymMetaJson(int mode) {
             {"newPowerUpLimitOnSuccess", lesson.powerUpLimit},
             {"skill", lesson.skill ? Json(lesson.skill) : Json(nullptr)}};
 }
-
-}  // namespace
 
 Json UpdateSenseiState(LocalBackend::FunctionContext& context) {
     const auto state = context.IntParameter("newState", 0, SENSEI_STATES - 1);

@@ -34,6 +34,13 @@ public:
     int itemsLooted = 0;
     void OnItemLooted() { ++itemsLooted; }
 
+    // --- Meditation: the shopkeeper mark and the meditation ladder come with the achievements;
+    // until then each call is counted.
+    int shopkeeperDialogueResets = 0;
+    int meditations = 0;
+    void OnShopkeeperDialogueReset() { ++shopkeeperDialogueResets; }
+    void OnMeditate() { ++meditations; }
+
     // Opening the world map counts towards escaping the city.
     void Awake() override;
     void OnDestroy() override;

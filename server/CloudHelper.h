@@ -34,6 +34,7 @@
 #include "combat/CombatScreen.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
+#include "progression/AdHolder.h"
 #include "progression/OfflineProgress.h"
 #include "items/Consumable.h"
 #include "items/Equipment.h"
@@ -663,6 +664,88 @@ public:
                               std::function<void(const platform::Json& metadata)> then, Callback onError);
     // The player's scroll bonuses become these (maximum health and ki follow).
     static void ApplyBonusData(const RelicBonusData& bonusData);
+
+    // ===== Premium tokens and catalogs ===========================================================
+    // Two queued calls move tokens; the catalog, balance and purchase operations go to the backend
+    // client directly. Every token figure read is range-checked: one outside a 32-bit balance
+    // fails the read.
+
+    // Confirms a token drop the player picked up (the caller has counted it already); the reply's
+    // balance, drops left and wait for the next drop replace the player's.
+    static void CollectMorvaneTokens();
+    // Claims a timed bonus reward; `then` gets whether the server granted it and the minutes to
+    // the next offer. onError (may be empty) runs on any failure, so the offer can stop waiting.
+    static void ReceiveAdReward(AdHolder::Reward reward, std::function<void(bool success, int minutesBeforeNextAdReward)> then,
+                                Callback onError = {});
+
+    // The premium store's catalog. Errors are logged and `then` does not run.
+    static void LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then);
+    // The "Unlisted" catalog as prices by item id, kept for UNLISTED_CATALOG_CACHE_SECONDS of real
+    // time: served from the cache at once (before returning) while it holds items and is fresh,
+    // else fetched. Every `then` gets the one cache map. A fetch error is logged, `then` does not
+    // run and the cache stays as it was; an item without an "MT" price or with an id seen before
+    // ends the rebuild there (the items before it stay) and `then` does not run.
+    static constexpr double UNLISTED_CATALOG_CACHE_SECONDS = 14400;
+    using UnlistedCatalog = std::map<std::string, IAPItem>;
+    static inline UnlistedCatalog unlistedIapItemCache;
+    static void LoadUnlistedCatalog(std::function<void(const UnlistedCatalog&)> then, bool forceRefetch);
+    // The bare fetch of the "Unlisted" catalog.
+    static void LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then);
+    // The player's backend inventory (the currency balances). Errors are logged.
+    static void GetInventory(std::function<void(const platform::UserInventoryResult&)> then);
+    // Reads the server's "MT" balance into the player, then runs `then` (may be empty) with it. A
+    // balance that is missing or negative is logged and changes nothing.
+    static void RefreshPlayerMorvaneTokens(std::function<void(int balance)> then = {});
+
+    // Buys a catalog item with tokens: the price comes off the balance at once and the purchase
+    // is sent. Applied: `then` gets the result and the balance is read from the server. Failed:
+    // the price goes back. A failure known not to have reached the purchase (the request never
+    // started, or the backend refused it) is tried again PURCHASE_RETRY_SECONDS of game time later
+    // while retries remain; any other failure (a server error, a lost connection) may have been
+    // applied, so it is not sent again. Once no retry follows, onError (may be empty) runs, the
+    // player is told, and the balance is read from the server, which settles what was charged.
+    static constexpr int PURCHASE_RETRIES = 3;
+    static constexpr float PURCHASE_RETRY_SECONDS = 0.5f;
+    using CustomTags = std::map<std::string, std::string>;
+    static void PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
+                                   std::function<void(const platform::PurchaseItemResult&)> then, Callback onError);
+    static void PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
+                                   std::function<void(const platform::PurchaseItemResult&)> then, Callback onError,
+                                   const std::string& catalogVersion, int retriesRemaining);
+    static void PurchaseUnlistedItemWithMT(const IAPItem& item, const CustomTags& metadata,
+                                           std::function<void(const platform::PurchaseItemResult&)> then,
+                                           Callback onError);
+    // A price beyond a 32-bit balance is refused at once through onError.
+    static void PurchaseUnlistedItemWithMT(const std::string& itemId, unsigned expectedPrice, const CustomTags& metadata,
+                                           std::function<void(const platform::PurchaseItemResult&)> then,
+                                           Callback onError);
+    static inline const std::string PURCHASE_FAILED_MESSAGE =
+        "Unable to apply purchase. Your Morvane Tokens have been returned. Please check your Internet and try again.";
+    static inline const std::string PURCHASE_UNCONFIRMED_MESSAGE =
+        "Unable to confirm your purchase. Your Morvane Token balance has been checked with the server. Please check "
+        "your Internet and try again.";
+    // True when the failure cannot have applied the purchase, so sending it again is safe.
+    static bool PurchaseFailureNotApplied(const platform::BackendError& error);
+
+    // ===== Meditation, power naps and shadowboxing ==============================================
+    // Every failure of these calls reaches onError (may be empty); nothing is retried.
+
+    // Meditation: the server starts the player's run over. From sending until the reply has been
+    // applied the experience buffer is emptied and not sent, so nothing of the ending run goes
+    // out; the reply is read whole, then replaces the level state, gold, wisdom, bonuses, lesson,
+    // stage and story, refills the player, resets the per-run timers and dialogue positions, and
+    // runs `then`; then the buffer starts over. A failed meditation changes nothing on the player
+    // and starts the experience synchronisation again.
+    static void Prestige(Callback then, Callback onError);
+    // The analytics event of a meditation, with the prestiges before it.
+    static void OnMeditate();
+    // A short rest: the server answers the player's invigoration, the naps taken and the wait to
+    // the next nap.
+    static void PowerNap(Callback then, Callback onError);
+    // Reports a completed set of shadowboxing combos; levels the server adds to the second track
+    // raise the power by the same amount as the base (a power-up keeps its margin). `then` gets
+    // the levels added and the combos the next report needs.
+    static void Shadowbox(std::function<void(int levelsAdded, int combosRequired)> then, Callback onError);
 
 private:
     struct InFlight;

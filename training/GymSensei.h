@@ -22,6 +22,14 @@ public:
     // Rebuilds the gym for the current lesson. The training code fills this in.
     void UpdateState() { ++stateUpdates; }
 
+    // --- Meditation: which line of each kind he says next; a meditation starts them all over.
+    int genericGreetingIndex = 0;
+    int genericSuccessIndex = 0;
+    int specificSuccessIndex = 0;
+    int genericMasteryIndex = 0;
+    int genericFailureIndex = 0;
+    int specificFailureIndex = 0;
+
     // Pausing the app or losing focus reports the levels gained so far.
     void Awake() override;
     void OnDestroy() override;

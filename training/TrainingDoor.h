@@ -8,4 +8,6 @@ public:
     static inline bool isPlayerInTrainingRoom = false;
     // Runs once when the player next leaves the gym; may be empty.
     static inline std::function<void()> doOnNextExit;
+    // --- Power naps: the real time since start-up at which the player last left the gym.
+    static inline float lastLeaveGymTime = 0;
 };

@@ -22,6 +22,10 @@ public:
     int state = 0;
     int loads = 0;
 
+    // --- Meditation: the next gossip line and tip; a meditation starts them over.
+    int gossipIndex = 0;
+    int tipIndex = 0;
+
     // Stores the state and places or hides him for it. Nothing without a hall sensei.
     static void LoadState(int senseiState);
 };

@@ -11,8 +11,6 @@
 namespace {
 
 const std::set<std::string> NOT_BUILT_YET = {
-    "CollectMorvaneTokens", "ReceiveAdReward",
-    "Prestige", "PowerNap", "Shadowbox",
 };
 
 TEST(LocalBackendFunctions, AreTheFunctionsTheClientCallsSaveTheOnesNotBuiltYet) {

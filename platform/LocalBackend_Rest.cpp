@@ -1,0 +1,136 @@
+// The meditation rug on the server's side: a meditation starts the run over and keeps what lasts
+// (the nuggets the run's wisdom turns into, the prestige count, the account's records); a power
+// nap raises the invigoration once its wait has passed; a shadowboxing report adds a level to the
+// second track once its wait has passed.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/LocalBackend.h"
+#include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/LocalBackendRules.h"
+
+namespace platform::local_backend {
+namespace {
+
+using BadRequest = LocalBackend::BadRequest;
+
+// The record keys a meditation keeps from the ending run; every other key of the growth record
+// starts over.
+constexpr const char* KEPT_ON_MEDITATION[] = {"expBooksBought", "wisBooksBought", "collections", "flags",
+                                              "collectionBoostEndTime", "lastPowerNapTime"};
+
+std::int64_t HiddenMs(const GrowthRow& growth, const char* key) {
+    return growth.hidden.value(key, std::int64_t{0});
+}
+
+}  // namespace
+
+double SecondsUntilPowerNap(SqliteDatabase& store, const std::string& accountId) {
+    const std::int64_t next = HiddenMs(LoadGrowth(store, accountId), "nextPowerNapMs");
+    return static_cast<double>(std::max<std::int64_t>(0, next - ServerNowMs())) / 1000;
+}
+
+Json Prestige(LocalBackend::FunctionContext& context) {
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    const Json before = PlayerRecordJson(store, account);
+    if (before.value("level", 0) < REST_RULES.minLevelToMeditate) {
+        throw BadRequest("Prestige: a meditation needs level " + std::to_string(REST_RULES.minLevelToMeditate));
+    }
+
+    // What lasts: the run's unrealised wisdom becomes nuggets.
+    MetaRow meta = LoadMeta(store, account);
+    meta.nuggets += before.value("wisdom", 0.0) * REST_RULES.nuggetsPerWisdom;
+    meta.wisdom = 0;
+    SaveMeta(store, account, meta);
+
+    GrowthRow old = LoadGrowth(store, account);
+    store.Prepare("DELETE FROM player_growth WHERE account_id = ?1").Bind(1, account).Step();
+    GrowthRow fresh = LoadGrowth(store, account);
+    for (const char* key : KEPT_ON_MEDITATION) {
+        if (old.record.contains(key)) fresh.record[key] = old.record[key];
+    }
+    fresh.record["prestiges"] = old.record.value("prestiges", 0) + 1;
+    fresh.record["prestigesOld"] = old.record.value("prestigesOld", 0);
+    fresh.record["powerNaps"] = 0;
+    fresh.record["invigoration"] = 0;
+    fresh.hidden["storyState"] = old.hidden.value("storyState", 0);
+    fresh.hidden["secretsFound"] = old.hidden.value("secretsFound", Json::array());
+    fresh.hidden["autoTapperEndMs"] = old.hidden.value("autoTapperEndMs", std::int64_t{0});
+    SaveGrowth(store, account, fresh);
+
+    PlayerRow player = LoadPlayer(store, account);
+    player.gold = RULES.startingGold;
+    SavePlayer(store, account, player);
+    ProgressRow progress = LoadProgress(store, account);
+    progress.currentZone = RULES.startingZone;
+    progress.currentArea = 0;
+    progress.currentStage = 0;
+    progress.killsOnStage = 0;
+    progress.wisdom = 0;
+    SaveProgress(store, account, progress);
+
+    const Json stage = StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage);
+    return {{"idealNextZoneId", progress.currentZone},
+            {"idealNextAreaId", progress.currentArea},
+            {"idealNextStageId", progress.currentStage},
+            {"adjustedGearGoldBonusForStage", 0.0},
+            {"goldAdRewardAmount", GoldAdRewardAmount(store, account)},
+            {"playerData", PlayerRecordJson(store, account)},
+            {"relicBonusData", BonusDataJson(meta)},
+            {"gymMeta", GymMetaJson(fresh.record.value("trainingMode", RULES.startingTrainingMode))},
+            {"currentStage", stage},
+            {"storyState", progress.storyState}};
+}
+
+Json PowerNap(LocalBackend::FunctionContext& context) {
+    context.NumberParameter("staminaPercent", 0, 100);
+    context.NumberParameter("kiPercent", 0, 100);
+    context.NumberParameter("secondsSinceLeavingGym", -1e9, 1e12);
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    const std::int64_t now = ServerNowMs();
+    GrowthRow growth = LoadGrowth(store, account);
+    if (now < HiddenMs(growth, "nextPowerNapMs")) throw BadRequest("PowerNap: the next nap is not due yet");
+    Json& r = growth.record;
+    r["invigoration"] = std::min(r.value("invigoration", 0) + 1, REST_RULES.maxInvigoration);
+    r["powerNaps"] = r.value("powerNaps", 0) + 1;
+    r["lastPowerNapTime"] = static_cast<double>(now);
+    growth.hidden["nextPowerNapMs"] = now + REST_RULES.secondsBetweenNaps * std::int64_t{1000};
+    SaveGrowth(store, account, growth);
+    return {{"invigoration", r["invigoration"]},
+            {"powerNaps", r["powerNaps"]},
+            {"secondsUntilPowerNap", static_cast<double>(REST_RULES.secondsBetweenNaps)}};
+}
+
+// A report within the wait adds nothing and asks for the same combos again.
+Json Shadowbox(LocalBackend::FunctionContext& context) {
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    const std::int64_t now = ServerNowMs();
+    GrowthRow growth = LoadGrowth(store, account);
+    int required = growth.hidden.value("combosRequired", REST_RULES.firstCombosRequired);
+    int levelsAdded = 0;
+    if (now >= HiddenMs(growth, "nextShadowboxMs")) {
+        Json& r = growth.record;
+        Json& revivance = r["revivance"];
+        revivance["bonus"] = revivance.value("bonus", 0) + 1;
+        revivance["meta"] = LevelMetaJson(r.value("level", RULES.startingLevel) + revivance["bonus"].get<int>());
+        const double power = r.value("basePowerLevel", RULES.startingBasePower);
+        revivance["last"] = power;
+        r["basePowerLevel"] = std::round((power + PROGRESS_RULES.basePowerPerLevel) * 100) / 100;
+        r["highestBasePower"] = std::max(r.value("highestBasePower", 0.0), r["basePowerLevel"].get<double>());
+        levelsAdded = 1;
+        required = std::min(required + REST_RULES.combosPerShadowbox, REST_RULES.maxCombosRequired);
+        growth.hidden["combosRequired"] = required;
+        growth.hidden["nextShadowboxMs"] = now + REST_RULES.secondsBetweenShadowboxes * std::int64_t{1000};
+        SaveGrowth(store, account, growth);
+    }
+    return {{"playerData", PlayerRecordJson(store, account)}, {"levelsAdded", levelsAdded}, {"combosRequired", required}};
+}
+
+}  // namespace platform::local_backend

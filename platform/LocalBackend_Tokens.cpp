@@ -1,0 +1,183 @@
+// Premium tokens on the server's side: token drops and timed bonus rewards by the day's counts
+// and their waits, the catalogs, the "MT" balance and the purchases from the catalogs.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/LocalBackend.h"
+#include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/LocalBackendRules.h"
+
+namespace platform::local_backend {
+namespace {
+
+using BadRequest = LocalBackend::BadRequest;
+
+constexpr std::int64_t MS_PER_MINUTE = 60 * 1000;
+const std::string MT = "MT";
+
+// Whole minutes left until the time, rounded up; 0 once it has come.
+int MinutesUntil(std::int64_t timeMs, std::int64_t nowMs) {
+    if (timeMs <= nowMs) return 0;
+    return static_cast<int>((timeMs - nowMs + MS_PER_MINUTE - 1) / MS_PER_MINUTE);
+}
+
+// A timed bonus reward's buff, by the player record's end-time key.
+struct TimedReward {
+    const char* reward;
+    const char* endTimeKey;
+};
+constexpr std::array<TimedReward, 3> TIMED_REWARDS = {{
+    {"XP_UP", "xpUpEndTime"},
+    {"STAMINA_TIME", "staminaPillsEndTime"},
+    {"NEURO_PILL_TIME", "neuroPillsEndTime"},
+}};
+
+const CatalogEntry* FindEntry(const std::string& catalogVersion, const std::string& itemId) {
+    for (const CatalogEntry& entry : META_RULES.catalog) {
+        if (catalogVersion == entry.catalogVersion && itemId == entry.itemId) return &entry;
+    }
+    return nullptr;
+}
+
+bool IsCatalog(const std::string& catalogVersion) {
+    return std::any_of(META_RULES.catalog.begin(), META_RULES.catalog.end(),
+                       [&](const CatalogEntry& entry) { return catalogVersion == entry.catalogVersion; });
+}
+
+}  // namespace
+
+double GoldAdRewardAmount(SqliteDatabase& store, const std::string& accountId) {
+    const ProgressRow progress = LoadProgress(store, accountId);
+    const Json stage = StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage);
+    return stage.at("goldLevel").get<double>() * WORLD_RULES.enemiesPerStage;
+}
+
+// A drop collected while none is due gives nothing, and the reply's figures put the client right.
+Json CollectMorvaneTokens(LocalBackend::FunctionContext& context) {
+    const std::int64_t now = UnixNowMs();
+    MetaRow meta = LoadMeta(context.store(), context.accountId());
+    int given = 0;
+    if (meta.tokenDropsRemaining > 0 && now >= meta.nextDropAllowedMs &&
+        meta.morvaneTokens + META_RULES.tokensPerDrop <= META_RULES.maxMorvaneTokens) {
+        given = META_RULES.tokensPerDrop;
+        meta.morvaneTokens += given;
+        meta.tokenDropsRemaining -= 1;
+        meta.nextDropAllowedMs = now + META_RULES.minutesBetweenDrops * MS_PER_MINUTE;
+    }
+    SaveMeta(context.store(), context.accountId(), meta);
+    return {{"tokensGiven", given},
+            {"morvaneTokens", meta.morvaneTokens},
+            {"morvaneTokenDropsRemaining", meta.tokenDropsRemaining},
+            {"minutesBeforeDropAllowed", MinutesUntil(meta.nextDropAllowedMs, now)}};
+}
+
+Json ReceiveAdReward(LocalBackend::FunctionContext& context) {
+    const std::string reward = context.TextParameter("reward", 32);
+    const TimedReward* timed = nullptr;
+    for (const TimedReward& t : TIMED_REWARDS) {
+        if (reward == t.reward) timed = &t;
+    }
+    if (!timed && reward != "MT" && reward != "GOLD" && reward != "REFILL") {
+        throw BadRequest("ReceiveAdReward: no reward is named " + reward);
+    }
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    const std::int64_t now = UnixNowMs();
+    MetaRow meta = LoadMeta(store, account);
+    PlayerRow player = LoadPlayer(store, account);
+    const bool success = meta.adRewardsRemaining > 0 && now >= meta.nextAdRewardMs &&
+                         (reward != "MT" || meta.morvaneTokens + META_RULES.tokensPerAdReward <= META_RULES.maxMorvaneTokens);
+    int tokensGiven = 0;
+    double goldGiven = 0;
+    double secondsLeft = 0;
+    if (success) {
+        meta.adRewardsRemaining -= 1;
+        meta.nextAdRewardMs = now + META_RULES.minutesBetweenAdRewards * MS_PER_MINUTE;
+        if (reward == "MT") {
+            tokensGiven = META_RULES.tokensPerAdReward;
+            meta.morvaneTokens += tokensGiven;
+        } else if (reward == "GOLD") {
+            goldGiven = GoldAdRewardAmount(store, account);
+            player.gold += goldGiven;
+            SavePlayer(store, account, player);
+        } else if (timed) {
+            // A buff still running is lengthened, not restarted.
+            GrowthRow growth = LoadGrowth(store, account);
+            const double end = std::max(growth.record.value(timed->endTimeKey, 0.0), static_cast<double>(now)) +
+                               META_RULES.adBonusSeconds * 1000;
+            growth.record[timed->endTimeKey] = end;
+            SaveGrowth(store, account, growth);
+            secondsLeft = (end - static_cast<double>(now)) / 1000;
+        }
+    }
+    SaveMeta(store, account, meta);
+    return {{"success", success},
+            {"tokensGiven", tokensGiven},
+            {"morvaneTokens", meta.morvaneTokens},
+            {"morvaneTokenAdRewardsRemaining", meta.adRewardsRemaining},
+            {"minutesBeforeNextAdReward", MinutesUntil(meta.nextAdRewardMs, now)},
+            {"goldGiven", goldGiven},
+            {"totalGold", player.gold},
+            {"relevantBonusSecondsRemaining", secondsLeft}};
+}
+
+CatalogResult CatalogItems(const std::string& catalogVersion) {
+    if (!IsCatalog(catalogVersion)) {
+        Fail(400, "Bad Request", BackendError::Code::INVALID_PARAMETERS, "no catalog is named " + catalogVersion);
+    }
+    CatalogResult result;
+    for (const CatalogEntry& entry : META_RULES.catalog) {
+        if (catalogVersion != entry.catalogVersion) continue;
+        result.catalog.push_back({entry.itemId, entry.displayName, {{MT, entry.mtPrice}}, ""});
+    }
+    return result;
+}
+
+UserInventoryResult Inventory(SqliteDatabase& store, const std::string& accountId) {
+    const MetaRow meta = LoadMeta(store, accountId);
+    UserInventoryResult result;
+    result.virtualCurrency[MT] = static_cast<std::int32_t>(std::clamp<std::int64_t>(meta.morvaneTokens, 0, META_RULES.maxMorvaneTokens));
+    return result;
+}
+
+PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accountId, const PurchaseItemRequest& request) {
+    auto refuse = [](BackendError::Code code, const std::string& message) {
+        Fail(400, "Bad Request", code, message);
+    };
+    if (request.virtualCurrency != MT) refuse(BackendError::Code::INVALID_PARAMETERS, "items are priced in " + MT + " only");
+    if (request.customTags.size() > META_RULES.maxCustomTags) refuse(BackendError::Code::INVALID_PARAMETERS, "too many custom tags");
+    for (const auto& [key, value] : request.customTags) {
+        if (key.empty() || key.size() > META_RULES.maxCustomTagLength || value.size() > META_RULES.maxCustomTagLength) {
+            refuse(BackendError::Code::INVALID_PARAMETERS, "a custom tag is too long");
+        }
+    }
+    const CatalogEntry* entry = FindEntry(request.catalogVersion, request.itemId);
+    if (!entry) refuse(BackendError::Code::ITEM_NOT_FOUND, "no item " + request.itemId + " in catalog " + request.catalogVersion);
+    if (request.price < 0 || static_cast<std::uint32_t>(request.price) != entry->mtPrice) {
+        refuse(BackendError::Code::WRONG_PRICE, request.itemId + " costs " + std::to_string(entry->mtPrice) + " " + MT);
+    }
+    SqliteTransaction transaction(store);
+    MetaRow meta = LoadMeta(store, accountId);
+    if (meta.morvaneTokens < request.price) refuse(BackendError::Code::INSUFFICIENT_FUNDS, "not enough " + MT);
+    meta.morvaneTokens -= request.price;
+    SaveMeta(store, accountId, meta);
+    Json tags = Json::object();
+    for (const auto& [key, value] : request.customTags) tags[key] = value;
+    store
+        .Prepare("INSERT INTO mt_purchases (account_id, item_id, catalog, price, tags, time_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        .Bind(1, accountId)
+        .Bind(2, request.itemId)
+        .Bind(3, request.catalogVersion)
+        .Bind(4, static_cast<std::int64_t>(request.price))
+        .Bind(5, JsonText(tags))
+        .Bind(6, UnixNowMs())
+        .Step();
+    transaction.Commit();
+    return {{request.itemId}};
+}
+
+}  // namespace platform::local_backend

@@ -1,0 +1,254 @@
+// Premium tokens and catalogs: the two calls that move tokens, the catalog reads with the cache
+// of the unlisted service items, the balance read and the purchases with tokens.
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/SceneStatics.h"
+#include "engine/Time.h"
+#include "fighters/Player.h"
+#include "kit/AlertMessage.h"
+#include "server/CheckInRecords.h"
+#include "server/CloudHelper.h"
+
+namespace {
+
+using platform::Json;
+
+const std::string MT = "MT";
+const std::string UNLISTED = "Unlisted";
+
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { CloudHelper::unlistedIapItemCache.clear(); });
+
+// A token figure: a non-negative whole number that a 32-bit balance can hold.
+int TokenCount(const Json& reply, std::string_view key) {
+    const unsigned value = CloudHelper::ParseJsonUint(reply, key);
+    if (value > static_cast<unsigned>(std::numeric_limits<int>::max())) {
+        const std::string line = "CloudHelper: " + std::string(key) + " is beyond a token balance: " + std::to_string(value);
+        engine::Log::Error(line);
+        throw CloudHelper::ReadError(line);
+    }
+    return static_cast<int>(value);
+}
+
+void Alert(const std::string& text) {
+    if (AlertMessage::instance) {
+        AlertMessage::instance->ShowMessage(text);
+    } else {
+        engine::Log::Error("CloudHelper: No alert to show: " + text);
+    }
+}
+
+void LogBackendError(const std::string& what, const platform::BackendError& error) {
+    engine::Log::Error("CloudHelper: " + what + " failed: " + error.Report());
+}
+
+}  // namespace
+
+void CloudHelper::CollectMorvaneTokens() {
+    struct Reply {
+        int morvaneTokens, dropsRemaining, minutesBeforeDropAllowed;
+    };
+    DoCheckedCloudscriptCall(
+        "CollectMorvaneTokens", std::nullopt,
+        [](const Json& r) {
+            TokenCount(r, "tokensGiven");
+            return Reply{TokenCount(r, "morvaneTokens"), TokenCount(r, "morvaneTokenDropsRemaining"),
+                         TokenCount(r, "minutesBeforeDropAllowed")};
+        },
+        [](const Reply& r) {
+            if (Player::instance) {
+                Player::instance->morvaneTokens = r.morvaneTokens;
+                Player::instance->morvaneTokenDropsRemaining = r.dropsRemaining;
+                Player::instance->timeRemainingUntilNextMorvaneTokenDrop =
+                    static_cast<float>(static_cast<long long>(r.minutesBeforeDropAllowed) * 60);
+            }
+            OnCollectedMorvaneTokens();
+        });
+}
+
+void CloudHelper::ReceiveAdReward(AdHolder::Reward reward, std::function<void(bool, int)> then, Callback onError) {
+    struct Reply {
+        bool success;
+        int morvaneTokens, adRewardsRemaining, minutesBeforeNextAdReward;
+        double goldGiven, bonusSeconds;
+    };
+    Json params = Json::object();
+    params["reward"] = std::string(AdHolder::RewardName(reward));
+    DoCheckedCloudscriptCall(
+        "ReceiveAdReward", params,
+        [](const Json& r) {
+            Reply reply{};
+            reply.success = ParseJsonBool(r, "success");
+            TokenCount(r, "tokensGiven");
+            reply.morvaneTokens = TokenCount(r, "morvaneTokens");
+            reply.adRewardsRemaining = TokenCount(r, "morvaneTokenAdRewardsRemaining");
+            reply.minutesBeforeNextAdReward = TokenCount(r, "minutesBeforeNextAdReward");
+            reply.goldGiven = ParseJsonDouble(r, "goldGiven");
+            ParseJsonDouble(r, "totalGold");
+            reply.bonusSeconds = ParseJsonDouble(r, "relevantBonusSecondsRemaining");
+            return reply;
+        },
+        [reward, then = std::move(then)](const Reply& r) {
+            if (Player* player = Player::instance) {
+                player->morvaneTokenAdRewardsRemaining = r.adRewardsRemaining;
+                if (r.success) {
+                    const float endTime =
+                        static_cast<float>(engine::Time::realtimeSinceStartup() + static_cast<float>(r.bonusSeconds));
+                    switch (reward) {
+                        case AdHolder::Reward::MT: player->morvaneTokens = r.morvaneTokens; break;
+                        case AdHolder::Reward::GOLD: player->gold += BigNumber(r.goldGiven); break;
+                        case AdHolder::Reward::XP_UP: player->xpUpEndTime = endTime; break;
+                        case AdHolder::Reward::STAMINA_TIME: player->staminaPillEndTime = endTime; break;
+                        case AdHolder::Reward::NEURO_PILL_TIME: player->neuroPillEndTime = endTime; break;
+                        default: break;
+                    }
+                }
+            }
+            if (then) then(r.success, r.minutesBeforeNextAdReward);
+        },
+        std::move(onError));
+}
+
+void CloudHelper::LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then) {
+    if (!backend) {
+        engine::Log::Error("CloudHelper: No backend to read the store's catalog from");
+        return;
+    }
+    backend->GetCatalogItems({CURRENT_IAP_CATALOG_VERSION}, std::move(then),
+                             [](const platform::BackendError& e) { LogBackendError("Reading the store's catalog", e); });
+}
+
+void CloudHelper::LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then) {
+    if (!backend) {
+        engine::Log::Error("CloudHelper: No backend to read the unlisted catalog from");
+        return;
+    }
+    backend->GetCatalogItems({UNLISTED}, std::move(then),
+                             [](const platform::BackendError& e) { LogBackendError("Reading the unlisted catalog", e); });
+}
+
+void CloudHelper::LoadUnlistedCatalog(std::function<void(const UnlistedCatalog&)> then, bool forceRefetch) {
+    const double now = engine::Time::realtimeSinceStartup();
+    if (!forceRefetch && !unlistedIapItemCache.empty() &&
+        now <= static_cast<double>(lastUnlistedCatalogFetchTime) + UNLISTED_CATALOG_CACHE_SECONDS) {
+        if (then) then(unlistedIapItemCache);
+        return;
+    }
+    LoadUnlistedCatalog([then = std::move(then)](const platform::CatalogResult& result) {
+        lastUnlistedCatalogFetchTime = static_cast<float>(engine::Time::realtimeSinceStartup());
+        unlistedIapItemCache.clear();
+        for (const platform::CatalogItem& item : result.catalog) {
+            const auto price = item.virtualCurrencyPrices.find(MT);
+            if (price == item.virtualCurrencyPrices.end()) {
+                engine::Log::Error("CloudHelper: The unlisted item " + item.itemId + " has no price in " + MT);
+                return;
+            }
+            if (!unlistedIapItemCache.emplace(item.itemId, IAPItem{item, price->second}).second) {
+                engine::Log::Error("CloudHelper: The unlisted catalog names " + item.itemId + " twice");
+                return;
+            }
+        }
+        if (then) then(unlistedIapItemCache);
+    });
+}
+
+void CloudHelper::GetInventory(std::function<void(const platform::UserInventoryResult&)> then) {
+    if (!backend) {
+        engine::Log::Error("CloudHelper: No backend to read the inventory from");
+        return;
+    }
+    backend->GetUserInventory(std::move(then),
+                              [](const platform::BackendError& e) { LogBackendError("Reading the inventory", e); });
+}
+
+void CloudHelper::RefreshPlayerMorvaneTokens(std::function<void(int)> then) {
+    GetInventory([then = std::move(then)](const platform::UserInventoryResult& result) {
+        const auto balance = result.virtualCurrency.find(MT);
+        if (balance == result.virtualCurrency.end() || balance->second < 0) {
+            engine::Log::Error("CloudHelper: The inventory holds no usable " + MT + " balance");
+            return;
+        }
+        if (Player::instance) Player::instance->morvaneTokens = balance->second;
+        if (then) then(balance->second);
+    });
+}
+
+bool CloudHelper::PurchaseFailureNotApplied(const platform::BackendError& error) {
+    if (error.errorCode == platform::BackendError::Code::REQUEST_NOT_STARTED) return true;
+    // A refusal: the backend looked at the purchase and did not make it.
+    return error.httpCode >= 400 && error.httpCode < 500;
+}
+
+void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
+                                     std::function<void(const platform::PurchaseItemResult&)> then, Callback onError) {
+    PurchaseItemWithMT(itemId, expectedPrice, metadata, std::move(then), std::move(onError), CURRENT_IAP_CATALOG_VERSION,
+                       PURCHASE_RETRIES);
+}
+
+void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
+                                     std::function<void(const platform::PurchaseItemResult&)> then, Callback onError,
+                                     const std::string& catalogVersion, int retriesRemaining) {
+    if (Player::instance) Player::instance->morvaneTokens -= expectedPrice;
+    auto giveBack = [expectedPrice] {
+        if (Player::instance) Player::instance->morvaneTokens += expectedPrice;
+    };
+    auto fail = [onError](const std::string& message) {
+        if (onError) onError();
+        Alert(message);
+        RefreshPlayerMorvaneTokens();
+    };
+    if (!backend) {
+        engine::Log::Error("CloudHelper: No backend to buy " + itemId + " from");
+        giveBack();
+        fail(PURCHASE_FAILED_MESSAGE);
+        return;
+    }
+    platform::PurchaseItemRequest request{itemId, expectedPrice, MT, metadata, catalogVersion};
+    backend->PurchaseItem(
+        request,
+        [then](const platform::PurchaseItemResult& result) {
+            if (then) then(result);
+            // The server's figure, in case anything else moved the balance meanwhile.
+            RefreshPlayerMorvaneTokens();
+        },
+        [=](const platform::BackendError& error) {
+            engine::Log::Warning("Error purchasing item " + itemId + " for " + std::to_string(expectedPrice) +
+                                 " MT. Here's some debug information:");
+            engine::Log::Error(error.Report());
+            giveBack();
+            if (!PurchaseFailureNotApplied(error)) {
+                // It may have gone through: buying again could charge twice. The server's
+                // balance tells the player what was charged.
+                fail(PURCHASE_UNCONFIRMED_MESSAGE);
+                return;
+            }
+            if (retriesRemaining > 0) {
+                RunAfter(PURCHASE_RETRY_SECONDS, [=] {
+                    PurchaseItemWithMT(itemId, expectedPrice, metadata, then, onError, catalogVersion, retriesRemaining - 1);
+                });
+                return;
+            }
+            fail(PURCHASE_FAILED_MESSAGE);
+        });
+}
+
+void CloudHelper::PurchaseUnlistedItemWithMT(const IAPItem& item, const CustomTags& metadata,
+                                             std::function<void(const platform::PurchaseItemResult&)> then,
+                                             Callback onError) {
+    PurchaseUnlistedItemWithMT(item.item.itemId, item.mtCost, metadata, std::move(then), std::move(onError));
+}
+
+void CloudHelper::PurchaseUnlistedItemWithMT(const std::string& itemId, unsigned expectedPrice, const CustomTags& metadata,
+                                             std::function<void(const platform::PurchaseItemResult&)> then,
+                                             Callback onError) {
+    if (expectedPrice > static_cast<unsigned>(std::numeric_limits<int>::max())) {
+        engine::Log::Error("CloudHelper: The price of " + itemId + " is beyond a token balance: " + std::to_string(expectedPrice));
+        if (onError) onError();
+        return;
+    }
+    PurchaseItemWithMT(itemId, static_cast<int>(expectedPrice), metadata, std::move(then), std::move(onError), UNLISTED,
+                       PURCHASE_RETRIES);
+}
