@@ -19,13 +19,7 @@ protected:
     AccountsTest() {
         platform::Analytics::SetDefault(analytics);
         Make("Game")->AddComponent<Game>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         saveFile = Make("SaveFile")->AddComponent<SaveFile>();
         RunFrames(1);
     }

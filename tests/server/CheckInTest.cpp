@@ -37,13 +37,7 @@ protected:
     CheckInTest() {
         player = Make("Player")->AddComponent<Player>();
         combat = Make("Combat")->AddComponent<CombatScreen>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         RunFrames(1);
     }
     ~CheckInTest() override { engine::Time::SetTimeScale(1); }

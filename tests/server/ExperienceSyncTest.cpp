@@ -30,13 +30,7 @@ protected:
         player = Make("Player")->AddComponent<Player>();
         antiCheat = Make("AntiCheat")->AddComponent<AntiCheat>();
         chat = Make("Chat")->AddComponent<VorrelChatHelper>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         RunFrames(1);
         player->level = 7;
         player->exp = 100;

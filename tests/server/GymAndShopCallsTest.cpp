@@ -26,13 +26,7 @@ protected:
     GymAndShopTest() {
         player = Make("Player")->AddComponent<Player>();
         achievements = Make("Achievements")->AddComponent<AchievementHelper>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         RunFrames(1);
         player->gold = 10;
     }

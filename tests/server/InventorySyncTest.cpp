@@ -37,13 +37,7 @@ protected:
     InventoryTest() {
         player = Make("Player")->AddComponent<CountingPlayer>();
         achievements = Make("Achievements")->AddComponent<AchievementHelper>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         RunFrames(1);
     }
     ~InventoryTest() override { engine::Time::SetTimeScale(1); }

@@ -339,13 +339,7 @@ protected:
         Make("CloudHelper")->AddComponent<CloudHelper>();
         player = Make("Player")->AddComponent<Player>();
         combat = Make("Combat")->AddComponent<CombatScreen>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         Make("Game")->AddComponent<Game>();
         CloseBuild();
         menu = MakeMenu(scene);

@@ -15,13 +15,7 @@ class ServerCallsTest : public CloudTest {
 protected:
     ServerCallsTest() {
         player = Make("Player")->AddComponent<Player>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         RunFrames(1);
     }
     ~ServerCallsTest() override { engine::Time::SetTimeScale(1); }

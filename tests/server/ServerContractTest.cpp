@@ -36,13 +36,7 @@ protected:
         player = Make("Player")->AddComponent<Player>();
         Make("Combat")->AddComponent<CombatScreen>();
         Make("AntiCheat")->AddComponent<AntiCheat>();
-        auto* alerts = Make("Alerts");
-        alert = alerts->AddComponent<AlertMessage>();
-        auto* box = Make("Alert box", &alerts->transform());
-        box->SetActive(false);
-        alert->msgBox = box;
-        alert->message = Make("Message", &box->transform())->AddComponent<engine::Text>();
-        alert->buttonLabel = Make("Label", &box->transform())->AddComponent<engine::Text>();
+        alert = MakeAlert<AlertMessage>();
         CloseBuild();
         local->LoginWithCustomId({"guid-contract", true, {}}, [&](const platform::LoginResult& r) {
             CloudHelper::accountId = r.accountId;

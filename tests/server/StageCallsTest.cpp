@@ -25,18 +25,6 @@ namespace {
 using platform::Json;
 using testsupport::ScriptedBackend;
 
-AlertMessage* MakeAlert(testsupport::SceneTest& test, engine::Scene& scene) {
-    (void)test;
-    auto* alerts = scene.CreateObject("Alerts");
-    auto* alert = alerts->AddComponent<AlertMessage>();
-    auto* box = scene.CreateObject("Alert box", &alerts->transform());
-    box->SetActive(false);
-    alert->msgBox = box;
-    alert->message = scene.CreateObject("Message", &box->transform())->AddComponent<engine::Text>();
-    alert->buttonLabel = scene.CreateObject("Label", &box->transform())->AddComponent<engine::Text>();
-    return alert;
-}
-
 class StageCallsTest : public testsupport::CloudTest {
 protected:
     StageCallsTest() {
@@ -44,7 +32,7 @@ protected:
         player->name = "Kai";
         combat = Make("Combat")->AddComponent<CombatScreen>();
         achievements = Make("Achievements")->AddComponent<AchievementHelper>();
-        alert = MakeAlert(*this, scene);
+        alert = MakeAlert<AlertMessage>();
         RunFrames(1);
     }
     ~StageCallsTest() override { engine::Time::SetTimeScale(1); }
@@ -216,7 +204,7 @@ protected:
         cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
         player = Make("Player")->AddComponent<Player>();
         combat = Make("Combat")->AddComponent<CombatScreen>();
-        alert = MakeAlert(*this, scene);
+        alert = MakeAlert<AlertMessage>();
         CloseBuild();
     }
 

@@ -15,6 +15,7 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
 
 namespace testsupport {
 
@@ -33,6 +34,18 @@ protected:
     void RunSeconds(double s) {
         CloseBuild();
         host.RunSeconds(s);
+    }
+    // An alert with its hidden box, message and button label, as the scene builds one.
+    template <typename Alert>
+    Alert* MakeAlert() {
+        auto* alerts = Make("Alerts");
+        Alert* alert = alerts->template AddComponent<Alert>();
+        auto* box = Make("Alert box", &alerts->transform());
+        box->SetActive(false);
+        alert->msgBox = box;
+        alert->message = Make("Message", &box->transform())->template AddComponent<engine::Text>();
+        alert->buttonLabel = Make("Label", &box->transform())->template AddComponent<engine::Text>();
+        return alert;
     }
     // Wakes what was built so far; components added after it wake at once.
     void CloseBuild() {
