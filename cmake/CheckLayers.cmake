@@ -14,7 +14,6 @@ set(layers
 # Includes that still go the wrong way, file by file. Each is to become an event or a small
 # interface of the lower folder; the list only ever shrinks, and anything not on it fails.
 set(known_upward
-  "shell/BeachTrainingCameraTracking.h items"
   "shell/Prefabs.h combat")
 
 set(failures "")

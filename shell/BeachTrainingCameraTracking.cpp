@@ -26,12 +26,14 @@ void BeachTrainingCameraTracking::OnEnable() {
         engine::Log::Error("BeachTrainingCameraTracking: no player to put the snorkel on");
         return;
     }
-    Equipment::Data data;
-    data.type = Equipment::Type::SNORKEL;
-    snorkel = Equipment::Create(data);
+    if (!makeSnorkel) {
+        engine::Log::Error("BeachTrainingCameraTracking: nothing makes the snorkel");
+        return;
+    }
+    snorkel = makeSnorkel(SNORKEL_SORT_ORDER);
+    if (!snorkel) return;
     snorkel->transform().SetParent(&body->transform(), false);
     snorkel->transform().SetLocalPosition(engine::Vec3{});
-    snorkel->SetSortOrder(SNORKEL_SORT_ORDER);
     if (bubblesPrefab) {
         if (engine::ParticleSystem* bubbles = bubblesPrefab.Instantiate(scene(), &snorkel->transform())) bubbles->Play();
     }

@@ -3,13 +3,14 @@
 // camera keeps the player idealDistanceBetweenPlayerAndRightEdgeOfCamera units from the view's
 // right edge, never showing beyond the two edge markers; the player wears a snorkel with bubbles
 // rising from it and faces left.
+#include <functional>
+
 #include "engine/AssetCatalog.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/TemplateOf.h"
-#include "items/Equipment.h"
 
 class BeachTrainingCameraTracking : public engine::Component {
 public:
@@ -23,8 +24,11 @@ public:
     // The range of camera x that keeps the view between the markers; taken when it starts.
     float minX = 0;
     float maxX = 0;
+    // Scene-set: makes the snorkel piece (an equipment piece of the snorkel type, drawn at the
+    // given sort order). The item code makes pieces, and it sits above the shell.
+    std::function<engine::Component*(int sortOrder)> makeSnorkel;
     // The snorkel piece while enabled.
-    engine::Ref<Equipment> snorkel;
+    engine::Ref<engine::Component> snorkel;
 
     void Start() override;
     void OnEnable() override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ParticleSystem.h"
+#include "items/Equipment.h"
 #include "shell/BeachTrainingCameraTracking.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -26,6 +27,13 @@ protected:
         auto* t = o->AddComponent<BeachTrainingCameraTracking>();
         t->leftEdge = left;
         t->rightEdge = right;
+        t->makeSnorkel = [](int sortOrder) {
+            Equipment::Data data;
+            data.type = Equipment::Type::SNORKEL;
+            Equipment* piece = Equipment::Create(data);
+            piece->SetSortOrder(sortOrder);
+            return piece;
+        };
         t->bubblesPrefab = [](engine::Scene& s, engine::Transform* parent) {
             engine::Object* b = s.CreateObject("Bubbles", parent);
             auto* p = b->AddComponent<engine::ParticleSystem>();
@@ -61,7 +69,8 @@ TEST_F(BeachCameraTest, PutsOnAndTakesOffTheSnorkel) {
     auto* tracking = MakeTracking();
     tracking->object().SetActive(true);
     ASSERT_TRUE(tracking->snorkel);
-    Equipment* snorkel = tracking->snorkel.get();
+    auto* snorkel = dynamic_cast<Equipment*>(tracking->snorkel.get());
+    ASSERT_NE(snorkel, nullptr);
     EXPECT_EQ(snorkel->data.type, Equipment::Type::SNORKEL);
     EXPECT_EQ(snorkel->transform().parent(), &playerObject->transform());
     EXPECT_EQ(snorkel->transform().localPosition(), (engine::Vec3{}));
