@@ -12,8 +12,8 @@ struct CommandLine {
 
     bool help = false;
     bool headless = false;
-    // Set: stop after this many frames. Unset: headless runs DEFAULT_HEADLESS_FRAMES, a window runs
-    // until it is closed.
+    // Set: stop after this many frames. Unset: headless runs DEFAULT_HEADLESS_FRAMES (with a script,
+    // until the script has played out), a window runs until it is closed.
     std::optional<int> frames;
     std::string assetsDir;
     std::string dataDir;

@@ -3,6 +3,7 @@
 #include "app/Script.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -103,7 +104,12 @@ int RunGame(const CommandLine& line, const RunHooks& hooks) {
         BuildScene(scene);
         engine::HeadlessHost host(scene);
         if (script) host.beforeFrame = [&script, &scene](long long) { script->BeforeFrame(scene); };
-        host.RunUntil(quitRequested, line.frames ? *line.frames : CommandLine::DEFAULT_HEADLESS_FRAMES);
+        // A scripted run without --frames lasts until its script has played out (every command
+        // ends: waits count down and a waitfor gives up), however many frames that takes.
+        const bool untilScriptEnds = script && !line.frames;
+        const int frames = line.frames ? *line.frames
+                                       : (untilScriptEnds ? std::numeric_limits<int>::max() : CommandLine::DEFAULT_HEADLESS_FRAMES);
+        host.RunUntil([&] { return quitRequested() || (untilScriptEnds && script->Finished()); }, frames);
         SaveBeforeExit();
         if (!line.screenshotPath.empty()) {
             std::fprintf(stderr, "dojo: this build has no window host; no screenshot written\n");

@@ -90,6 +90,15 @@ TEST(StartupEndToEnd, AScriptLineThatIsNoCommandIsAnErrorWithItsLineNumber) {
               2);
 }
 
+TEST(StartupEndToEnd, AHeadlessScriptWithoutFramesRunsUntilItHasPlayedOut) {
+    testsupport::TempFolder folder;
+    const std::string script = (folder / "long.txt").string();
+    std::ofstream(script) << "wait 700\n";  // longer than a headless run lasts without a script
+    std::string output;
+    EXPECT_EQ(RunProgram("--headless --data-dir " + (folder / "data").string() + " --script " + script, output), 0);
+    EXPECT_TRUE(Has(output, "dojo: ran 701 frames")) << output;
+}
+
 TEST(StartupEndToEnd, ATapAtAnObjectThatIsNotThereFailsTheRun) {
     testsupport::TempFolder folder;
     const std::string script = (folder / "tap.txt").string();
