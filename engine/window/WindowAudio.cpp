@@ -55,12 +55,12 @@ const WindowAudio::Samples* WindowAudio::ClipSamples(const std::string& name) {
     const std::string path = Assets::Root() + "/" + name + ".wav";
     std::error_code ec;
     if (SafeAssetName(name) && std::filesystem::is_regular_file(path, ec)) {
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec format{};
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+        if (SDL_LoadWAV(path.c_str(), &format, &buffer, &length)) {
             SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, CHANNELS, rate_) >= 0) {
+            if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, CHANNELS, rate_) >= 0) {
                 std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
                 std::copy(buffer, buffer + length, work.begin());
                 cvt.buf = work.data();

@@ -122,27 +122,23 @@ TEST_F(AlertTest, TheQueueDoesNotDependOnTheComponentsObjectStayingActive) {
         {"under a hidden screen", [&] { return alert; }, [](AlertMessage* a) { a->object().SetActive(false); }},
         {"on the box", makeSelfHosted, [](AlertMessage*) {}},
     };
-    for (const auto& spec : cases) {
-        SCOPED_TRACE(spec.name);
-        struct {
-            AlertMessage* alert;
-            std::function<void()> afterClosing;
-        } c{spec.make(), {}};
-        c.afterClosing = [&] { spec.afterClosing(c.alert); };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        AlertMessage* shown = row.make();
         calls.clear();
         log.Clear();
-        c.alert->ShowMessage("first", "OK", [&] { calls.push_back("first"); });
-        c.alert->ShowMessage("second", "OK", [&] { calls.push_back("second"); });
-        c.alert->Close();
-        c.afterClosing();
+        shown->ShowMessage("first", "OK", [&] { calls.push_back("first"); });
+        shown->ShowMessage("second", "OK", [&] { calls.push_back("second"); });
+        shown->Close();
+        row.afterClosing(shown);
         RunSeconds(AlertMessage::QUEUED_MESSAGE_DELAY + 0.1);
-        ASSERT_TRUE(c.alert->IsOpen()) << "the waiting message opened";
-        EXPECT_EQ(c.alert->message->text, "second");
-        c.alert->Close();
+        ASSERT_TRUE(shown->IsOpen()) << "the waiting message opened";
+        EXPECT_EQ(shown->message->text, "second");
+        shown->Close();
         EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
-        c.alert->ShowMessage("third");
-        EXPECT_TRUE(c.alert->IsOpen()) << "the queue slot is free again";
-        c.alert->Close();
+        shown->ShowMessage("third");
+        EXPECT_TRUE(shown->IsOpen()) << "the queue slot is free again";
+        shown->Close();
         EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
         EXPECT_EQ(engine::Time::timeScale(), 1);
     }
