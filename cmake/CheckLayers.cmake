@@ -11,13 +11,7 @@ set(layers
   server
   scene app)
 
-# Includes that still go the wrong way, file by file. Each is to become an event or a small
-# interface of the lower folder; the list only ever shrinks, and anything not on it fails.
-set(known_upward
-  "shell/Prefabs.h combat")
-
 set(failures "")
-set(seen_upward "")
 list(LENGTH layers layer_count)
 foreach(folder IN LISTS layers)
   list(FIND layers "${folder}" rank)
@@ -31,22 +25,9 @@ foreach(folder IN LISTS layers)
       if(target_rank EQUAL -1 OR target_rank LESS_EQUAL rank)
         continue()
       endif()
-      list(FIND known_upward "${shown} ${target}" known)
-      if(known EQUAL -1)
-        list(APPEND failures "${shown} includes ${target}/, which is above ${folder}/")
-      else()
-        list(APPEND seen_upward "${shown} ${target}")
-      endif()
+      list(APPEND failures "${shown} includes ${target}/, which is above ${folder}/")
     endforeach()
   endforeach()
-endforeach()
-
-# A mended include leaves the list too, so the list never hides a new one.
-foreach(entry IN LISTS known_upward)
-  list(FIND seen_upward "${entry}" found)
-  if(found EQUAL -1)
-    list(APPEND failures "\"${entry}\" no longer goes upward: take it off the known list")
-  endif()
 endforeach()
 
 if(failures)

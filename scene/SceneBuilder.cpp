@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
 #include "combat/CombatTemplates.h"
 #include "engine/AssetCatalog.h"
@@ -168,7 +169,9 @@ void BuildAudio(Scene& scene) {
     jukebox->ridingInTomateTruck = Music("ridingInTomateTruck");
     jukebox->inTheShadows = Music("inTheShadows");
 
-    auto* prefabs = scene.CreateObject("Prefabs")->AddComponent<Prefabs>();
+    Object* registry = scene.CreateObject("Prefabs");
+    auto* prefabs = registry->AddComponent<Prefabs>();
+    registry->AddComponent<CombatPrefabs>();
     prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
     prefabs->softClickSound = Sfx("softClickSound");
     prefabs->selectItemSound = Sfx("selectItemSound");

@@ -1,9 +1,9 @@
 #pragma once
 // The asset registry: the one place where code finds the templates, sprites and sound clips it
-// makes or plays. Most references are set on the registry's scene object by the scene; three
-// families are loaded from the packaged assets when the registry wakes (coin templates, every
-// equipment piece's sprite and animator controller, collectible sprites by set), and enemy
-// templates are loaded by type as each combat stage is set up.
+// makes or plays. Most references are set on the registry's scene object by the scene; two
+// families are loaded from the packaged assets when the registry wakes (every equipment piece's
+// sprite and animator controller, collectible sprites by set). The coin and enemy templates are
+// kept beside it on the same object by `CombatPrefabs` (combat/), above the shell.
 //
 // Main thread only; all loading is synchronous.
 #include <array>
@@ -13,9 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/Coin.h"
-#include "combat/CombatScreen.h"
-#include "combat/Enemy.h"
 #include "engine/Animator.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
@@ -44,9 +41,7 @@ public:
     static constexpr int SPRITES_PER_COLLECTION = 5;
     using CollectionSprites = std::array<engine::SpritePtr, SPRITES_PER_COLLECTION>;
 
-    static constexpr std::string_view MONEY_FOLDER = "prefabs/money";
     static constexpr std::string_view COLLECTIBLES_FOLDER = "art/Collectibles";
-    static constexpr std::string_view ENEMY_FOLDER = "prefabs/enemies/";
     static constexpr std::string_view EQUIPMENT_FOLDER = "art/Character/";
 
     // The equipment asset names, in loading order; the last is the body's back arm.
@@ -96,37 +91,16 @@ public:
     float dodgeSoundFrequency = 1;
 
     // --- Loaded and cached by code.
-    // The coin templates in the order the bulk load returns them (smallest value first).
-    std::vector<engine::TemplateOf<Coin>> moneyPrefabs;
     std::map<std::string, EquipmentPrefabData, std::less<>> equipmentCache;
     std::map<CollectionType, CollectionSprites> spritesByCollection;
-    // One inactive instance per enemy type of the current stage, kept under the registry's
-    // object; enemies are copied from it and it stays inactive.
-    std::map<Enemy::Type, engine::Ref<Enemy>> enemyCache;
 
     // The piece's assets. A name that was not loaded at start logs an error, then is loaded and
     // cached, so the error comes once per name.
     EquipmentPrefabData GetEquipmentData(std::string_view assetType);
 
-    // Trims the enemy cache to the combat screen's current stage, then makes sure the stage's boss
-    // type and each of its enemy types are cached. The combat screen calls it with its current
-    // stage when it sets one up.
-    void LoadPrefabsForStage(const CombatScreen::Stage& stage);
-    // The cached instance of the type. An uncached type logs an error unless ignoreWarning, and is
-    // then loaded. Empty when the type cannot be loaded.
-    Enemy* GetEnemyPrefab(Enemy::Type enemyType, bool ignoreWarning = false);
-    // The cached instance, loading the type's template first when needed: one inactive instance
-    // under the registry's object. A type outside the enumeration, a missing template or one
-    // without an Enemy logs an error, caches nothing and gives empty.
-    Enemy* EnsureEnemyPrefabLoaded(Enemy::Type enemyType);
-    // Destroys the cached instances that neither the current stage's boss nor its enemy types
-    // need (all of them without a combat screen or stage).
-    void ClearEnemyCache();
-
     void Awake() override;
 
 private:
-    void LoadMoneyPrefabs();
     void LoadAllEquipmentData();
     void LoadCollectibles();
     static EquipmentPrefabData LoadEquipmentPrefabData(std::string_view assetType);
