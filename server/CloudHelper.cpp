@@ -18,15 +18,7 @@ constexpr double CLOCK_EPSILON = 1e-9;
 
 [[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
     CloudHelper::backend.reset();
-    CloudHelper::isLoggedIn = false;
-    CloudHelper::accountId.clear();
-    CloudHelper::storyState = CloudHelper::StoryState::NOT_LOADED;
-    CloudHelper::idealNextZoneId = 1;
-    CloudHelper::idealNextAreaId = 0;
-    CloudHelper::idealNextStageId = 0;
-    CloudHelper::lastUnlistedCatalogFetchTime = 0;
-    CloudHelper::adjustedGearGoldBonusForStage = 0;
-    CloudHelper::goldAdRewardAmount = 0;
+    CloudHelper::state = {};
 });
 
 // The readable name of an exception's type, for the report's full text.

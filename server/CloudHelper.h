@@ -128,18 +128,45 @@ public:
     using OfflinePlanetPatrolProgress = server::OfflinePlanetPatrolProgress;
     using OfflineProgressChoice = server::OfflineProgressChoice;
 
-    static inline bool isLoggedIn = false;
-    // The backend's id of the logged-in account; empty before the first log-in.
-    static inline std::string accountId;
-    static inline StoryState storyState = StoryState::NOT_LOADED;
-    // Where the server says the player should fight next.
-    static inline int idealNextZoneId = 1;
-    static inline int idealNextAreaId = 0;
-    static inline int idealNextStageId = 0;
-    static inline float lastUnlistedCatalogFetchTime = 0;
-    // The server's gear gold bonus for the current stage, and the gold the gold reward offer gives.
-    static inline BigNumber adjustedGearGoldBonusForStage = 0;
-    static inline BigNumber goldAdRewardAmount = 0;
+    using UnlistedCatalog = std::map<std::string, IAPItem>;
+
+    // Everything the server has told this run, in one record that is emptied with the last scene,
+    // so a new scene (or test) starts from what a fresh start knows. Each field is also reached by
+    // its own name below (CloudHelper::isLoggedIn is CloudHelper::state.isLoggedIn).
+    struct State {
+        bool isLoggedIn = false;
+        // The backend's id of the logged-in account; empty before the first log-in.
+        std::string accountId;
+        StoryState storyState = StoryState::NOT_LOADED;
+        // Where the server says the player should fight next.
+        int idealNextZoneId = 1;
+        int idealNextAreaId = 0;
+        int idealNextStageId = 0;
+        float lastUnlistedCatalogFetchTime = 0;
+        // The server's gear gold bonus for the current stage, and the gold the gold reward offer
+        // gives.
+        BigNumber adjustedGearGoldBonusForStage = 0;
+        BigNumber goldAdRewardAmount = 0;
+        // The item a later kill drops as a surprise box; the combat screen spawns it and clears it.
+        std::optional<Equipment::Data> nextDrop;
+        PurchaseCosts purchaseCosts{};
+        // The "Unlisted" catalog's prices by item id (see LoadUnlistedCatalog).
+        UnlistedCatalog unlistedIapItemCache;
+    };
+    static State state;
+
+    static bool& isLoggedIn;
+    static std::string& accountId;
+    static StoryState& storyState;
+    static int& idealNextZoneId;
+    static int& idealNextAreaId;
+    static int& idealNextStageId;
+    static float& lastUnlistedCatalogFetchTime;
+    static BigNumber& adjustedGearGoldBonusForStage;
+    static BigNumber& goldAdRewardAmount;
+    static std::optional<Equipment::Data>& nextDrop;
+    static PurchaseCosts& purchaseCosts;
+    static UnlistedCatalog& unlistedIapItemCache;
 
     // True while a resume check-in runs.
     bool isResumingGame = false;
@@ -372,9 +399,6 @@ public:
     // Between thousands in the check-in's numbers (the daily reward), as the number display has it.
     static inline std::string thousandsSeparator = ",";
 
-    // The item a later kill drops as a surprise box; the combat screen spawns it and clears it.
-    static inline std::optional<Equipment::Data> nextDrop;
-    static inline PurchaseCosts purchaseCosts{};
 
     // Scene-set: the daily-reward panel (open while active; its own control closes it) and its
     // amount line; the hub's hanging map, with a child "Cover" and an Interactive.
@@ -686,8 +710,6 @@ public:
     // run and the cache stays as it was; an item without an "MT" price or with an id seen before
     // ends the rebuild there (the items before it stay) and `then` does not run.
     static constexpr double UNLISTED_CATALOG_CACHE_SECONDS = 14400;
-    using UnlistedCatalog = std::map<std::string, IAPItem>;
-    static inline UnlistedCatalog unlistedIapItemCache;
     static void LoadUnlistedCatalog(std::function<void(const UnlistedCatalog&)> then, bool forceRefetch);
     // The bare fetch of the "Unlisted" catalog.
     static void LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then);
@@ -770,6 +792,22 @@ private:
     std::shared_ptr<InFlight> currentCall;
     double currentCallStartTime = 0;
 };
+
+
+// The server state and its names (out of the class: the record needs its defaults first).
+inline CloudHelper::State CloudHelper::state;
+inline bool& CloudHelper::isLoggedIn = CloudHelper::state.isLoggedIn;
+inline std::string& CloudHelper::accountId = CloudHelper::state.accountId;
+inline CloudHelper::StoryState& CloudHelper::storyState = CloudHelper::state.storyState;
+inline int& CloudHelper::idealNextZoneId = CloudHelper::state.idealNextZoneId;
+inline int& CloudHelper::idealNextAreaId = CloudHelper::state.idealNextAreaId;
+inline int& CloudHelper::idealNextStageId = CloudHelper::state.idealNextStageId;
+inline float& CloudHelper::lastUnlistedCatalogFetchTime = CloudHelper::state.lastUnlistedCatalogFetchTime;
+inline BigNumber& CloudHelper::adjustedGearGoldBonusForStage = CloudHelper::state.adjustedGearGoldBonusForStage;
+inline BigNumber& CloudHelper::goldAdRewardAmount = CloudHelper::state.goldAdRewardAmount;
+inline std::optional<Equipment::Data>& CloudHelper::nextDrop = CloudHelper::state.nextDrop;
+inline CloudHelper::PurchaseCosts& CloudHelper::purchaseCosts = CloudHelper::state.purchaseCosts;
+inline CloudHelper::UnlistedCatalog& CloudHelper::unlistedIapItemCache = CloudHelper::state.unlistedIapItemCache;
 
 // ----- templates -----
 

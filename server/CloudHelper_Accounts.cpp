@@ -1,7 +1,6 @@
 #include <charconv>
 
 #include "engine/Log.h"
-#include "engine/SceneStatics.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceId.h"
 #include "server/CloudHelper.h"

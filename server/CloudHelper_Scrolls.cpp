@@ -1,7 +1,6 @@
 // The scrolls of wisdom and the premium-token purchases by key: the server keeps the scrolls,
 // their costs and the balances, and each reply replaces the player's copy.
 #include "engine/Log.h"
-#include "engine/SceneStatics.h"
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "server/CheckInRecords.h"
@@ -66,10 +65,6 @@ void Alert(const std::string& text) {
 
 }  // namespace
 
-
-namespace {
-[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { CloudHelper::purchaseCosts = {}; });
-}  // namespace
 
 void CloudHelper::ApplyBonusData(const RelicBonusData& bonusData) {
     if (Player::instance) Player::instance->SetVitalBonuses(bonusData.healthBonusPercent, bonusData.kiBonusPercent);

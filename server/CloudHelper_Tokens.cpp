@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
@@ -18,9 +17,6 @@ using platform::Json;
 
 const std::string MT = "MT";
 const std::string UNLISTED = "Unlisted";
-
-[[maybe_unused]] const bool STATICS_REGISTERED =
-    engine::SceneStatics::Register([] { CloudHelper::unlistedIapItemCache.clear(); });
 
 // A token figure: a non-negative whole number that a 32-bit balance can hold.
 int TokenCount(const Json& reply, std::string_view key) {
