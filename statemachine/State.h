@@ -37,8 +37,10 @@ public:
     // none the transition always holds and those after it are never asked.
     template <typename... Conditions>
     State& MovesTo(State& toState, Conditions&&... conditions) {
-        transitions.emplace_back(toState,
-                                 std::vector<ConditionPtr<T>>{ConditionPtr<T>(std::forward<Conditions>(conditions))...});
+        // Copy-initialised, so a bare pointer (which a shared pointer would silently adopt) is
+        // refused at compile time.
+        std::vector<ConditionPtr<T>> guards{std::forward<Conditions>(conditions)...};
+        transitions.emplace_back(toState, std::move(guards));
         return *this;
     }
     // Appends the transitions in the given order.

@@ -31,6 +31,12 @@ public:
         return added;
     }
     std::size_t Size() const { return states_.size(); }
+    bool Contains(const State<T>& state) const {
+        for (const auto& owned : states_) {
+            if (owned.get() == &state) return true;
+        }
+        return false;
+    }
 
 private:
     std::vector<std::unique_ptr<State<T>>> states_;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Assert.h"
 #include "engine/Ref.h"
 #include "statemachine/State.h"
 #include "statemachine/StateGraph.h"
@@ -24,10 +25,14 @@ public:
     // What a fighter answers for its state's name when it has no machine.
     static constexpr std::string_view NO_STATE = "No State";
 
-    // Nothing is started yet; the first step starts the initial state. The states must outlive
-    // the machine: pass the graph that owns them and the machine shares it.
-    StateMachine(T& fighter, State<T>& initialState, std::shared_ptr<const StateGraph<T>> states = nullptr)
-        : source(&fighter), state(&initialState), states_(std::move(states)) {}
+    // Nothing is started yet; the first step starts the initial state. The machine shares the
+    // graph that owns its states, so they live as long as it does; the initial state must be one
+    // of them.
+    StateMachine(T& fighter, State<T>& initialState, std::shared_ptr<const StateGraph<T>> states)
+        : source(&fighter), state(&initialState), states_(std::move(states)) {
+        engine::Check(states_ != nullptr && states_->Contains(initialState),
+                      "StateMachine: the initial state must belong to the machine's state graph; add it there first");
+    }
     StateMachine(const StateMachine&) = delete;
     StateMachine& operator=(const StateMachine&) = delete;
 

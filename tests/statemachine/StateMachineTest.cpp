@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "statemachine/StateMachine.h"
 #include "tests/statemachine/TestFighters.h"
@@ -238,6 +239,18 @@ TEST(StateMachineTest, AMachineKeepsTheStatesItWasBuiltWithAlive) {
     EXPECT_EQ(NameOf(machine->Update()), "B");
     EXPECT_EQ(NameOf(machine->Update()), "A");
     EXPECT_EQ(journal, (Journal{"A.Start", "A.CleanUp", "B.Start", "B.CleanUp", "A.Start"}));
+}
+
+TEST(StateMachineTest, AnInitialStateOutsideTheMachinesGraphIsRefused) {
+    const auto previous = engine::SetAssertHandler([](std::string_view m) { throw engine::CheckFailure(std::string(m)); });
+    Journal journal;
+    auto states = std::make_shared<StateGraph<TestFighter>>();
+    states->Add<RecordingState>("A", journal);
+    RecordingState stray("Stray", journal);
+    TestFighter fighter;
+    EXPECT_THROW(Machine(fighter, stray, states), engine::CheckFailure);
+    EXPECT_THROW(Machine(fighter, stray, nullptr), engine::CheckFailure);
+    engine::SetAssertHandler(previous);
 }
 
 // --- Trace lines
