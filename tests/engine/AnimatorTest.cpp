@@ -15,7 +15,7 @@ protected:
         host.SetFrameStep(0.25);
         animator = Make("Body")->AddComponent<Animator>();
         animator->controller = std::make_shared<const AnimatorController>(
-            AnimatorController{"body", {{"Idle", 1.0f, true}, {"Hurt", 0.5f, false}}});
+            AnimatorController{"body", {{"Idle", 1.0f, true, {}}, {"Hurt", 0.5f, false, {}}}});
     }
     Animator* animator = nullptr;
 };
