@@ -62,7 +62,8 @@ int Paperdoll::GetCurrentFrameNumber() const {
     const std::string& name = Sprite->sprite->name;
     const std::size_t cut = name.rfind('_');
     const std::string_view last = cut == std::string::npos ? std::string_view(name) : std::string_view(name).substr(cut + 1);
-    if (last.empty()) return -1;
+    // Frame numbers are plain digits; anything else (no number, a sign, trailing text) is none.
+    if (last.empty() || last.front() < '0' || last.front() > '9') return -1;
     int number = -1;
     const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), number);
     if (error != std::errc() || end != last.data() + last.size()) return -1;
