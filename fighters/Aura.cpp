@@ -32,10 +32,11 @@ void Aura::Update() {
     if (!source) return;
     transform().SetPosition(source->transform().position());
     if (IsSuperDashing()) {
-        if (standard && standard->activeSelf()) BeginDash();
+        // An aura needs both looks to switch between them.
+        if (standard && superDash && standard->activeSelf()) BeginDash();
         if (currentTrailMask) currentTrailMask->transform().SetPosition(trailMaskFixedPosition);
     } else {
-        if (superDash && superDash->activeSelf()) EndDash();
+        if (standard && superDash && superDash->activeSelf()) EndDash();
         if (currentTrailMask) {
             scene().Destroy(currentTrailMask.get());
             currentTrailMask.Reset();
@@ -57,7 +58,6 @@ bool Aura::IsSourceFacingRight() const {
 void Aura::BeginDash() {
     ShakeScreen();
     standard->SetActive(false);
-    if (!superDash) return;
     superDash->SetActive(true);
     const bool facingRight = IsSourceFacingRight();
     engine::Transform& look = superDash->transform();
@@ -84,7 +84,7 @@ void Aura::BeginDash() {
 }
 
 void Aura::EndDash() {
-    if (standard) standard->SetActive(true);
+    standard->SetActive(true);
     superDash->SetActive(false);
     ShakeScreen();
     if (engine::Object* ring = SpawnDetached(dustRing)) scene().Destroy(ring, DUST_RING_LIFETIME);

@@ -25,7 +25,12 @@ bool Hair::IsKnownStyle(std::string_view name) {
 Hair* Hair::Generate(const std::string& name) {
     std::string style = name;
     if (!style.empty() && !IsKnownStyle(style)) {
-        engine::Log::Warning("Hair: unknown hair style \"" + style.substr(0, 40) + "\"; using no hair");
+        // Shown short and printable: the name is outside input.
+        std::string shown = style.substr(0, 40);
+        for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+        }
+        engine::Log::Warning("Hair: unknown hair style \"" + shown + "\"; using no hair");
         style.clear();
     }
     engine::Object* object = engine::Scene::Current()->CreateObject("Hair_" + style);

@@ -191,8 +191,8 @@ std::vector<WornPiece*> Paperdoll::WornPieces() const {
         const Equipment* key = worn.get();
         if (!key) continue;
         auto view = std::find_if(wornViews_.begin(), wornViews_.end(),
-                                 [key](const auto& entry) { return entry.first == key; });
-        if (view != wornViews_.end() && view->second) pieces.push_back(view->second.get());
+                                 [key](const auto& entry) { return entry.first == key && entry.second; });
+        if (view != wornViews_.end()) pieces.push_back(view->second.get());
     }
     return pieces;
 }

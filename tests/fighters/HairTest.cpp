@@ -54,6 +54,11 @@ TEST_F(HairTest, OnlyKnownStyleNamesReachTheAssetPath) {
         EXPECT_EQ(hair->object().name(), "Hair_");
         EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "unknown hair style")) << name;
     }
+    log.Clear();
+    Hair::Generate("Bob\nERROR: forged line");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text.find('\n'), std::string::npos) << "the logged name cannot start a line of its own";
+
     for (std::string_view name : Hair::StyleNames()) {
         log.Clear();
         Hair* hair = Hair::Generate(std::string(name));
