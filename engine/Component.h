@@ -64,6 +64,10 @@ public:
     virtual void OnApplicationPause(bool) {}
     virtual void OnApplicationFocus(bool) {}
 
+    // Adds a copy of this component, with its settings, to the target object (Scene::Instantiate
+    // of a live object). Components that cannot be copied return null and are left off the copy.
+    virtual Component* CopyTo(Object& /*target*/) const { return nullptr; }
+
 protected:
     // For engine bases that keep state beside the hooks above (Singleton): called just before
     // Awake, OnEnable and Start, and just after OnDestroy. Game code uses the hooks above.

@@ -144,6 +144,24 @@ Object* Scene::CreateObject(std::string name, Transform* parent) {
     return o;
 }
 
+Object* Scene::Instantiate(const Object& original, Transform* parent) {
+    Object* copy = CreateObject(original.name(), parent);
+    // Built inactive, so the copied components wake together once their settings are in.
+    copy->SetActive(false);
+    copy->SetTag(original.tag());
+    copy->SetLayer(original.layer());
+    copy->transform().SetLocalPosition(original.transform().localPosition());
+    copy->transform().SetLocalRotation(original.transform().localRotation());
+    copy->transform().SetLocalScale(original.transform().localScale());
+    for (const auto& component : original.components()) {
+        if (Object::IsRemoved(*component)) continue;
+        if (Component* copied = component->CopyTo(*copy)) copied->SetEnabled(component->enabled());
+    }
+    for (Transform* child : original.transform().children()) Instantiate(child->object(), &copy->transform());
+    copy->SetActive(original.activeSelf());
+    return copy;
+}
+
 void Scene::Destroy(Object* object) {
     if (!object || object->destroying_) return;
     destroyQueue_.emplace_back(object);

@@ -65,6 +65,10 @@ public:
 
     // Makes an object, active, at the origin, under the parent if one is given.
     Object* CreateObject(std::string name, Transform* parent = nullptr);
+    // A copy of a live object and its children, under the parent (or at the root) with the
+    // original's local placement, name, tag, layer and active flags. Each component is copied
+    // through its CopyTo; the ones that cannot be copied are left off.
+    Object* Instantiate(const Object& original, Transform* parent = nullptr);
     // Destroys the object and its children at the end of this frame (children first).
     void Destroy(Object* object);
     // Destroys it once this many seconds of game time have passed.

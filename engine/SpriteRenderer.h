@@ -1,7 +1,11 @@
 #pragma once
 // Draws a sprite at its object's transform. Tests read its state; the window host draws it.
+#include <string>
+
 #include "engine/Component.h"
+#include "engine/Material.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 #include "engine/Sprite.h"
 
 namespace engine {
@@ -9,6 +13,8 @@ namespace engine {
 class SpriteRenderer : public Component {
 public:
     enum class DrawMode { SIMPLE = 0, SLICED = 1, TILED = 2 };
+    // How the sprite meets sprite masks: drawn regardless, only inside them, or only outside.
+    enum class MaskInteraction { NONE = 0, VISIBLE_INSIDE_MASK = 1, VISIBLE_OUTSIDE_MASK = 2 };
 
     SpritePtr sprite;
     // Alpha is not clamped: fades use values past 1 as markers.
@@ -20,6 +26,9 @@ public:
     DrawMode drawMode = DrawMode::SIMPLE;
     // The drawn size in sliced or tiled mode; in simple mode the sprite's own size is drawn.
     Vec2 size{1, 1};
+    MaskInteraction maskInteraction = MaskInteraction::NONE;
+    // The material, shared with every renderer that uses it; none draws with the default.
+    MaterialPtr sharedMaterial;
 
     Vec2 DrawnSize() const {
         if (drawMode != DrawMode::SIMPLE) return size;
@@ -35,6 +44,21 @@ public:
             drawMode = DrawMode::SLICED;
         }
         size.x = width;
+    }
+
+    Component* CopyTo(Object& target) const override {
+        auto* copy = target.AddComponent<SpriteRenderer>();
+        copy->sprite = sprite;
+        copy->color = color;
+        copy->flipX = flipX;
+        copy->flipY = flipY;
+        copy->sortingOrder = sortingOrder;
+        copy->sortingLayer = sortingLayer;
+        copy->drawMode = drawMode;
+        copy->size = size;
+        copy->maskInteraction = maskInteraction;
+        copy->sharedMaterial = sharedMaterial;
+        return copy;
     }
 };
 

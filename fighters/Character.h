@@ -112,4 +112,10 @@ public:
 protected:
     // What pausing does to this kind of fighter.
     virtual void HandlePause(bool /*preserveAnimationState*/) {}
+
+public:
+    // --- least form until the fighter base lands
+    // The requested horizontal movement.
+    enum class Move { NONE = 0, FORWARD = 1, BACK = 2, FAST = 3, SUPER_FAST = 4, BACK_FAST = 5, BACK_SUPER_FAST = 6 };
+    Move movement = Move::NONE;
 };

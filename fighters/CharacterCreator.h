@@ -1,9 +1,14 @@
 #pragma once
-// The character-creation screen. This is the least form the start screen needs so far: the start
-// screen shows it (by activating its object) to a player without a name, and it says so. The
-// fighter model fills in the choices and the calls that create the character.
+// The character-creation screen. This is the least form the start screen and the body need so
+// far: the start screen shows it (by activating its object) to a player without a name, and it
+// says so; the body takes its underwear sets from it. The fighter model fills in the choices and
+// the calls that create the character.
+#include <functional>
+
 #include "engine/Component.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
+#include "fighters/EquipmentType.h"
 
 class CharacterCreator : public engine::Component {
 public:
@@ -14,4 +19,13 @@ public:
         ++timesOpened;
         engine::Log::Info("CharacterCreator: Opened.");
     }
+
+    // Scene-set: makes one body layer of the type in white (an equipment piece: the item code,
+    // which makes pieces, sits above the fighters). Reset with the scene.
+    static inline std::function<engine::Component*(EquipmentType type)> createBodyLayer;
+
+    // A new object "UnderwearSet" + index holding the set's layers in order: 0 the standard
+    // undies; 1 a sports bra and a bikini bottom; 2 a sports bra and a high-rise bottom. Any other
+    // index gives an empty set.
+    static engine::Object* CreateUnderwearSet(int index);
 };

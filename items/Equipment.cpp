@@ -41,6 +41,14 @@ Equipment* Equipment::Create(const Data& data) {
     return equipment;
 }
 
+Equipment* Equipment::Create(Type type) {
+    Data data;
+    data.type = type;
+    Equipment* layer = Create(data);
+    if (auto* renderer = layer->GetComponent<engine::SpriteRenderer>()) renderer->color = engine::Color::White();
+    return layer;
+}
+
 void Equipment::SetSortOrder(int order) {
     if (auto* own = GetComponent<engine::SpriteRenderer>()) own->sortingOrder = order;
     for (engine::Transform* child : transform().children()) {

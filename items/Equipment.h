@@ -11,15 +11,18 @@
 #include "engine/Component.h"
 #include "engine/Decimal.h"
 #include "fighters/EquipmentType.h"
+#include "fighters/WornPiece.h"
 #include "kit/BigNumber.h"
 
-class Equipment : public engine::Component {
+class Equipment : public WornPiece {
 public:
     // Item types (fighters/EquipmentType.h: the player keeps the unlocked ones).
     using Type = EquipmentType;
 
-    // Parsed by member name with case ignored.
-    enum class Quality { BASIC = 0, MILITARY = 1, ELITE = 2, ROYAL = 3 };
+    // Parsed by member name with case ignored (fighters/EquipmentType.h: the body reads it).
+    using Quality = EquipmentQuality;
+    // What the piece covers when worn (fighters/EquipmentType.h).
+    using ReplaceType = EquipmentReplaceType;
 
     // The item as the server describes it. The id names the item on both sides; the percentage
     // and flat power bonuses are not sent and stay 0.
@@ -44,7 +47,9 @@ public:
     };
     // What the item's type says about it.
     struct Metadata {
-        std::string name;  // the display name
+        std::string name;       // the display name
+        std::string assetName;  // the art folder's name
+        ReplaceType replaceType = ReplaceType::NONE;
     };
 
     Data data;
@@ -58,6 +63,14 @@ public:
     // Makes a new piece for the record's type in the current scene (an object with the piece's
     // sprite): not worn, in no list yet.
     static Equipment* Create(const Data& data);
+    // A body layer of the type (an underwear piece, the back arm) in white, made the same way.
+    static Equipment* Create(Type type);
     // Sorts the piece's sprite at the order and every sprite of its children one above it.
-    void SetSortOrder(int order);
+    void SetSortOrder(int order) override;
+
+    // --- What the body reads of a worn piece.
+    Type PieceType() const override { return data.type; }
+    Quality PieceQuality() const override { return data.quality; }
+    ReplaceType PieceReplaceType() const override { return metadata.replaceType; }
+    const std::string& PieceAssetName() const override { return metadata.assetName; }
 };

@@ -14,9 +14,16 @@ void AchievementHelper::Awake() {
     worldMapListener_ = Game::onWorldMapOpened.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::ESCAPE_MASH_CITY);
     });
+    // The body names the outfit feats by the numbers the achievement record keeps them under.
+    outfitListener_ = Paperdoll::onOutfitAchievement.Add([self](Paperdoll::OutfitAchievement feat) {
+        if (self) self->AddAchievement(static_cast<Player::Achievement>(static_cast<int>(feat)));
+    });
 }
 
-void AchievementHelper::OnDestroy() { Game::onWorldMapOpened.Remove(worldMapListener_); }
+void AchievementHelper::OnDestroy() {
+    Game::onWorldMapOpened.Remove(worldMapListener_);
+    Paperdoll::onOutfitAchievement.Remove(outfitListener_);
+}
 
 void AchievementHelper::OnUseStaminaPills() {
     if (++staminaPillUses == STAMINA_USES_FOR_ACHIEVEMENT) AddAchievement(Player::Achievement::STAMINA_PILLS);

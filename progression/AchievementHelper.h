@@ -41,10 +41,12 @@ public:
     void OnShopkeeperDialogueReset() { ++shopkeeperDialogueResets; }
     void OnMeditate() { ++meditations; }
 
-    // Opening the world map counts towards escaping the city.
+    // Opening the world map counts towards escaping the city; the outfits the player puts
+    // together earn theirs.
     void Awake() override;
     void OnDestroy() override;
 
 private:
     engine::Event<>::Id worldMapListener_ = 0;
+    engine::Event<Paperdoll::OutfitAchievement>::Id outfitListener_ = 0;
 };

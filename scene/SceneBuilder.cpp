@@ -16,7 +16,9 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
+#include "fighters/CharacterCreator.h"
 #include "fighters/Player.h"
+#include "items/Equipment.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
@@ -183,6 +185,8 @@ void BuildCameraAndUI(Scene& scene) {
     // The player fighter and the combat screen: the check-in fills them from the server's record.
     // The fighter model and the stages give them bodies and places later.
     scene.CreateObject("Player")->AddComponent<Player>();
+    // Bodies dress in underwear layers that the item code makes.
+    CharacterCreator::createBodyLayer = [](EquipmentType type) -> engine::Component* { return Equipment::Create(type); };
     auto* combat = scene.CreateObject("Combat screen")->AddComponent<CombatScreen>();
     Object* gymSpawn = scene.CreateObject("Gym spawn point");
     combat->gymSpawnPoint = gymSpawn;

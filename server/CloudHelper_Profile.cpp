@@ -93,7 +93,7 @@ Json CloudHelper::CharacterParameters(const Player& player) {
     params["name"] = player.name;
     params["hairName"] = hair ? Json(hair->hairName) : Json(nullptr);
     params["skinColour"] = ColourText(body ? body->color : engine::Color::White());
-    params["hairColour"] = hair ? ColourText(hair->GetColor()) : std::string("0-0-0-255");
+    params["hairColour"] = hair ? ColourText(hair->GetColor().ToColor()) : std::string("0-0-0-255");
     params["underwearType"] = player.underwearType;
     return params;
 }

@@ -15,7 +15,7 @@ protected:
         host.SetFrameStep(0.25);
         animator = Make("Body")->AddComponent<Animator>();
         animator->controller = std::make_shared<const AnimatorController>(
-            AnimatorController{"body", {{"Idle", 1.0f, true}, {"Hurt", 0.5f, false}}});
+            AnimatorController{"body", {{"Idle", 1.0f, true, {}}, {"Hurt", 0.5f, false, {}}}});
     }
     Animator* animator = nullptr;
 };
@@ -64,6 +64,27 @@ TEST_F(AnimatorTest, AnUnknownStateIsLoggedAndChangesNothing) {
     animator->Play("Idle", 0);
     RunFrames(1);
     EXPECT_EQ(animator->currentState(), "Idle");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, SwitchingStatesBlendsForTheControllersTransitionTime) {
+    auto controller = std::make_shared<AnimatorController>(AnimatorController{
+        "body", {{"Idle", 1.0f, true, {}}, {"Hurt", 0.5f, false, {}}}, 0.5f});
+    animator->controller = controller;
+    animator->Play("Idle");
+    EXPECT_FALSE(animator->IsInTransition()) << "the first state starts at once";
+    animator->Play("Hurt");
+    EXPECT_TRUE(animator->IsInTransition());
+    EXPECT_TRUE(animator->IsInState("Hurt"));
+    RunFrames(1);
+    EXPECT_TRUE(animator->IsInTransition());
+    RunFrames(1);
+    EXPECT_FALSE(animator->IsInTransition());
+    animator->Play("Idle", 0.5f);
+    EXPECT_FALSE(animator->IsInTransition()) << "a restart at a given time does not blend";
 }
 
 }  // namespace

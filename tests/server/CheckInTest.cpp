@@ -349,7 +349,7 @@ TEST_F(CheckInTest, TheFirstCheckInDressesThePlayerAndLaterOnesKeepHisLook) {
     EXPECT_EQ(first->serverVersion, CloudHelper::GAME_VERSION);
     EXPECT_EQ(player->powerLevel, engine::Decimal(33)) << "the first check-in takes the base";
     ASSERT_TRUE(player->hair);
-    EXPECT_EQ(player->hair->hairName, "Spiky");
+    EXPECT_EQ(player->hair->hairName, "SpikyShort");
     ASSERT_EQ(player->inventory.size(), 1u);
     ASSERT_EQ(player->equipped.size(), 1u);
     EXPECT_EQ(player->name, "Kai");
@@ -367,7 +367,7 @@ TEST_F(CheckInTest, TheFirstCheckInDressesThePlayerAndLaterOnesKeepHisLook) {
     reply["currentStage"] = nullptr;
     ASSERT_TRUE(CheckInWith(reply).has_value());
     EXPECT_EQ(player->powerLevel, engine::Decimal(100)) << "a raised power level stays";
-    EXPECT_EQ(player->hair->hairName, "Spiky");
+    EXPECT_EQ(player->hair->hairName, "SpikyShort");
     ASSERT_EQ(player->inventory.size(), 1u);
     EXPECT_EQ(player->inventory[0]->data.id, 5) << "the inventory is only taken at the first check-in";
     EXPECT_FALSE(combat->stage.has_value()) << "a null stage leaves none";

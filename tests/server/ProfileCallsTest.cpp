@@ -63,7 +63,7 @@ TEST_F(ProfileCallsTest, TheCharacterIsSentWithItsHairOrWithoutAny) {
     EXPECT_EQ(CloudHelper::CharacterParameters(*player).at("hairColour"), "255-255-255-255") << "no base sprite: white";
     auto* base = Make("Hair base")->AddComponent<engine::SpriteRenderer>();
     base->color = {0.5f, 0, 0, 1};
-    hair->baseSprite = base;
+    hair->mainHair = base;
     const Json params = CloudHelper::CharacterParameters(*player);
     EXPECT_EQ(params.at("hairName"), "Topknot");
     EXPECT_EQ(params.at("hairColour"), "128-0-0-255");

@@ -66,6 +66,7 @@ TEST_F(BeachCameraTest, KeepsThePlayerFromTheRightEdgeWithinTheMarkers) {
 
 TEST_F(BeachCameraTest, PutsOnAndTakesOffTheSnorkel) {
     RunFrames(2);
+    const int refreshesBefore = player->animatorRefreshes;
     auto* tracking = MakeTracking();
     tracking->object().SetActive(true);
     ASSERT_TRUE(tracking->snorkel);
@@ -80,12 +81,12 @@ TEST_F(BeachCameraTest, PutsOnAndTakesOffTheSnorkel) {
     EXPECT_TRUE(bubbles->isPlaying());
     EXPECT_EQ(bubbles->object().GetComponent<engine::SpriteRenderer>(), nullptr);
     EXPECT_FALSE(player->IsFacingRight());
-    EXPECT_EQ(player->animatorRefreshes, 1);
+    EXPECT_EQ(player->animatorRefreshes, refreshesBefore + 1);
 
     engine::Ref<Equipment> worn(snorkel);
     tracking->object().SetActive(false);
     EXPECT_TRUE(follower->enabled());
-    EXPECT_EQ(player->animatorRefreshes, 2);
+    EXPECT_EQ(player->animatorRefreshes, refreshesBefore + 2);
     EXPECT_EQ(playerObject->transform().childCount(), 0);
     RunFrames(1);
     EXPECT_FALSE(worn);

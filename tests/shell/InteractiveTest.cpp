@@ -206,9 +206,9 @@ TEST_F(DoorTest, EnteringTakesThePlayerThroughAndASecondPressDuringTheFadeIsIgno
     EXPECT_EQ(LabelOf(Buttons(interactive)[0])->text, "ENTER");
     EXPECT_EQ(doorObject->GetComponent<engine::SpriteRenderer>()->sprite->name, "open");
 
-    player->currentAnimation = "Walk";
+    player->intendedAnimation = "Walk";
     PressA();
-    EXPECT_EQ(player->currentAnimation, "Idle");
+    EXPECT_EQ(player->intendedAnimation, "Idle");
     PressA();  // while the screen fades
     EXPECT_TRUE(game->IsFadingInOrOut());
     RunSeconds(3);

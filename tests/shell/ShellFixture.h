@@ -44,7 +44,10 @@ public:
         sounds.push_back({clip, volume, pitch});
         return nullptr;
     }
-    void UpdateAnimators() override { ++animatorRefreshes; }
+    void UpdateAnimators() override {
+        ++animatorRefreshes;
+        Player::UpdateAnimators();
+    }
 
     int CountOf(const engine::AudioClipPtr& clip) const {
         int n = 0;

@@ -131,7 +131,7 @@ Json PlayerJson(Json inventory, Json equipped) {
             {"trainingMode", 4},
             {"currentTrainingCompleted", true},
             {"startedTrainingAtLevel", 6},
-            {"hairName", "Spiky"},
+            {"hairName", "SpikyShort"},
             {"underwearType", 1},
             {"skinColour", "255-224-189-255"},
             {"hairColour", "10-20-30-255"},
