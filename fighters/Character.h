@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/Audio.h"
+#include "engine/Canvas.h"
 #include "engine/Decimal.h"
 #include "engine/Event.h"
 #include "fighters/Paperdoll.h"
@@ -112,4 +113,9 @@ public:
 protected:
     // What pausing does to this kind of fighter.
     virtual void HandlePause(bool /*preserveAnimationState*/) {}
+
+public:
+    // --- least form until the fighter base lands
+    // The fighter's own text canvas (a scene value).
+    engine::Ref<engine::Canvas> canvas;
 };

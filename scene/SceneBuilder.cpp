@@ -17,6 +17,7 @@
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "fighters/Player.h"
+#include "items/ItemList.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
@@ -183,6 +184,8 @@ void BuildCameraAndUI(Scene& scene) {
     // The player fighter and the combat screen: the check-in fills them from the server's record.
     // The fighter model and the stages give them bodies and places later.
     scene.CreateObject("Player")->AddComponent<Player>();
+    // The item code names what an equipment pick-up shows.
+    Player::hooks.describeItem = ItemList::PickUpLabel;
     auto* combat = scene.CreateObject("Combat screen")->AddComponent<CombatScreen>();
     Object* gymSpawn = scene.CreateObject("Gym spawn point");
     combat->gymSpawnPoint = gymSpawn;
