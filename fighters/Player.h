@@ -1,6 +1,6 @@
 #pragma once
-// The one player fighter. This is the least form the shell needs so far; the fighter model fills
-// in progression, controls and the rest.
+// The one player fighter, and the holder of the run's progression record, its multipliers and
+// its gain texts. The fighter model fills in controls, machines and the rest.
 #include <array>
 #include <functional>
 #include <optional>
