@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/Audio.h"
+#include "engine/Canvas.h"
 #include "engine/Decimal.h"
 #include "engine/Event.h"
 #include "fighters/Paperdoll.h"
@@ -118,4 +119,6 @@ public:
     // The requested horizontal movement.
     enum class Move { NONE = 0, FORWARD = 1, BACK = 2, FAST = 3, SUPER_FAST = 4, BACK_FAST = 5, BACK_SUPER_FAST = 6 };
     Move movement = Move::NONE;
+    // The fighter's own text canvas (a scene value).
+    engine::Ref<engine::Canvas> canvas;
 };

@@ -65,8 +65,11 @@ void Player::OnDestroy() {
 void Player::AddExp(double gain) {
     if (!(gain > 0) || preventExpGains) return;
     gain = Extensions::RoundKzr(gain);
+    // A gain too small to survive the rounding is no gain: nothing is reported and no "+0XP" shows.
+    if (!(gain > 0)) return;
     onExpGained.Invoke(gain);
     exp = Extensions::Round(exp + gain, 2);
+    DisplayExpCollected(gain);
 }
 
 void Player::DoRevivancePowerGain(const engine::Decimal& /*powerGain*/) { ++revivanceGainsShown; }

@@ -1,17 +1,22 @@
 #pragma once
-// The one player fighter. This is the least form the shell needs so far; the fighter model fills
-// in progression, controls and the rest.
+// The one player fighter, and the holder of the run's progression record, its multipliers and
+// its gain texts. The fighter model fills in controls, machines and the rest.
 #include <array>
+#include <functional>
 #include <optional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/Color32.h"
 #include "engine/Decimal.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 #include "engine/Singleton.h"
+#include "engine/TemplateOf.h"
+#include "engine/Text.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
 #include "fighters/Consumable.h"
@@ -46,18 +51,43 @@ public:
         CONSUME_SOUL = 82,
     };
 
-    // Account flags, stored and sent as their integer values; members are added here as code
-    // comes to name them (the server may send others).
+    // Account flags, stored and sent as their integer values: 1 to 5 are account states, the
+    // BOUGHT ones the companion's upgrades (added by the server when bought). FlagFromValue tells
+    // the members from other numbers.
     enum class Flag {
         HIDE_FROM_LEADERBOARD = 1,
         MET_RIRA = 2,
         UNLOCKED_POWER_NAP = 3,
         INTRO_SWAP = 4,
         UNDONE_INTRO_SWAP = 5,
+        BOUGHT_AUTO_TAPPER = 100,
+        BOUGHT_ACHIEVEMENTS = 101,
+        BOUGHT_MEDITATION_RUG = 102,
         BOUGHT_OFFLINE_GOLD = 103,
+        BOUGHT_LOADOUT_BUTTON = 104,
+        BOUGHT_DASH_START = 105,
         BOUGHT_OFFLINE_PP = 106,
+        BOUGHT_SEWER_START = 107,
         BOUGHT_OFFLINE_TRAINING = 108,
+        BOUGHT_EASIER_FLOW = 109,
+        BOUGHT_METAFESTATION_ONE = 110,
+        BOUGHT_FOREST_START = 111,
+        BOUGHT_FASHION_SENSE = 112,
+        BOUGHT_AN_ACHIEVEMENT = 113,
+        BOUGHT_STARTING_GOLD = 114,
+        BOUGHT_BLAST_PENETRARTION = 115,  // spelled so wherever the flag is named
+        BOUGHT_WORLD_MAP_START = 116,
+        BOUGHT_WFM_UNLOCKED = 201,
+        BOUGHT_GUT_UNLOCKED = 202,
+        BOUGHT_FANG_UNLOCKED = 203,
+        BOUGHT_SHADOW_UNLOCKED = 204,
+        BOUGHT_METAFESTATION_TWO = 205,
+        BOUGHT_METAFESTATION_THREE = 206,
+        BOUGHT_METAFESTATION_FOUR = 207,
     };
+    // The member with that value; none for a number that is no member (6 to 99, 117 to 200,
+    // above 207, below 1).
+    static std::optional<Flag> FlagFromValue(int value);
 
     // One row of the level table.
     struct LevelMeta {
@@ -79,6 +109,10 @@ public:
         int goldPoints = 0;
         int unrealisedWisdomPoints = 0;
         int realisedWisdomPoints = 0;
+        // Every point earned: the unspent ones and those spent on each stat.
+        int GetTotalAp() const {
+            return availablePoints + expPoints + goldPoints + unrealisedWisdomPoints + realisedWisdomPoints;
+        }
     };
     // The bestiary. Enemies are keyed by their kind's number (Enemy::Type), since the enemy
     // model sits above the player's.
@@ -214,8 +248,9 @@ public:
     Beastmaster beastmaster;
     std::set<Flag> flags;
     bool HasFlag(Flag flag) const { return flags.count(flag) > 0; }
-    // None until the first record arrived.
-    std::optional<Collections> collections;
+    // An empty record until the server's first one arrives, so nothing before check-in meets a
+    // missing one.
+    std::optional<Collections> collections{std::in_place};
     std::set<EquipmentType> unlockedEquipment;
     int expBooksBought = 0;
     int wisBooksBought = 0;
@@ -224,8 +259,8 @@ public:
     int prestigesOld = 0;
     int bossKills = 0;
     int daysActive = 0;
-    engine::Decimal highestBasePower;
-    int highestTrainingModeStarted = 0;
+    engine::Decimal highestBasePower{1};
+    int highestTrainingModeStarted = 1;
     int planetPatrolRecord = 0;
     int relicSlotsBought = 0;
     // The sums of the scroll bonuses. The fighter model rescales health and ki from them.
@@ -251,9 +286,10 @@ public:
     // The leaderboard position; UNRANKED until the server names one. The HUD's rank label reads it.
     int rank = UNRANKED;
     void SetRank(int newRank) { rank = newRank; }
-    // The collection of that area was completed; the HUD shows it.
+    // The collection of that area was completed; the HUD shows it, and 3 s later a text above the
+    // player announces it (ShowCollectionCompletion).
     std::vector<std::string> completedCollectionAreas;
-    void OnCollectionCompleted(const std::string& areaName) { completedCollectionAreas.push_back(areaName); }
+    void OnCollectionCompleted(const std::string& areaName);
 
     // --- Experience, level, training and shop state the server confirms (the record's fields are
     // in the check-in block above)
@@ -270,8 +306,9 @@ public:
     int revivanceGainsShown = 0;
 
     // Credits a gain at once (the server confirms it later): nothing for a gain that is not
-    // positive or while gains are prevented; otherwise the gain rounded by size is announced on
-    // onExpGained and added to exp (2 places). Local level-ups come with the fighter model.
+    // positive, that rounds to 0 or while gains are prevented; otherwise the gain rounded by size
+    // is announced on onExpGained, added to exp (2 places) and gathered in the experience text.
+    // Local level-ups come with the fighter model.
     void AddExp(double gain);
     // True while the player fights the current enemy; the fighter model fills in the test.
     virtual bool IsEngagedWithEnemy() const { return IsEnemyInCombatRange(); }
@@ -301,9 +338,130 @@ public:
         shadowboxCombosRequired = SHADOWBOX_COMBOS_REQUIRED;
     }
 
+
+    // --- Progression record: the rest of the record, its factors and what it asks of the code above
+    // Below base power 8 a level-up adds (factor - 1) x the base power.
+    static inline const engine::Decimal POWER_INCREASE_FACTOR = engine::Decimal::FromParts(101, 0, 0, false, 2);
+    // The factor of each bought book of experience or of wisdom.
+    static constexpr float SKILL_BOOK_MULTI = 1.2f;
+    // Factors the totals below share with code above the fighters, which takes them from here:
+    // the bonus offers (AdHolder::EXP_MULTI, GOLD_MULTI), the item list (NEURO_PILL_MODIFIER) and
+    // the server client (ACHIEVEMENT_POINT_BONUS_PERCENTAGE: the percent one spent point adds).
+    static constexpr double AD_EXP_MULTI = 1.5;
+    static constexpr float AD_GOLD_MULTI = 1.5f;
+    static constexpr float NEURO_PILL_MODIFIER = 1.5f;
+    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = 1.0f;
+    // The wisdom factor of each invigoration level.
+    static constexpr float INVIGORATION_MULTI = 1.28f;
+
+    // The bestiary's bonus kinds (the bestiary calls them BeastmasterHelper::BonusType).
+    enum class BeastmasterBonusType { EXP = 0, GOLD = 1, WISDOM = 2 };
+    // What an equipment pick-up shows of the item.
+    struct ItemLabel {
+        std::string qualityName;  // "BASIC", "MILITARY", "ELITE" or "ROYAL"
+        engine::Color32 qualityColor{255, 255, 255, 255};
+        std::string name;  // the display name
+    };
+    // What the player asks of the code above the fighters. Each is set by its owner and emptied
+    // with the scene; an empty one gives the default it names.
+    struct Hooks {
+        // The bestiary's factor for the kind with no unapplied levels; 1 without a bestiary.
+        std::function<BigNumber(BeastmasterBonusType)> beastmasterMultiplier;
+        // The gear gold bonus the server adjusted for the current stage; goldFlatBonus without a
+        // server client.
+        std::function<BigNumber()> adjustedGearGoldBonusForStage;
+        // The item's quality name and colour and its display name; a white "ITEM" without the
+        // item code.
+        std::function<ItemLabel(const Equipment&)> describeItem;
+    };
+    static inline Hooks hooks;
+    // A premium-token pick-up, with (tokens, drops taken off the day's count). The server client
+    // records it, and when that fails hands the same two numbers to UndoMorvaneTokens.
+    static inline engine::Event<int, int> onMorvaneTokensCollected;
+
+    // End of the bonus offers' timed bonus, on the real-time clock (the factor itself always
+    // applies: IsAdBonusActive).
+    float adBonusEndTime = 0;
+    // Shadowboxing reward gate; 0 until the first reward.
+    float nextShadowboxAllowed = 0;
+    // The equipment drop lying in the stage, not yet picked up.
+    engine::Ref<Equipment> uncollectedEquipment;
+    // The HUD's rank text and its pulse effect (scene values).
+    engine::Ref<engine::Text> rankValueText;
+    engine::Ref<engine::Component> rankPulsator;
+    // The floating texts' templates (scene values): UI texts that carry their float-away effects
+    // (a fade-out and a rise) disabled.
+    engine::TemplateOf<engine::Text> goldTextTemplate;
+    engine::TemplateOf<engine::Text> wisdomTextTemplate;
+    engine::TemplateOf<engine::Text> expTextTemplate;
+    engine::TemplateOf<engine::Text> powerIncreaseTextTemplate;
+    engine::TemplateOf<engine::Text> revivanceTextTemplate;
+    // The three gathering texts: the text (or none), what it gathered and the game time at which
+    // it floats away.
+    engine::Ref<engine::Text> currentGoldText;
+    BigNumber currentGoldCollectionAmount;
+    float goldTextEndTime = 0;
+    engine::Ref<engine::Text> currentWisdomText;
+    double currentWisdomCollectionAmount = 0;
+    float wisdomTextEndTime = 0;
+    engine::Ref<engine::Text> currentExpText;
+    double currentExpCollectionAmount = 0;
+    float expTextEndTime = 0;
+    // Until this game time an expiring experience text is removed at once instead of floating.
+    float expTextFloatDisabledUntil = 0;
+    // Game time of the last "INVENTORY FULL!" text.
+    float lastInventoryFullMessageTime = 0;
+
+    // --- Exp, gold and wisdom multipliers: products of the current state, kept nowhere.
+    double GetTotalFlatExpBonus() const;
+    double GetTotalExpMulti() const;
+    // The bonus offers' factor is in the exp and gold totals at all times.
+    bool IsAdBonusActive() const { return true; }
+    double GetCollectionsExpMulti() const;
+    float GetAchievementMultiplier(int bonusLevel) const;
+    double GetSkillBookMulti(int booksOwned) const;
+    double GetTotalUnrealisedWisdomMulti(bool includeInvigorationBonus) const;
+    double GetCollectionsGoldMulti() const;
+    BigNumber GetTotalFlatGoldBonus(bool allowNerfedFlatGold) const;
+    double GetBaseGoldMulti() const;
+    double GetTotalGoldMulti(bool isBoss) const;
+    // The bonusData property: the scroll bonuses, and setting them resizes health and ki.
+    const RelicBonusData& GetBonusData() const { return bonusData; }
+    void SetBonusData(const RelicBonusData& data);
+
+    // --- Currency gains and floating texts
+    // Gains within this many seconds of game time of each other gather in one text.
+    static constexpr float GAIN_TEXT_GATHER_SECONDS = 1.2f;
+    static constexpr int INVENTORY_LIMIT = 20;
+    static inline const engine::Color32 MORVANE_TOKEN_TEXT_COLOR{86, 173, 74, 255};
+    // Shows gathered gold ("+22 GOLD"); the balance is the combat screen's.
+    void DisplayGoldCollected(BigNumber goldCollected);
+    // Shows gathered unrealised wisdom ("+3 UNREALISED WISDOM").
+    void DisplayWisdomCollected(double amount);
+    // A premium-token pick-up: the balance rises at once, the day's drops left fall (not below
+    // 0), the next drop waits 300 s, the server is asked to record it and a text shows the count.
+    void AddMorvaneTokens(int tokens);
+    // The server did not record a pick-up: its tokens and drops are given back.
+    void UndoMorvaneTokens(int tokens, int dropsTaken);
+    // The equipment pick-up: true and the item shown while the inventory has room; otherwise
+    // "INVENTORY FULL!" (at most once per 5 s) and false, and the drop stays.
+    bool CollectItem(Equipment& e);
+    // A text of its own above the player that floats away after 2 s.
+    void ShowTextAbovePlayer(const std::string& text, engine::Color32 color);
+    engine::Routine FloatCollectItemText(engine::Ref<engine::Text> t);
+    engine::Routine ShowCollectionCompletion(std::string name);
+    // Lets go of each gathering text whose time is over.
+    void UpdateGainTexts();
+    void Update() override;
+
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    // A gathering text made from the template under the canvas, moved up; none without one.
+    engine::Text* MakeGainText(const engine::TemplateOf<engine::Text>& textTemplate, float up);
+    // Adds an experience gain to the gathering experience text.
+    void DisplayExpCollected(double amount);
+
     engine::Event<float>::Id resumedListener_ = 0, offlineKiListener_ = 0;
 };

@@ -4,8 +4,15 @@
 // with the meta-progression code.
 #include <string_view>
 
+#include "engine/Decimal.h"
+#include "fighters/Player.h"
+
 class AdHolder {
 public:
+    // The factors of the bonus offers, in the player's exp and gold totals at all times.
+    static inline const engine::Decimal EXP_MULTI = engine::Decimal::FromParts(15, 0, 0, false, 1);
+    static constexpr float GOLD_MULTI = Player::AD_GOLD_MULTI;
+
     enum class Reward {
         NONE = 0,
         GENERAL = 1,

@@ -14,11 +14,13 @@
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/TemplateOf.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "fighters/CharacterCreator.h"
 #include "fighters/Player.h"
 #include "items/Equipment.h"
+#include "items/ItemList.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
@@ -184,7 +186,30 @@ void BuildCameraAndUI(Scene& scene) {
 
     // The player fighter and the combat screen: the check-in fills them from the server's record.
     // The fighter model and the stages give them bodies and places later.
-    scene.CreateObject("Player")->AddComponent<Player>();
+    Object* playerObject = scene.CreateObject("Player");
+    auto* player = playerObject->AddComponent<Player>();
+    // The item code names what an equipment pick-up shows.
+    Player::hooks.describeItem = ItemList::PickUpLabel;
+    // The player's own text canvas, and the gain texts made under it: each carries its fade-out
+    // disabled until the text is let go, and the fade-out removes it.
+    auto* playerCanvas = scene.CreateObject("Player canvas", &playerObject->transform())->AddComponent<engine::Canvas>();
+    playerCanvas->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    player->canvas = playerCanvas;
+    const auto gainText = [](const char* name) {
+        return engine::TemplateOf<engine::Text>(
+            [name](Scene& s, engine::Transform* parent) {
+                Object* o = s.CreateObject(name, parent);
+                o->AddComponent<engine::Text>();
+                o->AddComponent<FadeOut>()->SetEnabled(false);
+                return o;
+            },
+            name);
+    };
+    player->goldTextTemplate = gainText("Gold text");
+    player->wisdomTextTemplate = gainText("Wisdom text");
+    player->expTextTemplate = gainText("Exp text");
+    player->powerIncreaseTextTemplate = gainText("Power gain text");
+    player->revivanceTextTemplate = gainText("Revivance gain text");
     // Bodies dress in underwear layers that the item code makes.
     CharacterCreator::createBodyLayer = [](EquipmentType type) -> engine::Component* { return Equipment::Create(type); };
     auto* combat = scene.CreateObject("Combat screen")->AddComponent<CombatScreen>();

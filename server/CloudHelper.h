@@ -91,7 +91,7 @@ public:
     static inline const std::string PLAYER_DATA_KEY_EXTRA_SAVE_DATA = "ExtraSaveData";
     static inline const std::string LEVEL_LEADERBOARD = "Level-v2";
     static constexpr int GAME_VERSION = 42117;
-    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = 1.0f;
+    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = Player::ACHIEVEMENT_POINT_BONUS_PERCENTAGE;
     static inline const std::string CURRENT_IAP_CATALOG_VERSION = "4.2";
 
     // How far the story has come; sent and stored as its integer value.
@@ -695,8 +695,12 @@ public:
     // fails the read.
 
     // Confirms a token drop the player picked up (the caller has counted it already); the reply's
-    // balance, drops left and wait for the next drop replace the player's.
-    static void CollectMorvaneTokens();
+    // balance, drops left and wait for the next drop replace the player's. onError (may be empty)
+    // runs on a failure or a time-out.
+    static void CollectMorvaneTokens(Callback onError = {});
+    // The player picked up a token drop (Player::onMorvaneTokensCollected): it is confirmed; if
+    // that fails the player's prediction is taken back and the balance is read again.
+    static void OnMorvaneTokensPickedUp(int tokens, int dropsTaken);
     // Claims a timed bonus reward; `then` gets whether the server granted it and the minutes to
     // the next offer. onError (may be empty) runs on any failure, so the offer can stop waiting.
     static void ReceiveAdReward(AdHolder::Reward reward, std::function<void(bool success, int minutesBeforeNextAdReward)> then,

@@ -148,8 +148,15 @@ void CloudHelper::OnLevelUp(int levelsGained) {
 
 void CloudHelper::ListenToGameEvents() {
     const auto levelsGained = GymSensei::onLevelsGained.Add([](int levels) { OnLevelUp(levels); });
+    const auto tokensPicked =
+        Player::onMorvaneTokensCollected.Add([](int tokens, int dropsTaken) { OnMorvaneTokensPickedUp(tokens, dropsTaken); });
+    Player::hooks.adjustedGearGoldBonusForStage = [] { return adjustedGearGoldBonusForStage; };
     gameEventListeners_ = {
         [levelsGained] { GymSensei::onLevelsGained.Remove(levelsGained); },
+        [tokensPicked] {
+            Player::onMorvaneTokensCollected.Remove(tokensPicked);
+            Player::hooks.adjustedGearGoldBonusForStage = nullptr;
+        },
     };
 }
 

@@ -43,7 +43,7 @@ void LogBackendError(const std::string& what, const platform::BackendError& erro
 
 }  // namespace
 
-void CloudHelper::CollectMorvaneTokens() {
+void CloudHelper::CollectMorvaneTokens(Callback onError) {
     struct Reply {
         int morvaneTokens, dropsRemaining, minutesBeforeDropAllowed;
     };
@@ -62,7 +62,17 @@ void CloudHelper::CollectMorvaneTokens() {
                     static_cast<float>(static_cast<long long>(r.minutesBeforeDropAllowed) * 60);
             }
             OnCollectedMorvaneTokens();
-        });
+        },
+        std::move(onError));
+}
+
+void CloudHelper::OnMorvaneTokensPickedUp(int tokens, int dropsTaken) {
+    CollectMorvaneTokens([tokens, dropsTaken] {
+        engine::Log::Warning("CloudHelper: The Morvane Token pick-up was not recorded; the balance is read again");
+        if (Player::instance) Player::instance->UndoMorvaneTokens(tokens, dropsTaken);
+        // A time-out may still have been recorded: the server's balance settles it.
+        RefreshPlayerMorvaneTokens();
+    });
 }
 
 void CloudHelper::ReceiveAdReward(AdHolder::Reward reward, std::function<void(bool, int)> then, Callback onError) {
