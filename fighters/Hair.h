@@ -25,6 +25,12 @@ public:
     // The base sprite's colour; without one the colour last set (white at first).
     engine::Color GetColor() const { return baseSprite ? baseSprite->color : color_; }
 
+    // --- least form until the body lands
+    // Which look is selected: the normal one or the powered-up ("super") one.
+    bool isShowingNormal = true;
+    void ShowNormal() { isShowingNormal = true; }
+    void ShowSuper() { isShowingNormal = false; }
+
 private:
     engine::Color color_ = engine::Color::White();
 };

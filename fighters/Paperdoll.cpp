@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/Animator.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Transform.h"
 #include "fighters/Hair.h"
 
@@ -37,4 +39,24 @@ void Paperdoll::SetHair(Hair* newHair) {
     hair = engine::Ref<Hair>(newHair);
     if (newHair) newHair->transform().SetParent(&object().transform(), false);
     UpdateAnimators();
+}
+
+// --- least form until the body lands
+
+int Paperdoll::GetCurrentFrameNumber() const {
+    if (!Sprite || !Sprite->sprite) return -1;
+    const std::string& name = Sprite->sprite->name;
+    const std::size_t underscore = name.rfind('_');
+    if (underscore == std::string::npos || underscore + 1 >= name.size()) return -1;
+    int frame = 0;
+    for (std::size_t i = underscore + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c < '0' || c > '9' || frame > 100000) return -1;
+        frame = frame * 10 + (c - '0');
+    }
+    return frame;
+}
+
+void Paperdoll::DoForAllAnimators(const std::function<void(engine::Animator&)>& fn) {
+    for (engine::Animator* animator : object().GetComponentsInChildren<engine::Animator>(true)) fn(*animator);
 }

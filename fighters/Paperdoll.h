@@ -2,6 +2,7 @@
 // A character's layered body. This is the least form the shell and the server client need so far:
 // facing, the worn equipment pieces and the animation played. The fighter model fills in the body
 // parts and animators.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +16,7 @@
 class Equipment;
 class Hair;
 namespace engine {
+class Animator;
 class SpriteRenderer;
 }
 
@@ -74,4 +76,16 @@ private:
     void ToggleWorn(Equipment* piece, engine::Ref<Equipment> ref, engine::Component& pieceComponent);
 
     bool facingRight_ = true;
+
+public:
+    // --- least form until the body lands
+    // The state name last given to Play.
+    std::string intendedAnimation;
+    // The frame number at the end of the name of the sprite the body shows ("Idle_12" is 12); -1
+    // when there is no sprite or its name ends in no number.
+    int GetCurrentFrameNumber() const;
+    // Calls fn for every animator of the body, its own object's and its parts'.
+    void DoForAllAnimators(const std::function<void(engine::Animator&)>& fn);
+    // Rebuilds the power-up outline copies of the body (the body has none yet).
+    void RecreateOutlines() {}
 };

@@ -66,6 +66,8 @@ TEST_F(BeachCameraTest, KeepsThePlayerFromTheRightEdgeWithinTheMarkers) {
 
 TEST_F(BeachCameraTest, PutsOnAndTakesOffTheSnorkel) {
     RunFrames(2);
+    // The fighter rebuilds its animators once when it starts; count from there.
+    const int refreshesAtStart = player->animatorRefreshes;
     auto* tracking = MakeTracking();
     tracking->object().SetActive(true);
     ASSERT_TRUE(tracking->snorkel);
@@ -80,12 +82,12 @@ TEST_F(BeachCameraTest, PutsOnAndTakesOffTheSnorkel) {
     EXPECT_TRUE(bubbles->isPlaying());
     EXPECT_EQ(bubbles->object().GetComponent<engine::SpriteRenderer>(), nullptr);
     EXPECT_FALSE(player->IsFacingRight());
-    EXPECT_EQ(player->animatorRefreshes, 1);
+    EXPECT_EQ(player->animatorRefreshes, refreshesAtStart + 1);
 
     engine::Ref<Equipment> worn(snorkel);
     tracking->object().SetActive(false);
     EXPECT_TRUE(follower->enabled());
-    EXPECT_EQ(player->animatorRefreshes, 2);
+    EXPECT_EQ(player->animatorRefreshes, refreshesAtStart + 2);
     EXPECT_EQ(playerObject->transform().childCount(), 0);
     RunFrames(1);
     EXPECT_FALSE(worn);
