@@ -16,6 +16,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
+#include "fighters/Character.h"
 #include "fighters/Player.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
@@ -37,6 +38,7 @@
 #include "shell/Prefabs.h"
 #include "kit/TapHandler.h"
 #include "shell/TipCanvas.h"
+#include "social/SocialButton.h"
 #include "kit/VoiceManager.h"
 #include "kit/VolumeManager.h"
 
@@ -265,11 +267,20 @@ void BuildCameraAndUI(Scene& scene) {
 
 }  // namespace
 
+// What the fighters ask of the pieces above them.
+void WireFighterHooks() {
+    Character::hooks.isSocialScreenOpen = [] { return SocialButton::IsOpen(); };
+    Character::hooks.isCombatStageLoaded = [] {
+        return CombatScreen::instance && CombatScreen::instance->IsCombatScreenCurrentlyActive();
+    };
+}
+
 void BuildScene(Scene& scene, const SceneOptions& options) {
     // Templates are code, not files: they go into the catalogue before anything looks them up.
     CombatTemplates::Register();
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
+    WireFighterHooks();
     BuildServices(scene, options);
     BuildAudio(scene);
     BuildCameraAndUI(scene);
