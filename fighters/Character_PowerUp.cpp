@@ -121,10 +121,11 @@ engine::Routine Character::SoulFistDrain() {
         if (countdown > 0) continue;
         const float drain = SoulFistDrainPerSecond();
         if (drain > 0) ReduceStamina(drain * DRAIN_TICK, 0);
-        // Out of stamina, no power boost holds.
+        // Out of stamina, no power boost holds. The transformation goes first: it was entered on top
+        // of the soul fist, so the power it restores still holds the soul fist's share.
         if (stamina <= 0) {
-            DisableSoulFist();
             RevertTransformations();
+            DisableSoulFist();
         }
         countdown = DRAIN_TICK;
     }
