@@ -338,6 +338,8 @@ public:
     bool IsCounterReady() const { return isCounterReady; }
     // The body's facing: the sign of its sprite's x scale (+1 or -1).
     float FacingSign() const;
+    // Turns the body, and mirrors the energy anchors with it.
+    void _SetFaceDirection(engine::Vec3 direction) override;
 
     // --- Fighter auras, soul fist, transformations and pause
     // The soul fist's drain: stamina per second per level.

@@ -238,6 +238,11 @@ float Character::FacingSign() const {
     return IsFacingRight() ? 1.0f : -1.0f;
 }
 
+void Character::_SetFaceDirection(engine::Vec3 direction) {
+    Paperdoll::_SetFaceDirection(direction);
+    if (energyAnchorHolder) energyAnchorHolder->transform().SetLocalScale(direction);
+}
+
 float Character::MoveTransform(float xDelta) {
     const int playerLayer = engine::LayerMask::NameToLayer("Player");
     engine::ContactFilter2D filter;

@@ -88,4 +88,6 @@ public:
     void DoForAllAnimators(const std::function<void(engine::Animator&)>& fn);
     // Rebuilds the power-up outline copies of the body (the body has none yet).
     void RecreateOutlines() {}
+    // Turns the body to the facing of direction's x sign ((-1, 1, 1) faces left).
+    virtual void _SetFaceDirection(engine::Vec3 direction) { facingRight_ = direction.x > 0; }
 };

@@ -65,9 +65,11 @@ TEST_F(CharacterDamageTest, TakeDamageCaseTable) {
     }
 }
 
-TEST_F(CharacterDamageTest, OnlyTheLightBlockBreaksOfThePlayerAreCounted) {
+TEST_F(CharacterDamageTest, ABrokenBlockFlashesAndOnlyThePlayersLightBreaksAreCounted) {
     int counted = 0;
     Character::onBlockBroken.Add([&counted] { ++counted; });
+    std::vector<float> flashes;
+    Character::hooks.flashAllSprites = [&flashes](engine::Object&, float seconds) { flashes.push_back(seconds); };
     TestFighter* other = MakeFighter("Other");
     const auto breakBlock = [&](Character* attacker, float damage) {
         TestFighter* target = MakeFighter("Target");
@@ -83,6 +85,19 @@ TEST_F(CharacterDamageTest, OnlyTheLightBlockBreaksOfThePlayerAreCounted) {
     breakBlock(player, 21);
     breakBlock(other, 10);
     EXPECT_EQ(counted, 1);
+    EXPECT_EQ(flashes, (std::vector<float>{0.1f, 0.1f, 0.1f}));
+}
+
+TEST_F(CharacterDamageTest, TheEnergyAnchorsMirrorWithTheBody) {
+    TestFighter* fighter = MakeFighter();
+    engine::Object* holder = Make("EnergyAnchorHolder", &fighter->transform());
+    Make("BlastAnchor", &holder->transform());
+    RunFrames(1);
+    ASSERT_EQ(fighter->energyAnchorHolder.get(), holder);
+    ASSERT_TRUE(fighter->blastAnchor);
+    fighter->_SetFaceDirection({-1, 1, 1});
+    EXPECT_FALSE(fighter->IsFacingRight());
+    EXPECT_EQ(holder->transform().localScale(), (engine::Vec3{-1, 1, 1}));
 }
 
 TEST_F(CharacterDamageTest, PowerDifferenceFactorTable) {
