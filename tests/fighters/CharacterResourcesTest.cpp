@@ -2,6 +2,7 @@
 // stand still in a menu during a fight and run on while game time is stopped.
 #include <gtest/gtest.h>
 
+#include "engine/SpriteRenderer.h"
 #include "tests/fighters/CharacterFixture.h"
 
 namespace fightertest {
@@ -231,6 +232,77 @@ TEST_F(CharacterTest, APowerOverrideBecomesTheBaseOnce) {
     EXPECT_FLOAT_EQ(fighter->GetPowerPercentage(), 2000 / 1234.5f * 100);
     fighter->basePowerLevel = Decimal(0);
     EXPECT_EQ(fighter->GetPowerPercentage(), 0) << "no base power, no share";
+}
+
+}  // namespace
+}  // namespace fightertest
+
+namespace fightertest {
+namespace {
+
+TEST_F(CharacterTest, ThePuffingVoicePlaysOncePerPassOverItsFrame) {
+    TestFighter* fighter = MakeFighter();
+    auto* body = Make("Sprite", &fighter->transform())->AddComponent<engine::SpriteRenderer>();
+    fighter->Sprite = body;
+    fighter->regenerates = false;
+    RunFrames(1);  // the fighter takes its voice from the registry when it starts
+    fighter->voice.puffing.variants = {engine::MakeAudioClip("huff", 0.2f)};
+    fighter->stamina = 20;
+    fighter->intendedAnimation = "Exhausted";
+    const auto puffs = [&] {
+        int n = 0;
+        for (const auto& s : fighter->audioSource->Sounding()) n += s.clip->name == "huff";
+        // Pitched voices play on copies; count those too.
+        for (auto* copy : scene.FindComponents<engine::AudioSource>()) {
+            if (copy == fighter->audioSource.get()) continue;
+            for (const auto& s : copy->Sounding()) n += s.clip->name == "huff";
+        }
+        return n;
+    };
+    body->sprite = engine::MakeSprite("Exhausted_61");
+    RunFrames(3);
+    EXPECT_EQ(puffs(), 1);
+    body->sprite = engine::MakeSprite("Exhausted_62");
+    RunFrames(1);
+    body->sprite = engine::MakeSprite("Exhausted_61");
+    RunFrames(1);
+    EXPECT_EQ(puffs(), 2);
+    body->sprite = engine::MakeSprite("Exhausted");
+    EXPECT_EQ(fighter->GetCurrentFrameNumber(), -1) << "a sprite without a frame number";
+}
+
+TEST_F(CharacterTest, BloodOverlaysFollowHealth) {
+    Prefabs::instance->bloody1 = engine::TemplateOf<engine::SpriteRenderer>(
+        [](engine::Scene& s, engine::Transform* parent) {
+            engine::Object* o = s.CreateObject("Bloody 1", parent);
+            o->AddComponent<engine::SpriteRenderer>();
+            return o;
+        });
+    Prefabs::instance->bloody2 = engine::TemplateOf<engine::SpriteRenderer>(
+        [](engine::Scene& s, engine::Transform* parent) {
+            engine::Object* o = s.CreateObject("Bloody 2", parent);
+            o->AddComponent<engine::SpriteRenderer>();
+            return o;
+        });
+    TestFighter* fighter = MakeFighter();
+    RunFrames(1);
+    ASSERT_TRUE(fighter->bloody1 && fighter->bloody2);
+    EXPECT_FALSE(fighter->bloody1->enabled());
+    EXPECT_FALSE(fighter->bloody2->enabled());
+    struct Case {
+        float health;
+        bool light, heavy;
+    };
+    for (const Case& c : {Case{100, false, false}, Case{60, false, false}, Case{59, true, false}, Case{30, true, false},
+                          Case{29, false, true}}) {
+        fighter->health = c.health;
+        fighter->UpdateBloodiness();
+        EXPECT_EQ(fighter->bloody1->enabled(), c.light) << c.health;
+        EXPECT_EQ(fighter->bloody2->enabled(), c.heavy) << c.health;
+    }
+    fighter->allowBloodOverlays = false;
+    fighter->UpdateBloodiness();
+    EXPECT_FALSE(fighter->bloody2->enabled());
 }
 
 }  // namespace
