@@ -250,8 +250,8 @@ public:
     virtual bool IsEnemy() const { return false; }
 
     // The game above the fighters answers these; an empty one gives the answer of ordinary play
-    // without that piece (no social screen, no combat stage, sounds on, no dream-level aura). The
-    // scene sets them; they are reset with the scene.
+    // without the part of the game that answers (no social screen, no combat stage, sounds on, no
+    // dream-level aura). The scene sets them; they are reset with the scene.
     struct Hooks {
         std::function<bool()> isSocialScreenOpen;
         // A combat stage's scenery is built (the combat screen's activeLevel).
