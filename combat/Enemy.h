@@ -118,4 +118,7 @@ public:
     Type enemyType = Type::LLAMA_1;
     // This enemy is the stage's boss.
     bool isBoss = false;
+
+    // --- What the fighter base asks of an enemy.
+    bool IsEnemy() const override { return true; }
 };

@@ -11,6 +11,11 @@ public:
     bool playOnAwake = true;
     bool loop = true;
     float duration = 5;
+    // How long each particle lives once emitted (a constant): effects that are made for one burst
+    // are removed after it.
+    float startLifetime = 5;
+    // Where the particles draw among the sprites.
+    int sortingOrder = 0;
 
     void Play();
     void Stop();

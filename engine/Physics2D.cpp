@@ -23,7 +23,7 @@ constexpr float MIN_HALF_EXTENT = 0.001f;
 
 // The named layers: the engine's built-in ones and the game's.
 constexpr std::array<std::string_view, LayerMask::LAYER_COUNT> LAYER_NAMES = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Player",
+    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Player", "Obstacle", "CantWalkThrough",
 };
 
 Collider2D* ColliderOf(b2Fixture* fixture) {
@@ -263,6 +263,74 @@ int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D
         if (static_cast<std::size_t>(count) == results.size()) break;
     }
     return count;
+}
+
+namespace {
+// Every fixture whose box meets the area.
+std::vector<b2Fixture*> FixturesIn(b2World& world, const b2AABB& area) {
+    struct Query : b2QueryCallback {
+        std::vector<b2Fixture*> found;
+        bool ReportFixture(b2Fixture* fixture) override {
+            found.push_back(fixture);
+            return true;
+        }
+    } query;
+    world.QueryAABB(&query, area);
+    return std::move(query.found);
+}
+}  // namespace
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                                const ContactFilter2D& filter) {
+    std::vector<RaycastHit2D> hits;
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (!(length > 0) || !(distance >= 0) || !std::isfinite(distance)) return hits;
+    SyncBodies();
+    const b2Vec2 from(origin.x, origin.y);
+    const b2Vec2 to(origin.x + direction.x / length * distance, origin.y + direction.y / length * distance);
+    b2AABB area;
+    area.lowerBound = b2Vec2(std::min(from.x, to.x), std::min(from.y, to.y));
+    area.upperBound = b2Vec2(std::max(from.x, to.x), std::max(from.y, to.y));
+    for (b2Fixture* f : FixturesIn(*world_, area)) {
+        Collider2D* c = ColliderOf(f);
+        if (!c || !c->isActiveAndEnabled() || !filter.Passes(*c)) continue;
+        // Box2D does not report a ray that starts inside a shape; such a collider is hit at once.
+        if (f->TestPoint(from)) {
+            hits.push_back({c, origin, 0});
+            continue;
+        }
+        if (distance == 0) continue;
+        b2RayCastInput input;
+        input.p1 = from;
+        input.p2 = to;
+        input.maxFraction = 1;
+        b2RayCastOutput output;
+        if (!f->RayCast(&output, input, 0)) continue;
+        const b2Vec2 point = from + output.fraction * (to - from);
+        hits.push_back({c, {point.x, point.y}, output.fraction * distance});
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 centre, float radius, const ContactFilter2D& filter) {
+    std::vector<Collider2D*> found;
+    if (!(radius >= 0) || !std::isfinite(radius)) return found;
+    SyncBodies();
+    b2CircleShape circle;
+    circle.m_p = b2Vec2(0, 0);
+    circle.m_radius = std::max(radius, MIN_HALF_EXTENT);
+    const b2Transform at(b2Vec2(centre.x, centre.y), b2Rot(0));
+    b2AABB area;
+    circle.ComputeAABB(&area, at, 0);
+    for (b2Fixture* f : FixturesIn(*world_, area)) {
+        Collider2D* c = ColliderOf(f);
+        if (!c || !c->isActiveAndEnabled() || !filter.Passes(*c)) continue;
+        if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) continue;
+        found.push_back(c);
+    }
+    return found;
 }
 
 // --- Collider2D

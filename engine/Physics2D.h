@@ -56,6 +56,14 @@ struct ContactFilter2D {
     bool Passes(const Collider2D& collider) const;
 };
 
+// One hit of a ray cast: the collider, the world point where the ray meets it, and how far along
+// the ray that is (0 for a collider the ray starts inside).
+struct RaycastHit2D {
+    Collider2D* collider = nullptr;
+    Vec2 point;
+    float distance = 0;
+};
+
 // What a collision callback is told: the receiving object's collider and the other one.
 struct Collision2D {
     Collider2D* collider = nullptr;
@@ -75,6 +83,13 @@ public:
     // results; returns how many were written (at most results.size()). A disabled collider or
     // one without a body overlaps nothing.
     int OverlapCollider(const Collider2D& collider, const ContactFilter2D& filter, std::span<Collider2D*> results);
+
+    // Every collider passing the filter that the ray from origin along direction meets within
+    // distance, nearest first (ties in the world's order). A collider the ray starts inside is hit at
+    // distance 0. A zero direction or a negative distance meets nothing.
+    std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance, const ContactFilter2D& filter);
+    // Every collider passing the filter that overlaps the circle, in the world's order.
+    std::vector<Collider2D*> OverlapCircleAll(Vec2 centre, float radius, const ContactFilter2D& filter);
 
     // World gravity for dynamic bodies.
     void SetGravity(Vec2 gravity);

@@ -73,22 +73,3 @@ void Player::AddExp(double gain) {
 }
 
 void Player::DoRevivancePowerGain(const engine::Decimal& /*powerGain*/) { ++revivanceGainsShown; }
-
-void Player::DisableSoulFist() {
-    if (soulFistLevel <= 0) return;
-    DisableAura();
-    powerLevel = powerBeforeSoulFist < basePowerLevel ? basePowerLevel : powerBeforeSoulFist;
-    soulFistLevel = 0;
-}
-
-void Player::RevertTransformations() {
-    if (transformationLevel <= 0) return;
-    powerLevel = powerBeforeTransformation;
-    transformationLevel = 0;
-    DisableAura();
-}
-
-void Player::RevertPowerUp() {
-    DisableAura();
-    powerLevel = basePowerLevel;
-}

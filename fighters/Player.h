@@ -145,8 +145,7 @@ public:
     int level = 0;
     // The current gym lesson.
     TrainingMode trainingMode = TrainingMode::BOXING_BAG_1;
-    // The power level without buffs.
-    engine::Decimal basePowerLevel;
+    // (The power level without buffs is the fighter base's basePowerLevel.)
     // The flat bonuses of gear and scrolls: experience per training tick, gold per kill.
     double expFlatBonus = 0;
     BigNumber goldFlatBonus;
@@ -296,12 +295,7 @@ public:
     // Every experience gain credited by AddExp is announced here with its rounded amount; the
     // server client buffers and confirms them. Listeners belong to the scene.
     static inline engine::Event<double> onExpGained;
-    // Power boosts on top of the base power; the fighter model drives them.
-    int soulFistLevel = 0;
-    engine::Decimal powerBeforeSoulFist;
-    int transformationLevel = 0;
-    engine::Decimal powerBeforeTransformation;
-    bool auraActive = false;
+    // (The power boosts on top of the base power, and their undoing, are the fighter base's.)
     // Revivance gains shown so far (the show itself comes with the fighter model).
     int revivanceGainsShown = 0;
 
@@ -314,11 +308,6 @@ public:
     virtual bool IsEngagedWithEnemy() const { return IsEnemyInCombatRange(); }
     // Shows a power gain from the revivance track and queues its achievement.
     void DoRevivancePowerGain(const engine::Decimal& powerGain);
-    // Each boost reverts on its own; nothing when it is not active.
-    void DisableSoulFist();
-    void RevertTransformations();
-    void RevertPowerUp();
-    void DisableAura() { auraActive = false; }
 
     // --- Scrolls, premium tokens, achievements, flags and bestiary, as the server last sent them
     // (the records' fields are in the check-in block above)

@@ -18,6 +18,7 @@
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "fighters/CharacterCreator.h"
+#include "fighters/Character.h"
 #include "fighters/Player.h"
 #include "items/Equipment.h"
 #include "items/ItemList.h"
@@ -41,6 +42,7 @@
 #include "shell/Prefabs.h"
 #include "kit/TapHandler.h"
 #include "shell/TipCanvas.h"
+#include "social/SocialButton.h"
 #include "kit/VoiceManager.h"
 #include "kit/VolumeManager.h"
 
@@ -294,11 +296,20 @@ void BuildCameraAndUI(Scene& scene) {
 
 }  // namespace
 
+// What the fighters ask of the pieces above them.
+void WireFighterHooks() {
+    Character::hooks.isSocialScreenOpen = [] { return SocialButton::IsOpen(); };
+    Character::hooks.isCombatStageLoaded = [] {
+        return CombatScreen::instance && CombatScreen::instance->IsCombatScreenCurrentlyActive();
+    };
+}
+
 void BuildScene(Scene& scene, const SceneOptions& options) {
     // Templates are code, not files: they go into the catalogue before anything looks them up.
     CombatTemplates::Register();
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
+    WireFighterHooks();
     BuildServices(scene, options);
     BuildAudio(scene);
     BuildCameraAndUI(scene);

@@ -152,6 +152,8 @@ TEST_F(BarsTest, AGaugeInsideAFighterFollowsThatFighter) {
 // also while the game clock stands still.
 TEST_F(BarsTest, DelayGaugeRefreshesOnRealTime) {
     auto* gauge = MakeGauge<StaminaDelayBar>();
+    // The fighter's own countdown would move the pause under the gauge; this test sets it by hand.
+    player->SetEnabled(false);
     RunFrames(1);
     EXPECT_EQ(Width(gauge), 0);
     engine::Time::SetTimeScale(0);

@@ -206,22 +206,25 @@ TEST_F(BuffBarTest, TheOthersCloseTheGapWhenOneEnds) {
     EXPECT_FLOAT_EQ(X(bar->shadowKickCooldown), 2 * BuffBar::SPACING);
 }
 
-// Cooldowns count in game time and freeze with the clock; bonuses count in real time and run on.
-TEST_F(BuffBarTest, CooldownsFreezeAtTimeScaleZeroWhileBonusesRun) {
+// Cooldowns count in game time, and the fighter pulls their end times earlier while the game clock
+// is stopped, so they run on like the bonuses, which count in real time.
+TEST_F(BuffBarTest, CooldownsAndBonusesRunOnAtTimeScaleZero) {
     RunFrames(1);
     player->waveCooldownEndTime = Game() + 2;
-    player->soulOrbEndTime = Real() + 2;
+    player->soulOrbEndTime = Real() + 3;
     RunFrames(1);
-    const std::string frozen = bar->waveCooldown->text;
+    const std::string atStart = bar->waveCooldown->text;
     engine::Time::SetTimeScale(0);
-    RunSeconds(3);
-    EXPECT_FALSE(bar->soulOrb);
+    RunSeconds(1);
     ASSERT_TRUE(bar->waveCooldown);
-    EXPECT_EQ(bar->waveCooldown->text, frozen);
-    engine::Time::SetTimeScale(1);
-    RunSeconds(2.1);
+    EXPECT_NE(bar->waveCooldown->text, atStart);
+    RunSeconds(1.5);
     EXPECT_FALSE(bar->waveCooldown);
+    EXPECT_TRUE(bar->soulOrb);
+    RunSeconds(1);
+    EXPECT_FALSE(bar->soulOrb);
     EXPECT_TRUE(bar->buffs.empty());
+    engine::Time::SetTimeScale(1);
 }
 
 TEST_F(BuffBarTest, InvigorationIconByLevel) {

@@ -26,6 +26,9 @@ protected:
 
     PlayerNearEnemy* MakePlayer(float stamina, float ki) {
         auto* player = Make("Player")->AddComponent<PlayerNearEnemy>();
+        // No frame runs while the app is paused; the frames these tests run to pass the time must
+        // not regenerate the fighter on their own.
+        player->SetEnabled(false);
         player->stamina = stamina;
         player->ki = ki;
         return player;

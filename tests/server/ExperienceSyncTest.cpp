@@ -8,6 +8,7 @@
 
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "fighters/Aura.h"
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "server/AntiCheat.h"
@@ -155,11 +156,11 @@ TEST_F(ExperienceSyncTest, ARefusalPutsThePlayerBackToTheServersStateAndEndsEver
     player->level = 9;
     player->basePowerLevel = engine::Decimal(50);
     player->powerLevel = engine::Decimal(90);
-    player->soulFistLevel = 2;
-    player->powerBeforeSoulFist = engine::Decimal(70);
-    player->transformationLevel = 1;
+    player->activeSoulFistLevel = 2;
+    player->powerBeforeSoulFistEnabled = engine::Decimal(70);
+    player->activeTransformationLevel = 1;
     player->powerBeforeTransformation = engine::Decimal(60);
-    player->auraActive = true;
+    player->aura = Make("Aura")->AddComponent<Aura>();
     Answered();
     EXPECT_DOUBLE_EQ(player->exp, 126) << "the server's experience plus the unsent gains";
     EXPECT_DOUBLE_EQ(player->expRequired, 900);
@@ -168,9 +169,9 @@ TEST_F(ExperienceSyncTest, ARefusalPutsThePlayerBackToTheServersStateAndEndsEver
     EXPECT_EQ(player->revivance.bonus, 2);
     EXPECT_EQ(player->basePowerLevel, engine::Decimal(33));
     EXPECT_EQ(player->powerLevel, engine::Decimal(33));
-    EXPECT_EQ(player->soulFistLevel, 0);
-    EXPECT_EQ(player->transformationLevel, 0);
-    EXPECT_FALSE(player->auraActive);
+    EXPECT_EQ(player->activeSoulFistLevel, 0);
+    EXPECT_EQ(player->activeTransformationLevel, 0);
+    EXPECT_FALSE(player->IsAuraActive());
     EXPECT_EQ(antiCheat->unsynchronisedExp, 0);
     EXPECT_FALSE(alert->IsOpen()) << "a refusal is no error";
     EXPECT_EQ(player->rank, -1) << "a refusal carries no rank";
