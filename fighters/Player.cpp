@@ -1,10 +1,12 @@
 #include "fighters/Player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/SceneStatics.h"
 #include "kit/Extensions.h"
 #include "kit/SaveFile.h"
+#include "shell/CameraBoundaryPoint.h"
 
 namespace {
 
@@ -73,3 +75,30 @@ void Player::AddExp(double gain) {
 }
 
 void Player::DoRevivancePowerGain(const engine::Decimal& /*powerGain*/) { ++revivanceGainsShown; }
+
+// ===== Engagement ==================================================================================
+
+bool Player::IsEnemyInCombatRange() const {
+    const Character* enemy = hooks.currentEnemy ? hooks.currentEnemy() : nullptr;
+    return enemy && IsEnemyInCombatRange(*enemy);
+}
+
+bool Player::IsEnemyInCombatRange(const Character& enemy) const {
+    return GetDistanceFromEnemy(enemy) <= CameraBoundaryPoint::rightEdgeDistance + PURSUIT_DISTANCE_OFF_SCREEN;
+}
+
+float Player::GetDistanceFromEnemy() const {
+    const Character* enemy = hooks.currentEnemy ? hooks.currentEnemy() : nullptr;
+    return enemy ? GetDistanceFromEnemy(*enemy) : NO_ENEMY_DISTANCE;
+}
+
+float Player::GetDistanceFromEnemy(const Character& enemy) const {
+    return std::abs(enemy.transform().position().x - transform().position().x);
+}
+
+bool Player::IsEngagedWithEnemy() const {
+    const Character* enemy = hooks.currentEnemy ? hooks.currentEnemy() : nullptr;
+    if (!enemy) return false;
+    if (IsEnemyInCombatRange(*enemy)) return true;
+    return hooks.isPursuingPlayer && hooks.isPursuingPlayer(*enemy);
+}

@@ -154,9 +154,18 @@ public:
     // The consumables held; server replies replace the whole list.
     std::vector<Consumable> consumables;
 
-    // True when the current enemy is close enough to fight. The fighter model fills in the
-    // distance test; until then no enemy is ever in range.
-    virtual bool IsEnemyInCombatRange() const { return false; }
+    // --- Engagement: how the player stands to the stage's current enemy
+    // The distance past the camera's right edge an enemy may be and still count as close.
+    static constexpr float PURSUIT_DISTANCE_OFF_SCREEN = 20;
+    // The distance answered when there is no current enemy.
+    static constexpr float NO_ENEMY_DISTANCE = 200;
+    // False without a current enemy; else whether it is within the camera's right-edge distance
+    // plus PURSUIT_DISTANCE_OFF_SCREEN.
+    virtual bool IsEnemyInCombatRange() const;
+    bool IsEnemyInCombatRange(const Character& enemy) const;
+    // The horizontal distance to the current enemy; NO_ENEMY_DISTANCE without one.
+    float GetDistanceFromEnemy() const;
+    float GetDistanceFromEnemy(const Character& enemy) const;
 
     // The control schemes. The fighter model builds the state machines; until then each records
     // the scheme asked for.
@@ -304,8 +313,9 @@ public:
     // is announced on onExpGained, added to exp (2 places) and gathered in the experience text.
     // Local level-ups come with the fighter model.
     void AddExp(double gain);
-    // True while the player fights the current enemy; the fighter model fills in the test.
-    virtual bool IsEngagedWithEnemy() const { return IsEnemyInCombatRange(); }
+    // True while the player fights the current enemy: it is in combat range, or it pursues the
+    // player. False without a current enemy.
+    virtual bool IsEngagedWithEnemy() const;
     // Shows a power gain from the revivance track and queues its achievement.
     void DoRevivancePowerGain(const engine::Decimal& powerGain);
 
@@ -362,6 +372,10 @@ public:
         // The item's quality name and colour and its display name; a white "ITEM" without the
         // item code.
         std::function<ItemLabel(const Equipment&)> describeItem;
+        // The combat screen's current enemy; none without a combat screen or an enemy.
+        std::function<Character*()> currentEnemy;
+        // Whether the enemy is chasing the player; false without the enemy's behaviour.
+        std::function<bool(const Character&)> isPursuingPlayer;
     };
     static inline Hooks hooks;
     // A premium-token pick-up, with (tokens, drops taken off the day's count). The server client

@@ -192,6 +192,10 @@ void BuildCameraAndUI(Scene& scene) {
     auto* player = playerObject->AddComponent<Player>();
     // The item code names what an equipment pick-up shows.
     Player::hooks.describeItem = ItemList::PickUpLabel;
+    // The player measures itself against the combat screen's current enemy.
+    Player::hooks.currentEnemy = []() -> Character* {
+        return CombatScreen::instance ? CombatScreen::instance->enemy.get() : nullptr;
+    };
     // The player's own text canvas, and the gain texts made under it: each carries its fade-out
     // disabled until the text is let go, and the fade-out removes it.
     auto* playerCanvas = scene.CreateObject("Player canvas", &playerObject->transform())->AddComponent<engine::Canvas>();

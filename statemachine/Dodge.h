@@ -33,9 +33,6 @@ public:
     static constexpr float STAMINA_COST = 10;
     static constexpr float KI_COST = 2.8f;
     static constexpr float DODGE_DISTANCE = 35;
-    // How far beyond the camera's right edge an enemy still pursues (the enemy's
-    // PURSUIT_DISTANCE_OFF_SCREEN; the enemy code sits above the states).
-    static constexpr float ENEMY_PURSUIT_DISTANCE_OFF_SCREEN = 20;
     // A backward dodge ends this much inside the enemy's reach, and is never shorter than
     // MIN_BACKWARD_DODGE.
     static constexpr float BACKWARD_DODGE_MARGIN = 25;
@@ -63,7 +60,7 @@ public:
     // How far the player dodges backwards at that distance from the enemy: to just inside the
     // enemy's pursuit range, at least MIN_BACKWARD_DODGE and at most DODGE_DISTANCE.
     static float BackwardDodgeLength(float distanceFromEnemy) {
-        const float reach = CameraBoundaryPoint::rightEdgeDistance + ENEMY_PURSUIT_DISTANCE_OFF_SCREEN;
+        const float reach = CameraBoundaryPoint::rightEdgeDistance + Player::PURSUIT_DISTANCE_OFF_SCREEN;
         return std::min(std::max(reach - BACKWARD_DODGE_MARGIN - distanceFromEnemy, 0.0f) + MIN_BACKWARD_DODGE,
                         DODGE_DISTANCE);
     }

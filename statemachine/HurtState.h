@@ -9,12 +9,12 @@
 #include "engine/Time.h"
 #include "statemachine/PoseStates.h"
 #include "statemachine/State.h"
-#include "statemachine/StateAnimations.h"
+#include "fighters/Animation.h"
 
 template <typename T>
 class HurtState : public State<T> {
 public:
-    static inline const std::string& GUT_BLENDED_ANIM = StateAnimations::GUTBLENDED;
+    static inline const std::string& GUT_BLENDED_ANIM = Animation::GUTBLENDED;
     static constexpr float GUT_BLENDED_TIME = 2.0f;
     // How long after a gut-blender blow a winded fighter vomits.
     static constexpr float VOMIT_DELAY = 0.35f;
@@ -47,11 +47,11 @@ public:
     static void PlayRandomPainAnimation(T& source) {
         const int r = engine::Random::Range(0, 100);
         if (r <= 33) {
-            source.Play(StateAnimations::HURT);
+            source.Play(Animation::HURT);
         } else if (r <= 66) {
-            source.Play(StateAnimations::HURT2);
+            source.Play(Animation::HURT2);
         } else {
-            source.Play(StateAnimations::HURT3);
+            source.Play(Animation::HURT3);
         }
     }
 

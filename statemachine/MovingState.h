@@ -20,17 +20,17 @@
 #include "statemachine/PlayerOf.h"
 #include "statemachine/PoseStates.h"
 #include "statemachine/State.h"
-#include "statemachine/StateAnimations.h"
+#include "fighters/Animation.h"
 
 template <typename T>
 class MovingState : public State<T> {
 public:
     using Move = typename T::Move;
 
-    static inline const std::string& WALK_ANIM = StateAnimations::WALK;
-    static inline const std::string& WALK_BACK_ANIM = StateAnimations::WALK_BACK;
-    static inline const std::string& DASH_ANIM = StateAnimations::FLY_FAST;
-    static inline const std::string& SUPER_DASH_ANIM = StateAnimations::FLY_SUPER_FAST;
+    static inline const std::string& WALK_ANIM = Animation::WALK;
+    static inline const std::string& WALK_BACK_ANIM = Animation::WALK_BACK;
+    static inline const std::string& DASH_ANIM = Animation::FLY_FAST;
+    static inline const std::string& SUPER_DASH_ANIM = Animation::FLY_SUPER_FAST;
     // Walking speed, units per second.
     static constexpr float SPEED = 40;
     // Walking backwards while an enemy is in combat range; dashing; super-dashing (x SPEED).
@@ -75,6 +75,11 @@ public:
     // Spends the player's dash ki for this frame; without enough, the dash drops to a walk the
     // same way and nothing is spent.
     static void ExpendPlayerDashKi(T& source) {
+        if constexpr (playerof::CAN_BE_PLAYER<T>) {
+            ExpendDashKi(source);
+        }
+    }
+    static void ExpendDashKi(playerof::PlayerType<T>& source) {
         const bool super = source.movement == Move::SUPER_FAST || source.movement == Move::BACK_SUPER_FAST;
         const float rate = super ? SUPER_DASH_KI_PER_SECOND : DASH_KI_PER_SECOND;
         const float cost = (100 - source.bonusData.kiBonusPercent) / 100 * rate * engine::Time::deltaTime();
@@ -152,7 +157,7 @@ public:
     // Every body-part animator among the fighter's children plays at that speed.
     static void UpdateAnimationSpeed(T& source, float speed) {
         for (engine::Animator* animator : source.object().template GetComponentsInChildren<engine::Animator>()) {
-            if (animator->object().tag() == StateAnimations::BODY_ANIMATOR_TAG) animator->speed = speed;
+            if (animator->object().tag() == Paperdoll::BODY_PART_TAG) animator->speed = speed;
         }
     }
 

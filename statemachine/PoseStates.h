@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "statemachine/State.h"
-#include "statemachine/StateAnimations.h"
+#include "fighters/Animation.h"
 
 // Does nothing; the body keeps whatever it shows (a pause that preserves the pose).
 template <typename T>
@@ -39,7 +39,7 @@ template <typename T>
 class Block : public State<T> {
 public:
     std::string ToString() const override { return "Block"; }
-    void Start(T& source) override { source.Play(StateAnimations::BLOCK); }
+    void Start(T& source) override { source.Play(Animation::BLOCK); }
 
 protected:
     void Perform(T& /*source*/) override {}
@@ -50,19 +50,19 @@ template <typename T>
 class HealingState : public State<T> {
 public:
     std::string ToString() const override { return "HealingState"; }
-    void Start(T& source) override { source.Play(StateAnimations::FLY); }
+    void Start(T& source) override { source.Play(Animation::FLY); }
 
 protected:
-    void Perform(T& source) override { source.Play(StateAnimations::FLY); }
+    void Perform(T& source) override { source.Play(Animation::FLY); }
 };
 
 // Stands (or floats, off the ground) at rest, panting with the mouth open while exhausted.
 template <typename T>
 class IdleState : public State<T> {
 public:
-    static inline const std::string& EXHAUSTED_ANIM = StateAnimations::EXHAUSTED;
-    static inline const std::string& IDLE_ANIM = StateAnimations::IDLE;
-    static inline const std::string& FLY_ANIM = StateAnimations::FLY;
+    static inline const std::string& EXHAUSTED_ANIM = Animation::EXHAUSTED;
+    static inline const std::string& IDLE_ANIM = Animation::IDLE;
+    static inline const std::string& FLY_ANIM = Animation::FLY;
 
     // Without updateAnimationRegularly the pose chosen at Start stays (the pause machine's idle).
     explicit IdleState(bool updateAnimationRegularly = true) : updateAnimationRegularly(updateAnimationRegularly) {}
@@ -92,7 +92,7 @@ protected:
 template <typename T>
 class Stance : public State<T> {
 public:
-    static inline const std::string& STANCE_ANIM = StateAnimations::STANCE;
+    static inline const std::string& STANCE_ANIM = Animation::STANCE;
 
     std::string ToString() const override { return "Stance"; }
     void Start(T& source) override { UpdateAnimation(source); }

@@ -17,7 +17,8 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "statemachine/PlayerOf.h"
-#include "statemachine/StateAnimations.h"
+#include "fighters/Animation.h"
+#include "fighters/Paperdoll.h"
 
 namespace statetest {
 
@@ -39,11 +40,11 @@ public:
     // untagged effect animator that is not part of the body.
     void BuildBody() {
         engine::Object* sprite = scene().CreateObject("Sprite", &transform());
-        sprite->SetTag(StateAnimations::BODY_ANIMATOR_TAG);
+        sprite->SetTag(Paperdoll::BODY_PART_TAG);
         Sprite = sprite->AddComponent<engine::SpriteRenderer>();
         Anim = sprite->AddComponent<engine::Animator>();
         engine::Object* hair = scene().CreateObject("Hair", &transform());
-        hair->SetTag(StateAnimations::BODY_ANIMATOR_TAG);
+        hair->SetTag(Paperdoll::BODY_PART_TAG);
         hairAnim = hair->AddComponent<engine::Animator>();
         effectAnim = scene().CreateObject("Effect", &transform())->AddComponent<engine::Animator>();
     }
@@ -102,7 +103,7 @@ public:
     int GetCurrentFrameNumber() const { return frameNumber; }
     void DoForAllAnimators(const std::function<void(engine::Animator&)>& fn) {
         for (engine::Animator* animator : object().GetComponentsInChildren<engine::Animator>()) {
-            if (animator->object().tag() == StateAnimations::BODY_ANIMATOR_TAG) fn(*animator);
+            if (animator->object().tag() == Paperdoll::BODY_PART_TAG) fn(*animator);
         }
     }
 
