@@ -265,6 +265,33 @@ int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D
     return count;
 }
 
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 centre, float radius, const ContactFilter2D& filter) {
+    std::vector<Collider2D*> found;
+    if (!(radius >= 0) || !std::isfinite(radius)) return found;
+    SyncBodies();
+    b2CircleShape circle;
+    circle.m_p = b2Vec2(0, 0);
+    circle.m_radius = std::max(radius, MIN_HALF_EXTENT);
+    const b2Transform at(b2Vec2(centre.x, centre.y), b2Rot(0));
+    b2AABB area;
+    circle.ComputeAABB(&area, at, 0);
+    struct Query : b2QueryCallback {
+        std::vector<b2Fixture*> fixtures;
+        bool ReportFixture(b2Fixture* fixture) override {
+            fixtures.push_back(fixture);
+            return true;
+        }
+    } query;
+    world_->QueryAABB(&query, area);
+    for (b2Fixture* f : query.fixtures) {
+        Collider2D* c = ColliderOf(f);
+        if (!c || !c->isActiveAndEnabled() || !filter.Passes(*c)) continue;
+        if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) continue;
+        found.push_back(c);
+    }
+    return found;
+}
+
 // --- Collider2D
 
 void Collider2D::OnEnable() {

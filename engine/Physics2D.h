@@ -76,6 +76,9 @@ public:
     // one without a body overlaps nothing.
     int OverlapCollider(const Collider2D& collider, const ContactFilter2D& filter, std::span<Collider2D*> results);
 
+    // Every collider passing the filter that overlaps the circle, in the world's order.
+    std::vector<Collider2D*> OverlapCircleAll(Vec2 centre, float radius, const ContactFilter2D& filter);
+
     // World gravity for dynamic bodies.
     void SetGravity(Vec2 gravity);
     Vec2 gravity() const;
