@@ -119,12 +119,13 @@ public:
     void CheckHit(T& source) {
         attackState = AttackState::CHECKED_NOT_HIT;
         ++attackChecksPerformed;
-        const float facing = FacingSign(source);
+        float step = 0;
         if (connectionType == AttackConnectionType::CHECK_CONTINUOUSLY) {
-            source.MoveTransform(moveDistance * facing * engine::Time::deltaTime());
+            step = moveDistance * FacingSign(source) * engine::Time::deltaTime();
         } else if (IsCombatScreenCurrentlyActive() || !onlyMoveWhenInCombat) {
-            source.MoveTransform(moveDistance * facing);
+            step = moveDistance * FacingSign(source);
         }
+        if (step != 0) source.MoveTransform(step);
 
         const engine::Vec3 hitPosition = CalculateHitPosition(source, range);
         const auto colliders =
