@@ -167,7 +167,7 @@ public:
         if (!targetHit && IsThePlayer(source) && !IsCombatScreenCurrentlyActive()) ThePlayer::instance->OnShadowbox();
     }
 
-    // --- Configuration, in the order of the presets' table.
+    // --- Configuration, and the progress of the current activation.
     std::string animation;
     HaSoundType haSoundType = HaSoundType::NONE;
     float damage = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The melee moves of the game: two jabs, a kick, an overhead blow, the counter kick, the gut
 // blender, the sucker punch and the three-part wave fist. Each call makes a new state, so a
-// machine may hold several of one move. Part of GenericAttackState.h.
+// machine may hold several of one move. Included at the end of GenericAttackState.h.
 #include <algorithm>
 #include <cmath>
 #include <memory>
