@@ -40,7 +40,9 @@ public:
     // code comes to name them.
     enum class Achievement {
         ESCAPE_MASH_CITY = 9,
+        SINGLE_BLOW = 18,
         FASHION_COLLECTION = 21,
+        SUCKER_PUNCH = 28,
         REVIVANCE = 29,
         STAMINA_PILLS = 42,
         REDDIT = 60,
@@ -49,6 +51,8 @@ public:
         DISCORD = 63,
         MUTE = 64,
         CONSUME_SOUL = 82,
+        WAVE_VS_WAVE = 104,
+        GUT_VS_GUT = 105,
     };
 
     // Account flags, stored and sent as their integer values: 1 to 5 are account states, the

@@ -5,6 +5,7 @@
 
 #include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
+#include "combat/Enemy.h"
 #include "combat/CombatTemplates.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
@@ -25,6 +26,7 @@
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
+#include "statemachine/GenericAttackBase.h"
 #include "scene/StartupPlaces.h"
 #include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
@@ -305,6 +307,15 @@ void WireFighterHooks() {
     Character::hooks.isSocialScreenOpen = [] { return SocialButton::IsOpen(); };
     Character::hooks.isCombatStageLoaded = [] {
         return CombatScreen::instance && CombatScreen::instance->IsCombatScreenCurrentlyActive();
+    };
+    // The melee attacks: whether a stage is on, which enemy kind was hit, what they award.
+    GenericAttackBase::hooks.isCombatScreenCurrentlyActive = Character::hooks.isCombatStageLoaded;
+    GenericAttackBase::hooks.isEnemyOfType = [](const engine::Component& fighter, int enemyType) {
+        const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
+        return enemy && static_cast<int>(enemy->enemyType) == enemyType;
+    };
+    GenericAttackBase::hooks.addAchievement = [](Player::Achievement achievement) {
+        if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(achievement);
     };
 }
 

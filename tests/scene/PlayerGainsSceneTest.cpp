@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <memory>
 
+#include "combat/CombatScreen.h"
+#include "combat/Enemy.h"
 #include "engine/Text.h"
 #include "fighters/Player.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
+#include "progression/AchievementHelper.h"
 #include "scene/SceneBuilder.h"
+#include "statemachine/GenericAttackBase.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -53,6 +57,28 @@ TEST_F(BuiltPlayerScene, GainTextsShowUnderThePlayersCanvasAndAreGoneOnceTheyFlo
     RunSeconds(4);
     EXPECT_EQ(TextsOnCanvas(), 0u);
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), errorsBefore);
+}
+
+// The fighters' questions about the pieces above them are answered in the built scene.
+TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAchievements) {
+    RunFrames(1);
+    ASSERT_TRUE(CombatScreen::instance);
+    Enemy* enemy = Make("Enemy")->AddComponent<Enemy>();
+    enemy->enemyType = Enemy::Type::RICK;
+    EXPECT_FALSE(Player::instance->IsEngagedWithEnemy()) << "no current enemy yet";
+    CombatScreen::instance->enemy = enemy;
+    enemy->transform().SetPosition(Player::instance->transform().position());
+    EXPECT_TRUE(Player::instance->IsEnemyInCombatRange());
+
+    const auto& hooks = GenericAttackBase::hooks;
+    EXPECT_TRUE(hooks.isEnemyOfType(*enemy, static_cast<int>(Enemy::Type::RICK)));
+    EXPECT_FALSE(hooks.isEnemyOfType(*enemy, static_cast<int>(Enemy::Type::LIZ)));
+    EXPECT_FALSE(hooks.isEnemyOfType(*Player::instance, static_cast<int>(Enemy::Type::RICK)));
+    EXPECT_FALSE(hooks.isCombatScreenCurrentlyActive()) << "no stage is built";
+
+    ASSERT_TRUE(AchievementHelper::instance);
+    hooks.addAchievement(Player::Achievement::SINGLE_BLOW);
+    EXPECT_EQ(AchievementHelper::instance->pending, std::vector<Player::Achievement>{Player::Achievement::SINGLE_BLOW});
 }
 
 }  // namespace
