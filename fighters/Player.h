@@ -53,6 +53,8 @@ public:
         CONSUME_SOUL = 82,
         WAVE_VS_WAVE = 104,
         GUT_VS_GUT = 105,
+        FANG_VS_FANG = 106,
+        SHADOW_VS_SHADOW = 107,
     };
 
     // Account flags, stored and sent as their integer values: 1 to 5 are account states, the
