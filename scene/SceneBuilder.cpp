@@ -27,6 +27,7 @@
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
 #include "statemachine/GenericAttackBase.h"
+#include "statemachine/SpecialMoves.h"
 #include "scene/StartupPlaces.h"
 #include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
@@ -317,6 +318,8 @@ void WireFighterHooks() {
     GenericAttackBase::hooks.addAchievement = [](Player::Achievement achievement) {
         if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(achievement);
     };
+    // The thousand fang's second arm is a bare body layer the item code makes.
+    SpecialMoves::hooks.createBodyLayer = [](EquipmentType type) -> WornPiece* { return Equipment::Create(type); };
 }
 
 void BuildScene(Scene& scene, const SceneOptions& options) {

@@ -16,6 +16,8 @@
 #include "progression/AchievementHelper.h"
 #include "scene/SceneBuilder.h"
 #include "statemachine/GenericAttackBase.h"
+#include "statemachine/SpecialMoves.h"
+#include "items/Equipment.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -75,6 +77,11 @@ TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAch
     EXPECT_FALSE(hooks.isEnemyOfType(*enemy, static_cast<int>(Enemy::Type::LIZ)));
     EXPECT_FALSE(hooks.isEnemyOfType(*Player::instance, static_cast<int>(Enemy::Type::RICK)));
     EXPECT_FALSE(hooks.isCombatScreenCurrentlyActive()) << "no stage is built";
+
+    ASSERT_TRUE(SpecialMoves::hooks.createBodyLayer);
+    WornPiece* arm = SpecialMoves::hooks.createBodyLayer(EquipmentType::BACK_ARM);
+    ASSERT_NE(arm, nullptr);
+    EXPECT_NE(dynamic_cast<Equipment*>(arm), nullptr);
 
     ASSERT_TRUE(AchievementHelper::instance);
     hooks.addAchievement(Player::Achievement::SINGLE_BLOW);
