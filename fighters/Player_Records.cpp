@@ -229,7 +229,8 @@ engine::Routine Player::EndRankPulse(engine::Color remembered) {
     co_await engine::Seconds(RANK_PULSE_SECONDS);
     if (rankValueText) rankValueText->color = remembered;
     if (rankPulsator) {
-        if (engine::Text* pulseText = rankPulsator->object().GetComponent<engine::Text>()) pulseText->color = remembered;
+        engine::Text* pulseText = rankPulsator->object().GetComponent<engine::Text>();
+        if (pulseText) pulseText->color = remembered;
         rankPulsator->SetEnabled(false);
     }
     rankPulsing_ = false;

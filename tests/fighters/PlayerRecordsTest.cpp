@@ -189,7 +189,9 @@ TEST_F(PlayerRecordsTest, StageRecordsReadAreaDashStageAndAnythingElseAsNone) {
     struct Case {
         int zone, area, stage;
     };
-    const Case cases[] = {{1, 2, 4}, {2, 0, -1}, {3, 0, -1}, {4, 0, -1}, {5, 0, -1}, {6, 0, -1}, {7, 0, -1}, {9, 0, -1}};
+    const Case cases[] = {
+        {1, 2, 4}, {2, 0, -1}, {3, 0, -1}, {4, 0, -1}, {5, 0, -1}, {6, 0, -1}, {7, 0, -1}, {9, 0, -1},
+    };
     for (const Case& c : cases) {
         const Player::StageRecord r = player->GetHighestCompletedStageForZone(c.zone);
         EXPECT_EQ(r.area, c.area) << c.zone;
