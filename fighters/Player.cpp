@@ -72,9 +72,8 @@ void Player::AddExp(double gain) {
     onExpGained.Invoke(gain);
     exp = Extensions::Round(exp + gain, 2);
     DisplayExpCollected(gain);
+    CheckLevelUp();
 }
-
-void Player::DoRevivancePowerGain(const engine::Decimal& /*powerGain*/) { ++revivanceGainsShown; }
 
 // ===== Engagement ==================================================================================
 

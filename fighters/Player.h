@@ -299,7 +299,8 @@ public:
     static constexpr int UNRANKED = -1;
     // The leaderboard position; UNRANKED until the server names one. The HUD's rank label reads it.
     int rank = UNRANKED;
-    void SetRank(int newRank) { rank = newRank; }
+    // Stores the rank and shows it on the HUD (see the records block below).
+    void SetRank(int newRank);
     // The collection of that area was completed; the HUD shows it, and 3 s later a text above the
     // player announces it (ShowCollectionCompletion).
     std::vector<std::string> completedCollectionAreas;
@@ -316,13 +317,15 @@ public:
 
     // Credits a gain at once (the server confirms it later): nothing for a gain that is not
     // positive, that rounds to 0 or while gains are prevented; otherwise the gain rounded by size
-    // is announced on onExpGained, added to exp (2 places) and gathered in the experience text.
-    // Local level-ups come with the fighter model.
+    // is announced on onExpGained, added to exp (2 places) and gathered in the experience text,
+    // and the levels it allows are taken (CheckLevelUp).
     void AddExp(double gain);
     // True while the player fights the current enemy: it is in combat range, or it pursues the
     // player. False without a current enemy.
     virtual bool IsEngagedWithEnemy() const;
-    // Shows a power gain from the revivance track and queues its achievement.
+    // Shows a power gain from the revivance track: the menu closes, the body flashes and blows a
+    // dust ring, and "+<gain> POWER" rises from the revivance text. The server client that
+    // applied the gain sends its analytics event and queues its achievement.
     void DoRevivancePowerGain(const engine::Decimal& powerGain);
 
     // --- Scrolls, premium tokens, achievements, flags and bestiary, as the server last sent them
@@ -463,10 +466,92 @@ public:
     void UpdateGainTexts();
     void Update() override;
 
+    // --- Experience, levels and power growth
+    // The most rows one check walks on either track; a larger jump is left to the server's record.
+    static constexpr int MAX_LEVEL_UPS_PER_CHECK = 10000;
+    // What the power-up code above the fighters answers; an empty one gives the base power (the
+    // answer for a player who cannot power up). Reset with the scene.
+    struct LevelHooks {
+        // The highest power the player reaches by powering up, soul fist not counted.
+        std::function<engine::Decimal()> maxPowerExcludingSoulFist;
+    };
+    static inline LevelHooks levelHooks;
+    // The reward of every training: AddExp(CalculateExp(ticks)).
+    void AddTrainingTicks(const engine::Decimal& ticks);
+    // (expTick of the lesson + the flat exp bonus) x tickFactor x the total exp factor.
+    double CalculateExp(const engine::Decimal& tickFactor) const;
+    // Takes the levels the experience allows: the normal track walks one row per requirement
+    // met, the revivance track follows it bonus rows ahead, and when that passes the shown level
+    // the base power (and the power, keeping a full power-up full) rises by its gain. Nothing
+    // while expRequired is not positive (logged): no requirement could ever be met in full.
+    void CheckLevelUp();
+    // The next row of the level table.
+    static LevelMeta LevelUp(LevelMeta meta);
+    // "+<gain> POWER" from powerIncreaseTextTemplate under the canvas.
+    void ShowFloatingPowerGain(const engine::Decimal& powerGain);
+    // The highest power reachable by powering up (levelHooks, else the base power).
+    engine::Decimal GetMaxPowerExcludingSoulFist() const;
+
+    // --- Player records, consumables and skills
+    // The server calls these records make, set by the server client; an empty one fails the
+    // request (logged). Reset with the scene.
+    struct ServerCalls {
+        // Uses one of the consumable's kind: then(success) on a reply, onError on a failure.
+        std::function<void(const Consumable&, std::function<void(bool)>, std::function<void()>)> useConsumable;
+        // Reports the combos: then(levelsAdded, combosRequired) on a reply, onError on a failure.
+        std::function<void(std::function<void(int, int)>, std::function<void()>)> shadowbox;
+    };
+    static inline ServerCalls serverCalls;
+    // False when the skill is known; otherwise learnt and announced ("NEW TECHNIQUE!!").
+    bool LearnSkill(Skill skill);
+    // The first stack of that kind, or none.
+    Consumable* GetConsumable(Consumable::Type type);
+    const Consumable* GetConsumable(Consumable::Type type) const;
+    int GetConsumableQuantity(Consumable::Type type) const;
+    // Uses one at once and asks the server; a failure gives it back. Nothing (and no callback)
+    // without one held.
+    void UseConsumable(Consumable::Type type, std::function<void(bool)> then, std::function<void()> onError);
+    // The highest stage completed in the zone: (area, stage); (0, -1) without an entry, and for
+    // an entry that is not two whole numbers joined by "-" (logged).
+    struct StageRecord {
+        int area = 0;
+        int stage = -1;
+    };
+    StageRecord GetHighestCompletedStageForZone(int zoneId) const;
+    bool HasCompletedStage(int zoneId, int areaId, int stageId) const;
+    // How far the power has come from the lesson's starting maximum towards its target (0 below
+    // it, above 1 past it), + 0.2 while neuro pills last. A lesson whose two maxima are equal
+    // gives 1 once the power has reached them, else 0 (logged).
+    engine::Decimal GetPowerProgressForGym() const;
+    // The lesson's advance cost less the scrolls' gym-cost percent.
+    BigNumber GetGymAdvanceCost() const;
+    // The rank label: "Unranked", or "#" and the position from 1.
+    static std::string RankLabel(int rank);
+    static constexpr float RANK_PULSE_SECONDS = 0.5f;
+    // Meditations since the companion came.
+    int GetPostRiraPrestigeCount() const { return prestiges - prestigesOld; }
+    // Combos after a failed shadowboxing report.
+    static constexpr int SHADOWBOX_RETRY_COMBOS = 4;
+    // Seconds of game time after a reward per combo the next one needs.
+    static constexpr float SHADOWBOX_SECONDS_PER_COMBO = 0.75f;
+    static constexpr float SHOUT_SECONDS = 1.5f;
+    // One combo thrown at the air (a meditated player outside a combat stage): counts towards a
+    // shadowboxing report, whose reply brings levels and the next requirement.
+    void OnShadowbox();
+
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    // Shows the text in the shout text, plays the small victory sound and clears it 1.5 s later.
+    void Shout(const std::string& text, const std::string& color, int size);
+    engine::Routine ClearShoutAfter(float seconds);
+    // Gives the label and the pulse's text their colour back and stops the pulse.
+    engine::Routine EndRankPulse(engine::Color remembered);
+    bool rankPulsing_ = false;
+    // A lesson with equal maxima was logged (once, until a sound one comes).
+    mutable bool loggedFlatLesson_ = false;
+
     // A gathering text made from the template under the canvas, moved up; none without one.
     engine::Text* MakeGainText(const engine::TemplateOf<engine::Text>& textTemplate, float up);
     // Adds an experience gain to the gathering experience text.

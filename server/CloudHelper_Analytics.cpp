@@ -1,4 +1,6 @@
 #include <charconv>
+#include <functional>
+#include <utility>
 
 #include "combat/CombatScreen.h"
 #include "engine/Assert.h"
@@ -151,11 +153,19 @@ void CloudHelper::ListenToGameEvents() {
     const auto tokensPicked =
         Player::onMorvaneTokensCollected.Add([](int tokens, int dropsTaken) { OnMorvaneTokensPickedUp(tokens, dropsTaken); });
     Player::hooks.adjustedGearGoldBonusForStage = [] { return adjustedGearGoldBonusForStage; };
+    // The player's consumables and shadowboxing reach the server through these.
+    Player::serverCalls.useConsumable = [](const Consumable& c, std::function<void(bool)> then, Callback onError) {
+        UseConsumable(c, std::move(then), std::move(onError));
+    };
+    Player::serverCalls.shadowbox = [](std::function<void(int, int)> then, Callback onError) {
+        Shadowbox(std::move(then), std::move(onError));
+    };
     gameEventListeners_ = {
         [levelsGained] { GymSensei::onLevelsGained.Remove(levelsGained); },
         [tokensPicked] {
             Player::onMorvaneTokensCollected.Remove(tokensPicked);
             Player::hooks.adjustedGearGoldBonusForStage = nullptr;
+            Player::serverCalls = {};
         },
     };
 }

@@ -234,6 +234,7 @@ TEST_F(ExperienceSyncTest, AFailedSyncKeepsItsGainsAndItsWaitingActionsForTheNex
         const std::size_t before = Sent();
         player->level = 7;
         player->exp = 100;
+        player->expRequired = 1000;  // short of a local level-up, which would spend the experience
         player->AddExp(12);
         bool ran = false;
         antiCheat->DoAfterExpSync(true, [&] { ran = true; });
