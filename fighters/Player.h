@@ -53,6 +53,11 @@ public:
         CONSUME_SOUL = 82,
         WAVE_VS_WAVE = 104,
         GUT_VS_GUT = 105,
+        // --- Energy beams and blasts
+        KILLED_BY_WAVE = 45,
+        BEAM_BEATS_BLAST = 55,
+        WAVE_FINISHER = 80,
+        RIDE_THE_BLAST = 87,
     };
 
     // Account flags, stored and sent as their integer values: 1 to 5 are account states, the
