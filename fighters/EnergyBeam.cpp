@@ -238,12 +238,13 @@ engine::Collider2D* EnergyBeam::FirstOther(const TriggerZone* zone) const {
     std::array<engine::Collider2D*, 8> results{};
     const int count =
         engine::Physics2D::For(scene())->OverlapCollider(*zone->collider, zone->contactFilter, results);
-    const engine::Object* ownerObject = owner ? &owner->object() : nullptr;
+    const engine::Transform* ownerTransform = owner ? &owner->transform() : nullptr;
     for (int i = 0; i < count; ++i) {
         engine::Collider2D* c = results[static_cast<std::size_t>(i)];
         if (!c) continue;
         engine::Object& other = c->object();
-        if (&other == ownerObject) continue;
+        // The owner's own parts are no obstacle to his beam.
+        if (ownerTransform && other.transform().IsChildOf(*ownerTransform)) continue;
         if (&other == &object() || other.transform().IsChildOf(transform())) continue;
         return c;
     }

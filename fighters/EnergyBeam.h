@@ -122,7 +122,7 @@ private:
     void Fire();
     // Whether a fighter is being held this frame; handles clashes and other objects.
     bool CheckHit(Character& self);
-    // The first collider in the zone other than the owner's object and this beam's own pieces.
+    // The first collider in the zone that is no part of the owner or of this beam.
     engine::Collider2D* FirstOther(const TriggerZone* zone) const;
     void Stretch(float facing);
     void CheckAchievements(Character& target) const;

@@ -1,11 +1,7 @@
 #pragma once
 // The camera view's left and right edges in world x, which the energy attacks measure their range
-// and their way off screen by. The scene utility's view when there is one, else the main camera's;
-// both edges 0 without a camera (logged once).
-#include "engine/Camera.h"
-#include "engine/Log.h"
-#include "shell/Game.h"
-
+// and their way off screen by: the scene utility's view when there is one, else the main camera's;
+// both edges 0 without a camera (logged once a scene).
 namespace energyview {
 
 struct Edges {
@@ -13,16 +9,6 @@ struct Edges {
     float right = 0;
 };
 
-inline Edges ViewEdges() {
-    if (Game::instance) return {Game::instance->GetLeftEdgeWorldPoint().x, Game::instance->GetRightEdgeWorldPoint().x};
-    if (const engine::Camera* camera = engine::Camera::main()) {
-        return {camera->ViewportToWorldPoint({0, 0.5f, camera->nearClipPlane}).x,
-                camera->ViewportToWorldPoint({1, 0.5f, camera->nearClipPlane}).x};
-    }
-    static bool reported = false;
-    if (!reported) engine::Log::Error("Energy attacks: no main camera to measure the view by");
-    reported = true;
-    return {};
-}
+Edges ViewEdges();
 
 }  // namespace energyview

@@ -227,6 +227,19 @@ TEST_F(EnergyBeamTest, ThePlayersBeamExplodesAtPointSixViewWidthsAnEnemysAtOnePo
     }
 }
 
+TEST_F(EnergyBeamTest, TheOwnersOwnPartsAndTheBeamsOwnPiecesAreNoObstacle) {
+    // A part of the shooter's with a collider of its own, right where the beam leaves.
+    engine::Object* arm = Make("Arm", &shooter->transform());
+    arm->transform().SetLocalPosition({2, 0, 0});
+    arm->AddComponent<engine::BoxCollider2D>()->size = {3, 3};
+    RunFrames(1);
+    const engine::Ref<EnergyBeam> beam(Spawn(*shooter, false));
+    ASSERT_TRUE(RunUntil([&] { return beam->HasFired(); }));
+    RunFrames(5);
+    ASSERT_TRUE(beam) << "neither the arm nor its own start piece stopped it";
+    EXPECT_GT(EndX(*beam), 5);
+}
+
 TEST_F(EnergyBeamTest, PausingTheOwnerDuringThePreFireWaitDelaysFiringByThePause) {
     RunFrames(1);
     const engine::Ref<EnergyBeam> beam(Spawn(*shooter, false));
