@@ -26,6 +26,10 @@ public:
     Vec2 offset;
     // Taken up by the body at the next step or query.
     BodyType bodyType = BodyType::STATIC;
+    // A kinematic body that also reports contacts with static and other kinematic bodies (Box2D
+    // itself only pairs them with dynamic ones), so that a projectile moved by its transform still
+    // hears what it runs into without being pushed.
+    bool useFullKinematicContacts = false;
 
     // Whether the collider currently has a body in the world.
     bool HasBody() const { return body_ != nullptr; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "engine/Collider2D.h"
@@ -204,6 +205,7 @@ void Physics2D::Step(double seconds) {
         c->bodyPosition_ = t.position();
         c->bodyRotation_ = t.rotation();
     }
+    TrackKinematicContacts();
     DeliverContacts();
 }
 
@@ -331,6 +333,43 @@ std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 centre, float radius, 
         found.push_back(c);
     }
     return found;
+}
+
+void Physics2D::TrackKinematicContacts() {
+    std::vector<KinematicPair> now;
+    const auto same = [](const KinematicPair& p, Collider2D* a, Collider2D* b) {
+        return p.a.get() == a && p.b.get() == b;
+    };
+    const auto find = [&same](const std::vector<KinematicPair>& pairs, Collider2D* a, Collider2D* b) {
+        return std::any_of(pairs.begin(), pairs.end(), [&](const KinematicPair& p) { return same(p, a, b); });
+    };
+    for (const auto& ref : colliders_) {
+        Collider2D* c = ref.get();
+        if (!c || !c->body_ || !c->fixture_ || !c->useFullKinematicContacts || !c->isActiveAndEnabled()) continue;
+        if (c->body_->GetType() != b2_kinematicBody) continue;
+        for (b2Fixture* f : FixturesIn(*world_, c->fixture_->GetAABB(0))) {
+            Collider2D* other = ColliderOf(f);
+            if (!other || other == c || !other->isActiveAndEnabled() || f->GetBody() == c->body_) continue;
+            // Box2D pairs the dynamic ones itself.
+            if (f->GetBody()->GetType() == b2_dynamicBody) continue;
+            if (!b2TestOverlap(c->fixture_->GetShape(), 0, f->GetShape(), 0, c->body_->GetTransform(),
+                               f->GetBody()->GetTransform())) {
+                continue;
+            }
+            // One pair for two full-kinematic colliders that find each other.
+            Collider2D* a = std::less<Collider2D*>()(c, other) ? c : other;
+            Collider2D* b = a == c ? other : c;
+            if (!find(now, a, b)) now.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
+        }
+    }
+    // What was left is told before what was met.
+    for (const KinematicPair& p : kinematicPairs_) {
+        if (p.a && p.b && !find(now, p.a.get(), p.b.get())) contacts_.push_back(ContactEvent{p.a, p.b, false});
+    }
+    for (const KinematicPair& p : now) {
+        if (!find(kinematicPairs_, p.a.get(), p.b.get())) contacts_.push_back(ContactEvent{p.a, p.b, true});
+    }
+    kinematicPairs_ = std::move(now);
 }
 
 // --- Collider2D

@@ -8,7 +8,9 @@
 // begin or end during a step are collected and delivered after it, to every component of both
 // objects (OnTriggerEnter/Exit when either collider is a trigger, else OnCollisionEnter/Exit);
 // nothing is created or destroyed while Box2D is inside its step. As in Box2D, contacts arise only
-// where at least one of the two bodies is dynamic; overlap queries see every collider.
+// where at least one of the two bodies is dynamic, except for a kinematic collider that asks for
+// full kinematic contacts: its overlaps with static and kinematic colliders are found after each
+// step and reported the same way (begin once, end once). Overlap queries see every collider.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -115,11 +117,18 @@ private:
     void Remove(Collider2D& collider);
     void SyncBodies();
     void DeliverContacts();
+    // Begins and ends of the full-kinematic colliders' overlaps with non-dynamic ones.
+    void TrackKinematicContacts();
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;
     std::vector<Ref<Collider2D>> colliders_;
     std::vector<ContactEvent> contacts_;
+    struct KinematicPair {
+        Ref<Collider2D> a;
+        Ref<Collider2D> b;
+    };
+    std::vector<KinematicPair> kinematicPairs_;
 };
 
 }  // namespace engine

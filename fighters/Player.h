@@ -55,6 +55,10 @@ public:
         GUT_VS_GUT = 105,
         FANG_VS_FANG = 106,
         SHADOW_VS_SHADOW = 107,
+        KILLED_BY_WAVE = 45,
+        BEAM_BEATS_BLAST = 55,
+        WAVE_FINISHER = 80,
+        RIDE_THE_BLAST = 87,
     };
 
     // Account flags, stored and sent as their integer values: 1 to 5 are account states, the

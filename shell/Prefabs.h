@@ -28,6 +28,9 @@
 #include "engine/Text.h"
 #include "shell/CollectionType.h"
 
+class EnergyBeam;
+class EnergyBlast;
+class Explosion;
 class Paperdoll;
 
 class Prefabs : public engine::Singleton<Prefabs> {
@@ -54,9 +57,11 @@ public:
     // Instantiate, checked once. The energy attacks, effects and drops whose components the game
     // does not have yet are plain templates until they do.
     // Energy attacks.
-    engine::Template energyBlast, energyBarrage, energyBeam, energyWave;
+    engine::TemplateOf<EnergyBlast> energyBlast, energyBarrage;
+    engine::TemplateOf<EnergyBeam> energyBeam, energyWave;
+    engine::TemplateOf<Explosion> explosionSmall;
     // Effects.
-    engine::Template explosionSmall, levelUpEffect, rubble, dodgeFadeOut, dodgeFadeIn, aura, auraSoulFist, auraSuper;
+    engine::Template levelUpEffect, rubble, dodgeFadeOut, dodgeFadeIn, aura, auraSoulFist, auraSuper;
     engine::TemplateOf<engine::SpriteRenderer> bloody1, bloody2, gutBlenderRing, gutBlenderPunchEffect,
         waveFistEffect1, waveFistEffect2, waveFistEffect3, airForce;
     engine::TemplateOf<engine::ParticleSystem> energyDrainParticles, blood, pukeParticleSystem;

@@ -1,0 +1,143 @@
+#include "fighters/EnergyTemplates.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/Audio.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
+#include "engine/Scene.h"
+#include "fighters/EnergyBeam.h"
+#include "fighters/EnergyBlast.h"
+#include "fighters/EnergyWaveCharge.h"
+#include "fighters/Explosion.h"
+#include "shell/FadeOut.h"
+#include "shell/Prefabs.h"
+#include "shell/TriggerZone.h"
+
+namespace {
+
+using engine::Object;
+using engine::Scene;
+using engine::SpriteRenderer;
+using engine::Transform;
+
+// A piece with its outline child; the outline draws under the core.
+SpriteRenderer* Piece(Scene& scene, Object* parent, const char* name) {
+    Object* o = scene.CreateObject(name, &parent->transform());
+    auto* core = o->AddComponent<SpriteRenderer>();
+    core->sortingOrder = 31;
+    auto* outline = scene.CreateObject("Outline", &o->transform())->AddComponent<SpriteRenderer>();
+    outline->sortingOrder = 30;
+    return core;
+}
+
+// A trigger zone over the piece that counts fighters, obstacles and other energy attacks.
+void Zone(SpriteRenderer* piece, float width, float height) {
+    Object& o = piece->object();
+    auto* box = o.AddComponent<engine::BoxCollider2D>();
+    box->isTrigger = true;
+    box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
+    box->size = {width, height};
+    o.AddComponent<TriggerZone>()->mask = engine::LayerMask::GetMask({"Default", "Player", "Obstacle"});
+}
+
+engine::AnimatorControllerPtr ChargeController(float length) {
+    auto controller = std::make_shared<engine::AnimatorController>();
+    controller->name = "Energy charge";
+    controller->states.push_back({"Charge", length, false, {}});
+    return controller;
+}
+
+Object* MakeBeam(Scene& scene, Transform* parent, bool wave) {
+    Object* root = scene.CreateObject(wave ? "EnergyWave" : "EnergyBeam", parent);
+    auto* beam = root->AddComponent<EnergyBeam>();
+    beam->ChargeHaText = "Kaaa...";
+    beam->FireHaText = "HAAA!!";
+    beam->preFireDelay = wave ? 0.6f : 0.1f;
+    beam->charge = Piece(scene, root, "Charge");
+    beam->charge->object().AddComponent<engine::Animator>()->controller =
+        ChargeController(wave ? EnergyTemplates::WAVE_CHARGE_CLIP_LENGTH : EnergyTemplates::CHARGE_CLIP_LENGTH);
+    const float height = wave ? 8.0f : 4.0f;
+    beam->start = Piece(scene, root, "Start");
+    Zone(beam->start.get(), 2, height);
+    beam->middle = Piece(scene, root, "Middle");
+    beam->end = Piece(scene, root, "End");
+    Zone(beam->end.get(), 2, height);
+    beam->end->object().SetTag(wave ? EnergyBeam::WAVE_HEAD_TAG : EnergyBeam::BEAM_HEAD_TAG);
+    beam->explosion = Piece(scene, root, "Explosion");
+    if (wave) {
+        root->AddComponent<engine::AudioSource>();
+        root->AddComponent<EnergyWaveCharge>();
+    }
+    return root;
+}
+
+Object* MakeBlast(Scene& scene, Transform* parent, const char* name, float speed, int damage) {
+    Object* root = scene.CreateObject(name, parent);
+    root->SetTag(EnergyBeam::BLAST_HEAD_TAG);
+    auto* blast = root->AddComponent<EnergyBlast>();
+    blast->speed = speed;
+    blast->damage = damage;
+    blast->sprite = root->AddComponent<SpriteRenderer>();
+    auto* box = root->AddComponent<engine::BoxCollider2D>();
+    box->size = {3, 3};
+    box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
+    box->useFullKinematicContacts = true;
+    const auto loop = [&](const char* loopName) {
+        auto* source = scene.CreateObject(loopName, &root->transform())->AddComponent<engine::AudioSource>();
+        source->loop = true;
+        return engine::Ref<engine::AudioSource>(source);
+    };
+    blast->jetEngineLoop = loop("Jet engine loop");
+    blast->electricZapLoop = loop("Electric zap loop");
+    return root;
+}
+
+}  // namespace
+
+engine::TemplateOf<EnergyBeam> EnergyTemplates::Beam() {
+    return {[](Scene& scene, Transform* parent) { return MakeBeam(scene, parent, false); }, "Energy beam"};
+}
+
+engine::TemplateOf<EnergyBeam> EnergyTemplates::Wave() {
+    return {[](Scene& scene, Transform* parent) { return MakeBeam(scene, parent, true); }, "Energy wave"};
+}
+
+engine::TemplateOf<EnergyBlast> EnergyTemplates::SmallBlast() {
+    return {[](Scene& scene, Transform* parent) { return MakeBlast(scene, parent, "EnergyBlast", 80, 5); },
+            "Energy blast"};
+}
+
+engine::TemplateOf<EnergyBlast> EnergyTemplates::BarrageBlast() {
+    return {[](Scene& scene, Transform* parent) { return MakeBlast(scene, parent, "EnergyBarrage", 120, 3); },
+            "Energy barrage"};
+}
+
+engine::TemplateOf<Explosion> EnergyTemplates::SmallExplosion() {
+    return {[](Scene& scene, Transform* parent) {
+                Object* root = scene.CreateObject("ExplosionSmall", parent);
+                root->AddComponent<SpriteRenderer>()->sortingOrder = 32;
+                auto* explosion = root->AddComponent<Explosion>();
+                explosion->flashTime = 0.1f;
+                explosion->particlePrefab = engine::TemplateOf<SpriteRenderer>(
+                    [](Scene& s, Transform* p) {
+                        Object* debris = s.CreateObject("Explosion debris", p);
+                        debris->AddComponent<SpriteRenderer>()->sortingOrder = 30;
+                        debris->AddComponent<FadeOut>()->FadeTime = 0.6f;
+                        return debris;
+                    },
+                    "Explosion debris");
+                return root;
+            },
+            "Small explosion"};
+}
+
+void EnergyTemplates::Fill(Prefabs& prefabs) {
+    prefabs.energyBeam = Beam();
+    prefabs.energyWave = Wave();
+    prefabs.energyBlast = SmallBlast();
+    prefabs.energyBarrage = BarrageBlast();
+    prefabs.explosionSmall = SmallExplosion();
+}
