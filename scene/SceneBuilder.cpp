@@ -27,6 +27,7 @@
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
 #include "statemachine/GenericAttackBase.h"
+#include "statemachine/PowerUpController.h"
 #include "scene/StartupPlaces.h"
 #include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
@@ -317,6 +318,8 @@ void WireFighterHooks() {
     GenericAttackBase::hooks.addAchievement = [](Player::Achievement achievement) {
         if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(achievement);
     };
+    // The power-ups award theirs the same way.
+    PowerUpControllerBase::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
 }
 
 void BuildScene(Scene& scene, const SceneOptions& options) {

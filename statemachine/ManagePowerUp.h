@@ -21,7 +21,6 @@
 
 #include "engine/Audio.h"
 #include "engine/Decimal.h"
-#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"

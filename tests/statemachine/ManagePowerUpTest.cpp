@@ -274,6 +274,42 @@ TEST_F(ManagePowerUpTest, LimitsOutsideTheChainAreKeptWithinIt) {
     EXPECT_GT(charger->powerLevel, Decimal(100));
 }
 
+TEST_F(ManagePowerUpTest, AChainOfOneStepRunsItOnceWhateverTheLimit) {
+    Config step;
+    step.flatPowerGain = 50;
+    step.haaaText = "HAAAAA...";
+    step.haaaColor = "#ffe27a";
+    step.haaaSize = 30;
+    step.haaaShake = 0.2f;
+    step.rubbleSpeed = 0.5f;
+    step.haSoundGetter = Config::VoiceField(&Voice::powerUp1);
+    // A limit above the chain's length opens the whole chain.
+    charger->powerUpLimit = 3;
+    charger->Enter(std::make_unique<PowerUp>(PowerUp::Chain{step}));
+    ASSERT_EQ(State().chain->size(), 1u);
+    EXPECT_EQ(charger->voiceSounds, std::vector<const Voice::Sound*>{&charger->voice.powerUp1});
+    ASSERT_TRUE(charger->haaaText->shake);
+    EXPECT_TRUE(charger->haaaText->shake->enabled());
+    EXPECT_FLOAT_EQ(charger->haaaText->shake->shakeMagnitude, 0.2f);
+    EXPECT_FLOAT_EQ(State().rubble->speedMulti, 0.5f);
+    RunSeconds(2.5);
+    EXPECT_EQ(Shout(), "HAAAAA...");
+    RunUntilDone(10);
+    EXPECT_EQ(charger->powerLevel, Decimal(150));
+    EXPECT_EQ(State().currentIndex, -1);
+}
+
+TEST_F(ManagePowerUpTest, AStepWithoutGainNeitherRaisesThePowerNorFails) {
+    Config step;
+    charger->basePowerLevel = 0;
+    charger->powerLevel = -1;
+    charger->powerUpLimit = 1;
+    charger->Enter(std::make_unique<PowerUp>(PowerUp::Chain{step}));
+    ASSERT_EQ(State().currentIndex, 0);
+    EXPECT_NO_THROW(State().Update(*charger));
+    EXPECT_EQ(charger->powerLevel, Decimal(-1));
+}
+
 TEST_F(ManagePowerUpTest, TheTransformationShoutGrowsTowardsTheLastReachableTransformation) {
     struct Row {
         int limit;
