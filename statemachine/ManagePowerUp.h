@@ -96,6 +96,7 @@ public:
     void Start(T& source) override {
         if (!chain) chain = DEFAULT_CHAIN;
         if (!chain) chain = std::make_shared<const Chain>();
+        // A start without a clean-up before it (a script driving the state by hand) keeps one drone.
         DestroyDrone();
         if (engine::AudioSource* drone = source.object().template AddComponent<engine::AudioSource>()) {
             drone->volume = DRONE_VOLUME;

@@ -120,7 +120,8 @@ TEST_F(PowerUpControllersTest, KeepingTheAuraLitAtAHighBasePowerEarnsItsAchievem
         bool earned;
     };
     for (const Row& r : {Row{"strong player", true, 24000, true, true}, Row{"weaker player", true, 23999, true, false},
-                         Row{"aura put out", true, 30000, false, false}, Row{"not the player", false, 30000, true, false}}) {
+                         Row{"aura put out", true, 30000, false, false},
+                         Row{"not the player", false, 30000, true, false}}) {
         SCOPED_TRACE(r.name);
         achievements.clear();
         charger->aurasActivated.clear();

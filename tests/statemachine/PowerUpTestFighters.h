@@ -216,7 +216,8 @@ protected:
     static constexpr int PIECES = 3;
     engine::AudioClipPtr buzz = engine::MakeAudioClip("buzz", 0.5f);
     engine::AudioClipPtr drone = engine::MakeAudioClip("drone", 2);
-    engine::AudioMixerGroupPtr sfx = std::make_shared<const engine::AudioMixerGroup>(engine::AudioMixerGroup{"SFX", {}, ""});
+    engine::AudioMixerGroupPtr sfx =
+        std::make_shared<const engine::AudioMixerGroup>(engine::AudioMixerGroup{"SFX", {}, ""});
     Prefabs* prefabs = nullptr;
     Shake* shake = nullptr;
     Charger* charger = nullptr;
