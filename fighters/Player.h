@@ -41,9 +41,11 @@ public:
     enum class Achievement {
         ESCAPE_MASH_CITY = 9,
         SINGLE_BLOW = 18,
+        POWER_UP = 19,
         FASHION_COLLECTION = 21,
         SUCKER_PUNCH = 28,
         REVIVANCE = 29,
+        UNLOCK_AURA = 39,
         STAMINA_PILLS = 42,
         REDDIT = 60,
         TWITTER = 61,

@@ -20,6 +20,9 @@
 #include "engine/UIRect.h"
 #include "fighters/CharacterCreator.h"
 #include "fighters/Character.h"
+#include "fighters/EnergyBeam.h"
+#include "fighters/EnergyBlast.h"
+#include "fighters/EnergyTemplates.h"
 #include "fighters/Player.h"
 #include "items/Equipment.h"
 #include "items/ItemList.h"
@@ -27,7 +30,9 @@
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
 #include "statemachine/GenericAttackBase.h"
+#include "statemachine/ManagePowerUp.h"
 #include "statemachine/SpecialMoves.h"
+#include "statemachine/PowerUpController.h"
 #include "scene/StartupPlaces.h"
 #include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
@@ -184,6 +189,8 @@ void BuildAudio(Scene& scene) {
     prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
     prefabs->softClickSound = Sfx("softClickSound");
     prefabs->selectItemSound = Sfx("selectItemSound");
+    // The energy attacks and their explosion are laid out in code.
+    EnergyTemplates::Fill(*prefabs);
 }
 
 void BuildCameraAndUI(Scene& scene) {
@@ -320,6 +327,17 @@ void WireFighterHooks() {
     };
     // The thousand fang's second arm is a bare body layer the item code makes.
     SpecialMoves::hooks.createBodyLayer = [](EquipmentType type) -> WornPiece* { return Equipment::Create(type); };
+    // The power-ups award theirs the same way.
+    PowerUpControllerBase::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
+    // The energy attacks too, and they ask whether a fighter is a boss.
+    EnergyBeam::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
+    EnergyBlast::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
+    EnergyBeam::hooks.isBoss = [](const Character& fighter) {
+        const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
+        return enemy && enemy->isBoss;
+    };
+    // Levels keep a powered-up player at full power: the power-up chain knows the top.
+    Player::levelHooks.maxPowerExcludingSoulFist = [] { return ManagePowerUp<Player>::GetPlayerMaxPowerExcludingSoulFist(); };
 }
 
 void BuildScene(Scene& scene, const SceneOptions& options) {

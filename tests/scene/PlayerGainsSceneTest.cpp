@@ -9,6 +9,8 @@
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
 #include "engine/Text.h"
+#include "fighters/EnergyBeam.h"
+#include "shell/Prefabs.h"
 #include "fighters/Player.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
@@ -82,6 +84,13 @@ TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAch
     WornPiece* arm = SpecialMoves::hooks.createBodyLayer(EquipmentType::BACK_ARM);
     ASSERT_NE(arm, nullptr);
     EXPECT_NE(dynamic_cast<Equipment*>(arm), nullptr);
+
+    enemy->isBoss = true;
+    ASSERT_TRUE(EnergyBeam::hooks.isBoss);
+    EXPECT_TRUE(EnergyBeam::hooks.isBoss(*enemy));
+    EXPECT_FALSE(EnergyBeam::hooks.isBoss(*Player::instance));
+    EXPECT_TRUE(Prefabs::instance->energyBlast) << "the energy templates are in the registry";
+    ASSERT_TRUE(Player::levelHooks.maxPowerExcludingSoulFist);
 
     ASSERT_TRUE(AchievementHelper::instance);
     hooks.addAchievement(Player::Achievement::SINGLE_BLOW);

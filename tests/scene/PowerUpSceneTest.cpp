@@ -1,0 +1,44 @@
+// The built scene hands the power-ups' achievements to the achievement tracker.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/Analytics.h"
+#include "platform/AnalyticsRecorder.h"
+#include "platform/DataFolder.h"
+#include "progression/AchievementHelper.h"
+#include "scene/SceneBuilder.h"
+#include "statemachine/PowerUpController.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+class BuiltPowerUpScene : public testsupport::SceneTest {
+protected:
+    BuiltPowerUpScene() {
+        char pattern[] = "/tmp/dojo-powerup-XXXXXX";
+        dataDir = mkdtemp(pattern);
+        platform::DataFolder::SetOverride(dataDir);
+        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
+        BuildScene(scene);
+    }
+    ~BuiltPowerUpScene() override {
+        platform::Analytics::SetDefault(nullptr);
+        std::filesystem::remove_all(dataDir);
+    }
+    std::filesystem::path dataDir;
+};
+
+TEST_F(BuiltPowerUpScene, PowerUpAchievementsReachTheAchievementTracker) {
+    RunFrames(1);
+    ASSERT_TRUE(AchievementHelper::instance);
+    ASSERT_TRUE(PowerUpControllerBase::hooks.addAchievement);
+    PowerUpControllerBase::AddAchievement(Player::Achievement::UNLOCK_AURA);
+    EXPECT_EQ(AchievementHelper::instance->pending,
+              std::vector<Player::Achievement>{Player::Achievement::UNLOCK_AURA});
+}
+
+}  // namespace
