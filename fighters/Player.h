@@ -42,6 +42,7 @@ public:
         ESCAPE_MASH_CITY = 9,
         SINGLE_BLOW = 18,
         FASHION_COLLECTION = 21,
+        ONE_TAP_STRUGGLE = 27,
         SUCKER_PUNCH = 28,
         REVIVANCE = 29,
         STAMINA_PILLS = 42,
@@ -471,4 +472,11 @@ private:
     void DisplayExpCollected(double amount);
 
     engine::Event<float>::Id resumedListener_ = 0, offlineKiListener_ = 0;
+
+public:
+    // --- least form until the player records land
+    // How far the power level is into the current gym lesson: 0 at its startingPowerLevelMax, 1 at
+    // its targetPowerLevelMax, never below 0 and not capped above; 0.2 more while the neuro pill
+    // lasts. A lesson whose two powers are equal gives 0.
+    engine::Decimal GetPowerProgressForGym() const;
 };
