@@ -402,6 +402,43 @@ TEST_F(StruggleMeterTest, TheBarsTheSecondsAndTheTapPitchFollowThePoints) {
     }
 }
 
+// A fighter that notes which of its voice's sounds it was asked to play.
+class ListeningFighter : public Character {
+public:
+    void PlayVoiceSound(const Voice::Sound& sound) override {
+        heard.push_back(&sound == &voice.chargeUpMedium ? "chargeUpMedium" : "other");
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(StruggleMeterTest, AQuarterSecondInBothSidesOfAClinchShoutOnceAndASoloTapperAlone) {
+    auto* first = Make("First")->AddComponent<ListeningFighter>();
+    auto* second = Make("Second")->AddComponent<ListeningFighter>();
+    StruggleMeter::Struggle(first, second, Record(), 0, false);
+    RunUntilStruggleTime(0.2f);
+    EXPECT_TRUE(first->heard.empty());
+    RunUntilStruggleTime(1.2f);
+    EXPECT_EQ(first->heard, std::vector<std::string>{"chargeUpMedium"});
+    EXPECT_EQ(second->heard, std::vector<std::string>{"chargeUpMedium"});
+
+    first->heard.clear();
+    second->heard.clear();
+    StruggleMeter::Struggle(first, engine::Decimal(10), 0, Record());
+    RunUntilStruggleTime(1);
+    EXPECT_EQ(first->heard, std::vector<std::string>{"chargeUpMedium"});
+    EXPECT_TRUE(second->heard.empty());
+}
+
+TEST_F(StruggleMeterTest, ThePromptBlinksWhileTheMeterIsShown) {
+    OpenClinch(0);
+    std::vector<bool> shown;
+    for (float t : {0.07f, 0.22f, 0.37f}) {
+        RunUntilStruggleTime(t);
+        shown.push_back(meter->tapText->activeSelf());
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
+}
+
 // --- Taps from the screen and the buttons.
 
 class StruggleMeterInputTest : public StruggleMeterTest {
