@@ -33,6 +33,7 @@
 #include "statemachine/ManagePowerUp.h"
 #include "statemachine/SpecialMoves.h"
 #include "statemachine/PowerUpController.h"
+#include "statemachine/StruggleMeter.h"
 #include "scene/StartupPlaces.h"
 #include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
@@ -193,6 +194,36 @@ void BuildAudio(Scene& scene) {
     EnergyTemplates::Fill(*prefabs);
 }
 
+// The tap-struggle meter over the main UI: the two bars, the clinch's end texts, the seconds, the
+// blinking prompt and its two sound sources. It hides itself until a struggle opens it.
+void BuildStruggleMeter(Scene& scene, Object* ui) {
+    Object* meterObject = scene.CreateObject("Struggle meter", &ui->transform());
+    auto* meter = meterObject->AddComponent<StruggleMeter>();
+    const auto bar = [&](const char* name) {
+        auto* renderer = scene.CreateObject(name, &meterObject->transform())->AddComponent<engine::SpriteRenderer>();
+        renderer->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
+        renderer->size = {0, 1};
+        return renderer;
+    };
+    meter->barFromMiddle = bar("Bar from middle");
+    meter->barFromLeft = bar("Bar from left");
+    const auto text = [&](const char* name, const char* shown) {
+        auto* t = scene.CreateObject(name, &meterObject->transform())->AddComponent<engine::Text>();
+        t->text = shown;
+        return t;
+    };
+    meter->loseText = text("Lose text", "LOSE");
+    meter->winText = text("Win text", "WIN");
+    meter->secondsRemainingText = text("Seconds remaining", "");
+    Object* tap = scene.CreateObject("Tap text", &meterObject->transform());
+    tap->AddComponent<engine::Text>()->text = "TAP!";
+    meter->tapText = tap;
+    meter->startSound = Sfx("struggleStartSound");
+    meter->tapSound = Sfx("struggleTapSound");
+    meter->audioSource1 = scene.CreateObject("Start sound", &meterObject->transform())->AddComponent<engine::AudioSource>();
+    meter->audioSource2 = scene.CreateObject("Tap sound", &meterObject->transform())->AddComponent<engine::AudioSource>();
+}
+
 void BuildCameraAndUI(Scene& scene) {
     scene.CreateObject("Input")->AddComponent<TapHandler>();
 
@@ -266,6 +297,7 @@ void BuildCameraAndUI(Scene& scene) {
     Object* cutscene = scene.CreateObject("Cutscene text", &ui->transform());
     game->cutsceneText = cutscene->AddComponent<engine::Text>();
     cutscene->SetActive(false);
+    BuildStruggleMeter(scene, ui);
 
     // The start-up places, under the popups so that an alert shows (and takes taps) over them.
     BuildStartupPlaces(scene, ui);
@@ -338,6 +370,7 @@ void WireFighterHooks() {
     };
     // Levels keep a powered-up player at full power: the power-up chain knows the top.
     Player::levelHooks.maxPowerExcludingSoulFist = [] { return ManagePowerUp<Player>::GetPlayerMaxPowerExcludingSoulFist(); };
+    StruggleMeter::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
 }
 
 void BuildScene(Scene& scene, const SceneOptions& options) {
