@@ -7,6 +7,7 @@
 #include "fighters/Player.h"
 #include "statemachine/Conditions.h"
 #include "statemachine/Dodge.h"
+#include "statemachine/GenericAttackState.h"
 #include "statemachine/HurtState.h"
 #include "statemachine/MovingState.h"
 #include "statemachine/PoseStates.h"
@@ -24,7 +25,8 @@
     template class HurtState<T>;             \
     template class MovingState<T>;           \
     template class SlidingState<T>;          \
-    template class Dodge<T>;
+    template class Dodge<T>;                 \
+    template class GenericAttackState<T>;
 
 DOJO_FIGHTER_STATES(Player)
 DOJO_FIGHTER_STATES(Enemy)
