@@ -149,6 +149,26 @@ TEST_F(KiaiTest, AnEqualBlockerHoldsUntilSixtyPercentThenBreaksAndStaysStunned) 
     EXPECT_FALSE(kiai.isReadyToFire);
 }
 
+TEST_F(KiaiTest, AShadowKickRunningIntoTheKiaiCloseByIsStopped) {
+    for (float d : {10.0f, 16.0f}) {
+        SCOPED_TRACE(d);
+        Fighter* target = TargetAt(d, "Kicker" + std::to_string(static_cast<int>(d)));
+        target->state = "ShadowKick";
+        Fighter::instance = target;
+        CloseBuild();
+        RunFrames(1);
+        Kiai<Fighter> kiai;
+        Burst(kiai, *source);
+        kiai.FixedUpdate(*source);
+        if (d < 15) {
+            EXPECT_NEAR(target->stopHurtinTime, Now() + 0.05f, 1e-4f);
+        } else {
+            EXPECT_LT(target->stopHurtinTime, Now());
+        }
+        scene.Destroy(&target->object());
+    }
+}
+
 TEST_F(KiaiTest, KiIsPaidOnceAtTheBurstAndNothingPushesBeforeIt) {
     Fighter* target = TargetAt(5);
     Fighter::instance = target;
