@@ -43,6 +43,7 @@ public:
         SINGLE_BLOW = 18,
         POWER_UP = 19,
         FASHION_COLLECTION = 21,
+        REFLECT_BLAST = 24,
         ONE_TAP_STRUGGLE = 27,
         SUCKER_PUNCH = 28,
         REVIVANCE = 29,

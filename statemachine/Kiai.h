@@ -30,8 +30,6 @@ class Kiai : public State<T>, public KiaiBase {
 public:
     Kiai() = default;
 
-    // The achievement for sending a blast back (REFLECT_BLAST, 24 in the achievement list).
-    static constexpr Player::Achievement REFLECT_BLAST = static_cast<Player::Achievement>(24);
 
     std::string ToString() const override { return "Kiai"; }
 
@@ -149,7 +147,7 @@ private:
             blast->owner = &source;
             blast->UpdateDirectionBasedOnOwner();
             if (playerof::IsPlayer(source) && GenericAttackBase::hooks.addAchievement) {
-                GenericAttackBase::hooks.addAchievement(REFLECT_BLAST);
+                GenericAttackBase::hooks.addAchievement(Player::Achievement::REFLECT_BLAST);
             }
         }
     }

@@ -250,7 +250,7 @@ TEST_F(KiaiBlastTest, ForeignUnriddenBlastsWithinReachAreSentBackAndCanBeSentBac
     EXPECT_EQ(ridden->owner.get(), other);
     EXPECT_EQ(far->owner.get(), other) << "reach is measured in space";
     EXPECT_EQ(mine->owner.get(), source);
-    EXPECT_EQ(granted, std::vector<Player::Achievement>{Kiai<Fighter>::REFLECT_BLAST});
+    EXPECT_EQ(granted, std::vector<Player::Achievement>{Player::Achievement::REFLECT_BLAST});
 
     // The other side's kiai sends it back once more; it is not the player's, so nothing is granted.
     other->transform().SetPosition({30, 10, 0});
