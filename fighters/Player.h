@@ -39,6 +39,7 @@ public:
     // The achievements, sent and received as their integer values; members are added here as
     // code comes to name them.
     enum class Achievement {
+        BARRICADE_TALK = 2,
         ESCAPE_MASH_CITY = 9,
         SINGLE_BLOW = 18,
         POWER_UP = 19,

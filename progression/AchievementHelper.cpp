@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fighters/Blockade.h"
 #include "shell/Game.h"
 
 void AchievementHelper::AddAchievement(Player::Achievement achievement) {
@@ -18,11 +19,16 @@ void AchievementHelper::Awake() {
     outfitListener_ = Paperdoll::onOutfitAchievement.Add([self](Paperdoll::OutfitAchievement feat) {
         if (self) self->AddAchievement(static_cast<Player::Achievement>(static_cast<int>(feat)));
     });
+    // --- Street barrier
+    barricadeListener_ = Blockade::onFarewell.Add([self] {
+        if (self) self->AddAchievement(Player::Achievement::BARRICADE_TALK);
+    });
 }
 
 void AchievementHelper::OnDestroy() {
     Game::onWorldMapOpened.Remove(worldMapListener_);
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
+    Blockade::onFarewell.Remove(barricadeListener_);
 }
 
 void AchievementHelper::OnUseStaminaPills() {

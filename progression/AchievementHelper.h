@@ -49,4 +49,7 @@ public:
 private:
     engine::Event<>::Id worldMapListener_ = 0;
     engine::Event<Paperdoll::OutfitAchievement>::Id outfitListener_ = 0;
+
+    // --- Street barrier: its farewell earns BARRICADE_TALK.
+    engine::Event<>::Id barricadeListener_ = 0;
 };
