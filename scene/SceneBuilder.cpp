@@ -20,6 +20,7 @@
 #include "engine/UIRect.h"
 #include "fighters/CharacterCreator.h"
 #include "fighters/Character.h"
+#include "fighters/Blockade.h"
 #include "fighters/EnergyBeam.h"
 #include "fighters/EnergyBlast.h"
 #include "fighters/EnergyTemplates.h"
@@ -367,6 +368,12 @@ void WireFighterHooks() {
     EnergyBeam::hooks.isBoss = [](const Character& fighter) {
         const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
         return enemy && enemy->isBoss;
+    };
+    // The street barrier asks where the combat screen stands (the dream level without one).
+    Blockade::currentStagePosition = []() -> Blockade::StagePosition {
+        const CombatScreen* combat = CombatScreen::instance;
+        if (!combat) return {};
+        return {combat->zoneNumber, combat->areaNumber, combat->stageNumber};
     };
     // Levels keep a powered-up player at full power: the power-up chain knows the top.
     Player::levelHooks.maxPowerExcludingSoulFist = [] { return ManagePowerUp<Player>::GetPlayerMaxPowerExcludingSoulFist(); };

@@ -9,6 +9,7 @@
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
 #include "engine/Text.h"
+#include "fighters/Blockade.h"
 #include "fighters/EnergyBeam.h"
 #include "shell/Prefabs.h"
 #include "fighters/Player.h"
@@ -91,6 +92,12 @@ TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAch
     EXPECT_FALSE(EnergyBeam::hooks.isBoss(*Player::instance));
     EXPECT_TRUE(Prefabs::instance->energyBlast) << "the energy templates are in the registry";
     ASSERT_TRUE(Player::levelHooks.maxPowerExcludingSoulFist);
+
+    CombatScreen::instance->zoneNumber = 2;
+    CombatScreen::instance->stageNumber = 3;
+    ASSERT_TRUE(Blockade::currentStagePosition);
+    EXPECT_EQ(Blockade::currentStagePosition().zone, 2);
+    EXPECT_EQ(Blockade::currentStagePosition().stage, 3);
 
     ASSERT_TRUE(AchievementHelper::instance);
     hooks.addAchievement(Player::Achievement::SINGLE_BLOW);
