@@ -240,33 +240,6 @@ void Physics2D::DeliverContacts() {
     }
 }
 
-int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D& filter,
-                               std::span<Collider2D*> results) {
-    if (results.empty() || !collider.body_ || !collider.fixture_ || !collider.isActiveAndEnabled()) return 0;
-    SyncBodies();
-    struct Query : b2QueryCallback {
-        std::vector<b2Fixture*> found;
-        bool ReportFixture(b2Fixture* fixture) override {
-            found.push_back(fixture);
-            return true;
-        }
-    } query;
-    const b2Fixture* self = collider.fixture_;
-    world_->QueryAABB(&query, self->GetAABB(0));
-    int count = 0;
-    for (b2Fixture* f : query.found) {
-        Collider2D* other = ColliderOf(f);
-        if (!other || other == &collider || !other->isActiveAndEnabled() || !filter.Passes(*other)) continue;
-        if (!b2TestOverlap(self->GetShape(), 0, f->GetShape(), 0, self->GetBody()->GetTransform(),
-                           f->GetBody()->GetTransform())) {
-            continue;
-        }
-        results[static_cast<std::size_t>(count++)] = other;
-        if (static_cast<std::size_t>(count) == results.size()) break;
-    }
-    return count;
-}
-
 namespace {
 // Every fixture whose box meets the area.
 std::vector<b2Fixture*> FixturesIn(b2World& world, const b2AABB& area) {
@@ -281,6 +254,25 @@ std::vector<b2Fixture*> FixturesIn(b2World& world, const b2AABB& area) {
     return std::move(query.found);
 }
 }  // namespace
+
+int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D& filter,
+                               std::span<Collider2D*> results) {
+    if (results.empty() || !collider.body_ || !collider.fixture_ || !collider.isActiveAndEnabled()) return 0;
+    SyncBodies();
+    const b2Fixture* self = collider.fixture_;
+    int count = 0;
+    for (b2Fixture* f : FixturesIn(*world_, self->GetAABB(0))) {
+        Collider2D* other = ColliderOf(f);
+        if (!other || other == &collider || !other->isActiveAndEnabled() || !filter.Passes(*other)) continue;
+        if (!b2TestOverlap(self->GetShape(), 0, f->GetShape(), 0, self->GetBody()->GetTransform(),
+                           f->GetBody()->GetTransform())) {
+            continue;
+        }
+        results[static_cast<std::size_t>(count++)] = other;
+        if (static_cast<std::size_t>(count) == results.size()) break;
+    }
+    return count;
+}
 
 std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance,
                                                 const ContactFilter2D& filter) {

@@ -21,6 +21,7 @@
 #include "statemachine/StateGraph.h"
 #include "statemachine/StateMachine.h"
 #include "tests/statemachine/MeleeTestFighters.h"
+#include "tests/support/FightServices.h"
 
 namespace {
 
@@ -60,14 +61,7 @@ std::vector<Preset> AllPresets() {
 class AttackPresetsTest : public meleetest::MeleeTest {
 protected:
     AttackPresetsTest() {
-        // Game asks the analytics service at start; a recorder keeps tests out of the data folder.
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        Make("Input")->AddComponent<TapHandler>();
-        engine::Object* camera = Make("Main Camera");
-        camera->SetTag(engine::Camera::MAIN_CAMERA_TAG);
-        camera->AddComponent<engine::Camera>();
-        shake = camera->AddComponent<Shake>();
-        Make("Game")->AddComponent<Game>();
+        shake = testsupport::MakeFightServices(scene);
 
         prefabs = Make("Prefabs")->AddComponent<Prefabs>();
         for (auto [clip, name] : {std::pair{&prefabs->wooshSound1, "woosh1"}, {&prefabs->wooshSound2, "woosh2"},

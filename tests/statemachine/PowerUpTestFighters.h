@@ -33,6 +33,7 @@
 #include "statemachine/PowerUpController.h"
 #include "statemachine/RubblePiece.h"
 #include "statemachine/State.h"
+#include "tests/support/FightServices.h"
 #include "tests/support/SceneFixture.h"
 
 namespace poweruptest {
@@ -144,14 +145,8 @@ using Config = PowerUp::Config;
 class PowerUpTest : public testsupport::SceneTest {
 protected:
     PowerUpTest() {
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        Make("Input")->AddComponent<TapHandler>();
-        engine::Object* camera = Make("Main Camera");
-        camera->SetTag(engine::Camera::MAIN_CAMERA_TAG);
-        camera->AddComponent<engine::Camera>();
-        shake = camera->AddComponent<Shake>();
+        shake = testsupport::MakeFightServices(scene);
         shake->SetEnabled(false);
-        Make("Game")->AddComponent<Game>();
 
         prefabs = Make("Prefabs")->AddComponent<Prefabs>();
         prefabs->powerUpBuzzSound = buzz;

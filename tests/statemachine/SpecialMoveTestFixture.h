@@ -27,6 +27,7 @@
 #include "statemachine/StateGraph.h"
 #include "statemachine/StateMachine.h"
 #include "tests/statemachine/SpecialMoveTestFighters.h"
+#include "tests/support/FightServices.h"
 #include "tests/support/SceneFixture.h"
 
 namespace specialtest {
@@ -34,14 +35,7 @@ namespace specialtest {
 class SpecialMoveTest : public testsupport::SceneTest {
 protected:
     SpecialMoveTest() {
-        // Game asks the analytics service at start; a recorder keeps tests out of the data folder.
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        Make("Input")->AddComponent<TapHandler>();
-        engine::Object* camera = Make("Main Camera");
-        camera->SetTag(engine::Camera::MAIN_CAMERA_TAG);
-        camera->AddComponent<engine::Camera>();
-        shake = camera->AddComponent<Shake>();
-        Make("Game")->AddComponent<Game>();
+        shake = testsupport::MakeFightServices(scene);
 
         prefabs = Make("Prefabs")->AddComponent<Prefabs>();
         for (auto [clip, name] :
