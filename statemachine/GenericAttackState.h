@@ -230,6 +230,7 @@ private:
         HaSoundType haSoundType = HaSoundType::NONE;
     };
     static std::unique_ptr<GenericAttackState> Configured(const Settings& settings);
+    static std::unique_ptr<GenericAttackState> HeavyBlow(const std::string& animation, int attackStartFrameNumber);
 
     // Per activation of a wave fist: how far it slid, whether its effect showed, whether the
     // splash after the hit played.

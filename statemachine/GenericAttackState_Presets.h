@@ -54,13 +54,16 @@ std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::Punch2() {
                        .haSoundType = HaSoundType::TINY});
 }
 
+// The kick and the overhead: one heavy blow on its own animation and first hit frame, with the hard
+// hit sounds and the shadowboxing check.
 template <typename T>
-std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::Kick() {
-    auto state = Configured({.animation = Animation::ATK_KICK,
+std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::HeavyBlow(const std::string& animation,
+                                                                         int attackStartFrameNumber) {
+    auto state = Configured({.animation = animation,
                              .staminaCost = 9,
                              .damage = 9,
                              .range = 3,
-                             .attackStartFrameNumber = 41,
+                             .attackStartFrameNumber = attackStartFrameNumber,
                              .moveDistance = 3.5f,
                              .onlyMoveWhenInCombat = true,
                              .knockbackDistance = 0.15f,
@@ -73,21 +76,13 @@ std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::Kick() {
 }
 
 template <typename T>
+std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::Kick() {
+    return HeavyBlow(Animation::ATK_KICK, 41);
+}
+
+template <typename T>
 std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::Overhead() {
-    auto state = Configured({.animation = Animation::ATK_OVERHEAD,
-                             .staminaCost = 9,
-                             .damage = 9,
-                             .range = 3,
-                             .attackStartFrameNumber = 36,
-                             .moveDistance = 3.5f,
-                             .onlyMoveWhenInCombat = true,
-                             .knockbackDistance = 0.15f,
-                             .haSoundType = HaSoundType::MEDIUM});
-    if (const Prefabs* prefabs = Prefabs::instance) state->hitSounds = {prefabs->hitHardSound1, prefabs->hitHardSound2};
-    state->doAfterCheckHit = [](T& source, Fighter* targetHit, AttackState, int, bool) {
-        CheckShadowboxing(source, targetHit);
-    };
-    return state;
+    return HeavyBlow(Animation::ATK_OVERHEAD, 36);
 }
 
 template <typename T>
