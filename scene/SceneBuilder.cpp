@@ -350,7 +350,6 @@ void WireFighterHooks() {
         return CombatScreen::instance && CombatScreen::instance->IsCombatScreenCurrentlyActive();
     };
     // The melee attacks: whether a stage is on, which enemy kind was hit, what they award.
-    GenericAttackBase::hooks.isCombatScreenCurrentlyActive = Character::hooks.isCombatStageLoaded;
     GenericAttackBase::hooks.isEnemyOfType = [](const engine::Component& fighter, int enemyType) {
         const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
         return enemy && static_cast<int>(enemy->enemyType) == enemyType;

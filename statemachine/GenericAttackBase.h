@@ -26,13 +26,11 @@ public:
     // Whether a <= b x factor (factor above 0), without overflow.
     static bool AtMostTimes(const engine::Decimal& a, const engine::Decimal& b, const engine::Decimal& factor);
 
-    // What the attacks ask of the game above the fighters: the combat screen, the enemies, the
-    // achievements and the trailer helper. The scene wires them; an empty one gives the answer of
-    // play without that piece (no combat stage, no enemy kinds, nothing recorded, shouts on).
-    // Reset with the scene.
+    // What the attacks ask of the game above the fighters: the enemies, the achievements and the
+    // trailer helper (whether a combat stage is on, they ask through the fighters' own hooks). The
+    // scene wires them; an empty one gives the answer of play without that piece (no enemy kinds,
+    // nothing recorded, shouts on). Reset with the scene.
     struct Hooks {
-        // CombatScreen::IsCombatScreenCurrentlyActive on the scene's combat screen.
-        std::function<bool()> isCombatScreenCurrentlyActive;
         // TrailerHelper::enableAttackHaSounds.
         std::function<bool()> enableAttackHaSounds;
         // AchievementHelper::AddAchievement, OnUseGutBlender and OnUseWaveFist.
@@ -52,7 +50,7 @@ public:
 
 protected:
     static bool IsCombatScreenCurrentlyActive() {
-        return hooks.isCombatScreenCurrentlyActive && hooks.isCombatScreenCurrentlyActive();
+        return Character::hooks.isCombatStageLoaded && Character::hooks.isCombatStageLoaded();
     }
     static bool EnableAttackHaSounds() { return !hooks.enableAttackHaSounds || hooks.enableAttackHaSounds(); }
     static void AddAchievement(Player::Achievement achievement) {

@@ -79,7 +79,7 @@ TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAch
     EXPECT_TRUE(hooks.isEnemyOfType(*enemy, static_cast<int>(Enemy::Type::RICK)));
     EXPECT_FALSE(hooks.isEnemyOfType(*enemy, static_cast<int>(Enemy::Type::LIZ)));
     EXPECT_FALSE(hooks.isEnemyOfType(*Player::instance, static_cast<int>(Enemy::Type::RICK)));
-    EXPECT_FALSE(hooks.isCombatScreenCurrentlyActive()) << "no stage is built";
+    EXPECT_FALSE(Character::hooks.isCombatStageLoaded()) << "no stage is built";
 
     ASSERT_TRUE(SpecialMoves::hooks.createBodyLayer);
     WornPiece* arm = SpecialMoves::hooks.createBodyLayer(EquipmentType::BACK_ARM);

@@ -185,7 +185,7 @@ protected:
 
     MeleeTest() {
         auto& hooks = GenericAttackBase::hooks;
-        hooks.isCombatScreenCurrentlyActive = [this] { return inCombat; };
+        Character::hooks.isCombatStageLoaded = [this] { return inCombat; };
         hooks.enableAttackHaSounds = [this] { return haSounds; };
         hooks.addAchievement = [this](Player::Achievement a) { achievementsAdded.push_back(a); };
         hooks.onUseGutBlender = [this] { ++gutBlenderUses; };
