@@ -64,7 +64,6 @@ public:
     // What the beam asks of the game above the fighters; empty ones answer "no" and grant nothing.
     // Set by the scene, emptied with it.
     struct Hooks {
-        std::function<void(Player::Achievement)> addAchievement;
         // The fighter is an enemy that is a stage boss.
         std::function<bool(const Character&)> isBoss;
     };
@@ -127,7 +126,7 @@ private:
     void Stretch(float facing);
     void CheckAchievements(Character& target) const;
     static void AddAchievement(Player::Achievement achievement) {
-        if (hooks.addAchievement) hooks.addAchievement(achievement);
+        Player::AwardAchievement(achievement);
     }
     static EnergyBeam* Spawn(Character& owner, const engine::TemplateOf<EnergyBeam>& from, engine::Object* anchor);
 };

@@ -22,7 +22,6 @@ namespace {
 [[maybe_unused]] const bool REGISTERED = engine::SceneStatics::Register([] {
     EnergyBlast::CURRENT_BLASTS.clear();
     EnergyBlast::secondsSpentStormRiding = 0;
-    EnergyBlast::hooks = EnergyBlast::Hooks{};
 });
 
 Player* ThePlayerIf(const Character* fighter) {

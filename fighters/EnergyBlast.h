@@ -37,12 +37,6 @@ public:
     static constexpr float RIDE_MOVE_SPEED_MOD = 1.6f;
     static constexpr float LIFETIME = 10;
 
-    // What a blast asks of the game above the fighters; an empty one grants nothing. Set by the
-    // scene, emptied with it.
-    struct Hooks {
-        std::function<void(Player::Achievement)> addAchievement;
-    };
-    static inline Hooks hooks;
 
     float speed = 80;
     int damage = 5;
@@ -84,7 +78,7 @@ private:
     void EndRide(Player& player);
     void DestroyBlast() { scene().Destroy(&object()); }
     static void AddAchievement(Player::Achievement achievement) {
-        if (hooks.addAchievement) hooks.addAchievement(achievement);
+        Player::AwardAchievement(achievement);
     }
     bool started_ = false;
 };

@@ -394,8 +394,15 @@ public:
         std::function<Character*()> currentEnemy;
         // Whether the enemy is chasing the player; false without the enemy's behaviour.
         std::function<bool(const Character&)> isPursuingPlayer;
+        // The achievement tracker (above the fighters) records the feat; every move, attack and
+        // effect that earns one goes through here.
+        std::function<void(Achievement)> addAchievement;
     };
     static inline Hooks hooks;
+    // Hands the feat to hooks.addAchievement; nothing is recorded while it is empty.
+    static void AwardAchievement(Achievement achievement) {
+        if (hooks.addAchievement) hooks.addAchievement(achievement);
+    }
     // A premium-token pick-up, with (tokens, drops taken off the day's count). The server client
     // records it, and when that fails hands the same two numbers to UndoMorvaneTokens.
     static inline engine::Event<int, int> onMorvaneTokensCollected;

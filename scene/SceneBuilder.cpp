@@ -349,21 +349,18 @@ void WireFighterHooks() {
     Character::hooks.isCombatStageLoaded = [] {
         return CombatScreen::instance && CombatScreen::instance->IsCombatScreenCurrentlyActive();
     };
-    // The melee attacks: whether a stage is on, which enemy kind was hit, what they award.
+    // The melee attacks ask which enemy kind was hit.
     GenericAttackBase::hooks.isEnemyOfType = [](const engine::Component& fighter, int enemyType) {
         const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
         return enemy && static_cast<int>(enemy->enemyType) == enemyType;
     };
-    GenericAttackBase::hooks.addAchievement = [](Player::Achievement achievement) {
+    // Every feat the fighters and their moves earn goes to the achievement tracker.
+    Player::hooks.addAchievement = [](Player::Achievement achievement) {
         if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(achievement);
     };
     // The thousand fang's second arm is a bare body layer the item code makes.
     SpecialMoves::hooks.createBodyLayer = [](EquipmentType type) -> WornPiece* { return Equipment::Create(type); };
-    // The power-ups award theirs the same way.
-    PowerUpControllerBase::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
-    // The energy attacks too, and they ask whether a fighter is a boss.
-    EnergyBeam::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
-    EnergyBlast::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
+    // The energy attacks ask whether a fighter is a boss.
     EnergyBeam::hooks.isBoss = [](const Character& fighter) {
         const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
         return enemy && enemy->isBoss;
@@ -376,7 +373,6 @@ void WireFighterHooks() {
     };
     // Levels keep a powered-up player at full power: the power-up chain knows the top.
     Player::levelHooks.maxPowerExcludingSoulFist = [] { return ManagePowerUp<Player>::GetPlayerMaxPowerExcludingSoulFist(); };
-    StruggleMeter::hooks.addAchievement = GenericAttackBase::hooks.addAchievement;
 }
 
 void BuildScene(Scene& scene, const SceneOptions& options) {

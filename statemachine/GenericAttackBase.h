@@ -26,15 +26,15 @@ public:
     // Whether a <= b x factor (factor above 0), without overflow.
     static bool AtMostTimes(const engine::Decimal& a, const engine::Decimal& b, const engine::Decimal& factor);
 
-    // What the attacks ask of the game above the fighters: the enemies, the achievements and the
-    // trailer helper (whether a combat stage is on, they ask through the fighters' own hooks). The
+    // What the attacks ask of the game above the fighters: the enemies, the use counters of the
+    // achievements and the trailer helper (whether a combat stage is on, they ask through the fighters' own hooks). The
     // scene wires them; an empty one gives the answer of play without that piece (no enemy kinds,
     // nothing recorded, shouts on). Reset with the scene.
     struct Hooks {
         // TrailerHelper::enableAttackHaSounds.
         std::function<bool()> enableAttackHaSounds;
-        // AchievementHelper::AddAchievement, OnUseGutBlender and OnUseWaveFist.
-        std::function<void(Player::Achievement)> addAchievement;
+        // AchievementHelper::OnUseGutBlender and OnUseWaveFist (the feats themselves go through
+        // Player::AwardAchievement).
         std::function<void()> onUseGutBlender;
         std::function<void()> onUseWaveFist;
         // Whether the fighter is an enemy of that kind (Enemy::Type as its integer value).
@@ -54,7 +54,7 @@ protected:
     }
     static bool EnableAttackHaSounds() { return !hooks.enableAttackHaSounds || hooks.enableAttackHaSounds(); }
     static void AddAchievement(Player::Achievement achievement) {
-        if (hooks.addAchievement) hooks.addAchievement(achievement);
+        Player::AwardAchievement(achievement);
     }
     static bool IsEnemyOfType(const engine::Component& fighter, int enemyType) {
         return hooks.isEnemyOfType && hooks.isEnemyOfType(fighter, enemyType);

@@ -146,8 +146,8 @@ private:
             if ((blast->transform().position() - here).Magnitude() >= BLAST_REFLECT_RANGE) continue;
             blast->owner = &source;
             blast->UpdateDirectionBasedOnOwner();
-            if (playerof::IsPlayer(source) && GenericAttackBase::hooks.addAchievement) {
-                GenericAttackBase::hooks.addAchievement(Player::Achievement::REFLECT_BLAST);
+            if (playerof::IsPlayer(source)) {
+                Player::AwardAchievement(Player::Achievement::REFLECT_BLAST);
             }
         }
     }

@@ -36,17 +36,7 @@ using PowerUpFighter = typename PowerUpFighterOf<T>::Type;
 // screen shake and what it asks of the game above the fighters.
 class PowerUpControllerBase {
 public:
-    // The achievements a power-up earns go to the game above the fighters; the scene wires it.
-    // Empty, nothing is recorded. Reset with the scene.
-    struct Hooks {
-        // AchievementHelper::AddAchievement.
-        std::function<void(Player::Achievement)> addAchievement;
-    };
-    static inline Hooks hooks;
-
-    static void AddAchievement(Player::Achievement achievement) {
-        if (hooks.addAchievement) hooks.addAchievement(achievement);
-    }
+    static void AddAchievement(Player::Achievement achievement) { Player::AwardAchievement(achievement); }
     static float Now() { return static_cast<float>(engine::Time::time()); }
     static void Screenshake(float duration, float magnitude) {
         if (Game::instance) Game::instance->Screenshake(duration, magnitude);

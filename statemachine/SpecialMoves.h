@@ -55,7 +55,7 @@ struct SpecialMoves {
         return melee.isEnemyOfType && melee.isEnemyOfType(fighter, enemyType);
     }
     static void AddAchievement(Player::Achievement achievement) {
-        if (GenericAttackBase::hooks.addAchievement) GenericAttackBase::hooks.addAchievement(achievement);
+        Player::AwardAchievement(achievement);
     }
 
     // a against b x factor (factor above 0): -1 below, 0 equal, +1 above. A multiple too large for

@@ -6,16 +6,12 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
 #include "kit/TapHandler.h"
 #include "shell/Game.h"
 
 namespace {
-
-[[maybe_unused]] const bool REGISTERED =
-    engine::SceneStatics::Register([] { StruggleMeter::hooks = StruggleMeter::Hooks{}; });
 
 float Now() { return static_cast<float>(engine::Time::time()); }
 
@@ -126,8 +122,8 @@ void StruggleMeter::Finish(bool success) {
     }
     finished = true;
     if (success && numberOfTaps == 1 && source && Player::instance &&
-        source.get() == static_cast<Character*>(Player::instance) && hooks.addAchievement) {
-        hooks.addAchievement(Player::Achievement::ONE_TAP_STRUGGLE);
+        source.get() == static_cast<Character*>(Player::instance)) {
+        Player::AwardAchievement(Player::Achievement::ONE_TAP_STRUGGLE);
     }
     // The callback may open the next struggle (and replace onFinish while it runs): it is called
     // from a copy, and a struggle it opens stays shown.

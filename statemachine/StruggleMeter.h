@@ -38,12 +38,6 @@ public:
     // Multiplies clinch gains and decay.
     static constexpr float COMBAT_STRUGGLE_MULTI = 2;
 
-    // What the meter asks of the game above it. Empty: nothing is awarded. Reset with the scene.
-    struct Hooks {
-        // AchievementHelper::AddAchievement.
-        std::function<void(Player::Achievement)> addAchievement;
-    };
-    static inline Hooks hooks;
 
     // --- Scene values.
     // The clinch bar, growing left or right from the middle, and the training bar, growing from

@@ -47,8 +47,7 @@ protected:
         camera->transform().SetPosition({0, 0, -10});
         mainCamera = camera->AddComponent<engine::Camera>();
         mainCamera->orthographicSize = 10;
-        EnergyBeam::hooks.addAchievement = [this](Player::Achievement a) { granted.push_back(a); };
-        EnergyBlast::hooks.addAchievement = [this](Player::Achievement a) { granted.push_back(a); };
+        Player::hooks.addAchievement = [this](Player::Achievement a) { granted.push_back(a); };
     }
 
     // A fighter at x facing the way given, on the layer given (the player's is "Player").

@@ -100,7 +100,7 @@ TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAch
     EXPECT_EQ(Blockade::currentStagePosition().stage, 3);
 
     ASSERT_TRUE(AchievementHelper::instance);
-    hooks.addAchievement(Player::Achievement::SINGLE_BLOW);
+    Player::AwardAchievement(Player::Achievement::SINGLE_BLOW);
     EXPECT_EQ(AchievementHelper::instance->pending, std::vector<Player::Achievement>{Player::Achievement::SINGLE_BLOW});
 }
 

@@ -35,7 +35,7 @@ protected:
 TEST_F(BuiltPowerUpScene, PowerUpAchievementsReachTheAchievementTracker) {
     RunFrames(1);
     ASSERT_TRUE(AchievementHelper::instance);
-    ASSERT_TRUE(PowerUpControllerBase::hooks.addAchievement);
+    ASSERT_TRUE(Player::hooks.addAchievement);
     PowerUpControllerBase::AddAchievement(Player::Achievement::UNLOCK_AURA);
     EXPECT_EQ(AchievementHelper::instance->pending,
               std::vector<Player::Achievement>{Player::Achievement::UNLOCK_AURA});

@@ -19,7 +19,7 @@ protected:
         mainCamera->orthographicSize = 60;
         source = MakeFighter<Fighter>("Kiai", 0, 1);
         Character::hooks.flashAllSprites = [this](engine::Object& o, float) { flashed.push_back(o.name()); };
-        GenericAttackBase::hooks.addAchievement = [this](Player::Achievement a) { granted.push_back(a); };
+        Player::hooks.addAchievement = [this](Player::Achievement a) { granted.push_back(a); };
         KiaiBase::hooks.onKiaiBlockBreak = [this] { ++blockBreaks; };
     }
     ~KiaiTest() override {

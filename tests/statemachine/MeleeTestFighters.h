@@ -187,7 +187,7 @@ protected:
         auto& hooks = GenericAttackBase::hooks;
         Character::hooks.isCombatStageLoaded = [this] { return inCombat; };
         hooks.enableAttackHaSounds = [this] { return haSounds; };
-        hooks.addAchievement = [this](Player::Achievement a) { achievementsAdded.push_back(a); };
+        Player::hooks.addAchievement = [this](Player::Achievement a) { achievementsAdded.push_back(a); };
         hooks.onUseGutBlender = [this] { ++gutBlenderUses; };
         hooks.onUseWaveFist = [this] { ++waveFistUses; };
         hooks.isEnemyOfType = [](const engine::Component& fighter, int type) {

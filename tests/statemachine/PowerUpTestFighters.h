@@ -163,7 +163,7 @@ protected:
             ++rubbleMade;
             return o;
         };
-        PowerUpControllerBase::hooks.addAchievement = [this](Player::Achievement a) { achievements.push_back(a); };
+        Player::hooks.addAchievement = [this](Player::Achievement a) { achievements.push_back(a); };
 
         charger = Make("Charger")->AddComponent<Charger>();
         engine::Object* shout = Make("Shout", &charger->transform());

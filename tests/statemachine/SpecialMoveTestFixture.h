@@ -60,7 +60,7 @@ protected:
             "hit line");
 
         auto& melee = GenericAttackBase::hooks;
-        melee.addAchievement = [this](Player::Achievement a) { achievementsAdded.push_back(a); };
+        Player::hooks.addAchievement = [this](Player::Achievement a) { achievementsAdded.push_back(a); };
         melee.isEnemyOfType = [](const engine::Component& fighter, int type) {
             const auto* kicker = dynamic_cast<const Kicker*>(&fighter);
             return kicker && kicker->enemy && kicker->enemyType == type;

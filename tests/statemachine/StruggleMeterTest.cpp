@@ -58,7 +58,7 @@ protected:
         enemy = Make("Enemy")->AddComponent<Character>();
         player->powerLevel = 1000;
         enemy->powerLevel = 1000;
-        StruggleMeter::hooks.addAchievement = [this](Player::Achievement a) { achievements.push_back(a); };
+        Player::hooks.addAchievement = [this](Player::Achievement a) { achievements.push_back(a); };
         // Past the first second: an auto-tap start time below 1 reads as "not begun".
         RunSeconds(1.5);
     }
