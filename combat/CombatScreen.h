@@ -14,51 +14,14 @@
 #include "fighters/Character.h"
 #include "kit/BigNumber.h"
 #include "kit/Jukebox.h"
+#include "records/Stages.h"
 
 class CombatScreen : public engine::Singleton<CombatScreen> {
 public:
-    enum class Zone {
-        WORLD_MAP = -1,
-        INTRO = 0,
-        MASH_CITY = 1,
-        TROPICS = 2,
-        MOUNTAINS = 3,
-        MEDITERRANEA = 4,
-        DEEP_CAVES = 5,
-        PLANET_PATROL = 6,
-    };
-
-    enum class LevelType {
-        SPACE_DREAM = 0,
-        PLAINS = 1,
-        ALLEYWAY = 2,
-        SEWERS = 3,
-        FOREST = 4,
-        BEACH_TOWN = 5,
-        JUNGLE = 6,
-        SNOWY_PLAINS = 7,
-        TOMATO_FIELDS = 8,
-        CAVES = 9,
-    };
-
-    // One stage as the server describes it (read by server::JsonToStage).
-    struct Stage {
-        LevelType levelType = LevelType::SPACE_DREAM;
-        std::string displayName;
-        Jukebox::Song song = Jukebox::Song::NONE;
-        bool isFinalStage = false;
-        BigNumber goldLevel;
-        int enemyCount = 0;
-        std::vector<Enemy::Type> enemyTypes;
-        std::vector<engine::Decimal> enemyPowers;
-        Enemy::Type bossType = Enemy::Type::LLAMA_1;
-        engine::Decimal bossPower;
-        double unrealisedWisdomDrop = 0;
-        Enemy::AiType bossAi = Enemy::AiType::DUMB;
-        Enemy::ReactionSpeed bossReactionSpeed = Enemy::ReactionSpeed::LIGHTNING;
-        std::vector<Character::Skill> enemySkills;
-        std::vector<Character::Skill> bossSkills;
-    };
+    // The zones, the kinds of stage scenery and a stage's record (records/Stages.h).
+    using Zone = CombatZone;
+    using LevelType = CombatLevelType;
+    using Stage = CombatStage;
 
     // `instance` is the scene's combat screen; empty outside a scene that has one.
 

@@ -24,6 +24,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "fighters/Paperdoll.h"
+#include "records/Skills.h"
 #include "kit/Voice.h"
 #include "kit/VoiceManager.h"
 #include "shell/Speaker.h"
@@ -37,28 +38,8 @@ class SpriteRenderer;
 
 class Character : public Paperdoll, public Speaker {
 public:
-    // The learnable moves, stored and sent as these integers.
-    enum class Skill {
-        STANDARD_COMBO = 0,
-        BLOCK = 1,
-        REVERT = 2,
-        DASH = 3,
-        SUPER_DASH = 4,
-        DODGE = 5,
-        SHADOW_KICK = 6,
-        GUT_BLENDER = 7,
-        WAVE_FIST = 8,
-        THOUSAND_FANG = 9,
-        GRAPPLE = 10,
-        POWER_UP = 11,
-        SOUL_FIST = 12,
-        BLAST = 13,
-        BEAM = 14,
-        WAVE = 15,
-        KIAI = 16,
-        HIDE_POWER = 17,
-        TOGGLE_AURA = 18,
-    };
+    // The learnable moves (records/Skills.h: the server's records name them too).
+    using Skill = CharacterSkill;
 
     // True between Pause and Unpause.
     bool isPaused = false;

@@ -8,7 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "fighters/EquipmentType.h"
+#include "records/Equipment.h"
 
 class CharacterCreator : public engine::Component {
 public:

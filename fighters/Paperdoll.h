@@ -24,7 +24,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/SpriteRenderer.h"
-#include "fighters/EquipmentType.h"
+#include "records/Equipment.h"
 #include "fighters/WornPiece.h"
 
 class Equipment;

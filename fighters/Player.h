@@ -19,136 +19,35 @@
 #include "engine/Text.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
-#include "fighters/Consumable.h"
-#include "fighters/EquipmentType.h"
-#include "fighters/RelicBonusData.h"
-#include "fighters/TrainingLesson.h"
+#include "records/Achievements.h"
+#include "records/Collections.h"
+#include "records/Consumable.h"
+#include "records/Equipment.h"
+#include "records/RelicBonusData.h"
+#include "records/Lessons.h"
+#include "records/PlayerFlags.h"
+#include "records/PlayerProgress.h"
 #include "kit/BigNumber.h"
-#include "shell/CollectionType.h"
 #include "shell/ShellPlayer.h"
 
 class Equipment;
 
 class Player : public engine::Singleton<Player, engine::SingletonClaim::ON_WAKE, Character>, public ShellPlayer {
 public:
-    // The collectible sets (shell/CollectionType.h: the asset registry keys its sprites by them).
+    // The collectible sets (records/Collections.h).
     using CollectionType = ::CollectionType;
     static constexpr int FIRST_ITEM_SET = static_cast<int>(CollectionType::STAR_WARRIORS);
     static constexpr int LAST_ITEM_SET = static_cast<int>(CollectionType::SENSEI);
 
-    // The achievements, sent and received as their integer values; members are added here as
-    // code comes to name them.
-    enum class Achievement {
-        BARRICADE_TALK = 2,
-        ESCAPE_MASH_CITY = 9,
-        SINGLE_BLOW = 18,
-        POWER_UP = 19,
-        FASHION_COLLECTION = 21,
-        REFLECT_BLAST = 24,
-        ONE_TAP_STRUGGLE = 27,
-        SUCKER_PUNCH = 28,
-        REVIVANCE = 29,
-        UNLOCK_AURA = 39,
-        STAMINA_PILLS = 42,
-        KILLED_BY_WAVE = 45,
-        BEAM_BEATS_BLAST = 55,
-        REDDIT = 60,
-        TWITTER = 61,
-        FACEBOOK = 62,
-        DISCORD = 63,
-        MUTE = 64,
-        WAVE_FINISHER = 80,
-        CONSUME_SOUL = 82,
-        RIDE_THE_BLAST = 87,
-        WAVE_VS_WAVE = 104,
-        GUT_VS_GUT = 105,
-        FANG_VS_FANG = 106,
-        SHADOW_VS_SHADOW = 107,
-    };
-
-    // Account flags, stored and sent as their integer values: 1 to 5 are account states, the
-    // BOUGHT ones the companion's upgrades (added by the server when bought). FlagFromValue tells
-    // the members from other numbers.
-    enum class Flag {
-        HIDE_FROM_LEADERBOARD = 1,
-        MET_RIRA = 2,
-        UNLOCKED_POWER_NAP = 3,
-        INTRO_SWAP = 4,
-        UNDONE_INTRO_SWAP = 5,
-        BOUGHT_AUTO_TAPPER = 100,
-        BOUGHT_ACHIEVEMENTS = 101,
-        BOUGHT_MEDITATION_RUG = 102,
-        BOUGHT_OFFLINE_GOLD = 103,
-        BOUGHT_LOADOUT_BUTTON = 104,
-        BOUGHT_DASH_START = 105,
-        BOUGHT_OFFLINE_PP = 106,
-        BOUGHT_SEWER_START = 107,
-        BOUGHT_OFFLINE_TRAINING = 108,
-        BOUGHT_EASIER_FLOW = 109,
-        BOUGHT_METAFESTATION_ONE = 110,
-        BOUGHT_FOREST_START = 111,
-        BOUGHT_FASHION_SENSE = 112,
-        BOUGHT_AN_ACHIEVEMENT = 113,
-        BOUGHT_STARTING_GOLD = 114,
-        BOUGHT_BLAST_PENETRARTION = 115,  // spelled so wherever the flag is named
-        BOUGHT_WORLD_MAP_START = 116,
-        BOUGHT_WFM_UNLOCKED = 201,
-        BOUGHT_GUT_UNLOCKED = 202,
-        BOUGHT_FANG_UNLOCKED = 203,
-        BOUGHT_SHADOW_UNLOCKED = 204,
-        BOUGHT_METAFESTATION_TWO = 205,
-        BOUGHT_METAFESTATION_THREE = 206,
-        BOUGHT_METAFESTATION_FOUR = 207,
-    };
-    // The member with that value; none for a number that is no member (6 to 99, 117 to 200,
-    // above 207, below 1).
-    static std::optional<Flag> FlagFromValue(int value);
-
-    // One row of the level table.
-    struct LevelMeta {
-        int level = 0;
-        engine::Decimal basePower;
-        double expRequired = 0;
-    };
-    // The second level track.
-    struct Revivance {
-        LevelMeta meta;
-        int bonus = 0;
-        int used = 0;
-        engine::Decimal last;
-    };
-    struct Achievements {
-        std::set<Achievement> attained;
-        int availablePoints = 0;
-        int expPoints = 0;
-        int goldPoints = 0;
-        int unrealisedWisdomPoints = 0;
-        int realisedWisdomPoints = 0;
-        // Every point earned: the unspent ones and those spent on each stat.
-        int GetTotalAp() const {
-            return availablePoints + expPoints + goldPoints + unrealisedWisdomPoints + realisedWisdomPoints;
-        }
-    };
-    // The bestiary. Enemies are keyed by their kind's number (Enemy::Type), since the enemy
-    // model sits above the player's.
-    struct Beastmaster {
-        int level = 0;
-        std::map<int, int> enemies;
-        unsigned expBonus = 0;
-        unsigned goldBonus = 0;
-        unsigned wisdomBonus = 0;
-    };
-    struct Collections {
-        int level = 0;
-        BigNumber exp;
-        // Five counts per set, one per collectible of the set; a set never touched has no entry.
-        std::map<CollectionType, std::array<int, 5>> collectibles;
-        BigNumber expBonus;
-        BigNumber goldBonus;
-        int purchased = 0;
-        int nextDropId = 0;
-        int nextDropIndex = 0;
-    };
+    // The records the server keeps of the player (records/: the server client reads them too).
+    using Achievement = ::Achievement;
+    using Flag = PlayerFlag;
+    static std::optional<Flag> FlagFromValue(int value) { return PlayerFlagFromValue(value); }
+    using LevelMeta = ::LevelMeta;
+    using Revivance = ::Revivance;
+    using Achievements = AchievementRecord;
+    using Beastmaster = BeastmasterRecord;
+    using Collections = CollectionsRecord;
 
     // `instance` is the scene's player; empty until its component wakes and again once it is
     // destroyed.
@@ -257,14 +156,8 @@ public:
     bool HasNotStartedTraining(int zoneNumber, int areaNumber, int stageNumber) const;
 
     // --- Check-in state: what the server's player record sets beyond the HUD's values.
-    // One moderation warning. The texts come from outside the game: escape them before they go
-    // into rich text.
-    struct Warning {
-        std::optional<std::string> discordMessageId;  // the id of the moderation message
-        std::optional<std::string> messageText;       // the message that was flagged
-        std::optional<std::string> warningReason;
-        bool isRead = false;
-    };
+    // One moderation warning (records/PlayerProgress.h).
+    using Warning = PlayerWarning;
     LevelMeta levelMeta;
     Revivance revivance;
     Achievements achievements;

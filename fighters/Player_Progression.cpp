@@ -20,13 +20,6 @@ bool IsRunning(float endTime) { return static_cast<double>(endTime) > engine::Ti
 
 }  // namespace
 
-std::optional<Player::Flag> Player::FlagFromValue(int value) {
-    if ((value >= 1 && value <= 5) || (value >= 100 && value <= 116) || (value >= 201 && value <= 207)) {
-        return static_cast<Flag>(value);
-    }
-    return std::nullopt;
-}
-
 double Player::GetTotalFlatExpBonus() const { return expFlatBonus + bonusData.expFlat.core; }
 
 double Player::GetTotalExpMulti() const {

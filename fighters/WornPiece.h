@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "fighters/EquipmentType.h"
+#include "records/Equipment.h"
 
 class WornPiece : public engine::Component {
 public:

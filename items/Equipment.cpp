@@ -1,34 +1,9 @@
 #include "items/Equipment.h"
 
-#include <cctype>
-
 #include "engine/Assert.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
-
-std::string Equipment::QualityName(Quality quality) {
-    switch (quality) {
-        case Quality::BASIC: return "BASIC";
-        case Quality::MILITARY: return "MILITARY";
-        case Quality::ELITE: return "ELITE";
-        case Quality::ROYAL: return "ROYAL";
-    }
-    return std::to_string(static_cast<int>(quality));
-}
-
-std::optional<Equipment::Quality> Equipment::QualityNamed(std::string_view name) {
-    for (Quality quality : {Quality::BASIC, Quality::MILITARY, Quality::ELITE, Quality::ROYAL}) {
-        const std::string member = QualityName(quality);
-        if (member.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
-            same = std::toupper(static_cast<unsigned char>(name[i])) == static_cast<unsigned char>(member[i]);
-        }
-        if (same) return quality;
-    }
-    return std::nullopt;
-}
 
 Equipment* Equipment::Create(const Data& data) {
     engine::Scene* scene = engine::Scene::Current();

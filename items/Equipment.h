@@ -10,41 +10,22 @@
 #include "engine/Color32.h"
 #include "engine/Component.h"
 #include "engine/Decimal.h"
-#include "fighters/EquipmentType.h"
+#include "records/Equipment.h"
 #include "fighters/WornPiece.h"
 #include "kit/BigNumber.h"
 
 class Equipment : public WornPiece {
 public:
-    // Item types (fighters/EquipmentType.h: the player keeps the unlocked ones).
+    // Item types (records/Equipment.h: the player keeps the unlocked ones).
     using Type = EquipmentType;
 
-    // Parsed by member name with case ignored (fighters/EquipmentType.h: the body reads it).
+    // Parsed by member name with case ignored (records/Equipment.h: the body reads it).
     using Quality = EquipmentQuality;
-    // What the piece covers when worn (fighters/EquipmentType.h).
+    // What the piece covers when worn (records/Equipment.h).
     using ReplaceType = EquipmentReplaceType;
 
-    // The item as the server describes it. The id names the item on both sides; the percentage
-    // and flat power bonuses are not sent and stay 0.
-    struct Data {
-        std::int64_t id = 0;
-        Type type = static_cast<Type>(0);
-        BigNumber goldCost;
-        int morvaneTokenCost = 0;
-        int tier = 0;
-        BigNumber basedOnEnemyGold;
-        int royalAugmentLevel = 0;
-        Quality quality = Quality::BASIC;
-        double flatExp = 0;
-        engine::Decimal pcExp;
-        BigNumber flatGold;
-        std::int64_t flatPower = 0;
-        engine::Decimal pcPower;
-        std::int64_t flatAttack = 0;
-        std::int64_t flatDefense = 0;
-        engine::Color32 color{0, 0, 0, 0};
-        engine::Color32 subAssetColor{0, 0, 0, 0};
-    };
+    // The item as the server describes it (records/Equipment.h).
+    using Data = EquipmentData;
     // What the item's type says about it.
     struct Metadata {
         std::string name;       // the display name
@@ -55,10 +36,9 @@ public:
     Data data;
     Metadata metadata;
 
-    // The member's name ("ELITE"); the number as text for a value that is no member.
-    static std::string QualityName(Quality quality);
-    // The quality named by the text, compared without regard to case; none for no member.
-    static std::optional<Quality> QualityNamed(std::string_view name);
+    // The member's name ("ELITE"), and the quality a text names (records/Equipment.h).
+    static std::string QualityName(Quality quality) { return EquipmentQualityName(quality); }
+    static std::optional<Quality> QualityNamed(std::string_view name) { return EquipmentQualityNamed(name); }
 
     // Makes a new piece for the record's type in the current scene (an object with the piece's
     // sprite): not worn, in no list yet.

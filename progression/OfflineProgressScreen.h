@@ -6,7 +6,7 @@
 
 #include "engine/Routine.h"
 #include "engine/Singleton.h"
-#include "progression/OfflineProgress.h"
+#include "records/OfflineProgress.h"
 
 class OfflineProgressScreen : public engine::Singleton<OfflineProgressScreen> {
 public:

@@ -3,16 +3,12 @@
 // of upgrades the server sells. The progression code fills in the panel.
 #include <vector>
 
-#include "fighters/Player.h"
-#include "kit/BigNumber.h"
+#include "records/Story.h"
 
 class RiraUpgradePanel {
 public:
-    struct RiraUpgrade {
-        Player::Flag flag = Player::Flag::MET_RIRA;
-        int meditations = 0;
-        BigNumber goldCost;
-    };
+    // One upgrade on sale (records/Story.h).
+    using RiraUpgrade = ::RiraUpgrade;
     // The upgrades in selling order; every check-in replaces the list.
     static inline std::vector<RiraUpgrade> RIRA_UPGRADES;
 };

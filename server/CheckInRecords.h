@@ -8,19 +8,18 @@
 #include "engine/Decimal.h"
 #include "platform/BackendClient.h"
 #include "platform/Json.h"
-#include "progression/OfflineProgress.h"
+#include "records/OfflineProgress.h"
 #include "server/PlayerRecords.h"
 #include "kit/BigNumber.h"
 
 namespace server {
 
-// The offline-progress records belong to the offline-progress screen (progression/OfflineProgress.h).
+// The offline-progress records (records/OfflineProgress.h).
 using OfflineGoldProgress = ::OfflineGoldProgress;
 using OfflineTrainingProgress = ::OfflineTrainingProgress;
 using OfflinePlanetPatrolProgress = ::OfflinePlanetPatrolProgress;
 
-// What the player chose to collect for the time away; sent as the integer value.
-enum class OfflineProgressChoice : int { NONE = -1, GOLD = 0, TRAINING = 1, PLANET_PATROL = 2 };
+using OfflineProgressChoice = ::OfflineProgressChoice;
 
 // Premium-token prices of three purchases, from the check-in's "purchaseCosts".
 struct PurchaseCosts {

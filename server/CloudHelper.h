@@ -35,8 +35,8 @@
 #include "fighters/Character.h"
 #include "fighters/Player.h"
 #include "progression/AdHolder.h"
-#include "progression/OfflineProgress.h"
-#include "items/Consumable.h"
+#include "records/OfflineProgress.h"
+#include "records/Consumable.h"
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
@@ -52,18 +52,18 @@
 // The server's records live in their own headers (server/*Records.h); this one only names them.
 namespace server {
 struct ServerPlayerData;
-struct Area;
-struct Zone;
-struct ShopData;
 struct SimplePlayerData;
 struct RelicMetadata;
 enum class RelicType : int;
 struct PurchaseCosts;
 struct IAPItem;
 struct CheckInResponseData;
-enum class OfflineProgressChoice : int;
-// Records that belong to the subsystems that use them.
-using Warning = ::Player::Warning;
+// The records the server client shares with the game (records/).
+using Area = ::WorldArea;
+using Zone = ::WorldZone;
+using ShopData = ::ShopData;
+using OfflineProgressChoice = ::OfflineProgressChoice;
+using Warning = ::PlayerWarning;
 using RelicBonusData = ::RelicBonusData;
 using OfflineGoldProgress = ::OfflineGoldProgress;
 using OfflineTrainingProgress = ::OfflineTrainingProgress;
@@ -94,23 +94,8 @@ public:
     static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = Player::ACHIEVEMENT_POINT_BONUS_PERCENTAGE;
     static inline const std::string CURRENT_IAP_CATALOG_VERSION = "4.2";
 
-    // How far the story has come; sent and stored as its integer value.
-    enum class StoryState {
-        NOT_LOADED = -1,
-        EARLY = 0,
-        WAVE_FIST = 1,
-        GUT_BLENDER = 2,
-        THOUSAND_FANG = 3,
-        SHADOW_KICK = 4,
-        FINISH_TRAINING = 5,
-        FIND_GENERAL_1 = 6,
-        HEAVEN = 7,
-        GENERAL_1 = 8,
-        GENERAL_2 = 9,
-        GENERAL_3 = 10,
-        GENERAL_4 = 11,
-        GENERAL_5 = 12,
-    };
+    // How far the story has come (records/Story.h).
+    using StoryState = ::StoryState;
 
     // The server's records, by the names the game knows them by.
     using ServerPlayerData = server::ServerPlayerData;

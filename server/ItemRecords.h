@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fighters/Player.h"
-#include "items/Consumable.h"
-#include "items/Equipment.h"
+#include "records/Consumable.h"
+#include "records/Equipment.h"
+#include "records/Shop.h"
 #include "platform/Json.h"
 #include "kit/BigNumber.h"
 
@@ -19,31 +19,12 @@ namespace server {
 // Keys in order: "id", "et", "goldCost", "colour", "tier", "basedOnEnemyGold", "quality" (a
 // member name in any case), "royalAugmentLevel", "flatExp", "flatGold"; then the optional
 // "morvaneTokenCost" (0 when absent) and "subAssetColour" (all bytes 0 when absent).
-Equipment::Data JsonToEquipmentData(const platform::Json& object);
+EquipmentData JsonToEquipmentData(const platform::Json& object);
 // Keys in order: "type" (the member name, exact case), "goldCost", "quantity".
 Consumable JsonToConsumable(const platform::Json& object);
 
-// The stage gear shop's stock.
-struct ShopData {
-    // The collectible on offer.
-    struct Collectible {
-        Player::CollectionType id = Player::CollectionType::STAR_WARRIORS;
-        int index = 0;
-        BigNumber cost;
-    };
-
-    std::string stageName;
-    std::vector<Equipment::Data> items;
-    std::vector<Consumable> consumables;
-    std::vector<std::int64_t> soldIds;
-    int secondsUntilRestock = 0;
-    std::int64_t nextRestockTime = 0;
-    BigNumber nextEquipmentSlotUnlockCost;
-    BigNumber expBookCost;
-    BigNumber wisBookCost;
-    std::optional<Collectible> collectible;
-    std::map<Consumable::Type, int> consumablePurchaseCounts;
-};
+// The stage gear shop's stock (records/Shop.h).
+using ShopData = ::ShopData;
 // Keys in order: "stageName", "nextRestockTime", "items", "soldIds" (non-negative whole numbers),
 // "consumables", "nextEquipmentSlotUnlockCost", "expBookCost", "wisBookCost", "secondsUntilRestock"
 // (read only when asked, else 0), the optional "collectible" (an object when present: "id",

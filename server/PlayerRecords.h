@@ -13,7 +13,7 @@
 #include "engine/Math.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
-#include "items/Consumable.h"
+#include "records/Consumable.h"
 #include "items/Equipment.h"
 #include "platform/Json.h"
 #include "server/ProfileRecords.h"

@@ -3,7 +3,7 @@
 // scroll bonus, with their readers.
 #include <string>
 
-#include "fighters/RelicBonusData.h"
+#include "records/RelicBonusData.h"
 #include "platform/Json.h"
 #include "kit/BigNumber.h"
 
@@ -87,7 +87,7 @@ struct RelicMetadata {
 // "upgradeCostHundred" (null: infinity), "salvageNuggets", "op".
 RelicMetadata JsonToRelicMetadata(const platform::Json& object);
 
-// The sums of all scroll bonuses (the player's record, fighters/RelicBonusData.h).
+// The sums of all scroll bonuses (the player's record, records/RelicBonusData.h).
 using RelicBonusData = ::RelicBonusData;
 // From a "bonusData" or "relicBonusData" object.
 RelicBonusData JsonToRelicBonusData(const platform::Json& object);

@@ -1,21 +1,10 @@
 #pragma once
-// The world's layout as the server describes it: a zone and its areas in order.
-#include <string>
-#include <vector>
+// The world's layout as the server describes it: a zone and its areas in order (records/Stages.h).
+#include "records/Stages.h"
 
 namespace server {
 
-struct Area {
-    int id = 0;
-    std::string name;
-    int stageCount = 0;
-    int allowUpTo = -1;  // the highest stage index the player may pick; -1 when none
-};
-
-struct Zone {
-    int id = 0;
-    std::string name;
-    std::vector<Area> areas;
-};
+using Area = WorldArea;
+using Zone = WorldZone;
 
 }  // namespace server

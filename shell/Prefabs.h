@@ -26,7 +26,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TemplateOf.h"
 #include "engine/Text.h"
-#include "shell/CollectionType.h"
+#include "records/Collections.h"
 
 class EnergyBeam;
 class EnergyBlast;

@@ -9,7 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Decimal.h"
 #include "engine/Time.h"
-#include "fighters/EquipmentType.h"
+#include "records/Equipment.h"
 #include "fighters/WornPiece.h"
 #include "statemachine/GenericAttackBase.h"
 #include "statemachine/PlayerOf.h"

@@ -19,7 +19,7 @@
 #include "engine/SpriteRenderer.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
-#include "fighters/EquipmentType.h"
+#include "records/Equipment.h"
 #include "fighters/Player.h"
 #include "fighters/WornPiece.h"
 #include "shell/Game.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "fighters/TrainingLesson.h"
+#include "records/Lessons.h"
 
 class TrainingMethod : public engine::Component {
 public:
-    // The lessons and their numbers (fighters/TrainingLesson.h: the player carries them).
+    // The lessons and their numbers (records/Lessons.h: the player carries them).
     using Mode = TrainingMode;
     using ModeMeta = TrainingModeMeta;
 

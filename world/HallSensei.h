@@ -2,21 +2,14 @@
 // The hall sensei. This is the least form the server client needs so far: the state he is put in.
 // The hub code fills in placing him and passing the state on to the gym door and the gym master.
 #include "engine/Singleton.h"
+#include "records/Story.h"
 
 class HallSensei : public engine::Singleton<HallSensei> {
 public:
     // `instance` is the scene's hall sensei; empty while none exists.
 
-    // His place in the story, sent and stored as its integer value.
-    enum class SenseiState {
-        NOT_MET = 0,
-        WAITING_IN_HALL = 1,
-        WAITING_FOR_PLAYER_TO_EQUIP_GEAR = 2,
-        WAITING_IN_GYM = 3,
-        STANDARD = 4,
-        NECROMANCER_NAP = 5,
-        NECROMANCER_DEFEATED = 6,
-    };
+    // His place in the story (records/Story.h).
+    using SenseiState = ::SenseiState;
 
     // The state he was last put in (a SenseiState value), and how often he was.
     int state = 0;

@@ -1,9 +1,8 @@
 #pragma once
-// The gym lessons as the player carries them: which lesson he is on and its numbers. The gym
-// activities name them TrainingMethod::Mode and TrainingMethod::ModeMeta; they live here so the
-// player record needs nothing of the training code.
+// The gym lessons: which lesson the player is on and its numbers. The gym activities name them
+// TrainingMethod::Mode and TrainingMethod::ModeMeta.
 #include "engine/Decimal.h"
-#include "fighters/Character.h"
+#include "records/Skills.h"
 #include "kit/BigNumber.h"
 
 // The 19 lessons, in the order the server hands them out; stored and sent as the integer. There
@@ -41,6 +40,6 @@ struct TrainingModeMeta {
     double expTick = 0;
     bool finishOnFirstSuccess = false;
     bool learnSkillOnSuccess = false;
-    Character::Skill skill = Character::Skill::STANDARD_COMBO;
+    CharacterSkill skill = CharacterSkill::STANDARD_COMBO;
     int newPowerUpLimitOnSuccess = 0;
 };

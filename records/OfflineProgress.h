@@ -1,6 +1,7 @@
 #pragma once
 // What the player gained while away, as the server offers it at check-in: one record per kind of
-// offline progress the player has bought. The offline-progress screen shows them.
+// offline progress the player has bought, and the kind the player chose to collect. The
+// offline-progress screen shows them.
 #include <string>
 
 #include "engine/Decimal.h"
@@ -24,3 +25,6 @@ struct OfflinePlanetPatrolProgress {
     int stageAdvances = 0;
     double wisdomGained = 0;
 };
+
+// What the player chose to collect for the time away; sent as the integer value.
+enum class OfflineProgressChoice : int { NONE = -1, GOLD = 0, TRAINING = 1, PLANET_PATROL = 2 };

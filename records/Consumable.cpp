@@ -1,4 +1,4 @@
-#include "fighters/Consumable.h"
+#include "records/Consumable.h"
 
 std::string Consumable::TypeName(Type type) {
     switch (type) {
