@@ -3,27 +3,36 @@
 # both read this one list, so the two cannot drift apart. A folder may always include itself.
 #
 # List the folders in an order where each comes after everything it builds on.
-set(DOJO_FOLDERS engine platform kit records shell fighters statemachine combat training items
-  progression world social hud server scene app)
+set(DOJO_FOLDERS engine platform kit records server shell fighters statemachine items social combat training
+  progression world hud startup scene app)
 
 set(DOJO_DEPENDS_engine)
 set(DOJO_DEPENDS_platform engine)
 set(DOJO_DEPENDS_kit engine platform)
 # Plain records that the server client and the features share.
 set(DOJO_DEPENDS_records engine kit)
-# The server client.
-set(DOJO_DEPENDS_server engine platform kit records shell fighters statemachine combat training items progression world social)
-# The features, one folder per subsystem.
-set(DOJO_DEPENDS_shell engine platform kit records)
-set(DOJO_DEPENDS_fighters engine kit records shell)
-set(DOJO_DEPENDS_statemachine engine kit records shell fighters)
-set(DOJO_DEPENDS_combat engine kit records fighters)
-set(DOJO_DEPENDS_training engine kit records fighters)
-set(DOJO_DEPENDS_items engine kit records fighters)
-set(DOJO_DEPENDS_progression engine records shell fighters)
-set(DOJO_DEPENDS_world engine records shell)
-set(DOJO_DEPENDS_social engine shell fighters)
-set(DOJO_DEPENDS_hud engine kit shell fighters)
+# The server client: the call queue, the readers, the records and the typed calls.
+set(DOJO_DEPENDS_server engine platform kit records)
+# The features, one folder per subsystem; each calls the server functions it needs.
+set(DOJO_DEPENDS_shell engine platform kit records server)
+set(DOJO_DEPENDS_fighters engine platform kit records server shell)
+set(DOJO_DEPENDS_statemachine engine kit records server shell fighters)
+set(DOJO_DEPENDS_items engine platform kit records server shell fighters)
+set(DOJO_DEPENDS_social engine platform kit records server shell fighters items)
+set(DOJO_DEPENDS_combat engine platform kit records server shell fighters statemachine items social)
+set(DOJO_DEPENDS_training engine platform kit records server shell fighters statemachine items combat)
+set(DOJO_DEPENDS_progression engine platform kit records server shell fighters items social combat training)
+set(DOJO_DEPENDS_world engine platform kit records server shell fighters statemachine items social combat training
+  progression)
+set(DOJO_DEPENDS_hud engine kit records server shell fighters)
+# The start-up screens and the check-in, which touch every subsystem.
+set(DOJO_DEPENDS_startup engine platform kit records server shell fighters statemachine items social combat training
+  progression world hud)
 # The order in which services and places are built, and the program.
-set(DOJO_DEPENDS_scene engine platform kit shell fighters statemachine combat items progression world social server)
+set(DOJO_DEPENDS_scene engine platform kit records server shell fighters statemachine items social combat training
+  progression world hud startup)
 set(DOJO_DEPENDS_app engine platform kit scene)
+
+# While the server client's replies are still being moved out to the subsystems that apply them,
+# these folders may include server/ headers although server/ sits below them in the order.
+set(DOJO_MOVING_OUT_server shell fighters statemachine items social combat training progression world hud startup)
