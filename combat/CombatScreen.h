@@ -13,10 +13,11 @@
 #include "engine/Singleton.h"
 #include "fighters/Character.h"
 #include "kit/BigNumber.h"
+#include "items/StageGold.h"
 #include "kit/Jukebox.h"
 #include "records/Stages.h"
 
-class CombatScreen : public engine::Singleton<CombatScreen> {
+class CombatScreen : public engine::Singleton<CombatScreen>, public StageGold {
 public:
     // The zones, the kinds of stage scenery and a stage's record (records/Stages.h).
     using Zone = CombatZone;
@@ -60,6 +61,10 @@ public:
     // The player's gold becomes the server's plus whatever combat picked up that the server has not
     // confirmed yet; without a combat screen the server's alone. Nothing without a player.
     static void SyncPlayerGold(const BigNumber& serverGold);
+    BigNumber GoldAwaitingServer() const override;
+
+    void Awake() override;
+    void OnDestroy() override;
 
     // --- Check-in state: the stage set-up the server's record asks for.
     bool IsZone(Zone zone) const { return zoneNumber == static_cast<int>(zone); }

@@ -40,9 +40,14 @@ std::string CombatScreen::GetPrettyStageName() const {
     return name;
 }
 
-void CombatScreen::SyncPlayerGold(const BigNumber& serverGold) {
-    if (!Player::instance) return;
-    BigNumber gold = serverGold;
-    if (instance) gold = gold + instance->unsynchronisedGold + instance->synchronisingGold;
-    Player::instance->gold = gold;
+void CombatScreen::SyncPlayerGold(const BigNumber& serverGold) { StageGold::SyncPlayerGold(serverGold); }
+
+BigNumber CombatScreen::GoldAwaitingServer() const { return unsynchronisedGold + synchronisingGold; }
+
+void CombatScreen::Awake() {
+    if (!StageGold::current) StageGold::current = this;
+}
+
+void CombatScreen::OnDestroy() {
+    if (StageGold::current == this) StageGold::current = nullptr;
 }

@@ -277,9 +277,6 @@ public:
     struct Hooks {
         // The bestiary's factor for the kind with no unapplied levels; 1 without a bestiary.
         std::function<BigNumber(BeastmasterBonusType)> beastmasterMultiplier;
-        // The gear gold bonus the server adjusted for the current stage; goldFlatBonus without a
-        // server client.
-        std::function<BigNumber()> adjustedGearGoldBonusForStage;
         // The item's quality name and colour and its display name; a white "ITEM" without the
         // item code.
         std::function<ItemLabel(const Equipment&)> describeItem;

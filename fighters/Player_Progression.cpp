@@ -4,6 +4,7 @@
 
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "server/CloudHelper.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ double Player::GetTotalUnrealisedWisdomMulti(bool includeInvigorationBonus) cons
 }
 
 BigNumber Player::GetTotalFlatGoldBonus(bool allowNerfedFlatGold) const {
-    const BigNumber gear = allowNerfedFlatGold && hooks.adjustedGearGoldBonusForStage
-                               ? hooks.adjustedGearGoldBonusForStage()
-                               : goldFlatBonus;
+    // The server adjusts the gear's gold for the stage; without a server client the gear's own.
+    const BigNumber gear =
+        allowNerfedFlatGold && CloudHelper::instance ? CloudHelper::adjustedGearGoldBonusForStage : goldFlatBonus;
     return gear + bonusData.goldFlat;
 }
 

@@ -52,6 +52,7 @@
 #include "shell/Prefabs.h"
 #include "kit/TapHandler.h"
 #include "shell/TipCanvas.h"
+#include "startup/GameAnalytics.h"
 #include "social/SocialButton.h"
 #include "kit/VoiceManager.h"
 #include "kit/VolumeManager.h"
@@ -145,6 +146,7 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<SaveFile>();
     services->AddComponent<AchievementHelper>();
     services->AddComponent<AntiCheat>();
+    services->AddComponent<GameAnalytics>();
 }
 
 void BuildAudio(Scene& scene) {

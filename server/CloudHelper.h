@@ -39,6 +39,7 @@
 #include "records/Consumable.h"
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
+#include "server/AnalyticsContext.h"
 #include "platform/BackendClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Json.h"
@@ -259,7 +260,7 @@ public:
     static void SubmitEventAnalyticsOnly(const std::string& eventName, const std::string& propertyName,
                                          const platform::Json& value);
     // A new standard property set: "Name", "TrainingMode", "MinutesPlayed", "BasePower", "Stage",
-    // "Equ Bonuses", built from the scene as it is now.
+    // "Equ Bonuses", read from the game as it is now (AnalyticsContext).
     static EventProperties GetStandardAnalyticsData();
     // How the analytics-only copy writes a property's value: texts as they are, numbers in their
     // default text, null as the empty text, objects as JSON text.
@@ -270,7 +271,7 @@ public:
     static void OnShopKeeperChitChat();
     static void OnLevelUp(int levelsGained);
     static void OnPlayerDied();
-    static void OnBossDefeated(const Character& enemy);
+    static void OnBossDefeated(const engine::Decimal& bossPower);
     static void OnTrainingCompleted();
     static void OnUpgradeGym();
     static void OnCheckedIAPs();
@@ -279,8 +280,8 @@ public:
     static void OnBoughtItemFromShop(std::int64_t itemId);
     static void OnBoughtConsumableFromShop(Consumable::Type type);
     static void OnUsedConsumable(const Consumable& consumable);
-    static void OnUpgradeEquipment(const Equipment& item);
-    static void OnPickedUpItem(const Equipment& item);
+    static void OnUpgradeEquipment(const AnalyticsContext::Item& item);
+    static void OnPickedUpItem(const AnalyticsContext::Item& item);
     static void OnCollectedMorvaneTokens();
     static void OnManuallyDockedInHealingChamber();
     static void OnRevivance();

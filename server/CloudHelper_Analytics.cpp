@@ -2,15 +2,13 @@
 #include <functional>
 #include <utility>
 
-#include "combat/CombatScreen.h"
 #include "engine/Assert.h"
 #include "engine/Log.h"
 #include "fighters/Player.h"
 #include "platform/Analytics.h"
 #include "platform/Memory.h"
+#include "server/AnalyticsContext.h"
 #include "server/CloudHelper.h"
-#include "training/GymSensei.h"
-#include "training/TrainingMethod.h"
 
 namespace {
 
@@ -32,27 +30,16 @@ double FloatValue(float value) {
     return out;
 }
 
-// "BOSS" on the boss, else which regular enemy of how many ("3/5").
-std::string EnemyPosition() {
-    CombatScreen* combat = CombatScreen::instance;
-    if (combat && combat->IsCurrentEnemyBoss()) return "BOSS";
-    const int count = combat ? combat->GetEnemyCount() : 0;
-    const int remaining = combat ? combat->GetEnemiesRemaining() : 0;
-    return std::to_string(count - remaining + 1) + "/" + std::to_string(count);
-}
+const AnalyticsContext* Game() { return AnalyticsContext::current; }
 
-const Equipment* FindInInventory(std::int64_t itemId) {
-    if (!Player::instance) return nullptr;
-    for (const auto& piece : Player::instance->inventory)
-        if (piece && piece->data.id == itemId) return piece.get();
-    return nullptr;
-}
+// Without a game there is no enemy: the first of none.
+std::string EnemyPosition() { return Game() ? Game()->EnemyPosition() : "1/0"; }
 
-Json ItemProperties(const Equipment& item) {
+Json ItemProperties(const AnalyticsContext::Item& item) {
     Json properties = Json::object();
     properties["ItemId"] = item.data.id;
-    properties["ItemName"] = item.metadata.name;
-    properties["ItemQuality"] = Equipment::QualityName(item.data.quality);
+    properties["ItemName"] = item.name;
+    properties["ItemQuality"] = EquipmentQualityName(item.data.quality);
     properties["ItemGoldBonus"] = item.data.flatGold.core;
     properties["ItemExpBonus"] = item.data.flatExp;
     return properties;
@@ -70,16 +57,15 @@ Json ExpectedAndActual(double expected, double actual) {
 // ----- Submission ----------------------------------------------------------------------------
 
 CloudHelper::EventProperties CloudHelper::GetStandardAnalyticsData() {
-    const Player* player = Player::instance;
+    const AnalyticsContext* game = Game();
     EventProperties properties = EventProperties::object();
-    properties["Name"] = player ? player->name : std::string();
-    properties["TrainingMode"] =
-        GymSensei::instance && player ? TrainingMethod::ModeName(player->trainingMode) : std::string("Unknown");
+    properties["Name"] = game ? game->PlayerName() : std::string();
+    properties["TrainingMode"] = game ? game->TrainingModeName() : std::string("Unknown");
     properties["MinutesPlayed"] = SaveFile::GetMinutesPlayed();
-    properties["BasePower"] = player ? player->basePowerLevel.ToDouble() : 0.0;
-    properties["Stage"] = CombatScreen::instance ? CombatScreen::instance->GetPrettyStageName() : std::string("N/A");
-    properties["Equ Bonuses"] = "Gold: " + (player ? player->goldFlatBonus : BigNumber()).ToString() +
-                                ", Exp: " + DoubleText(player ? player->expFlatBonus : 0.0);
+    properties["BasePower"] = game ? game->BasePower() : 0.0;
+    properties["Stage"] = game ? game->StageName() : std::string("N/A");
+    properties["Equ Bonuses"] = "Gold: " + (game ? game->GoldFlatBonus() : BigNumber()).ToString() +
+                                ", Exp: " + DoubleText(game ? game->ExpFlatBonus() : 0.0);
     return properties;
 }
 
@@ -144,15 +130,13 @@ void CloudHelper::OnShopKeeperChitChat() { SubmitEvent("Shopkeeper_ChitChat"); }
 void CloudHelper::OnLevelUp(int levelsGained) {
     EventProperties properties = EventProperties::object();
     properties["LevelsGained"] = levelsGained;
-    properties["LevelNow"] = Player::instance ? Player::instance->level : 0;
+    properties["LevelNow"] = Game() ? Game()->PlayerLevel() : 0;
     SubmitEvent("Level_Up", properties);
 }
 
 void CloudHelper::ListenToGameEvents() {
-    const auto levelsGained = GymSensei::onLevelsGained.Add([](int levels) { OnLevelUp(levels); });
     const auto tokensPicked =
         Player::onMorvaneTokensCollected.Add([](int tokens, int dropsTaken) { OnMorvaneTokensPickedUp(tokens, dropsTaken); });
-    Player::hooks.adjustedGearGoldBonusForStage = [] { return adjustedGearGoldBonusForStage; };
     // The player's consumables and shadowboxing reach the server through these.
     Player::serverCalls.useConsumable = [](const Consumable& c, std::function<void(bool)> then, Callback onError) {
         UseConsumable(c, std::move(then), std::move(onError));
@@ -161,10 +145,8 @@ void CloudHelper::ListenToGameEvents() {
         Shadowbox(std::move(then), std::move(onError));
     };
     gameEventListeners_ = {
-        [levelsGained] { GymSensei::onLevelsGained.Remove(levelsGained); },
         [tokensPicked] {
             Player::onMorvaneTokensCollected.Remove(tokensPicked);
-            Player::hooks.adjustedGearGoldBonusForStage = nullptr;
             Player::serverCalls = {};
         },
     };
@@ -172,8 +154,8 @@ void CloudHelper::ListenToGameEvents() {
 
 void CloudHelper::OnPlayerDied() { SubmitEvent("Player_Died", "KilledBy", EnemyPosition()); }
 
-void CloudHelper::OnBossDefeated(const Character& enemy) {
-    SubmitEvent("Boss_Defeated", "BossPower", enemy.powerLevel.ToDouble());
+void CloudHelper::OnBossDefeated(const engine::Decimal& bossPower) {
+    SubmitEvent("Boss_Defeated", "BossPower", bossPower.ToDouble());
 }
 
 void CloudHelper::OnTrainingCompleted() { SubmitEvent("Training_Completed"); }
@@ -183,7 +165,7 @@ void CloudHelper::OnCheckLeaderboard() { SubmitEvent("Checked_Leaderboard"); }
 void CloudHelper::OnSelectIAP(const std::string& name) { SubmitEvent("Selected_IAP", "Selected_IAP", name); }
 
 void CloudHelper::OnBoughtItemFromShop(std::int64_t itemId) {
-    const Equipment* item = FindInInventory(itemId);
+    const std::optional<AnalyticsContext::Item> item = Game() ? Game()->FindOwnedItem(itemId) : std::nullopt;
     if (!item) {
         SubmitEvent("Bought_Item");
         return;
@@ -200,13 +182,15 @@ void CloudHelper::OnBoughtConsumableFromShop(Consumable::Type type) {
 void CloudHelper::OnUsedConsumable(const Consumable& consumable) {
     EventProperties properties = EventProperties::object();
     properties["ConsumableType"] = Consumable::TypeName(consumable.type);
-    const bool inCombat = CombatScreen::instance && CombatScreen::instance->IsCombatScreenCurrentlyActive();
+    const bool inCombat = Game() && Game()->IsInCombat();
     properties["CurrentEnemy"] = inCombat ? EnemyPosition() : std::string("NONE");
     SubmitEvent("Used_Consumable", properties);
 }
 
-void CloudHelper::OnUpgradeEquipment(const Equipment& item) { SubmitEvent("Upgraded_Item", ItemProperties(item)); }
-void CloudHelper::OnPickedUpItem(const Equipment& item) { SubmitEvent("Collected_Item", ItemProperties(item)); }
+void CloudHelper::OnUpgradeEquipment(const AnalyticsContext::Item& item) {
+    SubmitEvent("Upgraded_Item", ItemProperties(item));
+}
+void CloudHelper::OnPickedUpItem(const AnalyticsContext::Item& item) { SubmitEvent("Collected_Item", ItemProperties(item)); }
 void CloudHelper::OnCollectedMorvaneTokens() { SubmitEvent("Collected_Morvane_Tokens"); }
 void CloudHelper::OnManuallyDockedInHealingChamber() { SubmitEvent("Manually_Healing"); }
 void CloudHelper::OnRevivance() { SubmitEvent("Revivance"); }

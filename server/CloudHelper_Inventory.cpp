@@ -204,7 +204,7 @@ void CloudHelper::UpgradeEquipment(const Equipment& e,
                                       [id](const Equipment::Data& record) { return record.id == id; });
             if (found != spd.inventory.end()) upgraded = *found;
             if (then) then(upgraded);
-            if (piece) OnUpgradeEquipment(*piece);
+            if (piece) OnUpgradeEquipment({piece->data, piece->metadata.name});
         });
 }
 

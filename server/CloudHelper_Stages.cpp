@@ -264,7 +264,7 @@ void CloudHelper::StageProgress(
                 const CollectDropResults& results = *reply.collectDrop;
                 if (results.success) {
                     CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
-                    if (dropPiece) OnPickedUpItem(*dropPiece);
+                    if (dropPiece) OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
                     if (AchievementHelper::instance) AchievementHelper::instance->OnItemLooted();
                     if (results.collectionCompleted) {
                         if (AchievementHelper::instance) {

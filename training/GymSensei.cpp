@@ -2,6 +2,7 @@
 
 #include "fighters/Player.h"
 #include "kit/SaveFile.h"
+#include "server/CloudHelper.h"
 
 void GymSensei::FlushLevelUpsEvent() {
     if (levelOnEnteringGym <= 0 || !Player::instance) return;
@@ -9,7 +10,7 @@ void GymSensei::FlushLevelUpsEvent() {
     if (level <= levelOnEnteringGym) return;
     const int gained = level - levelOnEnteringGym;
     levelOnEnteringGym = level;
-    onLevelsGained(gained);
+    CloudHelper::OnLevelUp(gained);
 }
 
 void GymSensei::Awake() {

@@ -1,6 +1,6 @@
 #pragma once
-// The gym master. This is the least form the server client needs so far: the scene singleton and
-// the level-up report. The training code fills in the gym set-up, dialogue and lessons.
+// The gym master. This is the least form the game needs so far: the scene singleton and the
+// level-up report. The training code fills in the gym set-up, dialogue and lessons.
 #include "engine/Event.h"
 #include "engine/Singleton.h"
 
@@ -11,11 +11,9 @@ public:
     // The player's level when he entered the gym; 0 while he never did.
     int levelOnEnteringGym = 0;
 
-    // When the player gained levels since entering the gym, raises `onLevelsGained` with the
+    // When the player gained levels since entering the gym, sends the level-up event with the
     // levels gained and moves the baseline to the current level; otherwise nothing.
     void FlushLevelUpsEvent();
-    // The levels gained since the last report; the server client sends them as its level-up event.
-    static inline engine::Event<int> onLevelsGained;
 
     // --- Check-in state: rebuilding the gym for the player's lesson.
     int stateUpdates = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "server/CloudHelper.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -219,7 +220,8 @@ TEST_F(PlayerProgressionTest, FlatBonusesAddGearAndScrollsAndTheStageAdjustedGea
     player->bonusData.goldFlat = 1;
     EXPECT_EQ(player->GetTotalFlatGoldBonus(false).core, 11);
     EXPECT_EQ(player->GetTotalFlatGoldBonus(true).core, 11) << "without a server client the gear's own bonus";
-    Player::hooks.adjustedGearGoldBonusForStage = [] { return BigNumber(4); };
+    Make("Server")->AddComponent<CloudHelper>();
+    CloudHelper::adjustedGearGoldBonusForStage = 4;
     EXPECT_EQ(player->GetTotalFlatGoldBonus(true).core, 5);
     EXPECT_EQ(player->GetTotalFlatGoldBonus(false).core, 11);
 }

@@ -233,7 +233,7 @@ TEST_F(AnalyticsEventsTest, TheEventOperationsSendTheirNamesAndProperties) {
     } cases[] = {
         {CloudHelper::OnSenseiChitChat, "Sensei_ChitChat", {}},
         {CloudHelper::OnShopKeeperChitChat, "Shopkeeper_ChitChat", {}},
-        {[boss] { CloudHelper::OnBossDefeated(*boss); }, "Boss_Defeated", {"BossPower=5000"}},
+        {[boss] { CloudHelper::OnBossDefeated(boss->powerLevel); }, "Boss_Defeated", {"BossPower=5000"}},
         {CloudHelper::OnUpgradeGym, "Upgrade_Gym", {"Yes=TrainingMode is the new gym ;)"}},
         {CloudHelper::OnCheckedIAPs, "Checked_IAPs", {}},
         {CloudHelper::OnCheckLeaderboard, "Checked_Leaderboard", {}},

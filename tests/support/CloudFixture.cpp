@@ -1,10 +1,14 @@
 #include "tests/support/CloudFixture.h"
 
+#include "startup/GameAnalytics.h"
+
 namespace testsupport {
 
 CloudTest::CloudTest() {
     CloudHelper::backend = backend;
     cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
+    // The events read the game as the running one does.
+    cloud->object().AddComponent<GameAnalytics>();
 }
 
 std::vector<platform::Json> CloudTest::EventsNamed(const std::string& eventName) const {
