@@ -35,7 +35,7 @@
 #include "statemachine/SpecialMoves.h"
 #include "statemachine/PowerUpController.h"
 #include "statemachine/StruggleMeter.h"
-#include "scene/StartupPlaces.h"
+#include "startup/StartupPlaces.h"
 #include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
@@ -52,6 +52,7 @@
 #include "shell/Prefabs.h"
 #include "kit/TapHandler.h"
 #include "shell/TipCanvas.h"
+#include "startup/CheckInCalls.h"
 #include "startup/GameAnalytics.h"
 #include "social/SocialButton.h"
 #include "kit/VoiceManager.h"
@@ -147,6 +148,7 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<AchievementHelper>();
     services->AddComponent<AntiCheat>();
     services->AddComponent<GameAnalytics>();
+    services->AddComponent<CheckInCalls>();
 }
 
 void BuildAudio(Scene& scene) {

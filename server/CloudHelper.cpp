@@ -19,6 +19,7 @@ constexpr double CLOCK_EPSILON = 1e-9;
 [[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
     CloudHelper::backend.reset();
     CloudHelper::state = {};
+    CloudHelper::onStoryStateChanged.Clear();
 });
 
 // The readable name of an exception's type, for the report's full text.

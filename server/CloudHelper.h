@@ -46,6 +46,10 @@
 #include "server/ValueReaders.h"
 #include "server/CheckInRecords.h"
 #include "server/ItemRecords.h"
+#include "records/Lessons.h"
+#include "records/Stages.h"
+#include "records/Story.h"
+#include "engine/Event.h"
 #include "world/HallSensei.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
@@ -369,15 +373,9 @@ public:
     static std::string LinkErrorMessage(platform::BackendError::Code code);
 
     // ===== Check-in ==============================================================================
-    // The check-in loads the player's whole state from the server: at start-up, on every resume and
-    // when the player claims offline progress. One check-in is a routine on the server client:
-    // the call, the version gate, the reply applied, then the daily reward, the offline-progress
-    // screen and the warnings screen, and only then the caller's then.
-    //
-    // Every attempt ends in exactly one way: a failed call (an error, a time-out or a request that
-    // could not start) runs onFailure and offers a retry while attempts remain; an applied reply
-    // runs then once every screen has closed; a version refusal or a reply that cannot be read
-    // shows an alert, applies nothing and runs neither.
+    // The check-in (startup/CheckInCalls.h) loads the player's whole state from the server and
+    // applies it to the whole game. The server client reads its reply, gates its version and
+    // keeps the story state.
 
     static constexpr int CHECK_IN_ATTEMPTS = 3;
     // The offline-progress screen is offered from this many minutes away.
@@ -385,44 +383,52 @@ public:
     // Between thousands in the check-in's numbers (the daily reward), as the number display has it.
     static inline std::string thousandsSeparator = ",";
 
-
     // Scene-set: the daily-reward panel (open while active; its own control closes it) and its
-    // amount line; the hub's hanging map, with a child "Cover" and an Interactive.
+    // amount line.
     engine::Ref<engine::Object> dailyRewardsMessage;
     engine::Ref<engine::Text> dailyRewardAmount;
-    engine::Ref<engine::Object> hangingMap;
 
-    using CheckInThen = std::function<void(const CheckInResponseData&)>;
-    // A fresh check-in: attempt 1, no failure callback. The start screen calls it after the log-in.
-    static void CheckIn(CheckInThen then, OfflineProgressChoice choice);
-    static void CheckIn(CheckInThen then, OfflineProgressChoice choice, int attemptNumber, Callback onFailure);
-    // The routine itself, unstarted; callers start it on the server client.
-    static engine::Routine _DoCheckIn(CheckInThen then, OfflineProgressChoice choice, int attemptNumber,
-                                      Callback onFailure);
     // True when the reply's "version" is GAME_VERSION; otherwise shows why and gives false.
     static bool CheckGameVersion(const platform::Json& checkInJsonResponse);
-    // A check-in for a game that comes back. Declined (onFailure at once, no call) while another
-    // resume runs or the dream level forbids it. isResumingGame is cleared however it ends.
-    static void ResumeGame(CheckInThen then, std::function<void()> onFailure);
 
     // The check-in reply as records, read whole before anything is applied.
-    struct CheckInReply;
+    struct CheckInReply {
+        int morvaneTokens = 0;
+        int loginReward = 0;
+        int morvaneTokenDropsRemaining = 0;
+        int morvaneTokenAdRewardsRemaining = 0;
+        double serverTime = 0;
+        int secondsUntilNextMtDrop = 0;
+        double secondsUntilPowerNap = 0;
+        int idealNextZoneId = 1;
+        int idealNextAreaId = 0;
+        int idealNextStageId = 0;
+        BigNumber adjustedGearGoldBonusForStage;
+        BigNumber goldAdRewardAmount;
+        PurchaseCosts purchaseCosts;
+        ServerPlayerData spd;
+        TrainingModeMeta gymMeta;
+        std::optional<CombatStage> currentStage;
+        double flatExpBonusFromGear = 0;
+        BigNumber flatGoldBonusFromGear;
+        RelicBonusData bonusData;
+        int rank = -1;  // unranked
+        std::vector<RiraUpgrade> riraData;
+        StoryState storyState = StoryState::NOT_LOADED;
+        std::optional<OfflineGoldProgress> offlineGold;
+        std::optional<OfflineTrainingProgress> offlineTraining;
+        std::optional<OfflinePlanetPatrolProgress> offlinePlanetPatrol;
+        std::string chatToken;
+        int chatTokenValiditySeconds = 0;
+        int version = 0;
+        int offlineMinutes = 0;
+    };
+    // Throws ReadError at the first key missing or malformed.
     static CheckInReply ReadCheckInReply(const platform::Json& json);
-    // Applies a read reply to the player, the combat screen and the statics, and gives the
-    // caller's part of it.
-    static CheckInResponseData ApplyCheckInReply(const CheckInReply& reply);
-    // Both: reads the reply and applies it. A reply that cannot be read throws and changes nothing.
-    static CheckInResponseData UpdatePlayerStateFromCheckInData(const platform::Json& json);
 
-    // Sets the story state and its effects on the hub, when it changed.
+    // Sets the story state when it changed, and announces the change (old, new).
     static void UpdateStoryState(StoryState ss);
-    void EnableHangingMap();
-    void DisableHangingMap();
-    // Claims the chosen offline progress through a check-in; inside a resume it also brings the
-    // running game in line with what was gained.
-    static void ApplyOfflineProgress(Callback then, OfflineProgressChoice offlineChoice, Callback onFailure);
-    // Restarts the running planet-patrol stage with full vitals.
-    engine::Routine ResetPlanetPatrolStage();
+    static inline engine::Event<StoryState, StoryState> onStoryStateChanged;
 
     // ===== The save record's server copy =========================================================
 
@@ -763,7 +769,7 @@ private:
     struct InFlight;
 
     static engine::Routine RunAfterRoutine(float seconds, std::function<void()> fn);
-    // Subscribes to the save file's events (server copy, save errors, resume); undone on destroy.
+    // Subscribes to the save file's events (server copy, save errors); undone on destroy.
     void ListenToSaveFile();
     std::vector<std::function<void()>> saveFileListeners_;
     // Subscribes to the game's events that become analytics events (levels gained in the gym);

@@ -4,7 +4,6 @@
 #include "engine/Log.h"
 #include "server/CloudHelper.h"
 
-#include "fighters/Player.h"
 
 namespace {
 
@@ -124,27 +123,9 @@ void CloudHelper::ListenToSaveFile() {
         properties["Stack"] = "SaveFile::Save writing " + fileName;
         SubmitEvent("SaveFile_SaveError", properties);
     });
-    // Coming back to the game asks the server where the player stands, unless no player exists
-    // yet (the start screen checks in for itself).
-    const auto resumed = SaveFile::onApplicationResumed.Add([](float) {
-        SaveFile* saveFile = SaveFile::instance;
-        if (!isLoggedIn || !saveFile || !Player::instance) return;
-        saveFile->isResumingGame = true;
-        const engine::Ref<SaveFile> self(saveFile);
-        ResumeGame(
-            [self](const CheckInResponseData&) {
-                if (!self) return;
-                self->isResumingGame = false;
-                SaveFile::UpdateMostRecentActiveTime();
-            },
-            [self] {
-                if (self) self->isResumingGame = false;
-            });
-    });
     saveFileListeners_ = {
         [serverCopy] { SaveFile::onServerCopyDue.Remove(serverCopy); },
         [saveError] { SaveFile::onSaveError.Remove(saveError); },
-        [resumed] { SaveFile::onApplicationResumed.Remove(resumed); },
     };
 }
 

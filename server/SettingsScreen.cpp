@@ -12,7 +12,7 @@
 #include "platform/Quit.h"
 #include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
-#include "server/CloudSaveSetupPanel.h"
+#include "startup/CloudSaveSetupPanel.h"
 #include "shell/ConfirmationPopup.h"
 #include "shell/Game.h"
 #include "social/SocialButton.h"

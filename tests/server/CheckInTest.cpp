@@ -16,6 +16,7 @@
 #include "kit/AlertMessage.h"
 #include "progression/OfflineProgressScreen.h"
 #include "server/CloudHelper.h"
+#include "startup/CheckInCalls.h"
 #include "shell/Interactive.h"
 #include "social/WarningScreen.h"
 #include "tests/support/CloudFixture.h"
@@ -47,7 +48,7 @@ protected:
     std::optional<CloudHelper::CheckInResponseData> CheckInWith(const Json& reply, Choice choice = Choice::NONE) {
         backend->Answer("CheckIn", ScriptedBackend::Reply(reply));
         response.reset();
-        CloudHelper::CheckIn([this](const CloudHelper::CheckInResponseData& r) { response = r; }, choice);
+        CheckInCalls::CheckIn([this](const CloudHelper::CheckInResponseData& r) { response = r; }, choice);
         RunFrames(4);
         return response;
     }
@@ -64,7 +65,7 @@ TEST_F(CheckInTest, ThreeFailedAttemptsCountDownAndThenGiveUp) {
     backend->Answer("CheckIn", ScriptedBackend::ScriptFailure("down"));
     int failures = 0;
     bool done = false;
-    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE, 1,
+    CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE, 1,
                          [&] { ++failures; });
     const std::string retry =
         "Error checking in! Ensure you have an Internet connection. Try restarting the game if issue persists. ";
@@ -96,7 +97,7 @@ TEST_F(CheckInTest, ATimeOutOrARequestThatCannotStartIsAFailedAttempt) {
     for (const auto& outcome : outcomes) {
         backend->Answer("CheckIn", outcome);
         int failures = 0;
-        CloudHelper::CheckIn({}, Choice::NONE, 3, [&] { ++failures; });
+        CheckInCalls::CheckIn({}, Choice::NONE, 3, [&] { ++failures; });
         RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS + 1);
         EXPECT_EQ(failures, 1) << "the check-in does not wait for ever";
         alert->Close();
@@ -123,7 +124,7 @@ TEST_F(CheckInTest, OnlyTheClientsOwnVersionPasses) {
         int failures = 0;
         backend->Answer("CheckIn", ScriptedBackend::Reply(reply));
         bool done = false;
-        CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE, 1,
+        CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE, 1,
                              [&] { ++failures; });
         RunFrames(4);
         EXPECT_EQ(AlertText(), c.alertText);
@@ -250,7 +251,7 @@ TEST_F(CheckInTest, AppStartingHoldsUntilTheFirstCheckInSucceeds) {
     backend->Answer("CheckIn", ScriptedBackend::ScriptFailure("down"));
     backend->Answer("CheckIn", ScriptedBackend::Reply(CheckInReply()));
     bool done = false;
-    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE);
+    CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE);
     RunFrames(3);
     EXPECT_EQ(LastParams(), Json({{"offlineProgressType", -1}, {"appStarting", true}}));
     alert->Close();
@@ -266,9 +267,9 @@ TEST_F(CheckInTest, AResumeDuringAResumeOrADreamIsDeclinedAtOnce) {
     backend->Answer("CheckIn", ScriptedBackend::Reply(CheckInReply()).After(1));
     int done = 0;
     int declined = 0;
-    CloudHelper::ResumeGame([&](const CloudHelper::CheckInResponseData&) { ++done; }, [&] { ++declined; });
+    CheckInCalls::ResumeGame([&](const CloudHelper::CheckInResponseData&) { ++done; }, [&] { ++declined; });
     EXPECT_TRUE(cloud->isResumingGame);
-    CloudHelper::ResumeGame([&](const CloudHelper::CheckInResponseData&) { ++done; }, [&] { ++declined; });
+    CheckInCalls::ResumeGame([&](const CloudHelper::CheckInResponseData&) { ++done; }, [&] { ++declined; });
     EXPECT_EQ(declined, 1);
     RunSeconds(1.5);
     EXPECT_EQ(done, 1);
@@ -276,10 +277,10 @@ TEST_F(CheckInTest, AResumeDuringAResumeOrADreamIsDeclinedAtOnce) {
     EXPECT_FALSE(cloud->isResumingGame);
 
     auto* dream = Make("Dream")->AddComponent<SpaceDreamController>();
-    CloudHelper::ResumeGame({}, [&] { ++declined; });
+    CheckInCalls::ResumeGame({}, [&] { ++declined; });
     EXPECT_EQ(declined, 2);
     dream->reachedEnd = true;
-    CloudHelper::ResumeGame({}, [&] { ++declined; });
+    CheckInCalls::ResumeGame({}, [&] { ++declined; });
     EXPECT_EQ(declined, 2);
     EXPECT_TRUE(cloud->isResumingGame);
 }
@@ -292,7 +293,7 @@ TEST_F(CheckInTest, ARefusedOrUnreadableResumeStillEndsTheResume) {
     for (const Json& reply : {refused, unreadable}) {
         backend->Answer("CheckIn", ScriptedBackend::Reply(reply));
         bool reported = false;
-        CloudHelper::ResumeGame([&](const CloudHelper::CheckInResponseData&) { reported = true; },
+        CheckInCalls::ResumeGame([&](const CloudHelper::CheckInResponseData&) { reported = true; },
                                 [&] { reported = true; });
         RunFrames(4);
         EXPECT_FALSE(reported);
@@ -308,7 +309,7 @@ TEST_F(CheckInTest, AReplyThatCannotBeReadChangesNothing) {
     player->level = 2;
     bool done = false;
     backend->Answer("CheckIn", ScriptedBackend::Reply(reply));
-    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE);
+    CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData&) { done = true; }, Choice::NONE);
     RunFrames(4);
     EXPECT_FALSE(done);
     EXPECT_EQ(player->morvaneTokens, 1);
@@ -381,7 +382,7 @@ TEST_F(CheckInTest, TheStoryStateOpensTheMapAndStartsTheShopkeeperOver) {
     auto* map = Make("Map");
     auto* cover = Make("Cover", &map->transform());
     auto* interactive = map->AddComponent<Interactive>();
-    cloud->hangingMap = map;
+    checkIn->hangingMap = map;
     auto* shopkeeper = Make("Shopkeeper")->AddComponent<Shopkeeper>();
     shopkeeper->conversationIndex = 4;
     const int mastersBefore = HallwayMaster::updates;

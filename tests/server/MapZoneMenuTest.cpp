@@ -15,6 +15,7 @@
 #include "engine/UIRect.h"
 #include "platform/LocalBackend.h"
 #include "shell/Game.h"
+#include "startup/CheckInCalls.h"
 #include "server/MapZoneButton.h"
 #include "server/MapZoneMenu.h"
 #include "tests/server/ServerCallsFixture.h"
@@ -359,7 +360,7 @@ TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
     local->LoginWithCustomId({"guid-map", true, {}}, [&](const platform::LoginResult&) { loggedIn = true; }, {});
     host.RunUntil([&] { return loggedIn; }, 10);
     std::optional<CloudHelper::CheckInResponseData> checkIn;
-    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
+    CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
                          CloudHelper::OfflineProgressChoice::NONE);
     host.RunUntil([&] { return checkIn.has_value(); }, 30);
     ASSERT_TRUE(checkIn.has_value()) << alert->message->text;

@@ -18,6 +18,7 @@
 #include "server/AntiCheat.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
+#include "startup/CheckInCalls.h"
 #include "server/ItemRecords.h"
 #include "server/RelicRecords.h"
 #include "tests/support/SceneFixture.h"
@@ -81,7 +82,7 @@ protected:
 TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
     using Choice = CloudHelper::OfflineProgressChoice;
     const std::vector<Row> rows = {
-        {"CheckIn", [](Done ok, Done) { CloudHelper::CheckIn([ok](const CloudHelper::CheckInResponseData&) { ok(); }, Choice::NONE); }},
+        {"CheckIn", [](Done ok, Done) { CheckInCalls::CheckIn([ok](const CloudHelper::CheckInResponseData&) { ok(); }, Choice::NONE); }},
         {"CreateCharacter", [this](Done ok, Done failed) {
              player->name = "Contract";
              CloudHelper::CreateCharacter(ok, failed);

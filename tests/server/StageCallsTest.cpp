@@ -15,6 +15,7 @@
 #include "platform/LocalBackend.h"
 #include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
+#include "startup/CheckInCalls.h"
 #include "social/VorrelChatHelper.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
@@ -223,7 +224,7 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     ASSERT_TRUE(loggedIn);
 
     std::optional<CloudHelper::CheckInResponseData> checkIn;
-    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
+    CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
                          CloudHelper::OfflineProgressChoice::NONE);
     host.RunUntil([&] { return checkIn.has_value(); }, 30);
     ASSERT_TRUE(checkIn.has_value()) << alert->message->text;

@@ -1,5 +1,6 @@
 #include "tests/support/CloudFixture.h"
 
+#include "startup/CheckInCalls.h"
 #include "startup/GameAnalytics.h"
 
 namespace testsupport {
@@ -7,8 +8,9 @@ namespace testsupport {
 CloudTest::CloudTest() {
     CloudHelper::backend = backend;
     cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
-    // The events read the game as the running one does.
+    // The events read the game, and the story changes the hub, as in the running game.
     cloud->object().AddComponent<GameAnalytics>();
+    checkIn = cloud->object().AddComponent<CheckInCalls>();
 }
 
 std::vector<platform::Json> CloudTest::EventsNamed(const std::string& eventName) const {

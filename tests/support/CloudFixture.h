@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "server/CloudHelper.h"
+#include "startup/CheckInCalls.h"
 #include "tests/support/ScriptedBackend.h"
 #include "tests/support/SceneFixture.h"
 
@@ -18,6 +19,7 @@ protected:
 
     std::shared_ptr<ScriptedBackend> backend = std::make_shared<ScriptedBackend>();
     CloudHelper* cloud = nullptr;
+    CheckInCalls* checkIn = nullptr;
 };
 
 }  // namespace testsupport

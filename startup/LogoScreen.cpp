@@ -1,10 +1,10 @@
-#include "server/LogoScreen.h"
+#include "startup/LogoScreen.h"
 
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "server/EnableTheseOnStart.h"
+#include "startup/EnableTheseOnStart.h"
 #include "shell/Game.h"
 
 void LogoScreen::Start() {

@@ -1,4 +1,4 @@
-#include "server/PolicyScreen.h"
+#include "startup/PolicyScreen.h"
 
 #include <array>
 
@@ -7,7 +7,7 @@
 #include "engine/Scene.h"
 #include "platform/Quit.h"
 #include "server/CloudHelper.h"
-#include "server/EnableTheseOnStart.h"
+#include "startup/EnableTheseOnStart.h"
 #include "kit/AlertMessage.h"
 #include "kit/Jukebox.h"
 

@@ -1,4 +1,4 @@
-#include "server/SplashScreen.h"
+#include "startup/SplashScreen.h"
 
 #include <cctype>
 
@@ -11,7 +11,8 @@
 #include "platform/Preferences.h"
 #include "platform/Quit.h"
 #include "server/CloudHelper.h"
-#include "server/CloudSaveSetupPanel.h"
+#include "startup/CheckInCalls.h"
+#include "startup/CloudSaveSetupPanel.h"
 #include "kit/AlertMessage.h"
 #include "kit/Jukebox.h"
 #include "kit/Lang.h"
@@ -215,7 +216,7 @@ void SplashScreen::CheckIn() {
     engine::Log::Info("SplashScreen: About to CheckIn");
     const int minutesOffline = SaveFile::GetMinutesOffline();
     const engine::Ref<SplashScreen> self = Self();
-    CloudHelper::CheckIn(
+    CheckInCalls::CheckIn(
         [self, minutesOffline](const server::CheckInResponseData& response) {
             if (self) self->OnCheckedIn(response, minutesOffline);
         },

@@ -1,4 +1,4 @@
-#include "server/EnableTheseOnStart.h"
+#include "startup/EnableTheseOnStart.h"
 
 #include "engine/Log.h"
 

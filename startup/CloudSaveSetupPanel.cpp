@@ -1,11 +1,11 @@
-#include "server/CloudSaveSetupPanel.h"
+#include "startup/CloudSaveSetupPanel.h"
 
 #include <cctype>
 
 #include "engine/Log.h"
 #include "engine/RichText.h"
 #include "server/CloudHelper.h"
-#include "server/SplashScreen.h"
+#include "startup/SplashScreen.h"
 #include "kit/AlertMessage.h"
 #include "kit/Lang.h"
 #include "kit/SaveFile.h"

@@ -1,4 +1,4 @@
-#include "scene/StartupPlaces.h"
+#include "startup/StartupPlaces.h"
 
 #include <functional>
 #include <string>
@@ -18,11 +18,11 @@
 #include "engine/Toggle.h"
 #include "engine/UIRect.h"
 #include "fighters/CharacterCreator.h"
-#include "server/CloudSaveSetupPanel.h"
-#include "server/EnableTheseOnStart.h"
-#include "server/LogoScreen.h"
-#include "server/PolicyScreen.h"
-#include "server/SplashScreen.h"
+#include "startup/CloudSaveSetupPanel.h"
+#include "startup/EnableTheseOnStart.h"
+#include "startup/LogoScreen.h"
+#include "startup/PolicyScreen.h"
+#include "startup/SplashScreen.h"
 #include "world/HallSensei.h"
 #include "world/HealingTank.h"
 
