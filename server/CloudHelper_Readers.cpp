@@ -14,21 +14,21 @@ namespace {
 using platform::Json;
 
 struct SkillName {
-    Character::Skill skill;
+    CharacterSkill skill;
     std::string_view name;
 };
 
 constexpr SkillName SKILL_NAMES[] = {
-    {Character::Skill::STANDARD_COMBO, "STANDARD_COMBO"}, {Character::Skill::BLOCK, "BLOCK"},
-    {Character::Skill::REVERT, "REVERT"},                 {Character::Skill::DASH, "DASH"},
-    {Character::Skill::SUPER_DASH, "SUPER_DASH"},         {Character::Skill::DODGE, "DODGE"},
-    {Character::Skill::SHADOW_KICK, "SHADOW_KICK"},       {Character::Skill::GUT_BLENDER, "GUT_BLENDER"},
-    {Character::Skill::WAVE_FIST, "WAVE_FIST"},           {Character::Skill::THOUSAND_FANG, "THOUSAND_FANG"},
-    {Character::Skill::GRAPPLE, "GRAPPLE"},               {Character::Skill::POWER_UP, "POWER_UP"},
-    {Character::Skill::SOUL_FIST, "SOUL_FIST"},           {Character::Skill::BLAST, "BLAST"},
-    {Character::Skill::BEAM, "BEAM"},                     {Character::Skill::WAVE, "WAVE"},
-    {Character::Skill::KIAI, "KIAI"},                     {Character::Skill::HIDE_POWER, "HIDE_POWER"},
-    {Character::Skill::TOGGLE_AURA, "TOGGLE_AURA"},
+    {CharacterSkill::STANDARD_COMBO, "STANDARD_COMBO"}, {CharacterSkill::BLOCK, "BLOCK"},
+    {CharacterSkill::REVERT, "REVERT"},                 {CharacterSkill::DASH, "DASH"},
+    {CharacterSkill::SUPER_DASH, "SUPER_DASH"},         {CharacterSkill::DODGE, "DODGE"},
+    {CharacterSkill::SHADOW_KICK, "SHADOW_KICK"},       {CharacterSkill::GUT_BLENDER, "GUT_BLENDER"},
+    {CharacterSkill::WAVE_FIST, "WAVE_FIST"},           {CharacterSkill::THOUSAND_FANG, "THOUSAND_FANG"},
+    {CharacterSkill::GRAPPLE, "GRAPPLE"},               {CharacterSkill::POWER_UP, "POWER_UP"},
+    {CharacterSkill::SOUL_FIST, "SOUL_FIST"},           {CharacterSkill::BLAST, "BLAST"},
+    {CharacterSkill::BEAM, "BEAM"},                     {CharacterSkill::WAVE, "WAVE"},
+    {CharacterSkill::KIAI, "KIAI"},                     {CharacterSkill::HIDE_POWER, "HIDE_POWER"},
+    {CharacterSkill::TOGGLE_AURA, "TOGGLE_AURA"},
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -199,14 +199,14 @@ engine::Color32 server::ValueReaders::ParseJsonColour(const Json& object, std::s
     }
 }
 
-Character::Skill server::ValueReaders::ParseJsonSkill(std::string_view text) {
+CharacterSkill server::ValueReaders::ParseJsonSkill(std::string_view text) {
     for (const SkillName& entry : SKILL_NAMES) {
         if (EqualsIgnoringCase(entry.name, text)) return entry.skill;
     }
     throw ReadError("no skill is named " + std::string(text));
 }
 
-std::optional<Character::Skill> server::ValueReaders::ParseJsonSkill(const Json& object, std::string_view key) {
+std::optional<CharacterSkill> server::ValueReaders::ParseJsonSkill(const Json& object, std::string_view key) {
     try {
         const Json& value = ValueAt(object, key);
         if (value.is_null()) return std::nullopt;

@@ -22,17 +22,17 @@ std::int64_t SoldId(const Json& value) {
 
 }  // namespace
 
-Equipment::Data JsonToEquipmentData(const Json& object) {
+EquipmentData JsonToEquipmentData(const Json& object) {
     RequireObject(object, "JsonToEquipmentData");
-    Equipment::Data data;
+    EquipmentData data;
     data.id = CloudHelper::ParseJsonLong(object, "id");
-    data.type = static_cast<Equipment::Type>(CloudHelper::ParseJsonInt(object, "et"));
+    data.type = static_cast<EquipmentType>(CloudHelper::ParseJsonInt(object, "et"));
     data.goldCost = CloudHelper::ParseJsonDouble(object, "goldCost");
     data.color = CloudHelper::ParseJsonColour(object, "colour");
     data.tier = CloudHelper::ParseJsonInt(object, "tier");
     data.basedOnEnemyGold = CloudHelper::ParseJsonDouble(object, "basedOnEnemyGold");
     const std::optional<std::string> quality = CloudHelper::ParseJsonString(object, "quality");
-    const std::optional<Equipment::Quality> named = quality ? Equipment::QualityNamed(*quality) : std::nullopt;
+    const std::optional<EquipmentQuality> named = quality ? EquipmentQualityNamed(*quality) : std::nullopt;
     if (!named) Fail("JsonToEquipmentData: Error parsing quality: " + quality.value_or("null") + " names no quality");
     data.quality = *named;
     data.royalAugmentLevel = CloudHelper::ParseJsonInt(object, "royalAugmentLevel");
@@ -60,7 +60,7 @@ ShopData JsonToShopData(const Json& object, bool includingSecondsUntilRestock) {
     ShopData shop;
     shop.stageName = CloudHelper::ParseJsonString(object, "stageName").value_or("");
     shop.nextRestockTime = CloudHelper::ParseJsonLong(object, "nextRestockTime");
-    shop.items = CloudHelper::ParseJsonList<Equipment::Data>(object, "items", JsonToEquipmentData);
+    shop.items = CloudHelper::ParseJsonList<EquipmentData>(object, "items", JsonToEquipmentData);
     shop.soldIds = CloudHelper::ParseJsonList<std::int64_t>(object, "soldIds", SoldId);
     shop.consumables = CloudHelper::ParseJsonList<Consumable>(object, "consumables", JsonToConsumable);
     shop.nextEquipmentSlotUnlockCost = CloudHelper::ParseJsonDouble(object, "nextEquipmentSlotUnlockCost");
@@ -72,7 +72,7 @@ ShopData JsonToShopData(const Json& object, bool includingSecondsUntilRestock) {
     if (Has(object, "collectible")) {
         const Json& offer = ObjectAt(object, "collectible", "JsonToShopData");
         ShopData::Collectible collectible;
-        collectible.id = static_cast<Player::CollectionType>(CloudHelper::ParseJsonInt(offer, "id"));
+        collectible.id = static_cast<CollectionType>(CloudHelper::ParseJsonInt(offer, "id"));
         collectible.index = CloudHelper::ParseJsonInt(offer, "index");
         collectible.cost = CloudHelper::ParseJsonDouble(offer, "goldCost");
         shop.collectible = collectible;

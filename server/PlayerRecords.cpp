@@ -17,7 +17,7 @@ constexpr std::size_t COLLECTIBLES_PER_SET = 5;
 int WholeNumber(const Json& value) { return CloudHelper::ParseInt(value); }
 std::int64_t ItemId(const Json& value) { return CloudHelper::ParseJsonLong(value); }
 
-Character::Skill Skill(const Json& value) {
+CharacterSkill Skill(const Json& value) {
     if (!value.is_string()) throw CloudHelper::ReadError("a skill is written as its name");
     return CloudHelper::ParseJsonSkill(value.get_ref<const std::string&>());
 }
@@ -40,8 +40,8 @@ void ForEachDecimalKey(const Json& object, std::string_view key, std::string_vie
     }
 }
 
-Player::Revivance JsonToRevivance(const Json& object) {
-    Player::Revivance revivance;
+Revivance JsonToRevivance(const Json& object) {
+    Revivance revivance;
     revivance.meta = JsonToLevelMeta(ObjectAt(object, "meta", "JsonToRevivance"));
     revivance.bonus = CloudHelper::ParseJsonInt(object, "bonus");
     revivance.used = CloudHelper::ParseJsonInt(object, "used");
@@ -49,8 +49,8 @@ Player::Revivance JsonToRevivance(const Json& object) {
     return revivance;
 }
 
-Player::Collections JsonToCollections(const Json& object) {
-    Player::Collections collections;
+CollectionsRecord JsonToCollections(const Json& object) {
+    CollectionsRecord collections;
     collections.level = CloudHelper::ParseJsonInt(object, "level");
     collections.exp = CloudHelper::ParseJsonDouble(object, "exp");
     collections.expBonus = CloudHelper::ParseJsonDouble(object, "expBonus");
@@ -75,26 +75,26 @@ Player::Collections JsonToCollections(const Json& object) {
                      " holds a count that is not a whole number");
             }
         }
-        collections.collectibles[static_cast<Player::CollectionType>(type)] = five;
+        collections.collectibles[static_cast<CollectionType>(type)] = five;
     });
     return collections;
 }
 
 }  // namespace
 
-Player::LevelMeta JsonToLevelMeta(const Json& object) {
+LevelMeta JsonToLevelMeta(const Json& object) {
     RequireObject(object, "JsonToLevelMeta");
-    Player::LevelMeta meta;
+    LevelMeta meta;
     meta.level = CloudHelper::ParseJsonInt(object, "level");
     meta.expRequired = CloudHelper::ParseJsonDouble(object, "expRequired");
     meta.basePower = CloudHelper::ParseJsonDecimal(object, "basePower");
     return meta;
 }
 
-Player::Achievements JsonToAchievements(const Json& object) {
+AchievementRecord JsonToAchievements(const Json& object) {
     RequireObject(object, "JsonToAchievements");
-    Player::Achievements achievements;
-    achievements.attained = EnumSet<Player::Achievement>(object, "attained");
+    AchievementRecord achievements;
+    achievements.attained = EnumSet<Achievement>(object, "attained");
     achievements.availablePoints = CloudHelper::ParseJsonInt(object, "availablePoints");
     achievements.expPoints = CloudHelper::ParseJsonInt(object, "expPoints");
     achievements.goldPoints = CloudHelper::ParseJsonInt(object, "goldPoints");
@@ -103,9 +103,9 @@ Player::Achievements JsonToAchievements(const Json& object) {
     return achievements;
 }
 
-Player::Beastmaster JsonToBeastmaster(const Json& object) {
+BeastmasterRecord JsonToBeastmaster(const Json& object) {
     RequireObject(object, "JsonToBeastmaster");
-    Player::Beastmaster beastmaster;
+    BeastmasterRecord beastmaster;
     ForEachDecimalKey(object, "enemies", "JsonToBeastmaster", [&](int type, const Json& count) {
         try {
             beastmaster.enemies[type] = CloudHelper::ParseInt(count);
@@ -121,9 +121,9 @@ Player::Beastmaster JsonToBeastmaster(const Json& object) {
     return beastmaster;
 }
 
-TrainingMethod::ModeMeta JsonToGymMeta(const Json& object) {
+TrainingModeMeta JsonToGymMeta(const Json& object) {
     RequireObject(object, "JsonToGymMeta");
-    TrainingMethod::ModeMeta meta;
+    TrainingModeMeta meta;
     meta.advanceCost = CloudHelper::ParseJsonDouble(object, "advanceCost");
     meta.startingPowerLevel = CloudHelper::ParseJsonDecimal(object, "startingPowerLevel");
     meta.startingPowerLevelMax = CloudHelper::ParseJsonDecimal(object, "startingPowerLevelMax");
@@ -134,7 +134,7 @@ TrainingMethod::ModeMeta JsonToGymMeta(const Json& object) {
     meta.learnSkillOnSuccess = CloudHelper::ParseJsonBool(object, "learnSkillOnSuccess");
     meta.targetLevel = CloudHelper::ParseJsonInt(object, "successLevel");
     meta.newPowerUpLimitOnSuccess = CloudHelper::ParseJsonInt(object, "newPowerUpLimitOnSuccess");
-    meta.skill = CloudHelper::ParseJsonSkill(object, "skill").value_or(Character::Skill::STANDARD_COMBO);
+    meta.skill = CloudHelper::ParseJsonSkill(object, "skill").value_or(CharacterSkill::STANDARD_COMBO);
     return meta;
 }
 
@@ -164,12 +164,12 @@ ServerPlayerData JsonToPlayerData(const Json& object) {
     p.underwearType = CloudHelper::ParseJsonInt(object, "underwearType");
     p.skinColour = CloudHelper::ParseJsonColour(object, "skinColour").ToColor();
     p.hairColour = CloudHelper::ParseJsonColour(object, "hairColour").ToColor();
-    p.inventory = CloudHelper::ParseJsonList<Equipment::Data>(object, "inventory", JsonToEquipmentData);
+    p.inventory = CloudHelper::ParseJsonList<EquipmentData>(object, "inventory", JsonToEquipmentData);
     p.equipped = CloudHelper::ParseJsonList<std::int64_t>(object, "equipped", ItemId);
-    p.unlockedEquipment = EnumSet<Equipment::Type>(object, "unlockedEquipment");
+    p.unlockedEquipment = EnumSet<EquipmentType>(object, "unlockedEquipment");
     p.consumables = CloudHelper::ParseJsonList<Consumable>(object, "consumables", JsonToConsumable);
     p.senseiState = CloudHelper::ParseJsonInt(object, "senseiState");
-    p.skills = CloudHelper::ParseJsonList<Character::Skill>(object, "skills", Skill);
+    p.skills = CloudHelper::ParseJsonList<CharacterSkill>(object, "skills", Skill);
     p.powerUpLimit = CloudHelper::ParseJsonInt(object, "powerUpLimit");
     p.maxEquipped = CloudHelper::ParseJsonInt(object, "maxEquipped");
     p.expBooksBought = CloudHelper::ParseJsonInt(object, "expBooksBought");
@@ -182,7 +182,7 @@ ServerPlayerData JsonToPlayerData(const Json& object) {
     p.highestBasePower = CloudHelper::ParseJsonDecimal(object, "highestBasePower");
     p.highestTrainingModeStarted = CloudHelper::ParseJsonInt(object, "highestTrainingModeStarted");
     p.planetPatrolRecord = CloudHelper::ParseJsonInt(object, "planetPatrolRecord");
-    p.flags = EnumSet<Player::Flag>(object, "flags");
+    p.flags = EnumSet<PlayerFlag>(object, "flags");
     p.relicSlotsBought = CloudHelper::ParseJsonInt(object, "relicSlotsBought");
     p.powerNaps = CloudHelper::ParseJsonInt(object, "powerNaps");
     p.invigoration = CloudHelper::ParseJsonInt(object, "invigoration");

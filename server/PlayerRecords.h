@@ -11,13 +11,21 @@
 
 #include "engine/Decimal.h"
 #include "engine/Math.h"
-#include "fighters/Character.h"
-#include "fighters/Player.h"
+#include "records/Achievements.h"
+#include "records/Collections.h"
+#include "records/PlayerFlags.h"
+#include "records/PlayerProgress.h"
+#include "records/Skills.h"
+#include "records/Lessons.h"
 #include "records/Consumable.h"
-#include "items/Equipment.h"
+#include "records/Equipment.h"
 #include "platform/Json.h"
 #include "server/ProfileRecords.h"
 #include "kit/BigNumber.h"
+// Until the replies have all moved out, the server files that apply them reach the game through
+// these.
+#include "fighters/Player.h"
+#include "items/Equipment.h"
 #include "training/TrainingMethod.h"
 
 namespace server {
@@ -25,12 +33,12 @@ namespace server {
 // The player as the server keeps him.
 struct ServerPlayerData {
     std::optional<std::string> name;  // none until the character has been created
-    Player::LevelMeta levelMeta;
-    Player::Revivance revivance;
-    Player::Achievements achievements;
-    Player::Beastmaster beastmaster;
-    std::set<Player::Flag> flags;
-    Player::Collections collections;
+    LevelMeta levelMeta;
+    Revivance revivance;
+    AchievementRecord achievements;
+    BeastmasterRecord beastmaster;
+    std::set<PlayerFlag> flags;
+    CollectionsRecord collections;
     int level = 0;
     engine::Decimal basePowerLevel;
     double exp = 0;
@@ -41,7 +49,7 @@ struct ServerPlayerData {
     int currentZone = 0;
     int currentArea = 0;
     int currentStage = 0;
-    int trainingMode = 0;  // a TrainingMethod::Mode value
+    int trainingMode = 0;  // a TrainingMode value
     bool currentTrainingCompleted = false;
     int startedTrainingAtLevel = 0;
     std::string hairName;
@@ -58,11 +66,11 @@ struct ServerPlayerData {
     double lastPowerNapTime = 0;
     // The ids of the worn items, in wearing order.
     std::vector<std::int64_t> equipped;
-    std::vector<Equipment::Data> inventory;
-    std::optional<Equipment::Data> nextDrop;
-    std::set<Equipment::Type> unlockedEquipment;
+    std::vector<EquipmentData> inventory;
+    std::optional<EquipmentData> nextDrop;
+    std::set<EquipmentType> unlockedEquipment;
     std::vector<Consumable> consumables;
-    std::vector<Character::Skill> skills;
+    std::vector<CharacterSkill> skills;
     int powerUpLimit = 0;
     int senseiState = 0;  // a HallSensei::SenseiState value
     int maxEquipped = 0;
@@ -101,15 +109,15 @@ struct ServerPlayerData {
 // Lists read null as empty; the nested objects may not be null.
 ServerPlayerData JsonToPlayerData(const platform::Json& object);
 // "level", "expRequired", "basePower".
-Player::LevelMeta JsonToLevelMeta(const platform::Json& object);
+LevelMeta JsonToLevelMeta(const platform::Json& object);
 // "attained", then the five point counts.
-Player::Achievements JsonToAchievements(const platform::Json& object);
+AchievementRecord JsonToAchievements(const platform::Json& object);
 // "enemies" (enemy-type numbers as decimal texts to ints), "level", "expBonus", "goldBonus",
 // "wisdomBonus" (unsigned).
-Player::Beastmaster JsonToBeastmaster(const platform::Json& object);
+BeastmasterRecord JsonToBeastmaster(const platform::Json& object);
 // A "gymMeta" object: "advanceCost", "startingPowerLevel", "startingPowerLevelMax",
 // "successPowerLevel", "successPowerLevelMax", "finishOnFirstSuccess", "expTick",
 // "learnSkillOnSuccess", "successLevel", "newPowerUpLimitOnSuccess", "skill" (null: STANDARD_COMBO).
-TrainingMethod::ModeMeta JsonToGymMeta(const platform::Json& object);
+TrainingModeMeta JsonToGymMeta(const platform::Json& object);
 
 }  // namespace server

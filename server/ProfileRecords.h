@@ -7,14 +7,14 @@
 
 #include "engine/Decimal.h"
 #include "engine/Math.h"
-#include "fighters/Player.h"
-#include "items/Equipment.h"
+#include "records/PlayerProgress.h"
+#include "records/Equipment.h"
 #include "platform/Json.h"
 
 namespace server {
 
 // One moderation warning (the player's record).
-using Warning = ::Player::Warning;
+using Warning = ::PlayerWarning;
 // Keys in order: "discordMessageId", "messageText", "warningReason" (texts or null), "read".
 Warning JsonToWarning(const platform::Json& object);
 
@@ -28,7 +28,7 @@ struct SimplePlayerData {
     int underwearType = 0;
     engine::Color skinColour;
     engine::Color hairColour;
-    std::vector<Equipment::Data> equipped;
+    std::vector<EquipmentData> equipped;
 };
 // Keys in order: "name", "level", "highestBasePower", "planetPatrolRecord", "hairName",
 // "underwearType", "skinColour", "hairColour", "equipped".

@@ -2,7 +2,7 @@
 // The stage record of server replies and its reader.
 #include <optional>
 
-#include "combat/CombatScreen.h"
+#include "records/Stages.h"
 #include "platform/Json.h"
 
 namespace server {
@@ -11,6 +11,6 @@ namespace server {
 // "levelType", "isFinalStage", "song", "goldLevel", "bossPower", "bossType", "bossAi",
 // "bossReactionSpeed", "enemyCount", "enemyTypes", "enemyPowers", "enemySkills", "bossSkills",
 // "unrealisedWisdomDrop". Enumerations written as names match their member in any case.
-std::optional<CombatScreen::Stage> JsonToStage(const platform::Json& value);
+std::optional<CombatStage> JsonToStage(const platform::Json& value);
 
 }  // namespace server

@@ -13,7 +13,7 @@
 
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
-#include "fighters/Character.h"
+#include "records/Skills.h"
 #include "platform/Json.h"
 
 namespace server {
@@ -46,8 +46,8 @@ public:
     // Four bytes, written as the text "r-g-b-a".
     static engine::Color32 ParseJsonColour(const platform::Json& object, std::string_view key);
     // None for null; the member name is matched without regard to case.
-    static std::optional<Character::Skill> ParseJsonSkill(const platform::Json& object, std::string_view key);
-    static Character::Skill ParseJsonSkill(std::string_view text);
+    static std::optional<CharacterSkill> ParseJsonSkill(const platform::Json& object, std::string_view key);
+    static CharacterSkill ParseJsonSkill(std::string_view text);
     // Positive infinity for null (the key must still be there).
     static double ParseJsonPossiblyInfiniteDouble(const platform::Json& object, std::string_view key);
     // Empty for null; else each element converted in order. One bad element fails the whole list.
