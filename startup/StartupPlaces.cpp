@@ -19,6 +19,7 @@
 #include "engine/UIRect.h"
 #include "fighters/CharacterCreator.h"
 #include "startup/CloudSaveSetupPanel.h"
+#include "shell/Places.h"
 #include "startup/EnableTheseOnStart.h"
 #include "startup/LogoScreen.h"
 #include "startup/PolicyScreen.h"
@@ -295,4 +296,11 @@ void BuildStartupPlaces(Scene& scene, Object* ui) {
     Object* consentGate = BuildConsentGate(scene, ui, startScreen);
     BuildLogo(scene, ui, consentGate);
     BuildLinkingPanel(scene, ui);
+}
+
+void StartupPlaces::Register() {
+    places::Register("startup", [](Scene& scene, engine::Transform* ui) -> Object* {
+        BuildStartupPlaces(scene, &ui->object());
+        return &ui->object();
+    });
 }

@@ -9,3 +9,9 @@ class Scene;
 
 // Adds them under the UI canvas; the logo screen is active, the rest wait to be activated.
 void BuildStartupPlaces(engine::Scene& scene, engine::Object* ui);
+
+class StartupPlaces {
+public:
+    // Registers "startup" (shell/Places.h), built under the UI canvas.
+    static void Register();
+};

@@ -1,0 +1,52 @@
+#include "fighters/FighterPlaces.h"
+
+#include "engine/Canvas.h"
+#include "engine/Scene.h"
+#include "engine/TemplateOf.h"
+#include "engine/Text.h"
+#include "fighters/EnergyTemplates.h"
+#include "fighters/Player.h"
+#include "shell/FadeOut.h"
+#include "shell/Places.h"
+#include "shell/Prefabs.h"
+
+namespace {
+
+using engine::Object;
+using engine::Scene;
+
+// A gain text: it carries its fade-out disabled until the text is let go, and the fade-out
+// removes it.
+engine::TemplateOf<engine::Text> GainText(const char* name) {
+    return engine::TemplateOf<engine::Text>(
+        [name](Scene& s, engine::Transform* parent) {
+            Object* o = s.CreateObject(name, parent);
+            o->AddComponent<engine::Text>();
+            o->AddComponent<FadeOut>()->SetEnabled(false);
+            return o;
+        },
+        name);
+}
+
+// The player fighter: the check-in fills him from the server's record. The fighter model gives
+// him a body later.
+Object* BuildPlayer(Scene& scene, engine::Transform* parent) {
+    // The energy attacks and their explosion are laid out in code.
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) EnergyTemplates::Fill(*prefabs);
+
+    Object* playerObject = scene.CreateObject("Player", parent);
+    auto* player = playerObject->AddComponent<Player>();
+    auto* playerCanvas = scene.CreateObject("Player canvas", &playerObject->transform())->AddComponent<engine::Canvas>();
+    playerCanvas->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    player->canvas = playerCanvas;
+    player->goldTextTemplate = GainText("Gold text");
+    player->wisdomTextTemplate = GainText("Wisdom text");
+    player->expTextTemplate = GainText("Exp text");
+    player->powerIncreaseTextTemplate = GainText("Power gain text");
+    player->revivanceTextTemplate = GainText("Revivance gain text");
+    return playerObject;
+}
+
+}  // namespace
+
+void FighterPlaces::Register() { places::Register("player", BuildPlayer); }

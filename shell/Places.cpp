@@ -1,0 +1,60 @@
+#include "shell/Places.h"
+
+#include "engine/Assert.h"
+#include "engine/Button.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/Text.h"
+#include "engine/UIRect.h"
+
+namespace places {
+
+namespace {
+std::string PathOf(std::string_view name) { return "places/" + std::string(name); }
+}  // namespace
+
+void Register(std::string_view name, engine::Template builder) {
+    engine::AssetCatalog::AddTemplate(PathOf(name), std::move(builder));
+}
+
+engine::Object* Build(engine::Scene& scene, std::string_view name, engine::Transform* parent) {
+    const engine::Template builder = engine::AssetCatalog::LoadTemplate(PathOf(name));
+    engine::Check(static_cast<bool>(builder),
+                  "No place is registered as " + PathOf(name) + ": register it from its subsystem first");
+    return builder(scene, parent);
+}
+
+engine::Object& Built(engine::Scene& scene, std::string_view name) {
+    engine::Object* object = scene.FindObject(name);
+    engine::Check(object != nullptr, "The place piece " + std::string(name) + " is not built yet: build its place first");
+    return *object;
+}
+
+engine::Object* UiObject(engine::Scene& scene, engine::Object* parent, const std::string& name, engine::Vec2 position,
+                         engine::Vec2 size) {
+    engine::Object* o = scene.CreateObject(name, parent ? &parent->transform() : nullptr);
+    auto* rect = o->AddComponent<engine::UIRect>();
+    rect->anchoredPosition = position;
+    rect->size = size;
+    return o;
+}
+
+engine::Text* Label(engine::Scene& scene, engine::Object* parent, const std::string& name, const std::string& text,
+                    engine::Vec2 position, engine::Vec2 size, int fontSize) {
+    auto* label = UiObject(scene, parent, name, position, size)->AddComponent<engine::Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    return label;
+}
+
+engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, const std::string& name,
+                               const std::string& caption, engine::Vec2 position, engine::Vec2 size, int fontSize) {
+    engine::Object* o = UiObject(scene, parent, name, position, size);
+    auto* button = o->AddComponent<engine::Button>();
+    auto* text = o->AddComponent<engine::Text>();
+    text->text = caption;
+    text->fontSize = fontSize;
+    return button;
+}
+
+}  // namespace places

@@ -1,0 +1,45 @@
+#pragma once
+// The places of the one scene (the start-up screens, the hub, the gym, a stage arena, the world
+// map, the story levels, the menu) and the pieces every place stands on (the camera, the UI, the
+// popups). Each subsystem registers the builders of its own places by name, the way templates
+// are registered by path; the scene then builds them in its order. A builder makes its place
+// under the parent it is given and finds the pieces built before it by their names.
+#include <string>
+#include <string_view>
+
+#include "engine/AssetCatalog.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Button;
+class Image;
+class Object;
+class Scene;
+class Text;
+class Transform;
+}  // namespace engine
+
+namespace places {
+
+// Registers the builder of a place under "places/<name>"; registering again replaces it.
+void Register(std::string_view name, engine::Template builder);
+// Builds the place under the parent (the scene's root for none) and returns its object. A place
+// no subsystem registered is a programmer error.
+engine::Object* Build(engine::Scene& scene, std::string_view name, engine::Transform* parent = nullptr);
+// The object of that name built so far; a missing one is a programmer error (a place built out of
+// order).
+engine::Object& Built(engine::Scene& scene, std::string_view name);
+
+// --- UI pieces the builders share.
+// A UI object with its rectangle.
+engine::Object* UiObject(engine::Scene& scene, engine::Object* parent, const std::string& name, engine::Vec2 position,
+                         engine::Vec2 size);
+// A text of the given size on its own UI object.
+engine::Text* Label(engine::Scene& scene, engine::Object* parent, const std::string& name, const std::string& text,
+                    engine::Vec2 position, engine::Vec2 size, int fontSize = 24);
+// A button with its caption on the same object.
+engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, const std::string& name,
+                               const std::string& caption, engine::Vec2 position, engine::Vec2 size = {320, 64},
+                               int fontSize = 26);
+
+}  // namespace places

@@ -1,0 +1,242 @@
+#include "shell/ShellPlaces.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/AssetCatalog.h"
+#include "engine/Audio.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/UIRect.h"
+#include "kit/AlertMessage.h"
+#include "kit/Jukebox.h"
+#include "kit/TapHandler.h"
+#include "kit/VoiceManager.h"
+#include "kit/VolumeManager.h"
+#include "shell/CameraShake.h"
+#include "shell/ConfirmationPopup.h"
+#include "shell/EnforceAspectRatio.h"
+#include "shell/FadeIn.h"
+#include "shell/FadeOut.h"
+#include "shell/Game.h"
+#include "shell/Parallax.h"
+#include "shell/Places.h"
+#include "shell/Prefabs.h"
+#include "shell/TipCanvas.h"
+
+namespace {
+
+using engine::Object;
+using engine::Scene;
+using engine::Transform;
+
+engine::AudioClipPtr Music(std::string_view name) {
+    return engine::AssetCatalog::LoadClip("audio/music/" + std::string(name));
+}
+
+engine::AudioClipPtr Sfx(std::string_view name) {
+    return engine::AssetCatalog::LoadClip("audio/sfx/" + std::string(name));
+}
+
+// A black sprite over the view with a fade each way, both switched off until a fade starts.
+void AddFaders(Object* o) {
+    auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+    // Unnamed, so it draws as a plain rectangle; large enough to cover any view of the camera.
+    sprite->sprite = engine::MakeSprite("", {1000, 1000});
+    sprite->color = engine::Color{0, 0, 0, 0};
+    sprite->sortingOrder = 1000;
+    auto* in = o->AddComponent<FadeIn>();
+    in->DestroyOnFinish = false;
+    in->SetEnabled(false);
+    auto* out = o->AddComponent<FadeOut>();
+    out->DestroyOnFinish = false;
+    out->SetEnabled(false);
+}
+
+// The camera's follower, the shake that works with it, and the letterbox. The follower is on
+// once it has the player to follow; a follower without a target removes itself, so until the
+// scene has a player it stays off.
+void AddCameraRig(Object* camera, Object* followed) {
+    auto* follower = camera->AddComponent<Parallax>();
+    follower->parallaxTarget = followed;
+    follower->SetEnabled(followed != nullptr);
+    // Still until a shake is started.
+    auto* shake = camera->AddComponent<CameraShake>();
+    shake->parallax = follower;
+    shake->SetEnabled(false);
+    camera->AddComponent<EnforceAspectRatio>();
+}
+
+Object* BuildAudio(Scene& scene, Transform* parent) {
+    Object* audio = scene.CreateObject("Audio", parent);
+    auto* volume = audio->AddComponent<VolumeManager>();
+    volume->masterMix = std::make_shared<engine::AudioMixer>(
+        "Master", std::vector<std::string>{std::string(VolumeManager::MASTER_VOLUME),
+                                           std::string(VolumeManager::MUSIC_VOLUME),
+                                           std::string(VolumeManager::SFX_VOLUME)});
+    audio->AddComponent<VoiceManager>();
+
+    // The window host plays every sound through the master volume, music and effects through
+    // their own volume too.
+    engine::AudioSettings::SetMasterMixer(volume->masterMix, std::string(VolumeManager::MASTER_VOLUME));
+    const auto group = [&](const char* name, std::string_view parameter) {
+        return std::make_shared<const engine::AudioMixerGroup>(
+            engine::AudioMixerGroup{name, volume->masterMix, std::string(parameter)});
+    };
+    Object* jukeboxObject = scene.CreateObject("Jukebox", &audio->transform());
+    jukeboxObject->AddComponent<engine::AudioSource>()->outputAudioMixerGroup = group("Music", VolumeManager::MUSIC_VOLUME);
+    auto* jukebox = jukeboxObject->AddComponent<Jukebox>();
+    jukebox->streetScuffleIntro = Music("streetScuffleIntro");
+    jukebox->streetScuffleLoop = Music("streetScuffleLoop");
+    jukebox->cutsceneSongIntro = Music("cutsceneSongIntro");
+    jukebox->cutsceneSongLoop = Music("cutsceneSongLoop");
+    jukebox->alleywaySadsLoop = Music("alleywaySadsLoop");
+    jukebox->darkFeelingsIntro = Music("darkFeelingsIntro");
+    jukebox->darkFeelingsLoop = Music("darkFeelingsLoop");
+    jukebox->targetSightedIntro = Music("targetSightedIntro");
+    jukebox->targetSightedLoop = Music("targetSightedLoop");
+    jukebox->forest = Music("forest");
+    jukebox->dramaticInterludeIntro = Music("dramaticInterludeIntro");
+    jukebox->dramaticInterludeLoop = Music("dramaticInterludeLoop");
+    jukebox->veraDaze = Music("veraDaze");
+    jukebox->mtColdtimesIntro = Music("mtColdtimesIntro");
+    jukebox->mtColdtimesLoop = Music("mtColdtimesLoop");
+    jukebox->touchMeSweetly = Music("touchMeSweetly");
+    jukebox->ridingInTomateTruck = Music("ridingInTomateTruck");
+    jukebox->inTheShadows = Music("inTheShadows");
+
+    // The asset registry; the subsystems above the shell add their own registries and templates
+    // to it when their places are built.
+    Object* registry = scene.CreateObject("Prefabs", parent);
+    auto* prefabs = registry->AddComponent<Prefabs>();
+    prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
+    prefabs->softClickSound = Sfx("softClickSound");
+    prefabs->selectItemSound = Sfx("selectItemSound");
+    return audio;
+}
+
+Object* BuildCamera(Scene& scene, Transform* parent) {
+    Object* cameraObject = scene.CreateObject("Main Camera", parent);
+    cameraObject->SetTag(engine::Camera::MAIN_CAMERA_TAG);
+    cameraObject->transform().SetPosition({0, 0, -10});
+    cameraObject->AddComponent<engine::Camera>()->orthographicSize = 10;
+    AddFaders(scene.CreateObject("Black overlay", &cameraObject->transform()));
+    AddCameraRig(cameraObject, nullptr);
+    return cameraObject;
+}
+
+// The UI canvas, the scene utility and the HUD's groups. The gym's spawn point is the combat
+// screen's, built before.
+Object* BuildInput(Scene& scene, Transform* parent) {
+    Object* input = scene.CreateObject("Input", parent);
+    input->AddComponent<TapHandler>();
+    return input;
+}
+
+Object* BuildUi(Scene& scene, Transform* parent) {
+    Object* ui = scene.CreateObject("UI", parent);
+    ui->AddComponent<engine::Canvas>();
+    Object* flash = scene.CreateObject("Flash", &ui->transform());
+    AddFaders(flash);
+
+    auto* game = scene.CreateObject("Game", parent)->AddComponent<Game>();
+    game->clickButtonSound = Sfx("softClickSound");
+    game->gymSpawnPoint = &places::Built(scene, "Gym spawn point");
+    game->flashBlock = flash;
+    game->mainUICanvas = scene.CreateObject("Main UI", &ui->transform());
+    game->adButtonCanvas = scene.CreateObject("Bonus buttons", &ui->transform());
+    game->socialButton = scene.CreateObject("Social button", &ui->transform());
+    game->statsPanel = scene.CreateObject("Stats panel", &ui->transform());
+    game->controllerDpad = scene.CreateObject("D-pad", &ui->transform());
+    game->controllerMenuButton = scene.CreateObject("Menu button", &ui->transform());
+    game->controllerButtons = scene.CreateObject("A B X buttons", &ui->transform());
+    game->goLeftExitArrow = scene.CreateObject("Exit arrow left", &ui->transform());
+    game->goRightExitArrow = scene.CreateObject("Exit arrow right", &ui->transform());
+    game->goLeftExitArrow->SetActive(false);
+    game->goRightExitArrow->SetActive(false);
+    Object* worldMap = scene.CreateObject("World map", &ui->transform());
+    worldMap->SetActive(false);
+    game->worldMap = worldMap;
+    Object* cutscene = scene.CreateObject("Cutscene text", &ui->transform());
+    game->cutsceneText = cutscene->AddComponent<engine::Text>();
+    cutscene->SetActive(false);
+    return ui;
+}
+
+// A hidden box with a message text and a second text (a button label or a cost line), as the
+// alert and the question use.
+struct MessageBox {
+    Object* box;
+    engine::Text* message;
+    engine::Text* second;
+};
+
+MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
+    Object* box = places::UiObject(scene, canvas, name, {}, {960, 420});
+    box->AddComponent<engine::Image>()->color = engine::Color{0.05f, 0.05f, 0.07f, 0.96f};
+    // Every text that reaches a box is escaped by whoever shows it.
+    auto* message = places::Label(scene, box, "Message", "", {0, 60}, {900, 260}, 22);
+    auto* second = places::UiObject(scene, box, "Label", {0, -150}, {400, 40})->AddComponent<engine::Text>();
+    box->SetActive(false);
+    return {box, message, second};
+}
+
+// A button on a message box; its caption is the box's own text.
+engine::Button* BoxButton(Scene& scene, Object* box, const char* name, engine::Vec2 position) {
+    return places::UiObject(scene, box, name, position, {260, 60})->AddComponent<engine::Button>();
+}
+
+// The popups' components sit on an object that stays active; their boxes are shown and hidden.
+Object* BuildPopups(Scene& scene, Transform* parent) {
+    Object* popups = scene.CreateObject("Popups", parent);
+    auto* alert = popups->AddComponent<AlertMessage>();
+    const MessageBox alertBox = BuildMessageBox(scene, popups, "Alert box");
+    alert->msgBox = alertBox.box;
+    alert->message = alertBox.message;
+    alert->buttonLabel = alertBox.second;
+    const engine::Ref<AlertMessage> alertRef(alert);
+    BoxButton(scene, alertBox.box, "Alert button", {0, -150})->onClick.Add([alertRef] {
+        if (alertRef) alertRef->Close();
+    });
+    // The caption is drawn over its button.
+    alertBox.second->transform().SetSiblingIndex(alertBox.box->transform().childCount() - 1);
+
+    auto* question = popups->AddComponent<ConfirmationPopup>();
+    const MessageBox questionBox = BuildMessageBox(scene, popups, "Question box");
+    question->messageBox = questionBox.box;
+    question->message = questionBox.message;
+    question->mtCost = questionBox.second;
+    questionBox.second->object().GetComponent<engine::UIRect>()->anchoredPosition = {0, -80};
+    const engine::Ref<ConfirmationPopup> questionRef(question);
+    auto* yes = BoxButton(scene, questionBox.box, "Yes button", {-180, -150});
+    yes->onClick.Add([questionRef] {
+        if (questionRef) questionRef->YesClicked();
+    });
+    yes->object().AddComponent<engine::Text>()->text = "YES";
+    auto* no = BoxButton(scene, questionBox.box, "No button", {180, -150});
+    no->onClick.Add([questionRef] {
+        if (questionRef) questionRef->NoClicked();
+    });
+    no->object().AddComponent<engine::Text>()->text = "NO";
+
+    auto* tips = popups->AddComponent<TipCanvas>();
+    Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());
+    tipCanvas->SetActive(false);
+    tips->canvas = tipCanvas;
+    return popups;
+}
+
+}  // namespace
+
+void ShellPlaces::Register() {
+    places::Register("audio", BuildAudio);
+    places::Register("input", BuildInput);
+    places::Register("camera", BuildCamera);
+    places::Register("ui", BuildUi);
+    places::Register("popups", BuildPopups);
+}
