@@ -20,6 +20,7 @@
 #include "scene/WorldMapPlace.h"
 #include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
+#include "shell/MenuPlace.h"
 #include "shell/Places.h"
 #include "shell/ShellPlaces.h"
 #include "social/SocialButton.h"
@@ -108,6 +109,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     CombatPlaces::Register();
     StruggleMeterPlace::Register();
     StartupPlaces::Register();
+    MenuPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -115,8 +117,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     BuildServices(scene, options);
     // The pieces every place stands on, then the places. Each finds what it needs of those
     // before it by name, so the order matters: the asset registry comes with the audio, the
-    // gym's spawn point with the combat screen, the UI canvas before whatever sits on it, and
-    // the popups last so that an alert shows (and takes taps) over everything.
+    // gym's spawn point with the combat screen, the UI canvas before whatever sits on it, the
+    // menu over the places and the popups last so that an alert shows (and takes taps) over everything.
     places::Build(scene, "audio");
     places::Build(scene, "input");
     places::Build(scene, "player");
@@ -126,6 +128,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     BuildWorldMap(scene, ui, &places::Built(scene, "World map"));
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
+    places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.
     scene.CreateObject("World");

@@ -148,13 +148,20 @@ Object* BuildUi(Scene& scene, Transform* parent) {
     game->clickButtonSound = Sfx("softClickSound");
     game->gymSpawnPoint = &places::Built(scene, "Gym spawn point");
     game->flashBlock = flash;
-    game->mainUICanvas = scene.CreateObject("Main UI", &ui->transform());
+    // The game UI's rectangle bounds where the player may move the on-screen controls.
+    game->mainUICanvas = places::UiObject(scene, ui, "Main UI", {}, {1280, 720});
     game->adButtonCanvas = scene.CreateObject("Bonus buttons", &ui->transform());
     game->socialButton = scene.CreateObject("Social button", &ui->transform());
     game->statsPanel = scene.CreateObject("Stats panel", &ui->transform());
-    game->controllerDpad = scene.CreateObject("D-pad", &ui->transform());
+    // The two on-screen control groups, bottom left and bottom right; the input handler moves
+    // them where the player put them.
+    game->controllerDpad = places::UiObject(scene, ui, "D-pad", {-480, -240}, {240, 200});
     game->controllerMenuButton = scene.CreateObject("Menu button", &ui->transform());
-    game->controllerButtons = scene.CreateObject("A B X buttons", &ui->transform());
+    game->controllerButtons = places::UiObject(scene, ui, "A B X buttons", {480, -240}, {280, 200});
+    if (auto* input = places::Built(scene, "Input").GetComponent<TapHandler>()) {
+        input->dpadButtons = game->controllerDpad->GetComponent<engine::UIRect>();
+        input->abxButtons = game->controllerButtons->GetComponent<engine::UIRect>();
+    }
     game->goLeftExitArrow = scene.CreateObject("Exit arrow left", &ui->transform());
     game->goRightExitArrow = scene.CreateObject("Exit arrow right", &ui->transform());
     game->goLeftExitArrow->SetActive(false);

@@ -22,6 +22,10 @@
 #include "shell/Game.h"
 #include "shell/Parallax.h"
 #include "kit/Jukebox.h"
+#include "kit/TapHandler.h"
+#include "engine/Button.h"
+#include "server/SettingsScreen.h"
+#include "shell/Menu.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -97,6 +101,33 @@ TEST_F(BuiltScene, TheCameraCarriesItsFollowerShakeAndLetterbox) {
     EXPECT_EQ(camera->transform().position(), before);
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
     EXPECT_NE(camera->GetComponent<Parallax>(), nullptr) << "the follower is kept";
+}
+
+TEST_F(BuiltScene, TheMenuButtonOpensTheSettingsTabAndCloseGivesTheGameBack) {
+    RunFrames(1);
+    engine::Object* menu = scene.FindObject("Main menu");
+    engine::Object* button = scene.FindObject("Menu button");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(menu->activeSelf()) << "the menu waits for its button";
+
+    ASSERT_NE(button->GetComponent<engine::Button>(), nullptr);
+    EXPECT_TRUE(button->GetComponent<engine::Button>()->Click());
+    RunFrames(2);
+    ASSERT_TRUE(menu->activeSelf());
+    engine::Object* settings = scene.FindObject("Settings screen");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->activeInHierarchy()) << "the first tab shows when the menu first opens";
+    EXPECT_NE(settings->GetComponent<SettingsScreen>(), nullptr);
+    EXPECT_TRUE(Menu::IsOpen());
+    EXPECT_FALSE(TapHandler::enableInput) << "the menu takes the game out of play";
+
+    scene.FindObject("Close menu button")->GetComponent<engine::Button>()->Click();
+    RunFrames(2);
+    EXPECT_FALSE(menu->activeSelf());
+    EXPECT_FALSE(Menu::IsOpen());
+    EXPECT_TRUE(TapHandler::enableInput);
+    EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
 }
 
 }  // namespace
