@@ -4,7 +4,7 @@
 
 #include "engine/Object.h"
 #include "fighters/Player.h"
-#include "hud/Bar.h"
+#include "shell/Bar.h"
 
 void ExperienceBar::Start() {
     source = Player::instance;

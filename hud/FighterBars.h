@@ -2,7 +2,7 @@
 // The fighter gauges: health, ki, stamina and the exhaustion zone (the lowest quarter of stamina).
 // Each is empty without a fighter.
 #include "engine/Event.h"
-#include "hud/Bar.h"
+#include "hud/CharacterBar.h"
 
 // health / maxHealth.
 class HealthBar : public CharacterBar {

@@ -3,7 +3,7 @@
 #include "engine/Object.h"
 #include "fighters/Player.h"
 #include "kit/Extensions.h"
-#include "hud/Bar.h"
+#include "hud/CharacterBar.h"
 
 namespace {
 // The player counters' start: the player, the own text, emptied.

@@ -5,7 +5,7 @@
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
-#include "hud/Bar.h"
+#include "hud/CharacterBar.h"
 
 void StaminaDelayBar::Start() {
     source = CharacterBar::ChooseFighter(*this);

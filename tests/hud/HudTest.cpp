@@ -9,7 +9,7 @@
 #include "engine/Time.h"
 #include "fighters/Character.h"
 #include "hud/BuffBar.h"
-#include "hud/FlowPanel.h"
+#include "shell/FlowPanel.h"
 #include "hud/HudCounters.h"
 #include "tests/shell/ShellFixture.h"
 

@@ -1,4 +1,4 @@
-#include "hud/FlowPanel.h"
+#include "shell/FlowPanel.h"
 
 #include "engine/Log.h"
 #include "engine/Object.h"

@@ -8,8 +8,6 @@
 #include "engine/Ref.h"
 #include "engine/SpriteRenderer.h"
 
-class Character;
-
 class Bar : public engine::Component {
 public:
     static constexpr float FLASH_TIME = 0.1f;
@@ -34,16 +32,4 @@ public:
 
     // The fraction clamped to 0..1, NaN to 0.
     static float Clamp01(float p) { return p > 0 ? (p < 1 ? p : 1) : 0; }
-};
-
-// A gauge of one fighter's values: the nearest fighter among its own object and its ancestors
-// (so a gauge under an enemy shows that enemy), else the player.
-class CharacterBar : public Bar {
-public:
-    engine::Ref<Character> source;
-
-    void Start() override;
-
-    // The nearest Character above (or on) the object, else the player; may be empty.
-    static Character* ChooseFighter(const engine::Component& gauge);
 };

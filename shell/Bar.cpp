@@ -1,11 +1,10 @@
-#include "hud/Bar.h"
+#include "shell/Bar.h"
 
 #include <string>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
-#include "fighters/Player.h"
 
 void Bar::Start() {
     if (!sprite) sprite = GetComponent<engine::SpriteRenderer>();
@@ -32,13 +31,3 @@ void Bar::UpdateSprite(bool log) {
 }
 
 void Bar::Flash() { endFlashTime = engine::Time::time() + FLASH_TIME; }
-
-Character* CharacterBar::ChooseFighter(const engine::Component& gauge) {
-    if (auto* fighter = gauge.object().GetComponentInParent<Character>()) return fighter;
-    return Player::instance;
-}
-
-void CharacterBar::Start() {
-    source = ChooseFighter(*this);
-    Bar::Start();
-}
