@@ -29,6 +29,10 @@ constexpr int MIN_FONT_SIZE = 4;
 constexpr int MAX_FONT_SIZE = 640;
 // Cached texts and layouts not drawn for this many frames are freed.
 constexpr long long EVICT_AFTER_FRAMES = 120;
+// A placeholder is kept as a texture of its own size up to this many pixels, and at most this many
+// new ones are made a frame (a sprite whose size changes every frame is drawn piece by piece).
+constexpr int MAX_PLACEHOLDER_PIXELS = 1024 * 1024;
+constexpr int PLACEHOLDERS_MADE_PER_FRAME = 64;
 
 std::uint8_t Channel(float value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)); }
 
@@ -39,6 +43,19 @@ SDL_Color Multiply(SDL_Color a, SDL_Color b) {
     return SDL_Color{static_cast<std::uint8_t>(a.r * b.r / 255), static_cast<std::uint8_t>(a.g * b.g / 255),
                      static_cast<std::uint8_t>(a.b * b.b / 255), static_cast<std::uint8_t>(a.a * b.a / 255)};
 }
+
+// The whole pixels a rectangle covers, edges rounded: the same whichever way it is then drawn.
+SDL_Rect WholePixels(const SDL_FRect& r) {
+    const int left = static_cast<int>(std::lround(r.x)), top = static_cast<int>(std::lround(r.y));
+    return SDL_Rect{left, top, static_cast<int>(std::lround(r.x + r.w)) - left, static_cast<int>(std::lround(r.y + r.h)) - top};
+}
+
+SDL_FRect Floats(const SDL_Rect& r) {
+    return SDL_FRect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
+
+// Light names get dark ink.
+bool DarkInkOn(SDL_Color c) { return c.r * 299 + c.g * 587 + c.b * 114 > 140000; }
 
 SDL_Color WithAlpha(SDL_Color c, float alpha) {
     c.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(c.a) * std::clamp(alpha, 0.0f, 1.0f)));
@@ -138,6 +155,11 @@ WindowDraw::WindowDraw(SDL_Renderer* renderer) : renderer_(renderer) {}
 WindowDraw::~WindowDraw() {
     layouts_.clear();
     for (auto& [key, cached] : labels_) SDL_DestroyTexture(cached.texture);
+    for (auto& [name, sizes] : placeholders_) {
+        for (auto& sized : sizes) {
+            if (sized.cached.texture) SDL_DestroyTexture(sized.cached.texture);
+        }
+    }
     for (auto& [name, texture] : images_) {
         if (texture) SDL_DestroyTexture(texture);
     }
@@ -218,6 +240,7 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
     area_ = area;
     scale_ = scale > 0 ? scale : 1;
     stats_ = {};
+    placeholdersMade_ = 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -314,9 +337,9 @@ void WindowDraw::DrawWorld(const Scene& scene) {
     SDL_Rect visible;
     if (!SDL_IntersectRect(&clip, &area_, &visible)) return;
     SDL_RenderSetClipRect(renderer_, &visible);
-    const SDL_Color background = ToSdl(camera_->backgroundColor.WithAlpha(1));
-    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-    SDL_RenderFillRect(renderer_, &visible);
+    FillPixels(SDL_FRect{static_cast<float>(visible.x), static_cast<float>(visible.y), static_cast<float>(visible.w),
+                         static_cast<float>(visible.h)},
+               ToSdl(camera_->backgroundColor.WithAlpha(1)));
 
     std::vector<WorldSprite> sprites;
     for (const Object* root : scene.RootObjects()) CollectWorld(*root, sprites);
@@ -362,7 +385,7 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
     const SDL_Color tint = ToSdl(r.color);
     const std::string& name = r.sprite->name;
     SDL_Texture* image = SpriteImage(name);
-    const SDL_Color fill = image || name.empty() ? tint : Multiply(PlaceholderColor(name), tint);
+    const auto fill = [&] { return image || name.empty() ? tint : Multiply(PlaceholderColor(name), tint); };
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, corners[i].x);
@@ -385,39 +408,68 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
             SDL_SetTextureAlphaMod(image, tint.a);
             SDL_RenderCopyExF(renderer_, image, nullptr, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         } else {
-            const float left = std::max(whole.x, static_cast<float>(clip.x));
-            const float top = std::max(whole.y, static_cast<float>(clip.y));
-            const SDL_FRect cut{left, top, std::min(whole.x + whole.w, static_cast<float>(clip.x + clip.w)) - left,
-                                std::min(whole.y + whole.h, static_cast<float>(clip.y + clip.h)) - top};
+            // A placeholder covers whole pixels, so it looks the same drawn from its texture or not.
+            const SDL_FRect area = name.empty() ? whole : Floats(WholePixels(whole));
+            if (!name.empty() && DrawPlaceholder(name, WholePixels(whole), tint)) return;
+            const float left = std::max(area.x, static_cast<float>(clip.x));
+            const float top = std::max(area.y, static_cast<float>(clip.y));
+            const SDL_FRect cut{left, top, std::min(area.x + area.w, static_cast<float>(clip.x + clip.w)) - left,
+                                std::min(area.y + area.h, static_cast<float>(clip.y + clip.h)) - top};
             if (cut.w <= 0 || cut.h <= 0) return;
-            FillPixels(cut, fill);
+            FillPixels(cut, fill());
+            if (name.empty()) return;
+            DrawLabel(name, {area.x + area.w / 2, area.y + area.h / 2}, area.w - 4, area.h - 2,
+                      DarkInkOn(PlaceholderColor(name)), tint);
+            return;
         }
     } else {
         // Corners go bottom-left, bottom-right, top-right, top-left in the world; texture rows run down.
         float u0 = 0, u1 = 1, v0 = 1, v1 = 0;
         if (r.flipX) std::swap(u0, u1);
         if (r.flipY) std::swap(v0, v1);
-        const SDL_Vertex vertices[4] = {{corners[0], fill, {u0, v0}},
-                                        {corners[1], fill, {u1, v0}},
-                                        {corners[2], fill, {u1, v1}},
-                                        {corners[3], fill, {u0, v1}}};
+        const SDL_Color colour = fill();
+        const SDL_Vertex vertices[4] = {{corners[0], colour, {u0, v0}},
+                                        {corners[1], colour, {u1, v0}},
+                                        {corners[2], colour, {u1, v1}},
+                                        {corners[3], colour, {u0, v1}}};
         static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer_, image, vertices, 4, INDICES, 6);
     }
     if (image || name.empty()) return;
-    const SDL_Color base = PlaceholderColor(name);
-    const bool light = base.r * 299 + base.g * 587 + base.b * 114 > 140000;
-    DrawLabel(name, {(minX + maxX) / 2, (minY + maxY) / 2}, maxX - minX - 4, maxY - minY - 2, light, tint);
+    DrawLabel(name, {(minX + maxX) / 2, (minY + maxY) / 2}, maxX - minX - 4, maxY - minY - 2,
+              DarkInkOn(PlaceholderColor(name)), tint);
+}
+
+bool WindowDraw::DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint) {
+    const Cached* placeholder = PlaceholderTexture(name, target.w, target.h);
+    if (!placeholder) return false;
+    // An opaque one is copied, not blended: in software that is several times cheaper.
+    SDL_SetTextureBlendMode(placeholder->texture, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(placeholder->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(placeholder->texture, tint.a);
+    SDL_RenderCopy(renderer_, placeholder->texture, nullptr, &target);
+    return true;
+}
+
+std::string WindowDraw::LabelFor(std::string_view name, TTF_Font* font, float maxWidth) {
+    std::string shown = LabelOf(name);
+    int width = 0;
+    // Too long for the sprite: its folder alone ("Pants_Long") tells more than a cut-off path.
+    if (shown.find('/') != std::string::npos && TTF_SizeUTF8(font, shown.c_str(), &width, nullptr) == 0 &&
+        static_cast<float>(width) > maxWidth) {
+        shown.resize(shown.find('/'));
+    }
+    return shown;
 }
 
 void WindowDraw::DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, bool darkInk,
                            SDL_Color tint) {
     if (maxWidth < 16 * scale_ || maxHeight < 9 * scale_ || tint.a == 0) return;
     const int size = static_cast<int>(std::lround(LABEL_FONT_SIZE * scale_));
+    // The cached texture's width says whether the label fits, with no text to measure each frame.
     std::string shown = LabelOf(name);
     const Cached* label = LabelTexture(shown, size, darkInk);
-    // Too long for the sprite: its folder alone ("Pants_Long") tells more than a cut-off path.
     if (label && static_cast<float>(label->width) > maxWidth && shown.find('/') != std::string::npos) {
         label = LabelTexture(shown.substr(0, shown.find('/')), size, darkInk);
     }
@@ -494,11 +546,16 @@ void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect
         return;
     }
     const bool placeholder = spriteName && !spriteName->empty();
-    FillPixels(PixelRect(drawn), placeholder ? Multiply(PlaceholderColor(*spriteName), tint) : tint);
-    if (placeholder) {
-        const SDL_FPoint centre = ToPixels({rect.x + rect.width / 2, rect.y + rect.height / 2});
-        DrawLabel(*spriteName, centre, rect.width * scale_ - 4, rect.height * scale_ - 2, false, tint);
+    if (!placeholder) {
+        FillPixels(PixelRect(drawn), tint);
+        return;
     }
+    const SDL_Rect pixels = WholePixels(PixelRect(drawn));
+    if (fill == 1 && DrawPlaceholder(*spriteName, pixels, tint)) return;
+    FillPixels(Floats(pixels), Multiply(PlaceholderColor(*spriteName), tint));
+    const SDL_FRect whole = Floats(WholePixels(PixelRect(rect)));
+    DrawLabel(*spriteName, {whole.x + whole.w / 2, whole.y + whole.h / 2}, whole.w - 4, whole.h - 2,
+              DarkInkOn(PlaceholderColor(*spriteName)), tint);
 }
 
 const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
@@ -665,16 +722,62 @@ const WindowDraw::Cached* WindowDraw::LabelTexture(std::string_view text, int si
     return it->second.texture ? &it->second : nullptr;
 }
 
+const WindowDraw::Cached* WindowDraw::PlaceholderTexture(const std::string& name, int width, int height) {
+    const int size = static_cast<int>(std::lround(LABEL_FONT_SIZE * scale_));
+    // Looked up by the name as it is (no key to build), then by size: this runs for every sprite.
+    std::vector<SizedPlaceholder>& sizes = placeholders_[name];
+    for (SizedPlaceholder& sized : sizes) {
+        if (sized.width == width && sized.height == height && sized.labelSize == size) {
+            sized.cached.lastUsed = frame_;
+            return sized.cached.texture ? &sized.cached : nullptr;
+        }
+    }
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > MAX_PLACEHOLDER_PIXELS ||
+        placeholdersMade_ >= PLACEHOLDERS_MADE_PER_FRAME) {
+        return nullptr;
+    }
+    ++placeholdersMade_;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    const SDL_Color colour = PlaceholderColor(name);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, 255));
+    // The label as DrawLabel writes it: centred, cut to the sprite, left out on a sprite too small.
+    const float maxWidth = static_cast<float>(width - 4), maxHeight = static_cast<float>(height - 2);
+    TTF_Font* font = Font(size, false, false);
+    if (font && maxWidth >= 16 * scale_ && maxHeight >= 9 * scale_) {
+        const SDL_Color ink = DarkInkOn(colour) ? SDL_Color{20, 20, 20, 255} : SDL_Color{245, 245, 245, 255};
+        if (SDL_Surface* label = TTF_RenderUTF8_Blended(font, LabelFor(name, font, maxWidth).c_str(), ink)) {
+            const int w = std::min(label->w, static_cast<int>(maxWidth));
+            const int h = std::min(label->h, static_cast<int>(maxHeight));
+            SDL_Rect source{0, 0, w, h};
+            SDL_Rect target{static_cast<int>(std::lround((static_cast<float>(width) - static_cast<float>(w)) / 2)),
+                            static_cast<int>(std::lround((static_cast<float>(height) - static_cast<float>(h)) / 2)), w, h};
+            SDL_BlitSurface(label, &source, surface, &target);
+            SDL_FreeSurface(label);
+        }
+    }
+    SizedPlaceholder made{width, height, size, {}};
+    made.cached.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    made.cached.width = width;
+    made.cached.height = height;
+    made.cached.lastUsed = frame_;
+    SDL_FreeSurface(surface);
+    sizes.push_back(made);
+    return sizes.back().cached.texture ? &sizes.back().cached : nullptr;
+}
+
 void WindowDraw::EvictUnused() {
     const long long before = frame_ - EVICT_AFTER_FRAMES;
     std::erase_if(layouts_, [&](const auto& entry) { return entry.second->lastUsed < before; });
-    for (auto it = labels_.begin(); it != labels_.end();) {
-        if (it->second.lastUsed < before) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = labels_.erase(it);
-        } else {
-            ++it;
-        }
+    const auto unused = [&](const Cached& cached) {
+        if (cached.lastUsed >= before) return false;
+        if (cached.texture) SDL_DestroyTexture(cached.texture);
+        return true;
+    };
+    std::erase_if(labels_, [&](const auto& entry) { return unused(entry.second); });
+    for (auto it = placeholders_.begin(); it != placeholders_.end();) {
+        std::erase_if(it->second, [&](const SizedPlaceholder& sized) { return unused(sized.cached); });
+        it = it->second.empty() ? placeholders_.erase(it) : std::next(it);
     }
 }
 

@@ -81,12 +81,20 @@ private:
     void DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tint, float fill, float alpha);
     void DrawText(const Text& text, Rect rect, float alpha);
     void DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, bool darkInk, SDL_Color tint);
+    // A placeholder with its label, as one cached texture over the pixels; false when it is not
+    // kept (then it is drawn as a rectangle and a label).
+    bool DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint);
+    // The part of a sprite's name its label shows in this width.
+    static std::string LabelFor(std::string_view name, TTF_Font* font, float maxWidth);
 
     TTF_Font* Font(int size, bool bold, bool italic);
     // The cached texture of the sprite's image, or nothing when it has no image file.
     SDL_Texture* SpriteImage(const std::string& name);
     // A placeholder's label in dark or light ink, cached by its text and size.
     const Cached* LabelTexture(std::string_view text, int size, bool darkInk);
+    // A placeholder of this many pixels in its colour with its label, cached; nothing when it is
+    // too large to keep or enough were made this frame.
+    const Cached* PlaceholderTexture(const std::string& name, int width, int height);
     // The text laid out in the rectangle's width as one texture, cached.
     const TextLayout& Layout(const Text& text, Rect rect);
     void EvictUnused();
@@ -104,6 +112,12 @@ private:
     std::string fontFiles_[4];
     std::unordered_map<std::string, SDL_Texture*> images_;
     std::unordered_map<std::string, Cached> labels_;
+    struct SizedPlaceholder {
+        int width, height, labelSize;
+        Cached cached;
+    };
+    std::unordered_map<std::string, std::vector<SizedPlaceholder>> placeholders_;
+    int placeholdersMade_ = 0;
     std::unordered_map<std::string, std::unique_ptr<TextLayout>> layouts_;
     const Camera* camera_ = nullptr;
 };

@@ -235,6 +235,41 @@ TEST_F(WindowHostTest, PlaceholderSpritesAppearWhereTheCameraPutsThemInSortingOr
     EXPECT_GT(shot->Count(856 - 40, 216 - 8, 856 + 40, 216 + 8, notCrate), 20);
 }
 
+// A frame makes only so many placeholder textures; the others are drawn piece by piece until a
+// later frame has made theirs. Both ways look the same.
+TEST_F(WindowHostTest, APlaceholderLooksTheSameDrawnPieceByPieceOrFromItsTexture) {
+    ASSERT_TRUE(host);
+    MakeCamera();
+    // 200 sprites of their own names on a grid of 36-pixel cells: more than two draws make (a
+    // screenshot draws once more).
+    for (int i = 0; i < 200; ++i) {
+        engine::Object* o = scene.CreateObject("Thing");
+        o->transform().SetPosition({(static_cast<float>(i % 20) - 9.5f) / 2, (static_cast<float>(i / 20) - 4.5f) / 2, 0});
+        auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = engine::MakeSprite("props/thing_" + std::to_string(i), {0.45f, 0.45f});
+    }
+    // Off the view: not drawn.
+    engine::Object* far = scene.CreateObject("Far");
+    far->transform().SetPosition({100, 0, 0});
+    far->AddComponent<engine::SpriteRenderer>()->sprite = engine::MakeSprite("props/far", {1, 1});
+    host->RunFrame();
+    EXPECT_EQ(host->lastFrameStats().sprites, 200);
+    EXPECT_EQ(host->lastFrameStats().texts, 0);
+    const auto first = Shot();
+    host->RunFrame();
+    const auto second = Shot();
+    int differing = 0;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x) differing += Near(first->At(x, y), second->At(x, y), 8) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    // And the grid is drawn: the last sprite's colour inside its corner, its name on it.
+    const SDL_Color last = engine::WindowDraw::PlaceholderColor("props/thing_199");
+    EXPECT_TRUE(Near(second->At(982 - 13, 198 - 13), (Pixel{last.r, last.g, last.b})));
+    const auto notLast = [](Pixel p) { return p.r + p.g + p.b < 100 || p.r + p.g + p.b > 650; };
+    EXPECT_GT(second->Count(982 - 12, 198 - 5, 982 + 12, 198 + 5, notLast), 10);
+}
+
 TEST_F(WindowHostTest, ASpriteWithAnImageFileIsDrawnWithItTintedByItsColour) {
     ASSERT_TRUE(host);
     // A 4x4 image, left half blue and right half white, as assets/art/tile.png.
