@@ -28,6 +28,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             line.headless = true;
             continue;
         }
+        if (arg == "--verbose") {
+            line.verbose = true;
+            continue;
+        }
         const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--data-dir" || arg == "--screenshot" ||
                                 arg == "--script";
         if (!takesValue) {
@@ -73,12 +77,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
 
 const char* CommandLine::Usage() {
     return "usage: dojo [--headless] [--frames N] [--assets DIR] [--data-dir DIR] [--screenshot FILE]\n"
-           "            [--script FILE]\n"
+           "            [--script FILE] [--verbose]\n"
            "  --headless         run without a window (also when no display is there)\n"
            "  --frames N         stop after N frames (headless default: 600; a window runs until closed)\n"
            "  --assets DIR       read assets from DIR\n"
            "  --data-dir DIR     keep the save file, preferences and account data in DIR\n"
            "                     (default: $XDG_DATA_HOME/dojo or ~/.local/share/dojo)\n"
            "  --screenshot FILE  write the last frame drawn as a PNG image when the run ends\n"
-           "  --script FILE      play the input written in FILE (taps, keys, typed text, waits; see README)";
+           "  --script FILE      play the input written in FILE (taps, keys, typed text, waits; see README)\n"
+           "  --verbose          print the game's info lines too (by default only warnings and errors)";
 }

@@ -12,6 +12,8 @@ struct CommandLine {
 
     bool help = false;
     bool headless = false;
+    // Print the info lines of the log too (by default only warnings and errors).
+    bool verbose = false;
     // Set: stop after this many frames. Unset: headless runs DEFAULT_HEADLESS_FRAMES (with a script,
     // until the script has played out), a window runs until it is closed.
     std::optional<int> frames;

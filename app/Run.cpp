@@ -11,8 +11,11 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "platform/DataFolder.h"
 #include "platform/ExternalLink.h"
+#include "platform/LocalBackend.h"
+#include "platform/LocalHttpClient.h"
 #include "platform/Quit.h"
 #include "scene/SceneBuilder.h"
 #include "kit/SaveFile.h"
@@ -21,6 +24,23 @@
 #endif
 
 namespace {
+
+// The screen the game is laid out on; a window of another size shows it scaled.
+constexpr int GAME_WIDTH = 1280;
+constexpr int GAME_HEIGHT = 720;
+
+// A host whose frames do not follow the wall clock (headless, or a window on a fixed step) gets
+// each backend reply on the frame after its call, however long the backend takes: otherwise game
+// time could run ahead of a slow reply and its call time out, and a run would depend on the
+// machine's speed.
+SceneOptions RepeatableBackend() {
+    SceneOptions options;
+    auto local = std::make_shared<platform::LocalBackend>(platform::LocalBackend::DefaultStorePath(),
+                                                          platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    options.http = std::make_shared<platform::LocalHttpClient>(local);
+    options.backend = std::move(local);
+    return options;
+}
 
 // A run that ends keeps what was played, as losing focus does; a save file that was never loaded
 // or was deleted (log-out) refuses, so nothing comes back.
@@ -33,6 +53,10 @@ void SaveBeforeExit() {
 #if DOJO_HAS_WINDOW
 std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, const CommandLine& line, const RunHooks& hooks) {
     engine::WindowHost::Options options;
+    options.width = GAME_WIDTH;
+    options.height = GAME_HEIGHT;
+    options.windowWidth = hooks.windowWidth;
+    options.windowHeight = hooks.windowHeight;
     options.offscreen = hooks.offscreenWindow;
     options.fixedStep = hooks.windowFixedStep;
     std::string error;
@@ -54,6 +78,18 @@ std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, const Comma
 }  // namespace
 
 int RunGame(const CommandLine& line, const RunHooks& hooks) {
+    // The script is read before anything else: a script that is refused leaves no trace (no data
+    // folder, no lock).
+    std::optional<Script> script;
+    if (!line.scriptPath.empty()) {
+        std::string scriptError;
+        script = Script::Load(line.scriptPath, scriptError);
+        if (!script) {
+            std::fprintf(stderr, "dojo: --script: %s\n", scriptError.c_str());
+            return 2;
+        }
+    }
+
     if (!line.assetsDir.empty()) engine::Assets::SetRoot(line.assetsDir);
     if (!line.dataDir.empty()) platform::DataFolder::SetOverride(line.dataDir);
 
@@ -66,16 +102,6 @@ int RunGame(const CommandLine& line, const RunHooks& hooks) {
     }
     platform::ExternalLink::SetOpener(platform::ExternalLink::OpenWithSystem);
 
-    std::optional<Script> script;
-    if (!line.scriptPath.empty()) {
-        std::string scriptError;
-        script = Script::Load(line.scriptPath, scriptError);
-        if (!script) {
-            std::fprintf(stderr, "dojo: --script: %s\n", scriptError.c_str());
-            return 2;
-        }
-    }
-
     engine::Scene scene;
     int exitCode = 0;
     const auto quitRequested = [&script] {
@@ -85,7 +111,7 @@ int RunGame(const CommandLine& line, const RunHooks& hooks) {
     std::unique_ptr<engine::WindowHost> window;
     if (!line.headless) window = OpenWindow(scene, line, hooks);
     if (window) {
-        BuildScene(scene);
+        BuildScene(scene, hooks.windowFixedStep > 0 ? RepeatableBackend() : SceneOptions{});
         engine::WindowHost* host = window.get();
         window->beforeFrame = [host, &hooks, &script, &scene](long long frame) {
             if (script) script->BeforeFrame(scene);
@@ -101,7 +127,9 @@ int RunGame(const CommandLine& line, const RunHooks& hooks) {
     } else
 #endif
     {
-        BuildScene(scene);
+        // The same screen as the window's, so a script's points mean the same on both hosts.
+        engine::Screen::SetResolution(GAME_WIDTH, GAME_HEIGHT);
+        BuildScene(scene, RepeatableBackend());
         engine::HeadlessHost host(scene);
         if (script) host.beforeFrame = [&script, &scene](long long) { script->BeforeFrame(scene); };
         // A scripted run without --frames lasts until its script has played out (every command

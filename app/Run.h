@@ -12,8 +12,12 @@ class WindowHost;
 struct RunHooks {
     // Force the window host to draw offscreen (tests).
     bool offscreenWindow = false;
-    // Seconds per frame on the window host instead of real time (tests); 0 keeps real time.
+    // Seconds per frame on the window host instead of real time (tests); 0 keeps real time. The
+    // backend's replies then come on the frame after their call, as on the headless host.
     double windowFixedStep = 0;
+    // The window's size at the start (tests); 0 for the game's own size.
+    int windowWidth = 0;
+    int windowHeight = 0;
     // Called before every frame of the window host with the frame's number (tests).
     std::function<void(engine::WindowHost& host, long long frame)> beforeWindowFrame;
 };

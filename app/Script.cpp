@@ -2,13 +2,19 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "engine/Button.h"
+#include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
+#include "engine/Toggle.h"
 #include "engine/Transform.h"
 #include "engine/UIRect.h"
 
@@ -47,22 +53,87 @@ std::optional<engine::KeyCode> KeyNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// The first object of that name that is active in the hierarchy, in hierarchy order.
-engine::Object* FindActive(engine::Object& object, const std::string& name) {
+// What a player reads on the object: the visible texts of its enabled texts, each one whole.
+bool ShowsText(const engine::Object& object, const std::string& text) {
+    for (const engine::Text* t : object.GetComponents<engine::Text>())
+        if (t->enabled() && t->VisibleText() == text) return true;
+    return false;
+}
+
+// The first object active in the hierarchy, in hierarchy order, that the test picks.
+template <typename Matches>
+engine::Object* FindActive(engine::Object& object, const Matches& matches) {
     if (!object.activeInHierarchy()) return nullptr;
-    if (object.name() == name) return &object;
+    if (matches(object)) return &object;
     for (engine::Transform* child : object.transform().children())
-        if (engine::Object* found = FindActive(child->object(), name)) return found;
+        if (engine::Object* found = FindActive(child->object(), matches)) return found;
     return nullptr;
 }
 
-engine::Object* FindActive(const engine::Scene& scene, const std::string& name) {
+template <typename Matches>
+engine::Object* FindActive(const engine::Scene& scene, const Matches& matches) {
     for (engine::Object* root : scene.RootObjects())
-        if (engine::Object* found = FindActive(*root, name)) return found;
+        if (engine::Object* found = FindActive(*root, matches)) return found;
     return nullptr;
+}
+
+// A target as the script wrote it, for messages.
+std::string Written(const Script::Command& c) {
+    return c.visibleTextOnly ? "\"" + Script::Shortened(c.text) + "\"" : "'" + Script::Shortened(c.text) + "'";
+}
+
+// A visible text on one line of a listing: line breaks read as blanks.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return Script::Shortened(text);
+}
+
+void ListObject(const engine::Object& object, int depth, std::ostream& out) {
+    if (!object.activeInHierarchy()) return;
+    const auto* rect = object.GetComponent<engine::UIRect>();
+    if (rect) {
+        out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << object.name();
+        if (const auto* button = object.GetComponent<engine::Button>()) {
+            out << " [button" << (button->interactable ? "" : ", cannot be pressed") << "]";
+        }
+        if (const auto* toggle = object.GetComponent<engine::Toggle>()) {
+            out << " [tick box, " << (toggle->isOn() ? "ticked" : "not ticked") << "]";
+        }
+        if (object.GetComponent<engine::InputField>()) out << " [input field]";
+        for (const engine::Text* text : object.GetComponents<engine::Text>()) {
+            const std::string visible = text->enabled() ? text->VisibleText() : std::string();
+            if (!visible.empty()) out << " \"" << OneLine(visible) << "\"";
+        }
+        const engine::Rect r = rect->ScreenRect();
+        out << " at " << std::lround(r.x + r.width / 2) << " " << std::lround(r.y + r.height / 2) << "\n";
+        ++depth;
+    }
+    for (const engine::Transform* child : object.transform().children()) ListObject(child->object(), depth, out);
 }
 
 }  // namespace
+
+std::string Script::Shortened(std::string_view text) {
+    if (text.size() <= QUOTE_BYTES) return std::string(text);
+    std::size_t end = QUOTE_BYTES;
+    // Not inside a character: continuation bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "...";
+}
+
+engine::Object* Script::FindTarget(const engine::Scene& scene, const std::string& target, bool visibleTextOnly) {
+    if (!visibleTextOnly) {
+        // A name wins over a text, so a script that names an object keeps working whatever it shows.
+        if (engine::Object* named = FindActive(scene, [&](const engine::Object& o) { return o.name() == target; }))
+            return named;
+    }
+    return FindActive(scene, [&](const engine::Object& o) { return ShowsText(o, target); });
+}
+
+void Script::ListUi(const engine::Scene& scene, std::ostream& out) {
+    for (const engine::Object* root : scene.RootObjects()) ListObject(*root, 0, out);
+}
 
 std::optional<Script> Script::Parse(const std::string& text, std::string& error) {
     Script script;
@@ -71,6 +142,13 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
     int lineNumber = 0;
     while (std::getline(in, raw)) {
         ++lineNumber;
+        const auto bad = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNumber) + ": " + why;
+            return std::nullopt;
+        };
+        if (raw.size() > MAX_LINE_BYTES) {
+            return bad("longer than " + std::to_string(MAX_LINE_BYTES) + " bytes: '" + Shortened(raw) + "'");
+        }
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#') continue;
         const auto space = line.find_first_of(" \t");
@@ -78,29 +156,41 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
         const std::string rest = space == std::string::npos ? std::string() : Trim(line.substr(space + 1));
         Command c;
         c.line = lineNumber;
-        const auto bad = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNumber) + ": " + why;
-            return std::nullopt;
+        // A target: a name as written, or a visible text in double quotes.
+        const auto target = [&](const char* command) -> bool {
+            if (rest.empty()) {
+                error = "line " + std::to_string(lineNumber) + ": " + command + " needs an object's name or its text";
+                return false;
+            }
+            c.text = rest;
+            if (rest.front() != '"') return true;
+            if (rest.size() < 3 || rest.back() != '"') {
+                error = "line " + std::to_string(lineNumber) + ": " + command +
+                        " needs a text in double quotes, not " + Shortened(rest);
+                return false;
+            }
+            c.text = rest.substr(1, rest.size() - 2);
+            c.visibleTextOnly = true;
+            return true;
         };
         if (word == "wait") {
             if (!rest.empty() && rest.back() == 's') {
                 const auto s = Number(rest.substr(0, rest.size() - 1));
-                if (!s || *s < 0) return bad("wait needs a number of frames or of seconds (\"2.5s\"), not '" + rest + "'");
+                if (!s || *s < 0)
+                    return bad("wait needs a number of frames or of seconds (\"2.5s\"), not '" + Shortened(rest) + "'");
                 c.kind = Command::Kind::WAIT_SECONDS;
                 c.seconds = *s;
             } else {
                 const auto n = Number(rest);
                 if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9)
-                    return bad("wait needs a number of frames or of seconds (\"2.5s\"), not '" + rest + "'");
+                    return bad("wait needs a number of frames or of seconds (\"2.5s\"), not '" + Shortened(rest) + "'");
                 c.kind = Command::Kind::WAIT_FRAMES;
                 c.frames = static_cast<int>(*n);
             }
         } else if (word == "waitfor") {
-            if (rest.empty()) return bad("waitfor needs an object's name");
+            if (!target("waitfor")) return std::nullopt;
             c.kind = Command::Kind::WAIT_FOR;
-            c.text = rest;
         } else if (word == "tap") {
-            if (rest.empty()) return bad("tap needs an object's name or a point");
             const auto gap = rest.find_first_of(" \t");
             const auto x = Number(rest.substr(0, gap));
             const auto y = gap == std::string::npos ? std::nullopt : Number(Trim(rest.substr(gap + 1)));
@@ -108,12 +198,12 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
                 c.kind = Command::Kind::TAP_POINT;
                 c.point = {static_cast<float>(*x), static_cast<float>(*y)};
             } else {
+                if (!target("tap")) return std::nullopt;
                 c.kind = Command::Kind::TAP_OBJECT;
-                c.text = rest;
             }
         } else if (word == "key") {
             const auto key = KeyNamed(rest);
-            if (!key) return bad("unknown key '" + rest + "'");
+            if (!key) return bad("unknown key '" + Shortened(rest) + "'");
             c.kind = Command::Kind::KEY;
             c.key = *key;
         } else if (word == "type") {
@@ -123,11 +213,14 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
             // line are cut).
             const std::string untrimmed = raw.substr(raw.find(word) + word.size() + 1);
             c.text = untrimmed.substr(0, untrimmed.find_last_not_of("\r") + 1);
+        } else if (word == "list") {
+            if (!rest.empty()) return bad("list takes nothing after it");
+            c.kind = Command::Kind::LIST;
         } else if (word == "quit") {
             if (!rest.empty()) return bad("quit takes nothing after it");
             c.kind = Command::Kind::QUIT;
         } else {
-            return bad("unknown command '" + word + "'");
+            return bad("unknown command '" + Shortened(word) + "'");
         }
         script.commands_.push_back(std::move(c));
     }
@@ -135,14 +228,30 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
 }
 
 std::optional<Script> Script::Load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    // A folder opens as an empty file: it would play as a script that does nothing.
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + " is a folder, not a script";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the script " + path;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto script = Parse(text.str(), error);
+    // Read at most one byte past the limit, so an endless file (a device) ends the read too.
+    std::string text(MAX_FILE_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = "cannot read the script " + path;
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MAX_FILE_BYTES) {
+        error = path + " is larger than a script may be (" + std::to_string(MAX_FILE_BYTES) + " bytes)";
+        return std::nullopt;
+    }
+    auto script = Parse(text, error);
     if (!script) error = path + ": " + error;
     return script;
 }
@@ -190,8 +299,8 @@ void Script::BeforeFrame(engine::Scene& scene) {
                     started_ = true;
                     waitUntilTime_ = now + WAIT_FOR_LIMIT_SECONDS;
                 }
-                if (!FindActive(scene, c.text)) {
-                    if (now >= waitUntilTime_) Fail(c, "'" + c.text + "' did not show up");
+                if (!FindTarget(scene, c.text, c.visibleTextOnly)) {
+                    if (now >= waitUntilTime_) Fail(c, Written(c) + " did not show up");
                     return;
                 }
                 break;
@@ -199,10 +308,11 @@ void Script::BeforeFrame(engine::Scene& scene) {
             case Command::Kind::TAP_POINT: {
                 engine::Vec2 point = c.point;
                 if (c.kind == Command::Kind::TAP_OBJECT) {
-                    engine::Object* target = FindActive(scene, c.text);
+                    engine::Object* target = FindTarget(scene, c.text, c.visibleTextOnly);
                     const auto* rect = target ? target->GetComponent<engine::UIRect>() : nullptr;
                     if (!rect) {
-                        Fail(c, "no active UI object named '" + c.text + "' to tap");
+                        Fail(c, std::string(c.visibleTextOnly ? "no active UI object shows " : "no active UI object named ") +
+                                    Written(c) + " to tap");
                         return;
                     }
                     const engine::Rect r = rect->ScreenRect();
@@ -221,6 +331,13 @@ void Script::BeforeFrame(engine::Scene& scene) {
                 ++next_;
                 started_ = false;
                 return;
+            case Command::Kind::LIST: {
+                std::ostream& out = out_ ? *out_ : std::cout;
+                out << "list (line " << c.line << ", frame " << frame << "): the active UI objects\n";
+                ListUi(scene, out);
+                out.flush();
+                break;
+            }
             case Command::Kind::QUIT:
                 quit_ = true;
                 ++next_;

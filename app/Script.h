@@ -5,46 +5,66 @@
 //
 //   wait N             let N frames pass
 //   wait Ts            let T seconds pass (a decimal number followed by "s")
-//   waitfor NAME       wait until an object of that name is active (at most 60 s, then the run fails)
-//   tap NAME           tap the middle of the active UI object of that name (down, then up a frame later)
+//   waitfor TARGET     wait until TARGET is active (at most 60 s, then the run fails)
+//   tap TARGET         tap the middle of the active UI object TARGET (down, then up a frame later)
 //   tap X Y            tap at a screen point (UI units, from the bottom-left corner)
 //   key KEY            press a key and release it a frame later (A to Z, 0 to 9, SPACE, RETURN,
 //                      ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN)
 //   type TEXT          type the rest of the line into the focused input field
+//   list               print the active UI objects: names, what they are, their visible texts
 //   quit               end the run
 //
+// A TARGET is an object's name, or else the text a player sees on it (a button's caption, a
+// label); written in double quotes ("Begin Training") it is that visible text only.
+//
 // A line that is none of these is an error with its line number, before the run starts. A tap at
-// an object that is not there, or a waitfor that runs out, fails the run (exit code 1).
+// an object that is not there, or a waitfor that runs out, fails the run (exit code 1). A script
+// file is at most MAX_FILE_BYTES and each line at most MAX_LINE_BYTES long.
+#include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Input.h"
 #include "engine/Math.h"
 
 namespace engine {
+class Object;
 class Scene;
-}
+}  // namespace engine
 
 class Script {
 public:
     struct Command {
-        enum class Kind { WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, TYPE, QUIT };
+        enum class Kind { WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, TYPE, LIST, QUIT };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;
         int frames = 0;
         double seconds = 0;
-        std::string text;  // object name or typed text
+        std::string text;  // the target's name or visible text, or the typed text
+        // The target was quoted: it is matched against visible texts only.
+        bool visibleTextOnly = false;
         engine::Vec2 point;
         engine::KeyCode key = engine::KeyCode::A;
     };
 
     static constexpr double WAIT_FOR_LIMIT_SECONDS = 60;
+    // Far above any hand-written script; a larger file is taken for a mistake (a wrong path).
+    static constexpr std::size_t MAX_FILE_BYTES = 1024 * 1024;
+    static constexpr std::size_t MAX_LINE_BYTES = 1000;
+    // How much of a line's text an error message or a listing quotes.
+    static constexpr std::size_t QUOTE_BYTES = 60;
 
     // The script in the text; none, with "line N: why" in error, when a line is not a command.
     static std::optional<Script> Parse(const std::string& text, std::string& error);
-    // The same from a file; a file that cannot be read is an error too.
+    // The same from a file; a file that cannot be read, a folder, or a file over the limit is an
+    // error too.
     static std::optional<Script> Load(const std::string& path, std::string& error);
+
+    // Where list prints (standard output unless set); the stream must outlive the script.
+    void SetOutput(std::ostream& out) { out_ = &out; }
 
     // Plays the script's next steps into the input; call before every frame.
     void BeforeFrame(engine::Scene& scene);
@@ -54,6 +74,13 @@ public:
     bool Failed() const { return failed_; }
     bool QuitRequested() const { return quit_; }
     const std::vector<Command>& commands() const { return commands_; }
+
+    // The first active object, in hierarchy order, that the target names (see above).
+    static engine::Object* FindTarget(const engine::Scene& scene, const std::string& target, bool visibleTextOnly);
+    // The listing that list prints.
+    static void ListUi(const engine::Scene& scene, std::ostream& out);
+    // Text as quoted in a message: at most QUOTE_BYTES of it (cut between characters), then "...".
+    static std::string Shortened(std::string_view text);
 
 private:
     void Fail(const Command& command, const std::string& why);
@@ -67,4 +94,5 @@ private:
     bool releasePending_ = false;
     bool failed_ = false;
     bool quit_ = false;
+    std::ostream* out_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Run.h"
+#include "engine/Log.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
         std::puts(CommandLine::Usage());
         return 0;
     }
+    // A player's console shows what went wrong; what went right is for --verbose.
+    engine::Log::SetPrintLevel(line->verbose ? engine::LogLevel::INFO : engine::LogLevel::WARNING);
     return RunGame(*line);
 }

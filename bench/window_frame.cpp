@@ -1,6 +1,6 @@
-// The window host's cost per frame, drawn in software at 1280x720 on SDL's dummy video driver: one
-// drawn frame of a scene with 2,000 placeholder sprites and 200 UI texts, and the input and
-// present steps on their own.
+// The window host's frame as a player sees it, drawn in software at 1280x720 offscreen (SDL's
+// dummy video driver): the draw calls and the present that carries out their pixel work, for a
+// scene of 2,000 placeholder sprites and 200 UI texts. The input step on its own, for scale.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,7 +21,7 @@ struct Bench {
     engine::Scene scene;
     std::unique_ptr<engine::WindowHost> host;
 
-    Bench() {
+    Bench(int sprites, int texts) {
         // Without this the renderer waits for a simulated vertical sync in every present.
         engine::Display::SetVSyncCount(0);
         engine::WindowHost::Options options;
@@ -35,7 +35,7 @@ struct Bench {
         camera->transform().SetPosition({0, 0, -10});
         camera->AddComponent<engine::Camera>()->orthographicSize = 10;
         // Sprites over the whole view, a few names (as a stage has a few kinds of thing), some turned.
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < sprites; ++i) {
             engine::Object* o = scene.CreateObject("Sprite " + std::to_string(i));
             o->transform().SetPosition({static_cast<float>(i % 50) * 0.7f - 17, static_cast<float>(i / 50) * 0.5f - 10, 0});
             if (i % 10 == 0) o->transform().SetRotation(30);
@@ -45,7 +45,7 @@ struct Bench {
         }
         engine::Object* canvas = scene.CreateObject("Canvas");
         canvas->AddComponent<engine::Canvas>();
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < texts; ++i) {
             engine::Object* o = scene.CreateObject("Text " + std::to_string(i), &canvas->transform());
             auto* rect = o->AddComponent<engine::UIRect>();
             rect->anchor = {0, 0};
@@ -59,19 +59,29 @@ struct Bench {
     }
 };
 
-void BM_DrawFrame(benchmark::State& state) {
-    Bench bench;
+// One frame drawn and shown: what the player waits for.
+void BM_DrawnFrame(benchmark::State& state) {
+    Bench bench(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!bench.host) {
         state.SkipWithError("no window host");
         return;
     }
-    bench.host->Draw();  // the first frame makes the cached text textures
-    for (auto _ : state) bench.host->Draw();
+    // The first frame makes the cached textures.
+    bench.host->Draw();
+    bench.host->Present();
+    for (auto _ : state) {
+        bench.host->Draw();
+        bench.host->Present();
+    }
+    // What the frame drew, as the host counts it (sprites off the view are not drawn).
+    const engine::WindowHost::FrameStats drawn = bench.host->lastFrameStats();
+    state.counters["sprites"] = drawn.sprites;
+    state.counters["texts"] = drawn.texts;
 }
-BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawnFrame)->Args({2000, 200})->Args({200, 50})->Unit(benchmark::kMillisecond);
 
 void BM_PollEvents(benchmark::State& state) {
-    Bench bench;
+    Bench bench(2000, 200);
     if (!bench.host) {
         state.SkipWithError("no window host");
         return;
@@ -79,16 +89,5 @@ void BM_PollEvents(benchmark::State& state) {
     for (auto _ : state) bench.host->PollEvents();
 }
 BENCHMARK(BM_PollEvents)->Unit(benchmark::kMicrosecond);
-
-void BM_Present(benchmark::State& state) {
-    Bench bench;
-    if (!bench.host) {
-        state.SkipWithError("no window host");
-        return;
-    }
-    bench.host->Draw();
-    for (auto _ : state) bench.host->Present();
-}
-BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

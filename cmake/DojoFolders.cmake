@@ -10,7 +10,9 @@ function(dojo_folder_library folder)
   endforeach()
   if(NOT sources)
     set(placeholder "${CMAKE_BINARY_DIR}/empty/${folder}.cpp")
-    file(WRITE "${placeholder}" "// no sources in ${folder}/ yet\n")
+    # Written only when its text changes: a new time on it would rebuild and relink everything
+    # at every configure.
+    file(CONFIGURE OUTPUT "${placeholder}" CONTENT "// no sources in ${folder}/ yet\n")
     set(sources "${placeholder}")
   endif()
   add_library(dojo_${folder} STATIC ${sources})

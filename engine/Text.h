@@ -10,6 +10,20 @@
 
 namespace engine {
 
+// Where a text's lines sit in its rectangle: each line to the left, centre or right, and the
+// block of lines at the top, middle or bottom.
+enum class TextAnchor {
+    UPPER_LEFT = 0,
+    UPPER_CENTER = 1,
+    UPPER_RIGHT = 2,
+    MIDDLE_LEFT = 3,
+    MIDDLE_CENTER = 4,
+    MIDDLE_RIGHT = 5,
+    LOWER_LEFT = 6,
+    LOWER_CENTER = 7,
+    LOWER_RIGHT = 8,
+};
+
 class Text : public Component {
 public:
     std::string text;
@@ -17,6 +31,7 @@ public:
     Color color = Color::White();
     int fontSize = 14;
     bool richText = true;
+    TextAnchor alignment = TextAnchor::MIDDLE_CENTER;
 
     // What the player reads: the markup removed when richText is on, else the text as written.
     std::string VisibleText() const { return richText ? RichText::Strip(text) : text; }

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the scene in a desktop window (SDL2) and draws what it holds: sprite renderers through the
-// main camera, then the UI in screen space. Keys, the mouse (as mouse button 0 and as a touch),
+// main camera, then the UI in screen space. The game sees a screen of a fixed size (Options'
+// width and height); the picture is scaled to the largest size that fits the window, the rest
+// are black bars, and the mouse is mapped back through the same scale. Keys, the mouse (as mouse button 0 and as a touch),
 // focus, minimising and closing reach the game; audio clips that have a WAV file under the asset
 // folder play through the sound device. Nothing of SDL shows here, so game code never sees it.
 //
@@ -21,8 +23,12 @@ class Scene;
 class WindowHost {
 public:
     struct Options {
+        // The game's screen, in UI units.
         int width = 1280;
         int height = 720;
+        // The window's size at the start; 0 for the screen's.
+        int windowWidth = 0;
+        int windowHeight = 0;
         std::string title = "Dojo";
         // Draw without a display (SDL's dummy video driver and software drawing), for tests,
         // screenshots and benchmarks.
@@ -70,10 +76,19 @@ public:
     void SendFocus(bool gained);
     void SendMinimised(bool minimised);
     void SendQuit();
+    // The player resizes the window to this many window pixels.
+    void SendResize(int width, int height);
 
     // The part of the window the game is drawn in (the rest are bars), in window pixels from the
     // top-left corner.
     Rect gameArea() const;
+
+    // What the last Draw drew.
+    struct FrameStats {
+        int sprites = 0;  // world sprites inside the view, and sprites and images of the UI
+        int texts = 0;    // UI texts with something to show
+    };
+    FrameStats lastFrameStats() const;
 
 private:
     struct Impl;

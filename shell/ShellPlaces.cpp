@@ -183,12 +183,19 @@ struct MessageBox {
     engine::Text* second;
 };
 
+// The boxes sit below the middle, clear of the screens' titles above them; the message fills the
+// box's top, the buttons its bottom.
+constexpr engine::Vec2 BOX_POSITION{0, -70};
+constexpr engine::Vec2 BOX_BUTTON_Y{0, -110};
+constexpr int BOX_MESSAGE_SIZE = 24;
+constexpr int BOX_BUTTON_SIZE = 26;
+
 MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
-    Object* box = places::UiObject(scene, canvas, name, {}, {960, 420});
+    Object* box = places::UiObject(scene, canvas, name, BOX_POSITION, {960, 340});
     box->AddComponent<engine::Image>()->color = engine::Color{0.05f, 0.05f, 0.07f, 0.96f};
     // Every text that reaches a box is escaped by whoever shows it.
-    auto* message = places::Label(scene, box, "Message", "", {0, 60}, {900, 260}, 22);
-    auto* second = places::UiObject(scene, box, "Label", {0, -150}, {400, 40})->AddComponent<engine::Text>();
+    auto* message = places::Label(scene, box, "Message", "", {0, 70}, {900, 160}, BOX_MESSAGE_SIZE);
+    auto* second = places::Label(scene, box, "Label", "", BOX_BUTTON_Y, {400, 40}, BOX_BUTTON_SIZE);
     box->SetActive(false);
     return {box, message, second};
 }
@@ -196,6 +203,12 @@ MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
 // A button on a message box; its caption is the box's own text.
 engine::Button* BoxButton(Scene& scene, Object* box, const char* name, engine::Vec2 position) {
     return places::UiObject(scene, box, name, position, {260, 60})->AddComponent<engine::Button>();
+}
+
+void Caption(engine::Button* button, const char* text) {
+    auto* caption = button->object().AddComponent<engine::Text>();
+    caption->text = text;
+    caption->fontSize = BOX_BUTTON_SIZE;
 }
 
 // The popups' components sit on an object that stays active; their boxes are shown and hidden.
@@ -207,7 +220,7 @@ Object* BuildPopups(Scene& scene, Transform* parent) {
     alert->message = alertBox.message;
     alert->buttonLabel = alertBox.second;
     const engine::Ref<AlertMessage> alertRef(alert);
-    BoxButton(scene, alertBox.box, "Alert button", {0, -150})->onClick.Add([alertRef] {
+    BoxButton(scene, alertBox.box, "Alert button", BOX_BUTTON_Y)->onClick.Add([alertRef] {
         if (alertRef) alertRef->Close();
     });
     // The caption is drawn over its button.
@@ -218,18 +231,20 @@ Object* BuildPopups(Scene& scene, Transform* parent) {
     question->messageBox = questionBox.box;
     question->message = questionBox.message;
     question->mtCost = questionBox.second;
-    questionBox.second->object().GetComponent<engine::UIRect>()->anchoredPosition = {0, -80};
+    // The cost line, between the question and its buttons.
+    questionBox.second->object().GetComponent<engine::UIRect>()->anchoredPosition = {0, -40};
+    questionBox.second->fontSize = BOX_MESSAGE_SIZE - 2;
     const engine::Ref<ConfirmationPopup> questionRef(question);
-    auto* yes = BoxButton(scene, questionBox.box, "Yes button", {-180, -150});
+    auto* yes = BoxButton(scene, questionBox.box, "Yes button", {-180, BOX_BUTTON_Y.y});
     yes->onClick.Add([questionRef] {
         if (questionRef) questionRef->YesClicked();
     });
-    yes->object().AddComponent<engine::Text>()->text = "YES";
-    auto* no = BoxButton(scene, questionBox.box, "No button", {180, -150});
+    Caption(yes, "YES");
+    auto* no = BoxButton(scene, questionBox.box, "No button", {180, BOX_BUTTON_Y.y});
     no->onClick.Add([questionRef] {
         if (questionRef) questionRef->NoClicked();
     });
-    no->object().AddComponent<engine::Text>()->text = "NO";
+    Caption(no, "NO");
 
     auto* tips = popups->AddComponent<TipCanvas>();
     Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());

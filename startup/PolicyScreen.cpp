@@ -59,9 +59,24 @@ void PolicyScreen::Awake() {
         });
         quitButton->object().SetActive(false);
     }
+    std::vector<engine::Ref<engine::Toggle>> boxes = allRules;
+    boxes.push_back(checkboxOne);
+    boxes.push_back(checkboxTwo);
+    for (const engine::Ref<engine::Toggle>& box : boxes) {
+        if (box) box->onValueChanged.Add([self = engine::Ref<PolicyScreen>(this)](bool) {
+            if (self) self->RefreshContinueButtons();
+        });
+    }
+    RefreshContinueButtons();
     StartRoutine(LoadingCaption(this));
     SaveFile::Subscribe(SaveFile::Drink(this, &PolicyScreen::OnSaveOrLoad));
     if (Jukebox::instance) Jukebox::instance->Play(Jukebox::Song::STREET_SCUFFLE, false);
+}
+
+void PolicyScreen::RefreshContinueButtons() {
+    const bool can = CanContinue();
+    if (continueButton) continueButton->interactable = can;
+    if (rulesContinueButton) rulesContinueButton->interactable = can;
 }
 
 void PolicyScreen::OnDestroy() { SaveFile::Unsubscribe(SaveFile::Drink(this, &PolicyScreen::OnSaveOrLoad)); }
@@ -194,35 +209,50 @@ void PolicyScreen::LoadState(State newState) {
         case State::NONE:
             break;
     }
+    RefreshContinueButtons();
 }
 
-void PolicyScreen::ContinuePressed() {
+bool PolicyScreen::CanContinue() const {
     const bool one = checkboxOne && checkboxOne->isOn();
     const bool two = checkboxTwo && checkboxTwo->isOn();
     switch (state) {
         case State::OFFLINE_PRIVACY:
-            if (!one || !two) return;
+        case State::PRIVACY:
+            return one && two;
+        case State::TERMS:
+            return one;
+        case State::RULES:
+            for (const engine::Ref<engine::Toggle>& rule : allRules)
+                if (!rule || !rule->isOn()) return false;
+            return true;
+        case State::NONE:
+            return false;
+    }
+    return false;
+}
+
+void PolicyScreen::ContinuePressed() {
+    if (!CanContinue()) return;
+    switch (state) {
+        case State::OFFLINE_PRIVACY:
             agreedPrivacyVersion = privacyPolicyVersion;
             SetActive(mainDisplay, false);
             SetActive(loadingDisplay, true);
             state = State::NONE;
+            RefreshContinueButtons();
             LogInAndLoadPolicies();
             return;
         case State::PRIVACY:
-            if (!one || !two) return;
             agreedPrivacyVersion = privacyPolicyVersion;
             engine::Log::Info("PolicyScreen: Agreed Privacy Policy version updated to " +
                               std::to_string(agreedPrivacyVersion));
             break;
         case State::TERMS:
-            if (!one) return;
             agreedTermsVersion = termsVersion;
             engine::Log::Info("PolicyScreen: Agreed Terms & Conditions version updated to " +
                               std::to_string(agreedTermsVersion));
             break;
         case State::RULES:
-            for (const engine::Ref<engine::Toggle>& rule : allRules)
-                if (!rule || !rule->isOn()) return;
             agreedRulesVersion = rulesVersion;
             engine::Log::Info("PolicyScreen: Agreed Rules version updated to " + std::to_string(agreedRulesVersion));
             break;

@@ -45,6 +45,9 @@ public:
     std::vector<engine::Ref<engine::Toggle>> allRules;
     // The way out while the policies cannot be loaded: shown after the first failure; quits.
     engine::Ref<engine::Button> quitButton;
+    // The continue buttons of the policy and rules views: pressable only while what the view
+    // asks for is ticked, so they look it. May be empty.
+    engine::Ref<engine::Button> continueButton, rulesContinueButton;
 
     // --- Versions and texts. The scene sets the built-in policy's version and the rules' version.
     std::string privacyPolicyText, termsText;
@@ -62,6 +65,8 @@ public:
 
     // Bound to the continue buttons of the policy and rules views.
     void ContinuePressed();
+    // The view's boxes are ticked as its state asks: continuing would agree.
+    bool CanContinue() const;
     // The save-file subscriber.
     void OnSaveOrLoad(SaveFile::Data& record, bool isLoading);
     // Reads the policies (after the visitor log-in); on a failure shows ERROR_MSG and tries again.
@@ -84,6 +89,8 @@ private:
     static engine::Routine RetryAfter(engine::Ref<PolicyScreen> self, float seconds);
     static engine::Routine HandOverRoutine(engine::Ref<PolicyScreen> self);
     void SetActive(const engine::Ref<engine::Object>& o, bool active);
+    // The continue buttons follow CanContinue: at every tick and every view shown.
+    void RefreshContinueButtons();
 
     bool errorShown_ = false;
     bool handingOver_ = false;

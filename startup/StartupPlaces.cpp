@@ -47,6 +47,8 @@ const char* const RULES[] = {
 const engine::Color PANEL_COLOUR{0.08f, 0.09f, 0.12f, 0.94f};
 const engine::Color FIELD_COLOUR{0.2f, 0.22f, 0.28f, 1};
 const engine::Color TICK_COLOUR{0.45f, 0.85f, 0.45f, 1};
+// The consent views' continue buttons stay in one place from view to view.
+const Vec2 CONTINUE_POSITION{420, -270};
 
 Object* Place(Scene& scene, Object* parent, const char* name, Vec2 position, Vec2 size) {
     Object* o = scene.CreateObject(name, &parent->transform());
@@ -82,7 +84,7 @@ LabelledButton MakeButton(Scene& scene, Object* parent, const char* name, const 
     return {button, text};
 }
 
-// A check box and its label to the right of it.
+// A check box and its label to the right of it, starting next to the box.
 std::pair<engine::Toggle*, engine::Text*> MakeToggle(Scene& scene, Object* parent, const char* name,
                                                      const char* labelName, const std::string& label, Vec2 position) {
     Object* box = Place(scene, parent, name, position, {48, 48});
@@ -92,6 +94,7 @@ std::pair<engine::Toggle*, engine::Text*> MakeToggle(Scene& scene, Object* paren
     Panel(tick, TICK_COLOUR);
     toggle->graphic = tick;
     engine::Text* text = Label(scene, parent, labelName, label, {position.x + 380, position.y}, {680, 48});
+    text->alignment = engine::TextAnchor::MIDDLE_LEFT;
     return {toggle, text};
 }
 
@@ -151,6 +154,7 @@ Object* BuildConsentGate(Scene& scene, Object* ui, Object* startScreen) {
     screen->scrollView = scrollView;
     auto* policy = content->AddComponent<engine::Text>();
     policy->fontSize = 16;
+    policy->alignment = engine::TextAnchor::UPPER_LEFT;
     if (auto text = engine::Assets::LoadText(BUILT_IN_PRIVACY_POLICY)) {
         policy->text = engine::RichText::Escape(*text);
     } else {
@@ -163,9 +167,9 @@ Object* BuildConsentGate(Scene& scene, Object* ui, Object* startScreen) {
     screen->checkboxOneLabel = oneLabel;
     screen->checkboxTwo = two;
     screen->checkboxTwoLabel = twoLabel;
-    MakeButton(scene, view, "Agree continue", "CONTINUE", {420, -270}, [ref] {
-        if (ref) ref->ContinuePressed();
-    });
+    screen->continueButton = MakeButton(scene, view, "Agree continue", "CONTINUE", CONTINUE_POSITION, [ref] {
+                                 if (ref) ref->ContinuePressed();
+                             }).button;
 
     Object* rules = Place(scene, gate, "Rules view", {}, {1200, 680});
     rules->SetActive(false);
@@ -180,9 +184,9 @@ Object* BuildConsentGate(Scene& scene, Object* ui, Object* startScreen) {
         y -= 80;
         ++n;
     }
-    MakeButton(scene, rules, "Rules continue", "CONTINUE", {0, -250}, [ref] {
-        if (ref) ref->ContinuePressed();
-    });
+    screen->rulesContinueButton = MakeButton(scene, rules, "Rules continue", "CONTINUE", CONTINUE_POSITION, [ref] {
+                                      if (ref) ref->ContinuePressed();
+                                  }).button;
 
     auto* next = gate->AddComponent<EnableTheseOnStart>();
     next->transforms = {startScreen};
@@ -223,9 +227,10 @@ Object* BuildStartScreen(Scene& scene, Object* ui, Object* creator, Object* hub)
     panel->SetActive(false);
     screen->loadFromCloudPanel = panel;
     Label(scene, panel, "E-mail panel heading", "LOG IN WITH YOUR E-MAIL", {0, 230}, {800, 50}, 32);
-    Label(scene, panel, "E-mail caption", "E-mail", {-380, 130}, {140, 40});
+    Label(scene, panel, "E-mail caption", "E-mail", {-380, 130}, {140, 40})->alignment = engine::TextAnchor::MIDDLE_RIGHT;
     screen->emailInput = MakeInput(scene, panel, "E-mail", {60, 130}, false);
-    Label(scene, panel, "Password caption", "Password", {-380, 50}, {140, 40});
+    Label(scene, panel, "Password caption", "Password", {-380, 50}, {140, 40})->alignment =
+        engine::TextAnchor::MIDDLE_RIGHT;
     screen->passwordInput = MakeInput(scene, panel, "Password", {60, 50}, true);
     screen->showHidePasswordLabel = MakeButton(scene, panel, "Show password", "Show", {300, -20},
                                                call(&SplashScreen::ToggleShowHidePassword), {160, 48})
@@ -253,7 +258,8 @@ void BuildLinkingPanel(Scene& scene, Object* ui) {
     engine::InputField* fields[4];
     for (int i = 0; i < 4; ++i) {
         const float y = 180.0f - 75.0f * static_cast<float>(i);
-        Label(scene, panel, (std::string(names[i]) + " caption").c_str(), captions[i], {-360, y}, {220, 40});
+        Label(scene, panel, (std::string(names[i]) + " caption").c_str(), captions[i], {-360, y}, {220, 40})->alignment =
+            engine::TextAnchor::MIDDLE_RIGHT;
         fields[i] = MakeInput(scene, panel, names[i], {100, y}, i >= 2);
     }
     linking->emailInput = fields[0];

@@ -25,9 +25,14 @@ namespace {
 
 constexpr int LABEL_FONT_SIZE = 11;
 constexpr int MIN_FONT_SIZE = 4;
-constexpr int MAX_FONT_SIZE = 160;
+// Big enough for the largest text of the game on a large screen.
+constexpr int MAX_FONT_SIZE = 640;
 // Cached texts and layouts not drawn for this many frames are freed.
 constexpr long long EVICT_AFTER_FRAMES = 120;
+// A placeholder is kept as a texture of its own size up to this many pixels, and at most this many
+// new ones are made a frame (a sprite whose size changes every frame is drawn piece by piece).
+constexpr int MAX_PLACEHOLDER_PIXELS = 1024 * 1024;
+constexpr int PLACEHOLDERS_MADE_PER_FRAME = 64;
 
 std::uint8_t Channel(float value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)); }
 
@@ -37,6 +42,68 @@ SDL_Color ToSdl(Color c) { return SDL_Color{Channel(c.r), Channel(c.g), Channel(
 SDL_Color Multiply(SDL_Color a, SDL_Color b) {
     return SDL_Color{static_cast<std::uint8_t>(a.r * b.r / 255), static_cast<std::uint8_t>(a.g * b.g / 255),
                      static_cast<std::uint8_t>(a.b * b.b / 255), static_cast<std::uint8_t>(a.a * b.a / 255)};
+}
+
+// The whole pixels a rectangle covers, edges rounded: the same whichever way it is then drawn.
+SDL_Rect WholePixels(const SDL_FRect& r) {
+    const int left = static_cast<int>(std::lround(r.x)), top = static_cast<int>(std::lround(r.y));
+    return SDL_Rect{left, top, static_cast<int>(std::lround(r.x + r.w)) - left, static_cast<int>(std::lround(r.y + r.h)) - top};
+}
+
+SDL_FRect Floats(const SDL_Rect& r) {
+    return SDL_FRect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
+
+// Light names get dark ink.
+bool DarkInkOn(SDL_Color c) { return c.r * 299 + c.g * 587 + c.b * 114 > 140000; }
+
+SDL_Color WithAlpha(SDL_Color c, float alpha) {
+    c.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(c.a) * std::clamp(alpha, 0.0f, 1.0f)));
+    return c;
+}
+
+// How far along the free space a text's lines (horizontal) and block (vertical) sit.
+float HorizontalShare(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UPPER_LEFT:
+        case TextAnchor::MIDDLE_LEFT:
+        case TextAnchor::LOWER_LEFT: return 0;
+        case TextAnchor::UPPER_RIGHT:
+        case TextAnchor::MIDDLE_RIGHT:
+        case TextAnchor::LOWER_RIGHT: return 1;
+        default: return 0.5f;
+    }
+}
+
+float VerticalShare(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UPPER_LEFT:
+        case TextAnchor::UPPER_CENTER:
+        case TextAnchor::UPPER_RIGHT: return 0;
+        case TextAnchor::LOWER_LEFT:
+        case TextAnchor::LOWER_CENTER:
+        case TextAnchor::LOWER_RIGHT: return 1;
+        default: return 0.5f;
+    }
+}
+
+// Pixel art and text stay sharp: no texture is smoothed when it is stretched.
+void Sharp(SDL_Texture* texture) {
+    if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+}
+
+// Alpha below 255 of a run of text, put into the rendered glyphs' own alpha.
+void MultiplyAlpha(SDL_Surface* surface, std::uint8_t alpha) {
+    if (alpha == 255 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const Uint32 a = (row[x] >> 24) * alpha / 255;
+            row[x] = (row[x] & 0x00FFFFFFu) | (a << 24);
+        }
+    }
+    SDL_UnlockSurface(surface);
 }
 
 // The short form of a sprite path a placeholder shows: its last part, with the folder above when
@@ -62,26 +129,14 @@ bool SafeAssetName(std::string_view name) {
 
 }  // namespace
 
-struct WindowDraw::TextLine {
-    struct Piece {
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-        SDL_Color color{};
-    };
-    std::vector<Piece> pieces;
-    int width = 0;
-    int height = 0;
-};
-
 struct WindowDraw::TextLayout {
-    std::vector<TextLine> lines;
+    // The lines, each placed by the alignment, in one texture; empty when nothing shows.
+    SDL_Texture* texture = nullptr;
+    int width = 0;
     int height = 0;
     long long lastUsed = 0;
     ~TextLayout() {
-        for (auto& line : lines) {
-            for (auto& piece : line.pieces) SDL_DestroyTexture(piece.texture);
-        }
+        if (texture) SDL_DestroyTexture(texture);
     }
 };
 
@@ -92,13 +147,19 @@ struct WindowDraw::UiItem {
     int sequence;
     const Component* component;
     Rect rect;
+    bool dimmed;
 };
 
 WindowDraw::WindowDraw(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 WindowDraw::~WindowDraw() {
     layouts_.clear();
-    for (auto& [key, cached] : texts_) SDL_DestroyTexture(cached.texture);
+    for (auto& [key, cached] : labels_) SDL_DestroyTexture(cached.texture);
+    for (auto& [name, sizes] : placeholders_) {
+        for (auto& sized : sizes) {
+            if (sized.cached.texture) SDL_DestroyTexture(sized.cached.texture);
+        }
+    }
     for (auto& [name, texture] : images_) {
         if (texture) SDL_DestroyTexture(texture);
     }
@@ -166,12 +227,20 @@ SDL_Color WindowDraw::PlaceholderColor(std::string_view name) {
 }
 
 SDL_FPoint WindowDraw::ToPixels(Vec2 p) const {
-    return SDL_FPoint{static_cast<float>(area_.x) + p.x, static_cast<float>(area_.y + area_.h) - p.y};
+    return SDL_FPoint{static_cast<float>(area_.x) + p.x * scale_, static_cast<float>(area_.y + area_.h) - p.y * scale_};
 }
 
-void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area) {
+SDL_FRect WindowDraw::PixelRect(Rect r) const {
+    const SDL_FPoint topLeft = ToPixels({r.x, r.y + r.height});
+    return SDL_FRect{topLeft.x, topLeft.y, r.width * scale_, r.height * scale_};
+}
+
+void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
     ++frame_;
     area_ = area;
+    scale_ = scale > 0 ? scale : 1;
+    stats_ = {};
+    placeholdersMade_ = 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -183,38 +252,38 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area) {
     SDL_RenderSetClipRect(renderer_, &area_);
     std::vector<UiItem> items;
     std::vector<int> canvasOrder;
-    for (Object* root : scene.RootObjects()) CollectUi(*root, -1, items, canvasOrder);
+    for (Object* root : scene.RootObjects()) CollectUi(*root, -1, false, items, canvasOrder);
     const auto orderOf = [&](int canvas) { return canvas < 0 ? 0 : canvasOrder[static_cast<std::size_t>(canvas)]; };
     std::stable_sort(items.begin(), items.end(), [&](const UiItem& a, const UiItem& b) {
         return std::make_tuple(orderOf(a.canvas), a.canvas, a.sequence) <
                std::make_tuple(orderOf(b.canvas), b.canvas, b.sequence);
     });
     for (const UiItem& item : items) {
+        const float alpha = item.dimmed ? DIMMED_ALPHA : 1;
         switch (item.kind) {
             case UiItem::Kind::IMAGE: {
                 const auto& image = static_cast<const Image&>(*item.component);
                 DrawSpriteInScreenRect(image.sprite ? &image.sprite->name : nullptr, item.rect, image.color,
-                                       image.fillAmount);
+                                       image.fillAmount, alpha);
                 break;
             }
             case UiItem::Kind::SPRITE: {
                 const auto& sprite = static_cast<const SpriteRenderer&>(*item.component);
-                DrawSpriteInScreenRect(&sprite.sprite->name, item.rect, sprite.color, 1);
+                DrawSpriteInScreenRect(&sprite.sprite->name, item.rect, sprite.color, 1, alpha);
                 break;
             }
             case UiItem::Kind::BUTTON: {
                 // A button without an image still shows where it can be pressed.
-                const auto& button = static_cast<const Button&>(*item.component);
-                const std::uint8_t alpha = button.interactable ? 220 : 110;
-                FillScreenRect(item.rect, SDL_Color{60, 64, 76, alpha});
-                const SDL_FPoint topLeft = ToPixels({item.rect.x, item.rect.y + item.rect.height});
-                const SDL_FRect outline{topLeft.x, topLeft.y, item.rect.width, item.rect.height};
-                SDL_SetRenderDrawColor(renderer_, 170, 176, 190, alpha);
-                SDL_RenderDrawRectF(renderer_, &outline);
+                const SDL_FRect box = PixelRect(item.rect);
+                FillPixels(box, WithAlpha(SDL_Color{60, 64, 76, 230}, alpha));
+                const SDL_Color edge = WithAlpha(SDL_Color{170, 176, 190, 255}, alpha);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, edge.r, edge.g, edge.b, edge.a);
+                SDL_RenderDrawRectF(renderer_, &box);
                 break;
             }
             case UiItem::Kind::TEXT:
-                DrawText(static_cast<const Text&>(*item.component), item.rect);
+                DrawText(static_cast<const Text&>(*item.component), item.rect, alpha);
                 break;
         }
     }
@@ -262,16 +331,15 @@ void CollectWorld(const Object& object, std::vector<WorldSprite>& out) {
 void WindowDraw::DrawWorld(const Scene& scene) {
     camera_ = MainCameraOf(scene);
     if (!camera_) return;
-    const Rect viewport = camera_->pixelRect();
-    SDL_Rect clip{area_.x + static_cast<int>(std::lround(viewport.x)),
-                  area_.y + area_.h - static_cast<int>(std::lround(viewport.y + viewport.height)),
-                  static_cast<int>(std::lround(viewport.width)), static_cast<int>(std::lround(viewport.height))};
+    const SDL_FRect viewport = PixelRect(camera_->pixelRect());
+    SDL_Rect clip{static_cast<int>(std::lround(viewport.x)), static_cast<int>(std::lround(viewport.y)),
+                  static_cast<int>(std::lround(viewport.w)), static_cast<int>(std::lround(viewport.h))};
     SDL_Rect visible;
     if (!SDL_IntersectRect(&clip, &area_, &visible)) return;
     SDL_RenderSetClipRect(renderer_, &visible);
-    const SDL_Color background = ToSdl(camera_->backgroundColor.WithAlpha(1));
-    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-    SDL_RenderFillRect(renderer_, &visible);
+    FillPixels(SDL_FRect{static_cast<float>(visible.x), static_cast<float>(visible.y), static_cast<float>(visible.w),
+                         static_cast<float>(visible.h)},
+               ToSdl(camera_->backgroundColor.WithAlpha(1)));
 
     std::vector<WorldSprite> sprites;
     for (const Object* root : scene.RootObjects()) CollectWorld(*root, sprites);
@@ -308,6 +376,7 @@ void WindowDraw::DrawWorld(const Scene& scene) {
             maxY < static_cast<float>(visible.y) || minY > static_cast<float>(visible.y + visible.h)) {
             continue;
         }
+        ++stats_.sprites;
         DrawSpriteQuad(r, corners, radians == 0);
     }
 }
@@ -316,7 +385,7 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
     const SDL_Color tint = ToSdl(r.color);
     const std::string& name = r.sprite->name;
     SDL_Texture* image = SpriteImage(name);
-    const SDL_Color fill = image || name.empty() ? tint : Multiply(PlaceholderColor(name), tint);
+    const auto fill = [&] { return image || name.empty() ? tint : Multiply(PlaceholderColor(name), tint); };
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, corners[i].x);
@@ -339,65 +408,100 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
             SDL_SetTextureAlphaMod(image, tint.a);
             SDL_RenderCopyExF(renderer_, image, nullptr, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         } else {
-            const float left = std::max(whole.x, static_cast<float>(clip.x));
-            const float top = std::max(whole.y, static_cast<float>(clip.y));
-            const SDL_FRect cut{left, top, std::min(whole.x + whole.w, static_cast<float>(clip.x + clip.w)) - left,
-                                std::min(whole.y + whole.h, static_cast<float>(clip.y + clip.h)) - top};
+            // A placeholder covers whole pixels, so it looks the same drawn from its texture or not.
+            const SDL_FRect area = name.empty() ? whole : Floats(WholePixels(whole));
+            if (!name.empty() && DrawPlaceholder(name, WholePixels(whole), tint)) return;
+            const float left = std::max(area.x, static_cast<float>(clip.x));
+            const float top = std::max(area.y, static_cast<float>(clip.y));
+            const SDL_FRect cut{left, top, std::min(area.x + area.w, static_cast<float>(clip.x + clip.w)) - left,
+                                std::min(area.y + area.h, static_cast<float>(clip.y + clip.h)) - top};
             if (cut.w <= 0 || cut.h <= 0) return;
-            SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
-            SDL_RenderFillRectF(renderer_, &cut);
+            FillPixels(cut, fill());
+            if (name.empty()) return;
+            DrawLabel(name, {area.x + area.w / 2, area.y + area.h / 2}, area.w - 4, area.h - 2,
+                      DarkInkOn(PlaceholderColor(name)), tint);
+            return;
         }
     } else {
         // Corners go bottom-left, bottom-right, top-right, top-left in the world; texture rows run down.
         float u0 = 0, u1 = 1, v0 = 1, v1 = 0;
         if (r.flipX) std::swap(u0, u1);
         if (r.flipY) std::swap(v0, v1);
-        const SDL_Vertex vertices[4] = {{corners[0], fill, {u0, v0}},
-                                        {corners[1], fill, {u1, v0}},
-                                        {corners[2], fill, {u1, v1}},
-                                        {corners[3], fill, {u0, v1}}};
+        const SDL_Color colour = fill();
+        const SDL_Vertex vertices[4] = {{corners[0], colour, {u0, v0}},
+                                        {corners[1], colour, {u1, v0}},
+                                        {corners[2], colour, {u1, v1}},
+                                        {corners[3], colour, {u0, v1}}};
         static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer_, image, vertices, 4, INDICES, 6);
     }
     if (image || name.empty()) return;
-    const SDL_Color base = PlaceholderColor(name);
-    const bool light = base.r * 299 + base.g * 587 + base.b * 114 > 140000;
-    const SDL_Color ink = light ? SDL_Color{20, 20, 20, 255} : SDL_Color{245, 245, 245, 255};
-    DrawLabel(name, {(minX + maxX) / 2, (minY + maxY) / 2}, maxX - minX - 4, maxY - minY - 2, Multiply(ink, tint));
+    DrawLabel(name, {(minX + maxX) / 2, (minY + maxY) / 2}, maxX - minX - 4, maxY - minY - 2,
+              DarkInkOn(PlaceholderColor(name)), tint);
 }
 
-void WindowDraw::DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, SDL_Color color) {
-    if (maxWidth < 16 || maxHeight < 9 || color.a == 0) return;
+bool WindowDraw::DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint) {
+    const Cached* placeholder = PlaceholderTexture(name, target.w, target.h);
+    if (!placeholder) return false;
+    // An opaque one is copied, not blended: in software that is several times cheaper.
+    SDL_SetTextureBlendMode(placeholder->texture, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(placeholder->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(placeholder->texture, tint.a);
+    SDL_RenderCopy(renderer_, placeholder->texture, nullptr, &target);
+    return true;
+}
+
+std::string WindowDraw::LabelFor(std::string_view name, TTF_Font* font, float maxWidth) {
     std::string shown = LabelOf(name);
-    const Cached* label = TextTexture(shown, LABEL_FONT_SIZE, false, false);
+    int width = 0;
     // Too long for the sprite: its folder alone ("Pants_Long") tells more than a cut-off path.
+    if (shown.find('/') != std::string::npos && TTF_SizeUTF8(font, shown.c_str(), &width, nullptr) == 0 &&
+        static_cast<float>(width) > maxWidth) {
+        shown.resize(shown.find('/'));
+    }
+    return shown;
+}
+
+void WindowDraw::DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, bool darkInk,
+                           SDL_Color tint) {
+    if (maxWidth < 16 * scale_ || maxHeight < 9 * scale_ || tint.a == 0) return;
+    const int size = static_cast<int>(std::lround(LABEL_FONT_SIZE * scale_));
+    // The cached texture's width says whether the label fits, with no text to measure each frame.
+    std::string shown = LabelOf(name);
+    const Cached* label = LabelTexture(shown, size, darkInk);
     if (label && static_cast<float>(label->width) > maxWidth && shown.find('/') != std::string::npos) {
-        label = TextTexture(shown.substr(0, shown.find('/')), LABEL_FONT_SIZE, false, false);
+        label = LabelTexture(shown.substr(0, shown.find('/')), size, darkInk);
     }
     if (!label) return;
     const int w = std::min(label->width, static_cast<int>(maxWidth));
     const int h = std::min(label->height, static_cast<int>(maxHeight));
     const SDL_Rect source{0, 0, w, h};
-    const SDL_FRect target{centre.x - static_cast<float>(w) / 2, centre.y - static_cast<float>(h) / 2,
-                           static_cast<float>(w), static_cast<float>(h)};
-    SDL_SetTextureColorMod(label->texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(label->texture, color.a);
-    SDL_RenderCopyF(renderer_, label->texture, &source, &target);
+    // Whole pixels: the label is copied one to one, never resampled.
+    const SDL_Rect target{static_cast<int>(std::lround(centre.x - static_cast<float>(w) / 2)),
+                          static_cast<int>(std::lround(centre.y - static_cast<float>(h) / 2)), w, h};
+    SDL_SetTextureColorMod(label->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(label->texture, tint.a);
+    SDL_RenderCopy(renderer_, label->texture, &source, &target);
 }
 
 // ----- UI ---------------------------------------------------------------------------------------
 
-void WindowDraw::CollectUi(Object& object, int canvas, std::vector<UiItem>& items, std::vector<int>& canvasOrder) {
+void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<UiItem>& items,
+                           std::vector<int>& canvasOrder) {
     if (!object.activeInHierarchy()) return;
     if (const auto* c = object.GetComponent<Canvas>(); c && c->enabled()) {
         canvasOrder.push_back(c->sortingOrder);
         canvas = static_cast<int>(canvasOrder.size()) - 1;
     }
+    const auto* button = object.GetComponent<Button>();
+    // A button that cannot be pressed looks it, with everything on it.
+    if (button && button->enabled() && !button->interactable) dimmed = true;
     const auto* uiRect = object.GetComponent<UIRect>();
     const Rect rect = uiRect ? uiRect->ScreenRect()
                              : Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     const auto add = [&](UiItem::Kind kind, const Component* c) {
-        items.push_back({kind, canvas, static_cast<int>(items.size()), c, rect});
+        items.push_back({kind, canvas, static_cast<int>(items.size()), c, rect, dimmed});
     };
     const auto* image = object.GetComponent<Image>();
     if (image && image->enabled()) add(UiItem::Kind::IMAGE, image);
@@ -406,28 +510,28 @@ void WindowDraw::CollectUi(Object& object, int canvas, std::vector<UiItem>& item
             if (r->enabled() && r->sprite && r->color.a > 0) add(UiItem::Kind::SPRITE, r);
         }
     }
-    if (const auto* button = object.GetComponent<Button>(); button && button->enabled() && !image && uiRect) {
-        add(UiItem::Kind::BUTTON, button);
-    }
+    if (button && button->enabled() && !image && uiRect) add(UiItem::Kind::BUTTON, button);
     for (const Text* text : object.GetComponents<Text>()) {
         if (text->enabled()) add(UiItem::Kind::TEXT, text);
     }
-    for (Transform* child : object.transform().children()) CollectUi(child->object(), canvas, items, canvasOrder);
+    for (Transform* child : object.transform().children()) CollectUi(child->object(), canvas, dimmed, items, canvasOrder);
 }
 
-void WindowDraw::FillScreenRect(Rect rect, SDL_Color color) {
-    if (color.a == 0) return;
-    const SDL_FPoint topLeft = ToPixels({rect.x, rect.y + rect.height});
-    const SDL_FRect target{topLeft.x, topLeft.y, rect.width, rect.height};
+void WindowDraw::FillPixels(const SDL_FRect& rect, SDL_Color color) {
+    if (color.a == 0 || rect.w <= 0 || rect.h <= 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRectF(renderer_, &target);
+    SDL_RenderFillRectF(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tintColor, float fill) {
-    const SDL_Color tint = ToSdl(tintColor);
+void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tintColor, float fill,
+                                        float alpha) {
+    const SDL_Color tint = WithAlpha(ToSdl(tintColor), alpha);
     if (tint.a == 0 || rect.width <= 0 || rect.height <= 0) return;
     fill = std::clamp(std::isnan(fill) ? 0.0f : fill, 0.0f, 1.0f);
     if (fill <= 0) return;
+    ++stats_.sprites;
     Rect drawn = rect;
     drawn.width *= fill;
     SDL_Texture* image = spriteName ? SpriteImage(*spriteName) : nullptr;
@@ -435,28 +539,34 @@ void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect
         int w = 0, h = 0;
         SDL_QueryTexture(image, nullptr, nullptr, &w, &h);
         const SDL_Rect source{0, 0, std::max(1, static_cast<int>(static_cast<float>(w) * fill)), h};
-        const SDL_FPoint topLeft = ToPixels({drawn.x, drawn.y + drawn.height});
-        const SDL_FRect target{topLeft.x, topLeft.y, drawn.width, drawn.height};
+        const SDL_FRect target = PixelRect(drawn);
         SDL_SetTextureColorMod(image, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(image, tint.a);
         SDL_RenderCopyF(renderer_, image, &source, &target);
         return;
     }
     const bool placeholder = spriteName && !spriteName->empty();
-    FillScreenRect(drawn, placeholder ? Multiply(PlaceholderColor(*spriteName), tint) : tint);
-    if (placeholder) {
-        const SDL_FPoint centre = ToPixels({rect.x + rect.width / 2, rect.y + rect.height / 2});
-        DrawLabel(*spriteName, centre, rect.width - 4, rect.height - 2, Multiply(SDL_Color{245, 245, 245, 255}, tint));
+    if (!placeholder) {
+        FillPixels(PixelRect(drawn), tint);
+        return;
     }
+    const SDL_Rect pixels = WholePixels(PixelRect(drawn));
+    if (fill == 1 && DrawPlaceholder(*spriteName, pixels, tint)) return;
+    FillPixels(Floats(pixels), Multiply(PlaceholderColor(*spriteName), tint));
+    const SDL_FRect whole = Floats(WholePixels(PixelRect(rect)));
+    DrawLabel(*spriteName, {whole.x + whole.w / 2, whole.y + whole.h / 2}, whole.w - 4, whole.h - 2,
+              DarkInkOn(PlaceholderColor(*spriteName)), tint);
 }
 
 const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
     const SDL_Color base = ToSdl(text.color);
+    const int wrapWidth = std::max(1, static_cast<int>(rect.width * scale_));
+    const int alignment = static_cast<int>(text.alignment);
     std::string key = text.text;
     key += '\x1f';
     key += std::to_string(text.fontSize) + (text.richText ? "r" : "p") + std::to_string(base.r) + "," +
            std::to_string(base.g) + "," + std::to_string(base.b) + "," + std::to_string(base.a) + "/" +
-           std::to_string(static_cast<int>(rect.width));
+           std::to_string(wrapWidth) + "/" + std::to_string(std::lround(scale_ * 1000)) + "/" + std::to_string(alignment);
     auto& slot = layouts_[key];
     if (slot) {
         slot->lastUsed = frame_;
@@ -465,16 +575,27 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
     slot = std::make_unique<TextLayout>();
     TextLayout& layout = *slot;
     layout.lastUsed = frame_;
-    layout.lines.emplace_back();
-    const float maxWidth = std::max(rect.width, 1.0f);
+
+    // Words rendered in their run's style and colour, then put into lines that fit the width.
+    struct Piece {
+        SDL_Surface* surface;
+        int height;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Line> lines(1);
+    const auto pixelSize = [&](int size) { return static_cast<int>(std::lround(static_cast<float>(size) * scale_)); };
     for (const RichText::Run& run : text.Runs()) {
-        TTF_Font* font = Font(run.size, run.bold, run.italic);
+        TTF_Font* font = Font(pixelSize(run.size), run.bold, run.italic);
         if (!font) continue;
         const SDL_Color color = ToSdl(run.color);
         std::size_t at = 0;
         while (at < run.text.size()) {
             if (run.text[at] == '\n') {
-                layout.lines.emplace_back();
+                lines.emplace_back();
                 ++at;
                 continue;
             }
@@ -482,54 +603,78 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
             std::size_t end = run.text.find_first_of(" \n", at);
             if (end == std::string::npos) end = run.text.size();
             while (end < run.text.size() && run.text[end] == ' ') ++end;
-            const std::string piece = run.text.substr(at, end - at);
+            const std::string word = run.text.substr(at, end - at);
             at = end;
-            SDL_Surface* surface = TTF_RenderUTF8_Blended(font, piece.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, word.c_str(), SDL_Color{color.r, color.g, color.b, 255});
+            SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            SDL_FreeSurface(rendered);
             if (!surface) continue;
-            TextLine::Piece p;
-            p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-            p.width = surface->w;
-            p.height = std::max(surface->h, TTF_FontLineSkip(font));
-            p.color = color;
-            SDL_FreeSurface(surface);
-            if (!p.texture) continue;
-            TextLine* line = &layout.lines.back();
-            if (!line->pieces.empty() && static_cast<float>(line->width + p.width) > maxWidth) {
-                layout.lines.emplace_back();
-                line = &layout.lines.back();
+            MultiplyAlpha(surface, color.a);
+            const Piece piece{surface, std::max(surface->h, TTF_FontLineSkip(font))};
+            Line* line = &lines.back();
+            if (!line->pieces.empty() && line->width + surface->w > wrapWidth) {
+                lines.emplace_back();
+                line = &lines.back();
             }
-            line->width += p.width;
-            line->height = std::max(line->height, p.height);
-            line->pieces.push_back(p);
+            line->width += surface->w;
+            line->height = std::max(line->height, piece.height);
+            line->pieces.push_back(piece);
         }
     }
-    for (TextLine& line : layout.lines) {
+    for (Line& line : lines) {
         if (line.height == 0) {
-            if (TTF_Font* font = Font(text.fontSize, false, false)) line.height = TTF_FontLineSkip(font);
+            if (TTF_Font* font = Font(pixelSize(text.fontSize), false, false)) line.height = TTF_FontLineSkip(font);
         }
+        layout.width = std::max(layout.width, line.width);
         layout.height += line.height;
+    }
+    // One texture for the whole text: one copy a frame however many words and colours it has.
+    SDL_Surface* canvas = layout.width > 0 && layout.height > 0
+                              ? SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888)
+                              : nullptr;
+    const float share = HorizontalShare(text.alignment);
+    int y = 0;
+    for (Line& line : lines) {
+        int x = static_cast<int>(std::lround(static_cast<float>(layout.width - line.width) * share));
+        for (Piece& piece : line.pieces) {
+            if (canvas) {
+                // Words never overlap: each is copied as it is, its own alpha kept.
+                SDL_SetSurfaceBlendMode(piece.surface, SDL_BLENDMODE_NONE);
+                SDL_Rect target{x, y + line.height - piece.height, piece.surface->w, piece.surface->h};
+                SDL_BlitSurface(piece.surface, nullptr, canvas, &target);
+            }
+            x += piece.surface->w;
+            SDL_FreeSurface(piece.surface);
+        }
+        y += line.height;
+    }
+    if (canvas) {
+        layout.texture = SDL_CreateTextureFromSurface(renderer_, canvas);
+        SDL_FreeSurface(canvas);
+        if (layout.texture) {
+            SDL_SetTextureBlendMode(layout.texture, SDL_BLENDMODE_BLEND);
+            Sharp(layout.texture);
+        } else {
+            Log::Error(std::string("WindowHost: cannot make a text's texture: ") + SDL_GetError());
+        }
     }
     return layout;
 }
 
-void WindowDraw::DrawText(const Text& text, Rect rect) {
+void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
     if (text.text.empty() || text.color.a <= 0) return;
     const TextLayout& layout = Layout(text, rect);
-    // Centred in the rectangle, each line on its own.
-    const SDL_FPoint topLeft = ToPixels({rect.x, rect.y + rect.height});
-    float y = topLeft.y + (rect.height - static_cast<float>(layout.height)) / 2;
-    for (const TextLine& line : layout.lines) {
-        float x = topLeft.x + (rect.width - static_cast<float>(line.width)) / 2;
-        for (const TextLine::Piece& piece : line.pieces) {
-            const SDL_FRect target{x, y + static_cast<float>(line.height - piece.height),
-                                   static_cast<float>(piece.width), static_cast<float>(piece.height)};
-            SDL_SetTextureColorMod(piece.texture, piece.color.r, piece.color.g, piece.color.b);
-            SDL_SetTextureAlphaMod(piece.texture, piece.color.a);
-            SDL_RenderCopyF(renderer_, piece.texture, nullptr, &target);
-            x += static_cast<float>(piece.width);
-        }
-        y += static_cast<float>(line.height);
-    }
+    if (!layout.texture) return;
+    ++stats_.texts;
+    // The block sits in the rectangle as the alignment says (it may stick out of a rectangle too
+    // small for it), on whole pixels so the glyphs are copied one to one.
+    const SDL_FRect box = PixelRect(rect);
+    const SDL_Rect target{
+        static_cast<int>(std::lround(box.x + (box.w - static_cast<float>(layout.width)) * HorizontalShare(text.alignment))),
+        static_cast<int>(std::lround(box.y + (box.h - static_cast<float>(layout.height)) * VerticalShare(text.alignment))),
+        layout.width, layout.height};
+    SDL_SetTextureAlphaMod(layout.texture, static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f))));
+    SDL_RenderCopy(renderer_, layout.texture, nullptr, &target);
 }
 
 // ----- Caches -----------------------------------------------------------------------------------
@@ -545,42 +690,94 @@ SDL_Texture* WindowDraw::SpriteImage(const std::string& name) {
             if (!texture) Log::Error("WindowHost: cannot read the image " + path + ": " + IMG_GetError());
         }
     }
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        Sharp(texture);
+    }
     images_[name] = texture;
     return texture;
 }
 
-const WindowDraw::Cached* WindowDraw::TextTexture(std::string_view text, int size, bool bold, bool italic) {
+const WindowDraw::Cached* WindowDraw::LabelTexture(std::string_view text, int size, bool darkInk) {
     std::string key(text);
     key += '\x1f';
-    key += std::to_string(size) + (bold ? "b" : "") + (italic ? "i" : "");
-    auto it = texts_.find(key);
-    if (it == texts_.end()) {
+    key += std::to_string(size) + (darkInk ? "d" : "l");
+    auto it = labels_.find(key);
+    if (it == labels_.end()) {
         Cached cached;
-        if (TTF_Font* font = Font(size, bold, italic)) {
-            if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, std::string(text).c_str(), {255, 255, 255, 255})) {
+        // The ink is in the texture, so a sprite in its own colours copies it without tinting.
+        const SDL_Color ink = darkInk ? SDL_Color{20, 20, 20, 255} : SDL_Color{245, 245, 245, 255};
+        if (TTF_Font* font = Font(size, false, false)) {
+            if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, std::string(text).c_str(), ink)) {
                 cached.texture = SDL_CreateTextureFromSurface(renderer_, surface);
                 cached.width = surface->w;
                 cached.height = surface->h;
                 SDL_FreeSurface(surface);
+                if (cached.texture) SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
             }
         }
-        it = texts_.emplace(std::move(key), cached).first;
+        it = labels_.emplace(std::move(key), cached).first;
     }
     it->second.lastUsed = frame_;
     return it->second.texture ? &it->second : nullptr;
 }
 
+const WindowDraw::Cached* WindowDraw::PlaceholderTexture(const std::string& name, int width, int height) {
+    const int size = static_cast<int>(std::lround(LABEL_FONT_SIZE * scale_));
+    // Looked up by the name as it is (no key to build), then by size: this runs for every sprite.
+    std::vector<SizedPlaceholder>& sizes = placeholders_[name];
+    for (SizedPlaceholder& sized : sizes) {
+        if (sized.width == width && sized.height == height && sized.labelSize == size) {
+            sized.cached.lastUsed = frame_;
+            return sized.cached.texture ? &sized.cached : nullptr;
+        }
+    }
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > MAX_PLACEHOLDER_PIXELS ||
+        placeholdersMade_ >= PLACEHOLDERS_MADE_PER_FRAME) {
+        return nullptr;
+    }
+    ++placeholdersMade_;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    const SDL_Color colour = PlaceholderColor(name);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, 255));
+    // The label as DrawLabel writes it: centred, cut to the sprite, left out on a sprite too small.
+    const float maxWidth = static_cast<float>(width - 4), maxHeight = static_cast<float>(height - 2);
+    TTF_Font* font = Font(size, false, false);
+    if (font && maxWidth >= 16 * scale_ && maxHeight >= 9 * scale_) {
+        const SDL_Color ink = DarkInkOn(colour) ? SDL_Color{20, 20, 20, 255} : SDL_Color{245, 245, 245, 255};
+        if (SDL_Surface* label = TTF_RenderUTF8_Blended(font, LabelFor(name, font, maxWidth).c_str(), ink)) {
+            const int w = std::min(label->w, static_cast<int>(maxWidth));
+            const int h = std::min(label->h, static_cast<int>(maxHeight));
+            SDL_Rect source{0, 0, w, h};
+            SDL_Rect target{static_cast<int>(std::lround((static_cast<float>(width) - static_cast<float>(w)) / 2)),
+                            static_cast<int>(std::lround((static_cast<float>(height) - static_cast<float>(h)) / 2)), w, h};
+            SDL_BlitSurface(label, &source, surface, &target);
+            SDL_FreeSurface(label);
+        }
+    }
+    SizedPlaceholder made{width, height, size, {}};
+    made.cached.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    made.cached.width = width;
+    made.cached.height = height;
+    made.cached.lastUsed = frame_;
+    SDL_FreeSurface(surface);
+    sizes.push_back(made);
+    return sizes.back().cached.texture ? &sizes.back().cached : nullptr;
+}
+
 void WindowDraw::EvictUnused() {
     const long long before = frame_ - EVICT_AFTER_FRAMES;
     std::erase_if(layouts_, [&](const auto& entry) { return entry.second->lastUsed < before; });
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (it->second.lastUsed < before) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
+    const auto unused = [&](const Cached& cached) {
+        if (cached.lastUsed >= before) return false;
+        if (cached.texture) SDL_DestroyTexture(cached.texture);
+        return true;
+    };
+    std::erase_if(labels_, [&](const auto& entry) { return unused(entry.second); });
+    for (auto it = placeholders_.begin(); it != placeholders_.end();) {
+        std::erase_if(it->second, [&](const SizedPlaceholder& sized) { return unused(sized.cached); });
+        it = it->second.empty() ? placeholders_.erase(it) : std::next(it);
     }
 }
 

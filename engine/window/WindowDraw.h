@@ -1,6 +1,11 @@
 #pragma once
 // Drawing of a scene with an SDL renderer (window host only; game code never includes this).
 //
+// The scene is laid out in UI units (the game's screen) and drawn scaled into an area of the
+// window: sprite images stretch with the nearest pixel, so pixel art stays sharp, and text is
+// rendered at the scaled size, so it stays crisp. A text sits in its rectangle as its alignment
+// says. Everything under a button that cannot be pressed is drawn dimmed.
+//
 // World: every sprite renderer outside a canvas, through the main camera, sorted by sorting layer,
 // then sorting order, then hierarchy order. UI on top, in screen space: canvases by sorting order,
 // each one's images, texts, buttons and sprite renderers in hierarchy order. A sprite whose image
@@ -36,18 +41,28 @@ public:
     WindowDraw(const WindowDraw&) = delete;
     WindowDraw& operator=(const WindowDraw&) = delete;
 
+    // What the last DrawScene drew.
+    struct Stats {
+        int sprites = 0;
+        int texts = 0;
+    };
+
     // Opens the fonts; false with the reason when the regular face cannot be opened.
     bool OpenFonts(std::string& error);
-    // Draws the scene into area (renderer pixels); what lies outside it is black bars.
-    void DrawScene(const Scene& scene, SDL_Rect area);
+    // Draws the scene into area (renderer pixels), scale renderer pixels to a UI unit; what lies
+    // outside the area is black bars.
+    void DrawScene(const Scene& scene, SDL_Rect area, float scale);
+    const Stats& stats() const { return stats_; }
 
     // Sorting layers in drawing order; an unknown name draws with "Default".
     static int SortingLayerIndex(std::string_view layer);
     // The placeholder colour of a sprite name: the same name always gives the same colour.
     static SDL_Color PlaceholderColor(std::string_view name);
 
+    // How much of a dimmed thing's colour shows.
+    static constexpr float DIMMED_ALPHA = 0.35f;
+
 private:
-    struct TextLine;
     struct TextLayout;
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -58,31 +73,51 @@ private:
     struct UiItem;
 
     void DrawWorld(const Scene& scene);
-    void CollectUi(Object& object, int canvas, std::vector<UiItem>& items, std::vector<int>& canvasOrder);
+    void CollectUi(Object& object, int canvas, bool dimmed, std::vector<UiItem>& items, std::vector<int>& canvasOrder);
     void DrawSpriteQuad(const SpriteRenderer& renderer, const SDL_FPoint corners[4], bool upright);
-    // A rectangle of the UI, in screen units (origin bottom-left).
-    void FillScreenRect(Rect rect, SDL_Color color);
-    void DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tint, float fill);
-    void DrawText(const Text& text, Rect rect);
-    void DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, SDL_Color color);
+    // Fills a rectangle of renderer pixels; an opaque fill is copied, not blended (much cheaper
+    // when drawing in software).
+    void FillPixels(const SDL_FRect& rect, SDL_Color color);
+    void DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tint, float fill, float alpha);
+    void DrawText(const Text& text, Rect rect, float alpha);
+    void DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, bool darkInk, SDL_Color tint);
+    // A placeholder with its label, as one cached texture over the pixels; false when it is not
+    // kept (then it is drawn as a rectangle and a label).
+    bool DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint);
+    // The part of a sprite's name its label shows in this width.
+    static std::string LabelFor(std::string_view name, TTF_Font* font, float maxWidth);
 
     TTF_Font* Font(int size, bool bold, bool italic);
     // The cached texture of the sprite's image, or nothing when it has no image file.
     SDL_Texture* SpriteImage(const std::string& name);
-    // White text as a texture (tinted when drawn), cached.
-    const Cached* TextTexture(std::string_view text, int size, bool bold, bool italic);
+    // A placeholder's label in dark or light ink, cached by its text and size.
+    const Cached* LabelTexture(std::string_view text, int size, bool darkInk);
+    // A placeholder of this many pixels in its colour with its label, cached; nothing when it is
+    // too large to keep or enough were made this frame.
+    const Cached* PlaceholderTexture(const std::string& name, int width, int height);
+    // The text laid out in the rectangle's width as one texture, cached.
     const TextLayout& Layout(const Text& text, Rect rect);
     void EvictUnused();
 
+    // A point or a rectangle of the UI (UI units, origin bottom-left) in renderer pixels.
     SDL_FPoint ToPixels(Vec2 screenPoint) const;
+    SDL_FRect PixelRect(Rect rect) const;
 
     SDL_Renderer* renderer_;
     SDL_Rect area_{};
+    float scale_ = 1;
     long long frame_ = 0;
+    Stats stats_;
     std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
     std::string fontFiles_[4];
     std::unordered_map<std::string, SDL_Texture*> images_;
-    std::unordered_map<std::string, Cached> texts_;
+    std::unordered_map<std::string, Cached> labels_;
+    struct SizedPlaceholder {
+        int width, height, labelSize;
+        Cached cached;
+    };
+    std::unordered_map<std::string, std::vector<SizedPlaceholder>> placeholders_;
+    int placeholdersMade_ = 0;
     std::unordered_map<std::string, std::unique_ptr<TextLayout>> layouts_;
     const Camera* camera_ = nullptr;
 };

@@ -4,9 +4,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "engine/Log.h"
@@ -88,6 +93,31 @@ int GameMouseButton(Uint8 sdlButton) {
     }
 }
 
+// Some sound libraries write their own complaints to standard error while SDL looks for a device
+// (ALSA prints a dozen lines on a machine without a sound card); the host says it in one line of
+// its own instead. Only used while the window opens, before the game starts any thread.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 struct WindowHost::Impl {
@@ -98,6 +128,8 @@ struct WindowHost::Impl {
     std::unique_ptr<WindowDraw> draw;
     std::unique_ptr<WindowAudio> audio;
     SDL_Rect area{};
+    // Window pixels per UI unit.
+    float scale = 1;
     bool closed = false;
     bool minimised = false;
     bool leftHeld = false;
@@ -123,19 +155,17 @@ struct WindowHost::Impl {
         SDL_GetRendererOutputSize(renderer, &w, &h);
         w = std::max(w, 1);
         h = std::max(h, 1);
-        // The game keeps its own shape; the rest of the window is bars.
-        const double aspect = static_cast<double>(options.width) / options.height;
-        int gw = w, gh = h;
-        if (static_cast<double>(w) / h > aspect) {
-            gw = std::max(1, static_cast<int>(std::lround(h * aspect)));
-        } else {
-            gh = std::max(1, static_cast<int>(std::lround(w / aspect)));
-        }
+        // The picture keeps the screen's shape at the largest size that fits; the rest is bars.
+        const int sw = std::max(options.width, 1), sh = std::max(options.height, 1);
+        const double fit = std::min(static_cast<double>(w) / sw, static_cast<double>(h) / sh);
+        const int gw = std::clamp(static_cast<int>(std::lround(sw * fit)), 1, w);
+        const int gh = std::clamp(static_cast<int>(std::lround(sh * fit)), 1, h);
         area = SDL_Rect{(w - gw) / 2, (h - gh) / 2, gw, gh};
-        Screen::SetResolution(gw, gh);
+        scale = static_cast<float>(gw) / static_cast<float>(sw);
+        Screen::SetResolution(sw, sh);
     }
 
-    // Window coordinates (from the top-left, in points) to the game's screen (pixels from the
+    // Window coordinates (from the top-left, in points) to the game's screen (UI units from the
     // bottom-left of the game's area).
     Vec2 ToScreen(int x, int y) const {
         int ww = 1, wh = 1, ow = 1, oh = 1;
@@ -143,7 +173,7 @@ struct WindowHost::Impl {
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
         const float px = static_cast<float>(x) * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
         const float py = static_cast<float>(y) * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1));
-        return Vec2{px - static_cast<float>(area.x), static_cast<float>(area.y + area.h) - py};
+        return Vec2{(px - static_cast<float>(area.x)) / scale, (static_cast<float>(area.y + area.h) - py) / scale};
     }
 
     void RequestClose() {
@@ -274,6 +304,27 @@ struct WindowHost::Impl {
                                                        std::chrono::duration<double>(1.0 / target)));
     }
 
+    void OpenAudio() {
+        std::string why;
+        auto device = std::make_unique<WindowAudio>();
+        bool opened = false;
+        {
+            const QuietStandardError quiet;
+            opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && device->Open(why);
+            if (!opened && why.empty()) why = SDL_GetError();
+        }
+        if (!opened) {
+            Log::Warning("WindowHost: no sound device (" + why + "); the game is silent");
+            return;
+        }
+        const char* driver = SDL_GetCurrentAudioDriver();
+        // SDL's stand-ins take the sound and drop it: as good as no device, so say so too.
+        if (driver && (std::string(driver) == "dummy" || std::string(driver) == "disk")) {
+            Log::Warning(std::string("WindowHost: no sound device (SDL's ") + driver + " audio driver); the game is silent");
+        }
+        audio = std::move(device);
+    }
+
     void Push(SDL_Event& e) {
         e.common.timestamp = SDL_GetTicks();
         if (SDL_PushEvent(&e) < 0) Log::Error(std::string("WindowHost: cannot queue an event: ") + SDL_GetError());
@@ -308,8 +359,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
         return nullptr;
     }
     IMG_Init(IMG_INIT_PNG);
+    const int windowWidth = options.windowWidth > 0 ? options.windowWidth : options.width;
+    const int windowHeight = options.windowHeight > 0 ? options.windowHeight : options.height;
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    std::max(options.width, 1), std::max(options.height, 1),
+                                    std::max(windowWidth, 1), std::max(windowHeight, 1),
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -325,18 +378,14 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
     if (!impl->draw->OpenFonts(error)) return nullptr;
     // Typed text arrives as composed characters (SDL_TEXTINPUT) for the focused input field.
     SDL_StartTextInput();
-    if (options.audio) {
-        std::string why;
-        auto audio = std::make_unique<WindowAudio>();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio->Open(why)) {
-            impl->audio = std::move(audio);
-        } else {
-            Log::Warning("WindowHost: no sound device, the game is silent: " + (why.empty() ? SDL_GetError() : why));
-        }
-    }
+    if (options.audio) impl->OpenAudio();
     Input::Reset();
     impl->UpdateArea();
     impl->UpdateVSync();
+    // Making the renderer can hide and show the window again (a window remade for OpenGL); those
+    // are no pause of the game.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
 
@@ -359,7 +408,12 @@ void WindowHost::PollEvents() { impl_->Poll(); }
 
 void WindowHost::Draw() {
     impl_->UpdateArea();
-    impl_->draw->DrawScene(impl_->scene, impl_->area);
+    impl_->draw->DrawScene(impl_->scene, impl_->area, impl_->scale);
+}
+
+WindowHost::FrameStats WindowHost::lastFrameStats() const {
+    const WindowDraw::Stats& s = impl_->draw->stats();
+    return FrameStats{s.sprites, s.texts};
 }
 
 void WindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
@@ -468,6 +522,11 @@ void WindowHost::SendMinimised(bool minimised) {
     e.window.windowID = SDL_GetWindowID(impl_->window);
     e.window.event = minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
     impl_->Push(e);
+}
+
+void WindowHost::SendResize(int width, int height) {
+    // The system's own resize: SDL tells the renderer and queues the window's size events.
+    SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
 }
 
 void WindowHost::SendQuit() {

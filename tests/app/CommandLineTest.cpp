@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +105,45 @@ TEST(Program, ARunThatEndsByItsFramesSavesBeforeItExits) {
     testsupport::TempFolder folder;
     EXPECT_EQ(RunDojo("--headless --frames 30 --data-dir " + folder.path().string()), 0);
     EXPECT_TRUE(std::filesystem::exists(folder / SaveFile::SAVE_FILE_NAME));
+}
+
+TEST(Program, ByDefaultItPrintsOnlyWarningsAndErrorsAndWithVerboseTheRestToo) {
+    testsupport::TempFolder folder;
+    std::string errors;
+    EXPECT_EQ(RunDojo("--headless --frames 30 --data-dir " + folder.path().string(), &errors), 0);
+    EXPECT_EQ(errors, "") << "a run that goes well says nothing";
+    EXPECT_EQ(RunDojo("--headless --verbose --frames 30 --data-dir " + folder.path().string(), &errors), 0);
+    EXPECT_NE(errors.find("[info] dojo: ran 30 frames"), std::string::npos) << errors;
+}
+
+TEST(Program, AWindowWithoutASoundDeviceSaysSoInOneLineAndNoPauseIsLogged) {
+    testsupport::TempFolder folder;
+    // ALSA with an empty configuration has no device on any machine, and complains on its own.
+    const std::string noConfig = (folder / "alsa.conf").string();
+    std::ofstream(noConfig).flush();
+    struct Case {
+        std::string environment;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + noConfig, "no sound device (ALSA: "},
+        {"SDL_AUDIODRIVER=no-such-driver", "no sound device (Audio target 'no-such-driver' not available)"},
+        {"SDL_AUDIODRIVER=dummy", "no sound device (SDL's dummy audio driver)"},
+    };
+    const std::string data = " --data-dir " + (folder / "data").string();
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(RunDojo("--frames 5" + data, &errors, "env SDL_VIDEODRIVER=dummy " + c.environment + " "), 0);
+        // One line, and nothing else.
+        EXPECT_EQ(errors.rfind("[warning] WindowHost: " + c.why, 0), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_TRUE(errors.ends_with("; the game is silent\n")) << errors;
+    }
+    // The window made at the start is no pause of the game.
+    std::string verbose;
+    EXPECT_EQ(RunDojo("--verbose --frames 5" + data, &verbose, "env SDL_VIDEODRIVER=dummy "), 0);
+    EXPECT_EQ(verbose.find("PAUSED"), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("dojo: ran 5 frames"), std::string::npos) << verbose;
 }
 
 TEST(Program, WithoutADisplayItSaysSoInOneLineAndRunsHeadless) {

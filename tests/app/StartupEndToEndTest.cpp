@@ -1,14 +1,18 @@
 // The real program, headless on the local backend, driven by scripts: a fresh machine goes from
 // the logo through the consent screens to a new account, checks in and reaches the character
 // creator; the next start on the same data folder skips the consent and logs in to the same
-// account. Also the script's own errors.
+// account; both play out the same, frame for frame, however often they run. Also the script's
+// own errors, which stop the run before it touches anything.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "kit/SaveFile.h"
 #include "tests/support/TempFolder.h"
@@ -47,7 +51,7 @@ SaveFile::Data Record(const testsupport::TempFolder& folder) {
 
 TEST(StartupEndToEnd, AFreshMachineMakesAnAccountAndTheNextStartLogsBackIntoIt) {
     testsupport::TempFolder folder;
-    const std::string common = "--headless --frames 4000 --data-dir " + folder.path().string() + " --script ";
+    const std::string common = "--headless --verbose --frames 4000 --data-dir " + folder.path().string() + " --script ";
     std::string first;
     ASSERT_EQ(RunProgram(common + SCRIPTS + "first_start.txt", first), 0) << first;
     EXPECT_TRUE(Has(first, "LogoScreen: Completed.")) << first;
@@ -76,18 +80,102 @@ TEST(StartupEndToEnd, AFreshMachineMakesAnAccountAndTheNextStartLogsBackIntoIt) 
     EXPECT_FALSE(Has(next, "[error]")) << next;
 }
 
-TEST(StartupEndToEnd, AScriptLineThatIsNoCommandIsAnErrorWithItsLineNumber) {
-    testsupport::TempFolder folder;
-    const std::string script = (folder / "bad.txt").string();
-    std::ofstream(script) << "# fine\nwait 3\ntap Continue button\njump 4\n";
+// What a run's log says, without what differs from run to run by design: the data folder and the
+// new account's ids.
+std::string Repeatable(const std::string& output, const testsupport::TempFolder& folder) {
+    std::string text = std::regex_replace(output, std::regex(folder.path().string()), "DATA");
+    return std::regex_replace(text, std::regex("[0-9A-Fa-f]{6}\\.\\.\\."), "ID...");
+}
+
+// Runs the script this many times, each on a data folder made by prepare, and expects every run to
+// pass and to say exactly the same, frame count included. The backend's replies take their own
+// time on another thread; a run must not depend on how long.
+void ExpectTheSameRunEveryTime(const std::string& script, int runs,
+                               const std::function<void(const testsupport::TempFolder&)>& prepare) {
+    std::string first;
+    for (int run = 0; run < runs; ++run) {
+        testsupport::TempFolder folder;
+        prepare(folder);
+        std::string output;
+        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS + script,
+                             output),
+                  0)
+            << "run " << run + 1 << ":\n"
+            << output;
+        ASSERT_TRUE(Has(output, "CharacterCreator: Opened.")) << output;
+        const std::string seen = Repeatable(output, folder);
+        if (run == 0) {
+            first = seen;
+        } else {
+            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
+        }
+    }
+}
+
+TEST(StartupEndToEnd, AFirstStartPlaysOutTheSameTwentyTimesInARow) {
+    ExpectTheSameRunEveryTime("first_start.txt", 20, [](const testsupport::TempFolder&) {});
+}
+
+TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
+    // One first start, then every next start from a copy of the folder it left.
+    testsupport::TempFolder made;
     std::string output;
-    EXPECT_EQ(RunProgram("--headless --data-dir " + (folder / "data").string() + " --script " + script, output), 2);
-    EXPECT_TRUE(Has(output, "line 4: unknown command 'jump'")) << output;
-    std::ofstream(script) << "wait soon\n";
-    EXPECT_EQ(RunProgram("--headless --data-dir " + (folder / "data").string() + " --script " + script, output), 2);
-    EXPECT_TRUE(Has(output, "line 1: wait needs")) << output;
-    EXPECT_EQ(RunProgram("--headless --data-dir " + (folder / "data").string() + " --script " + script + ".missing", output),
-              2);
+    ASSERT_EQ(RunProgram("--headless --data-dir " + made.path().string() + " --script " + SCRIPTS + "first_start.txt",
+                         output),
+              0)
+        << output;
+    ExpectTheSameRunEveryTime("next_start.txt", 20, [&](const testsupport::TempFolder& folder) {
+        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
+    });
+}
+
+TEST(StartupEndToEnd, AScriptCanNameWhatThePlayerSeesAndListTheScreen) {
+    testsupport::TempFolder folder;
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "by_sight.txt",
+                         output),
+              0)
+        << output;
+    // The start screen as listed, with its button's name and caption; nothing else was printed.
+    EXPECT_TRUE(Has(output, "list (line ")) << output;
+    EXPECT_TRUE(Has(output, "    Continue button [button] \"Begin Training\" at 640 300\n")) << output;
+    EXPECT_TRUE(Has(output, "    Log in button [button] \"Log In\" at 640 210\n")) << output;
+    EXPECT_TRUE(Has(output, "  Splash at 640 360\n")) << "children below their parent";
+    EXPECT_FALSE(Has(output, "[info]")) << output;
+    EXPECT_FALSE(Has(output, "Agree box")) << "the consent views are gone by then";
+}
+
+TEST(StartupEndToEnd, ARefusedScriptIsAnErrorWithExitCode2AndTouchesNothing) {
+    testsupport::TempFolder folder;
+    const std::string script = (folder / "script.txt").string();
+    struct Case {
+        std::string text;  // the script's content
+        std::string path;  // or a path of its own
+        std::string error;
+    };
+    const std::string longLine = "type " + std::string(2000, 'x') + "\n";
+    const std::vector<Case> cases = {
+        {"# fine\nwait 3\ntap Continue button\njump 4\n", "", "line 4: unknown command 'jump'"},
+        {"wait soon\n", "", "line 1: wait needs"},
+        {"tap \"Begin Training\n", "", "line 1: tap needs a text in double quotes"},
+        {"", script + ".missing", "cannot read the script"},
+        {"", folder.path().string(), "is a folder, not a script"},
+        {"", "/dev/zero", "/dev/zero is larger than a script may be (1048576 bytes)"},
+        {"wait 1\n" + longLine, "", "line 2: longer than 1000 bytes: 'type xxxxxxxxxx"},
+        {std::string(2 * 1024 * 1024, '#'), "", "is larger than a script may be"},
+    };
+    for (const Case& c : cases) {
+        if (c.path.empty()) std::ofstream(script, std::ios::trunc) << c.text;
+        const std::string data = (folder / "data").string();
+        std::string output;
+        EXPECT_EQ(RunProgram("--headless --data-dir " + data + " --script " + (c.path.empty() ? script : c.path), output),
+                  2)
+            << c.error;
+        EXPECT_TRUE(Has(output, c.error)) << output;
+        // One line, however long the script's line was.
+        EXPECT_LT(output.size(), 400u) << output;
+        EXPECT_FALSE(std::filesystem::exists(data)) << c.error << ": no data folder, no lock";
+    }
 }
 
 TEST(StartupEndToEnd, AHeadlessScriptWithoutFramesRunsUntilItHasPlayedOut) {
@@ -95,7 +183,8 @@ TEST(StartupEndToEnd, AHeadlessScriptWithoutFramesRunsUntilItHasPlayedOut) {
     const std::string script = (folder / "long.txt").string();
     std::ofstream(script) << "wait 700\n";  // longer than a headless run lasts without a script
     std::string output;
-    EXPECT_EQ(RunProgram("--headless --data-dir " + (folder / "data").string() + " --script " + script, output), 0);
+    EXPECT_EQ(RunProgram("--headless --verbose --data-dir " + (folder / "data").string() + " --script " + script, output),
+              0);
     EXPECT_TRUE(Has(output, "dojo: ran 701 frames")) << output;
 }
 

@@ -1,20 +1,25 @@
-// The window host on SDL's dummy drivers: what a screenshot shows, what input and window events
-// reach the game, and that a run ended by closing the window saves and ends cleanly.
+// The window host on SDL's dummy drivers: what a screenshot shows, how the picture scales to the
+// window and the mouse back, what input and window events reach the game, and that a run ended by
+// closing the window saves and ends cleanly.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/Run.h"
+#include "app/Script.h"
 #include "engine/Assets.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -80,16 +85,34 @@ bool Near(Pixel p, Pixel q, int tolerance = 3) {
     return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
 }
 
+// The window point (pixels from the top-left) where a point of the game's screen is shown.
+Vec2 WindowPoint(const engine::WindowHost& host, Vec2 screen) {
+    const engine::Rect area = host.gameArea();
+    const float scale = area.width / 1280;
+    return {area.x + screen.x * scale, area.y + area.height - screen.y * scale};
+}
+
+// The middle of an object's rectangle in window pixels.
+Vec2 WindowMiddle(const engine::WindowHost& host, const engine::Object& object) {
+    const engine::Rect r = object.GetComponent<engine::UIRect>()->ScreenRect();
+    return WindowPoint(host, {r.x + r.width / 2, r.y + r.height / 2});
+}
+
+std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, int windowWidth = 0, int windowHeight = 0) {
+    engine::WindowHost::Options options;
+    options.offscreen = true;
+    options.fixedStep = 1.0 / 60;
+    options.windowWidth = windowWidth;
+    options.windowHeight = windowHeight;
+    std::string error;
+    auto host = engine::WindowHost::Open(scene, options, error);
+    if (!host) ADD_FAILURE() << "the window host did not open: " << error;
+    return host;
+}
+
 class WindowHostTest : public ::testing::Test {
 protected:
-    WindowHostTest() {
-        engine::WindowHost::Options options;
-        options.offscreen = true;
-        options.fixedStep = 1.0 / 60;
-        std::string error;
-        host = engine::WindowHost::Open(scene, options, error);
-        if (!host) ADD_FAILURE() << "the window host did not open: " << error;
-    }
+    WindowHostTest() { host = OpenWindow(scene); }
     ~WindowHostTest() override {
         host.reset();
         CloudHelper::backend.reset();
@@ -212,6 +235,41 @@ TEST_F(WindowHostTest, PlaceholderSpritesAppearWhereTheCameraPutsThemInSortingOr
     EXPECT_GT(shot->Count(856 - 40, 216 - 8, 856 + 40, 216 + 8, notCrate), 20);
 }
 
+// A frame makes only so many placeholder textures; the others are drawn piece by piece until a
+// later frame has made theirs. Both ways look the same.
+TEST_F(WindowHostTest, APlaceholderLooksTheSameDrawnPieceByPieceOrFromItsTexture) {
+    ASSERT_TRUE(host);
+    MakeCamera();
+    // 200 sprites of their own names on a grid of 36-pixel cells: more than two draws make (a
+    // screenshot draws once more).
+    for (int i = 0; i < 200; ++i) {
+        engine::Object* o = scene.CreateObject("Thing");
+        o->transform().SetPosition({(static_cast<float>(i % 20) - 9.5f) / 2, (static_cast<float>(i / 20) - 4.5f) / 2, 0});
+        auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = engine::MakeSprite("props/thing_" + std::to_string(i), {0.45f, 0.45f});
+    }
+    // Off the view: not drawn.
+    engine::Object* far = scene.CreateObject("Far");
+    far->transform().SetPosition({100, 0, 0});
+    far->AddComponent<engine::SpriteRenderer>()->sprite = engine::MakeSprite("props/far", {1, 1});
+    host->RunFrame();
+    EXPECT_EQ(host->lastFrameStats().sprites, 200);
+    EXPECT_EQ(host->lastFrameStats().texts, 0);
+    const auto first = Shot();
+    host->RunFrame();
+    const auto second = Shot();
+    int differing = 0;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x) differing += Near(first->At(x, y), second->At(x, y), 8) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    // And the grid is drawn: the last sprite's colour inside its corner, its name on it.
+    const SDL_Color last = engine::WindowDraw::PlaceholderColor("props/thing_199");
+    EXPECT_TRUE(Near(second->At(982 - 13, 198 - 13), (Pixel{last.r, last.g, last.b})));
+    const auto notLast = [](Pixel p) { return p.r + p.g + p.b < 100 || p.r + p.g + p.b > 650; };
+    EXPECT_GT(second->Count(982 - 12, 198 - 5, 982 + 12, 198 + 5, notLast), 10);
+}
+
 TEST_F(WindowHostTest, ASpriteWithAnImageFileIsDrawnWithItTintedByItsColour) {
     ASSERT_TRUE(host);
     // A 4x4 image, left half blue and right half white, as assets/art/tile.png.
@@ -239,18 +297,28 @@ TEST_F(WindowHostTest, ASpriteWithAnImageFileIsDrawnWithItTintedByItsColour) {
     EXPECT_TRUE(Near(shot->At(640 + 160, 360), GREY));
 }
 
-TEST_F(WindowHostTest, KeysAndClicksReachTheInputHandlerAndButtonsOnce) {
-    ASSERT_TRUE(host);
-    scene.CreateObject("Input")->AddComponent<TapHandler>();
+// A canvas with a button of the game's screen: 200x100 with its bottom-left corner at (100, 100).
+engine::Button* MakeButton(engine::Scene& scene, const char* caption = "") {
     engine::Object* canvas = scene.CreateObject("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    engine::Object* buttonObject = scene.CreateObject("Button", &canvas->transform());
-    auto* rect = buttonObject->AddComponent<engine::UIRect>();
+    engine::Object* o = scene.CreateObject("Button", &canvas->transform());
+    auto* rect = o->AddComponent<engine::UIRect>();
     rect->anchor = {0, 0};
     rect->pivot = {0, 0};
     rect->anchoredPosition = {100, 100};
     rect->size = {200, 100};
-    auto* button = buttonObject->AddComponent<engine::Button>();
+    if (*caption) {
+        auto* text = o->AddComponent<engine::Text>();
+        text->text = caption;
+        text->fontSize = 40;
+    }
+    return o->AddComponent<engine::Button>();
+}
+
+TEST_F(WindowHostTest, KeysAndClicksReachTheInputHandlerAndButtonsOnce) {
+    ASSERT_TRUE(host);
+    scene.CreateObject("Input")->AddComponent<TapHandler>();
+    auto* button = MakeButton(scene);
     int clicks = 0;
     button->onClick.Add([&] { ++clicks; });
     int downs = 0;
@@ -279,6 +347,211 @@ TEST_F(WindowHostTest, KeysAndClicksReachTheInputHandlerAndButtonsOnce) {
     EXPECT_EQ(clicks, 1);
     ASSERT_EQ(engine::Input::touchCount(), 1);
     EXPECT_EQ(engine::Input::touches()[0].phase, engine::TouchPhase::ENDED);
+}
+
+// A scene and a window of its own size, one at a time.
+class ScaledWindowTest : public ::testing::Test {
+protected:
+    void Open(int width, int height) {
+        host.reset();
+        scene = std::make_unique<engine::Scene>();
+        host = OpenWindow(*scene, width, height);
+    }
+    ~ScaledWindowTest() override {
+        host.reset();
+        scene.reset();
+    }
+    std::unique_ptr<Picture> Shot() {
+        const std::string path = (folder / "shot.png").string();
+        EXPECT_TRUE(host->SaveScreenshot(path));
+        return std::make_unique<Picture>(path);
+    }
+
+    testsupport::TempFolder folder;
+    engine::LogCapture log;
+    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<engine::WindowHost> host;
+};
+
+TEST_F(ScaledWindowTest, ThePictureFillsTheLargestAreaThatFitsAndTheMouseMapsBackThroughIt) {
+    struct Case {
+        int width, height;
+        engine::Rect area;  // where the 1280x720 picture is drawn
+    };
+    const Case cases[] = {
+        {1920, 1080, {0, 0, 1920, 1080}},
+        {900, 700, {0, 97, 900, 506}},
+        {1000, 1000, {0, 218, 1000, 563}},
+        {2000, 720, {360, 0, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Open(c.width, c.height);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host->gameArea(), c.area);
+        EXPECT_EQ(engine::Screen::width(), 1280) << "the game's screen stays the same";
+        EXPECT_EQ(engine::Screen::height(), 720);
+        int clicks = 0;
+        engine::Button* button = MakeButton(*scene);
+        button->onClick.Add([&] { ++clicks; });
+        host->RunFrame();
+        // Just inside the button's corners, as the window shows it: each click lands.
+        const Vec2 inside[] = {{104, 104}, {296, 196}};
+        for (const Vec2 p : inside) {
+            host->SendMouseButton(WindowPoint(*host, p), true);
+            host->RunFrame();
+            host->SendMouseButton(WindowPoint(*host, p), false);
+            host->RunFrame();
+        }
+        EXPECT_EQ(clicks, 2);
+        // Just outside it: none does.
+        host->SendMouseButton(WindowPoint(*host, {96, 150}), true);
+        host->RunFrame();
+        host->SendMouseButton(WindowPoint(*host, {96, 150}), false);
+        host->RunFrame();
+        EXPECT_EQ(clicks, 2);
+        const Vec2 middle = WindowPoint(*host, {200, 150});
+        host->SendMouseMotion(middle);
+        host->RunFrame();
+        EXPECT_NEAR(engine::Input::mousePosition().x, 200, 1);
+        EXPECT_NEAR(engine::Input::mousePosition().y, 150, 1);
+
+        const auto shot = Shot();
+        EXPECT_EQ(shot->width(), c.width);
+        EXPECT_EQ(shot->height(), c.height);
+        // The button where the mouse found it; the bars black.
+        EXPECT_FALSE(Near(shot->At(static_cast<int>(middle.x), static_cast<int>(middle.y)), BLACK));
+        if (c.area.y > 0) {
+            EXPECT_TRUE(Near(shot->At(c.width / 2, static_cast<int>(c.area.y) - 2), BLACK));
+        }
+        if (c.area.x > 0) {
+            EXPECT_TRUE(Near(shot->At(static_cast<int>(c.area.x) - 2, c.height / 2), BLACK));
+        }
+    }
+}
+
+TEST_F(WindowHostTest, AResizedWindowRescalesThePicture) {
+    ASSERT_TRUE(host);
+    host->RunFrame();
+    EXPECT_EQ(host->gameArea(), (engine::Rect{0, 0, 1280, 720}));
+    host->SendResize(900, 700);
+    host->RunFrame();
+    EXPECT_EQ(host->gameArea(), (engine::Rect{0, 97, 900, 506}));
+    const auto shot = Shot();
+    EXPECT_EQ(shot->width(), 900);
+    EXPECT_EQ(shot->height(), 700);
+}
+
+// The rows of the shot with a pixel brighter than the threshold between x0 and x1, and the
+// columns likewise: the box around what is drawn there.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+Box BrightBox(const Picture& shot, int x0, int y0, int x1, int y1, int threshold = 128) {
+    Box b;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Pixel p = shot.At(x, y);
+            if (p.r + p.g + p.b < threshold * 3) continue;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    }
+    return b;
+}
+
+TEST_F(ScaledWindowTest, TextIsRenderedAtTheScaledSize) {
+    // A block of full blocks, 40 units high, at 1280x720 and at 1920x1080.
+    int heights[2] = {0, 0};
+    int index = 0;
+    for (const int width : {1280, 1920}) {
+        Open(width, width * 9 / 16);
+        ASSERT_TRUE(host);
+        engine::Object* o = scene->CreateObject("Label");
+        auto* rect = o->AddComponent<engine::UIRect>();
+        rect->size = {600, 200};
+        auto* text = o->AddComponent<engine::Text>();
+        text->fontSize = 40;
+        text->text = "\u2588\u2588";
+        host->RunFrame();
+        const auto shot = Shot();
+        const Box box = BrightBox(*shot, 0, 0, shot->width(), shot->height());
+        heights[index++] = box.height();
+    }
+    ASSERT_GT(heights[0], 30);
+    // A text drawn small and stretched would be as high in glyph pixels; rendered at the
+    // scaled size it is half as high again, to the pixel or so.
+    EXPECT_NEAR(heights[1], heights[0] * 1.5, 2) << heights[0] << " and " << heights[1];
+}
+
+TEST_F(WindowHostTest, TextSitsInItsRectangleAsItsAlignmentSays) {
+    ASSERT_TRUE(host);
+    // A 600x300 rectangle in the middle of the screen: from x 340 to 940, y 210 to 510 (from the top).
+    engine::Object* o = scene.CreateObject("Label");
+    auto* rect = o->AddComponent<engine::UIRect>();
+    rect->size = {600, 300};
+    auto* text = o->AddComponent<engine::Text>();
+    text->fontSize = 30;
+    text->text = "\u2588\u2588\u2588\n\u2588";
+    using A = engine::TextAnchor;
+    struct Case {
+        A alignment;
+        // Where the block's box lies: -1 at the rectangle's left (top) edge, 0 in its middle,
+        // 1 at its right (bottom) edge.
+        int horizontal, vertical;
+    };
+    const Case cases[] = {
+        {A::UPPER_LEFT, -1, -1}, {A::UPPER_CENTER, 0, -1}, {A::UPPER_RIGHT, 1, -1},
+        {A::MIDDLE_LEFT, -1, 0}, {A::MIDDLE_CENTER, 0, 0}, {A::MIDDLE_RIGHT, 1, 0},
+        {A::LOWER_LEFT, -1, 1},  {A::LOWER_CENTER, 0, 1},  {A::LOWER_RIGHT, 1, 1},
+    };
+    for (const Case& c : cases) {
+        text->alignment = c.alignment;
+        host->RunFrame();
+        const auto shot = Shot();
+        const Box box = BrightBox(*shot, 0, 0, 1280, 720);
+        const Box wide = BrightBox(*shot, 0, 0, 1280, box.top + 10);  // the first line alone
+        const Box narrow = BrightBox(*shot, 0, box.bottom - 10, 1280, 720);  // the last
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        ASSERT_GT(box.width(), 60);
+        const int slack = 6;  // glyph bearings and line gaps
+        switch (c.horizontal) {
+            case -1: EXPECT_NEAR(box.left, 340, slack); EXPECT_NEAR(narrow.left, 340, slack); break;
+            case 0: EXPECT_NEAR((box.left + box.right) / 2, 640, slack); EXPECT_NEAR((narrow.left + narrow.right) / 2, 640, slack); break;
+            case 1: EXPECT_NEAR(box.right, 940, slack); EXPECT_NEAR(narrow.right, 940, slack); break;
+        }
+        EXPECT_GT(wide.width(), narrow.width() * 2) << "each line placed on its own";
+        switch (c.vertical) {
+            case -1: EXPECT_NEAR(box.top, 210, slack * 2); break;
+            case 0: EXPECT_NEAR((box.top + box.bottom) / 2, 360, slack * 2); break;
+            case 1: EXPECT_NEAR(box.bottom, 510, slack * 2); break;
+        }
+    }
+}
+
+TEST_F(WindowHostTest, AButtonThatCannotBePressedIsDrawnDimmedWithItsCaption) {
+    ASSERT_TRUE(host);
+    engine::Button* button = MakeButton(scene, "\u2588\u2588\u2588");
+    host->RunFrame();
+    // Window pixels of the button's middle (its caption) and of its empty edge.
+    const auto look = [&] {
+        const auto shot = Shot();
+        return std::pair{shot->At(200, 570), shot->At(110, 615)};
+    };
+    const auto [caption, fill] = look();
+    button->interactable = false;
+    host->RunFrame();
+    const auto [dimCaption, dimFill] = look();
+    EXPECT_GT(caption.r, 230);
+    EXPECT_LT(dimCaption.r, caption.r / 2) << "the caption is dimmed";
+    EXPECT_GT(fill.r, dimFill.r + 20) << "the button's own fill is dimmed";
+    button->interactable = true;
+    host->RunFrame();
+    EXPECT_TRUE(Near(look().first, caption)) << "and comes back when it can be pressed again";
 }
 
 class LifecycleRecorder : public engine::Component {
@@ -355,6 +628,72 @@ TEST_F(WindowRunTest, ARunOfSomeFramesWritesItsLastFrameAsPng) {
     SaveFile::ClearSubscribers();
     line.screenshotPath = (folder / "no-such-folder" / "last.png").string();
     EXPECT_EQ(RunGame(line, hooks), 1);
+}
+
+// The consent screen in a window smaller and in one larger than the game's screen: the player
+// ticks the boxes and presses CONTINUE, found by its caption, with the mouse where the scaled
+// picture shows them.
+TEST_F(WindowRunTest, TheConsentCanBeGivenWithTheMouseInASmallerAndALargerWindow) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{900, 700}, Case{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        testsupport::TempFolder data(true);
+        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
+        log.Clear();
+        CommandLine line;
+        line.dataDir = data.path().string();
+        line.frames = 3000;
+        line.screenshotPath = (data / "consent.png").string();
+        RunHooks hooks;
+        hooks.offscreenWindow = true;
+        hooks.windowFixedStep = 1.0 / 60;
+        hooks.windowWidth = c.width;
+        hooks.windowHeight = c.height;
+        // What to press, in order: each target is clicked (down, then up a frame later) once it shows.
+        const std::vector<std::pair<std::string, bool>> presses = {
+            {"Agree box", false}, {"Age box", false}, {"CONTINUE", true}};
+        std::size_t next = 0;
+        bool released = true;
+        bool continueOnScreen = false;
+        Vec2 at;
+        hooks.beforeWindowFrame = [&](engine::WindowHost& host, long long) {
+            const engine::Scene& scene = *engine::Scene::Current();
+            if (!released) {
+                host.SendMouseButton(at, false);
+                released = true;
+                ++next;
+                return;
+            }
+            if (next == presses.size()) {
+                // Pressed: the gate goes on to the server's terms.
+                if (log.Contains(engine::LogLevel::INFO, "PolicyScreen: Loading state TERMS")) host.SendQuit();
+                return;
+            }
+            engine::Object* target = Script::FindTarget(scene, presses[next].first, presses[next].second);
+            if (!target) return;
+            at = WindowMiddle(host, *target);
+            if (presses[next].first == "CONTINUE") {
+                const engine::Rect r = target->GetComponent<engine::UIRect>()->ScreenRect();
+                const Vec2 low = WindowPoint(host, {r.x, r.y}), high = WindowPoint(host, {r.x + r.width, r.y + r.height});
+                continueOnScreen = low.x >= 0 && high.x <= static_cast<float>(c.width) && high.y >= 0 &&
+                                   low.y <= static_cast<float>(c.height);
+            }
+            host.SendMouseButton(at, true);
+            released = false;
+        };
+        EXPECT_EQ(RunGame(line, hooks), 0);
+        EXPECT_EQ(next, presses.size());
+        EXPECT_TRUE(continueOnScreen);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::INFO, "PolicyScreen: Loading state TERMS"));
+        const Picture picture(line.screenshotPath);
+        EXPECT_EQ(picture.width(), c.width);
+        EXPECT_EQ(picture.height(), c.height);
+        SaveFile::ClearSubscribers();
+        platform::Quit::Reset();
+        CloudHelper::backend.reset();
+    }
 }
 
 }  // namespace

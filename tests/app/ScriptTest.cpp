@@ -1,0 +1,196 @@
+// The script reader and player on a small scene: targets by name or by what a player sees, the
+// listing of the screen, and the bounds on what it reads.
+#include "app/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Screen.h"
+#include "engine/Text.h"
+#include "engine/Toggle.h"
+#include "engine/UIRect.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using Kind = Script::Command::Kind;
+
+TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
+    struct Case {
+        std::string line;
+        // Empty: parses to kind, text and quoted; else a piece of the error.
+        std::string error;
+        Kind kind = Kind::QUIT;
+        std::string text;
+        bool quoted = false;
+    };
+    const std::vector<Case> cases = {
+        {"tap Continue button", "", Kind::TAP_OBJECT, "Continue button", false},
+        {"tap \"Begin Training\"", "", Kind::TAP_OBJECT, "Begin Training", true},
+        {"tap   \"CONTINUE\"  ", "", Kind::TAP_OBJECT, "CONTINUE", true},
+        {"waitfor \"Begin Training\"", "", Kind::WAIT_FOR, "Begin Training", true},
+        {"waitfor Agree box", "", Kind::WAIT_FOR, "Agree box", false},
+        {"tap 640 360", "", Kind::TAP_POINT, "", false},
+        {"list", "", Kind::LIST, "", false},
+        {"tap \"Begin Training", "line 1: tap needs a text in double quotes, not \"Begin Training", Kind::QUIT, "", false},
+        {"waitfor \"\"", "line 1: waitfor needs a text in double quotes", Kind::QUIT, "", false},
+        {"tap", "line 1: tap needs an object's name or its text", Kind::QUIT, "", false},
+        {"waitfor", "line 1: waitfor needs an object's name or its text", Kind::QUIT, "", false},
+        {"list everything", "line 1: list takes nothing after it", Kind::QUIT, "", false},
+        {"jump 4", "line 1: unknown command 'jump'", Kind::QUIT, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto script = Script::Parse(c.line + "\n", error);
+        if (!c.error.empty()) {
+            EXPECT_FALSE(script) << c.line;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.line << ": " << error;
+            continue;
+        }
+        ASSERT_TRUE(script) << c.line << ": " << error;
+        ASSERT_EQ(script->commands().size(), 1u) << c.line;
+        const Script::Command& command = script->commands()[0];
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        if (c.kind != Kind::TAP_POINT && c.kind != Kind::LIST) {
+            EXPECT_EQ(command.text, c.text) << c.line;
+        }
+        EXPECT_EQ(command.visibleTextOnly, c.quoted) << c.line;
+    }
+}
+
+TEST(ScriptParse, AnOverlongLineIsRefusedAndMessagesQuoteOnlyTheStartOfALine) {
+    std::string error;
+    const std::string longLine = "type " + std::string(Script::MAX_LINE_BYTES, 'a');
+    EXPECT_FALSE(Script::Parse("wait 1\n" + longLine + "\n", error));
+    EXPECT_EQ(error, "line 2: longer than 1000 bytes: '" + longLine.substr(0, Script::QUOTE_BYTES) + "...'");
+    // At the limit it is a line like any other.
+    const std::string atLimit = "type " + std::string(Script::MAX_LINE_BYTES - 5, 'a');
+    const auto script = Script::Parse(atLimit + "\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->commands()[0].text.size(), Script::MAX_LINE_BYTES - 5);
+    // An unknown word of 900 bytes is quoted short, and never cut inside a character.
+    EXPECT_FALSE(Script::Parse(std::string(59, 'x') + "\xC3\xA9" + std::string(840, 'y') + "\n", error));
+    EXPECT_EQ(error, "line 1: unknown command '" + std::string(59, 'x') + "...'");
+}
+
+TEST(ScriptLoad, RefusesAFolderAnEndlessFileAndAFileOverTheLimit) {
+    testsupport::TempFolder folder;
+    std::string error;
+    EXPECT_FALSE(Script::Load(folder.path().string(), error));
+    EXPECT_EQ(error, folder.path().string() + " is a folder, not a script");
+    EXPECT_FALSE(Script::Load("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero is larger than a script may be (1048576 bytes)");
+
+    const std::string path = (folder / "script.txt").string();
+    // Exactly the limit, in lines of comment: read; one byte more: refused.
+    std::string text;
+    while (text.size() + 100 <= Script::MAX_FILE_BYTES) text += "#" + std::string(98, '-') + "\n";
+    text += std::string(Script::MAX_FILE_BYTES - text.size() - 5, '#') + "\nlist";
+    ASSERT_EQ(text.size(), Script::MAX_FILE_BYTES);
+    std::ofstream(path, std::ios::binary) << text;
+    const auto script = Script::Load(path, error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->commands().size(), 1u);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "\n";
+    EXPECT_FALSE(Script::Load(path, error));
+    EXPECT_EQ(error, path + " is larger than a script may be (1048576 bytes)");
+}
+
+// A screen: a canvas with a button captioned "Begin Training", a label and a tick box.
+class ScriptScene : public testsupport::SceneTest {
+protected:
+    ScriptScene() {
+        engine::Screen::SetResolution(1280, 720);
+        engine::Object* canvas = Make("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        panel = Make("Panel", &canvas->transform());
+        panel->AddComponent<engine::UIRect>()->size = {600, 400};
+        button = Place("Continue button", {0, -60}, {320, 64})->AddComponent<engine::Button>();
+        caption = button->object().AddComponent<engine::Text>();
+        caption->text = "<b>Begin</b> Training";
+        button->onClick.Add([this] { ++clicks; });
+        Place("Heading", {0, 150}, {500, 50})->AddComponent<engine::Text>()->text = "CREATE YOUR FIGHTER";
+        box = Place("Agree box", {-200, 0}, {48, 48})->AddComponent<engine::Toggle>();
+        Place("Hidden", {0, 0}, {10, 10})->SetActive(false);
+        hiddenText = Place("Hidden label", {0, 0}, {10, 10})->AddComponent<engine::Text>();
+        hiddenText->text = "Secret";
+        hiddenText->SetEnabled(false);
+    }
+
+    engine::Object* Place(const char* name, engine::Vec2 position, engine::Vec2 size) {
+        engine::Object* o = Make(name, &panel->transform());
+        auto* rect = o->AddComponent<engine::UIRect>();
+        rect->anchoredPosition = position;
+        rect->size = size;
+        return o;
+    }
+
+    // Runs the script's lines until it has played out.
+    Script Play(const std::string& text, std::ostream* out = nullptr) {
+        std::string error;
+        auto script = Script::Parse(text, error);
+        EXPECT_TRUE(script) << error;
+        if (out) script->SetOutput(*out);
+        CloseBuild();
+        host.beforeFrame = [&](long long) { script->BeforeFrame(scene); };
+        host.RunUntil([&] { return script->Finished(); }, 10000);
+        host.beforeFrame = nullptr;
+        return *script;
+    }
+
+    engine::Object* panel = nullptr;
+    engine::Button* button = nullptr;
+    engine::Text* caption = nullptr;
+    engine::Toggle* box = nullptr;
+    engine::Text* hiddenText = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(ScriptScene, ATargetIsANameOrElseWhatThePlayerReadsAndQuotedOnlyTheText) {
+    CloseBuild();
+    EXPECT_EQ(Script::FindTarget(scene, "Continue button", false), &button->object());
+    EXPECT_EQ(Script::FindTarget(scene, "Begin Training", false), &button->object()) << "the markup is not read";
+    EXPECT_EQ(Script::FindTarget(scene, "Begin Training", true), &button->object());
+    EXPECT_EQ(Script::FindTarget(scene, "Continue button", true), nullptr) << "quoted: what is seen, not a name";
+    EXPECT_EQ(Script::FindTarget(scene, "Begin", false), nullptr) << "a whole text, not a piece";
+    EXPECT_EQ(Script::FindTarget(scene, "Hidden", false), nullptr) << "inactive";
+    EXPECT_EQ(Script::FindTarget(scene, "Secret", true), nullptr) << "a disabled text shows nothing";
+    // A name wins over a text seen earlier in the hierarchy.
+    engine::Object* named = Place("Begin Training", {0, -200}, {100, 40});
+    EXPECT_EQ(Script::FindTarget(scene, "Begin Training", false), named);
+    EXPECT_EQ(Script::FindTarget(scene, "Begin Training", true), &button->object());
+}
+
+TEST_F(ScriptScene, TapAndWaitforByVisibleTextPressTheButton) {
+    const Script script = Play("waitfor \"Begin Training\"\ntap \"Begin Training\"\ntap Begin Training\nwait 2\n");
+    EXPECT_FALSE(script.Failed());
+    EXPECT_EQ(clicks, 2);
+    const Script missing = Play("tap \"Continue button\"\n");
+    EXPECT_TRUE(missing.Failed());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "line 1: no active UI object shows \"Continue button\" to tap"));
+}
+
+TEST_F(ScriptScene, ListPrintsTheActiveUiObjectsWithWhatTheyAreAndShow) {
+    box->SetIsOn(true);
+    button->interactable = false;
+    caption->text = "Begin\nTraining";
+    std::ostringstream out;
+    const Script script = Play("wait 3\nlist\n", &out);
+    EXPECT_FALSE(script.Failed());
+    EXPECT_EQ(out.str(),
+              "list (line 2, frame 3): the active UI objects\n"
+              "  Panel at 640 360\n"
+              "    Continue button [button, cannot be pressed] \"Begin Training\" at 640 300\n"
+              "    Heading \"CREATE YOUR FIGHTER\" at 640 510\n"
+              "    Agree box [tick box, ticked] at 440 360\n"
+              "    Hidden label at 640 360\n");
+}
+
+}  // namespace
