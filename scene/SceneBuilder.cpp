@@ -36,7 +36,7 @@
 #include "statemachine/PowerUpController.h"
 #include "statemachine/StruggleMeter.h"
 #include "scene/StartupPlaces.h"
-#include "scene/WorldMapPlace.h"
+#include "shell/WorldMapPlace.h"
 #include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"

@@ -18,7 +18,7 @@
 #include "server/RecordReading.h"
 #include "server/RelicRecords.h"
 #include "server/StageRecords.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneMenu.h"
 #include "training/GymSensei.h"
 #include "training/TrainingDoor.h"
 #include "world/HallSensei.h"

@@ -16,7 +16,7 @@
 #include "server/RecordReading.h"
 #include "server/RelicRecords.h"
 #include "server/StageRecords.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneMenu.h"
 #include "social/VorrelChatHelper.h"
 #include "world/HallSensei.h"
 

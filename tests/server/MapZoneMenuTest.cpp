@@ -15,8 +15,8 @@
 #include "engine/UIRect.h"
 #include "platform/LocalBackend.h"
 #include "shell/Game.h"
-#include "server/MapZoneButton.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneButton.h"
+#include "shell/MapZoneMenu.h"
 #include "tests/server/ServerCallsFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
 #include "world/QZBR.h"
@@ -316,6 +316,20 @@ TEST_F(MapZoneMenuTest, AQuickServerStillWaitsOneAndAHalfSecondsBeforeTheStage) 
     EXPECT_FALSE(menu->IsOpen());
     EXPECT_FALSE(menu->loadingPanel->activeSelf());
     EXPECT_FALSE(player->isPaused);
+}
+
+TEST_F(MapZoneMenuTest, WithoutACombatScreenAStageButtonNeitherTravelsNorBlacksOut) {
+    AnswerZone(ZoneJson(2, Json::array({AreaJson(1, "A", 3, 2)})));
+    menu->Open(dot, 2);
+    RunFrames(3);
+    scene.Destroy(&combat->object());
+    RunFrames(1);
+    ButtonOf(Lines()[0], 1).GetComponent<engine::Button>()->Click();
+    RunFrames(3);
+    EXPECT_FALSE(menu->currentlyGoingToStage);
+    EXPECT_FALSE(menu->loadingPanel->activeSelf());
+    EXPECT_EQ(backend->functionCalls().size(), 1u) << "only the zone was asked for";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "no combat screen"));
 }
 
 TEST_F(MapZoneMenuTest, TheMapDotOpensItsZone) {

@@ -16,7 +16,7 @@
 #include "progression/AchievementHelper.h"
 #include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneMenu.h"
 #include "training/GymSensei.h"
 #include "training/TrainingDoor.h"
 #include "world/HallSensei.h"

@@ -1,4 +1,4 @@
-#include "scene/WorldMapPlace.h"
+#include "shell/WorldMapPlace.h"
 
 #include <string>
 
@@ -11,8 +11,8 @@
 #include "engine/TemplateOf.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
-#include "server/MapZoneButton.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneButton.h"
+#include "shell/MapZoneMenu.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ Object* AreaLine(Scene& scene, engine::Transform* parent) {
 }  // namespace
 
 void BuildWorldMap(Scene& scene, Object* ui, Object* worldMap) {
-    // The menu itself stays active, so it is there for the server client before the map first
+    // The menu itself stays active, so it is there for the stage reports before the map first
     // opens and its travel runs to the end while the map closes; its panel is part of the map.
     auto* menu = scene.CreateObject("Zone menu", &ui->transform())->AddComponent<MapZoneMenu>();
     Object* panel = UiObject(scene, worldMap, "Zone panel", {0, 0}, {900, 500});
