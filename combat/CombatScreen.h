@@ -75,7 +75,7 @@ public:
     // Sets the current stage up again (the combat code builds the stage).
     virtual void SetUpStage();
 
-    // --- Travel from the world map: the server moves the player (GoToStage), then the
+    // --- Travel from the world map: the server moves the player (StageCalls::GoToStage), then the
     // stage becomes the current one and is set up.
     void RequestStage(int zoneId, int areaId, int stageId, std::function<void(const Stage&)> then) override;
     void EnterStage(int zoneId, int areaId, int stageId, Stage stage) override;

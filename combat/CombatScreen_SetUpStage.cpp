@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "combat/StageCalls.h"
 #include "engine/Log.h"
-#include "server/CloudHelper.h"
 
 void CombatScreen::SetUpStage() {
     ++stageSetUps;
@@ -12,7 +12,7 @@ void CombatScreen::SetUpStage() {
 }
 
 void CombatScreen::RequestStage(int zoneId, int areaId, int stageId, std::function<void(const Stage&)> then) {
-    CloudHelper::GoToStage(zoneId, areaId, stageId, std::move(then));
+    StageCalls::GoToStage(zoneId, areaId, stageId, std::move(then));
 }
 
 void CombatScreen::EnterStage(int zoneId, int areaId, int stageId, Stage newStage) {

@@ -10,7 +10,7 @@ namespace {
 
 using platform::Json;
 using namespace reading;
-using LevelType = CombatScreen::LevelType;
+using LevelType = CombatLevelType;
 using Song = Jukebox::Song;
 
 constexpr std::array<Named<LevelType>, 10> LEVEL_TYPES = {{
@@ -37,45 +37,45 @@ constexpr std::array<Named<Song>, 13> SONGS = {{
     {Song::IN_THE_SHADOWS, "IN_THE_SHADOWS"},
 }};
 
-constexpr std::array<Named<Enemy::AiType>, 3> AI_TYPES = {{
-    {Enemy::AiType::DUMB, "DUMB"}, {Enemy::AiType::CUNNING, "CUNNING"}, {Enemy::AiType::AGGRESSIVE, "AGGRESSIVE"},
+constexpr std::array<Named<EnemyAiType>, 3> AI_TYPES = {{
+    {EnemyAiType::DUMB, "DUMB"}, {EnemyAiType::CUNNING, "CUNNING"}, {EnemyAiType::AGGRESSIVE, "AGGRESSIVE"},
 }};
 
-constexpr std::array<Named<Enemy::ReactionSpeed>, 4> REACTION_SPEEDS = {{
-    {Enemy::ReactionSpeed::LIGHTNING, "LIGHTNING"},
-    {Enemy::ReactionSpeed::FAST, "FAST"},
-    {Enemy::ReactionSpeed::SLOW, "SLOW"},
-    {Enemy::ReactionSpeed::SLUG, "SLUG"},
+constexpr std::array<Named<EnemyReactionSpeed>, 4> REACTION_SPEEDS = {{
+    {EnemyReactionSpeed::LIGHTNING, "LIGHTNING"},
+    {EnemyReactionSpeed::FAST, "FAST"},
+    {EnemyReactionSpeed::SLOW, "SLOW"},
+    {EnemyReactionSpeed::SLUG, "SLUG"},
 }};
 
-Enemy::Type EnemyType(const Json& value) { return static_cast<Enemy::Type>(CloudHelper::ParseInt(value)); }
+EnemyType EnemyTypeOf(const Json& value) { return static_cast<EnemyType>(CloudHelper::ParseInt(value)); }
 
-Character::Skill Skill(const Json& value) {
+CharacterSkill Skill(const Json& value) {
     if (!value.is_string()) throw CloudHelper::ReadError("a skill is written as its name");
     return CloudHelper::ParseJsonSkill(value.get_ref<const std::string&>());
 }
 
 }  // namespace
 
-std::optional<CombatScreen::Stage> JsonToStage(const Json& value) {
+std::optional<CombatStage> JsonToStage(const Json& value) {
     if (value.is_null()) return std::nullopt;
     RequireObject(value, "JsonToStage");
-    CombatScreen::Stage stage;
+    CombatStage stage;
     stage.displayName = CloudHelper::ParseJsonString(value, "displayName").value_or("");
     stage.levelType = ParseJsonNamed<LevelType>(value, "levelType", LEVEL_TYPES, Case::IGNORED, "JsonToStage");
     stage.isFinalStage = CloudHelper::ParseJsonBool(value, "isFinalStage");
     stage.song = ParseJsonNamed<Song>(value, "song", SONGS, Case::IGNORED, "JsonToStage");
     stage.goldLevel = CloudHelper::ParseJsonDouble(value, "goldLevel");
     stage.bossPower = CloudHelper::ParseJsonDecimal(value, "bossPower");
-    stage.bossType = static_cast<Enemy::Type>(CloudHelper::ParseJsonInt(value, "bossType"));
-    stage.bossAi = ParseJsonNamed<Enemy::AiType>(value, "bossAi", AI_TYPES, Case::IGNORED, "JsonToStage");
-    stage.bossReactionSpeed = ParseJsonNamed<Enemy::ReactionSpeed>(value, "bossReactionSpeed", REACTION_SPEEDS,
+    stage.bossType = static_cast<EnemyType>(CloudHelper::ParseJsonInt(value, "bossType"));
+    stage.bossAi = ParseJsonNamed<EnemyAiType>(value, "bossAi", AI_TYPES, Case::IGNORED, "JsonToStage");
+    stage.bossReactionSpeed = ParseJsonNamed<EnemyReactionSpeed>(value, "bossReactionSpeed", REACTION_SPEEDS,
                                                                    Case::IGNORED, "JsonToStage");
     stage.enemyCount = CloudHelper::ParseJsonInt(value, "enemyCount");
-    stage.enemyTypes = CloudHelper::ParseJsonList<Enemy::Type>(value, "enemyTypes", EnemyType);
+    stage.enemyTypes = CloudHelper::ParseJsonList<EnemyType>(value, "enemyTypes", EnemyTypeOf);
     stage.enemyPowers = CloudHelper::ParseJsonList<engine::Decimal>(value, "enemyPowers", CloudHelper::ParseDecimal);
-    stage.enemySkills = CloudHelper::ParseJsonList<Character::Skill>(value, "enemySkills", Skill);
-    stage.bossSkills = CloudHelper::ParseJsonList<Character::Skill>(value, "bossSkills", Skill);
+    stage.enemySkills = CloudHelper::ParseJsonList<CharacterSkill>(value, "enemySkills", Skill);
+    stage.bossSkills = CloudHelper::ParseJsonList<CharacterSkill>(value, "bossSkills", Skill);
     stage.unrealisedWisdomDrop = CloudHelper::ParseJsonDouble(value, "unrealisedWisdomDrop");
     return stage;
 }

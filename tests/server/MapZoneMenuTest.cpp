@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/CombatScreen.h"
+#include "combat/StageCalls.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Time.h"
@@ -380,14 +381,14 @@ TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
 
     // The first stage (the one the map never offers) is fought and beaten.
     std::optional<CombatScreen::Stage> first;
-    CloudHelper::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { first = s; });
+    StageCalls::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { first = s; });
     host.RunUntil([&] { return first.has_value(); }, 30);
     ASSERT_TRUE(first.has_value());
     const double perKill = static_cast<double>(first->goldLevel);
     for (int kills = 1; kills <= first->enemyCount; ++kills) {
         bool done = false, failed = false;
         const bool last = kills == first->enemyCount;
-        CloudHelper::StageProgress(
+        StageCalls::StageProgress(
             BigNumber(last ? perKill * 6 : perKill), kills, first->bossPower, nullptr, last,
             [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; },
             [&] { failed = true; });
