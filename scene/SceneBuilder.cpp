@@ -37,7 +37,7 @@
 #include "statemachine/StruggleMeter.h"
 #include "scene/StartupPlaces.h"
 #include "shell/WorldMapPlace.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "kit/SaveFile.h"
 #include "kit/AlertMessage.h"

@@ -71,10 +71,12 @@ using OfflineTrainingProgress = ::OfflineTrainingProgress;
 using OfflinePlanetPatrolProgress = ::OfflinePlanetPatrolProgress;
 }  // namespace server
 
-// The replies of the stage calls (server/StageRecords.h).
+// The replies of the stage calls and of the experience synchronisation (server/StageRecords.h,
+// server/ExperienceRecords.h).
 namespace server {
 struct GoToStageReply;
 struct StageProgressReply;
+struct ExperienceReply;
 }  // namespace server
 
 class CloudHelper : public engine::Singleton<CloudHelper>, public server::ValueReaders {
@@ -501,9 +503,10 @@ public:
     // The zone of a GetZoneDetails reply.
     static Zone JsonToZone(const platform::Json& reply);
 
-    // The stage calls' replies; the game applies them (combat/StageCalls).
+    // The stage calls' replies; the game applies them (combat/StageCalls, fighters/ExperienceCalls).
     using GoToStageReply = server::GoToStageReply;
     using StageProgressReply = server::StageProgressReply;
+    using ExperienceReply = server::ExperienceReply;
 
     // Moves the player to the stage; `then` gets the reply, once per successful reply, after the
     // server client has kept its next drop and the stage's gold figures. A failed request is sent
@@ -520,17 +523,15 @@ public:
     static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
                               const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
                               std::function<void(const StageProgressReply&)> then, Callback onErrorAndTimeout);
-    // Hands the reply's "rank" to the player (a missing rank fails the reply).
-    static void CheckForRankUp(const platform::Json& json);
+    // Reads the reply's "rank" (a missing rank fails the reply) and hands it to `then`.
+    static void CheckForRankUp(const platform::Json& json, const std::function<void(int rank)>& then);
 
 
     // ===== Experience synchronisation =====================================================
-    // Sends buffered experience; `then` gets the server's player record and whether it accepted
-    // the gain. The whole reply is read before anything runs: the record, "success" and (when
-    // accepted) "rank", which is handed to the player after `then`. onError runs on any failure,
-    // the queue's time-out included.
-    static void AddPlayerExperience(double expGained,
-                                    std::function<void(const ServerPlayerData& spd, bool success)> then,
+    // Sends buffered experience; `then` gets the reply: the server's player record, whether it
+    // accepted the gain and (when accepted) the rank. The whole reply is read before anything
+    // runs. onError runs on any failure, the queue's time-out included.
+    static void AddPlayerExperience(double expGained, std::function<void(const ExperienceReply&)> then,
                                     Callback onError);
 
     // ===== Training and gym ======================================================================

@@ -12,7 +12,7 @@
 #include "items/Shopkeeper.h"
 #include "items/SoulOrbInShop.h"
 #include "progression/AchievementHelper.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
 #include "server/RecordReading.h"

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "engine/Log.h"
-#include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
@@ -216,7 +215,7 @@ void CloudHelper::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar
         onErrorAndTimeout, onErrorAndTimeout);
 }
 
-void CloudHelper::CheckForRankUp(const Json& json) {
+void CloudHelper::CheckForRankUp(const Json& json, const std::function<void(int rank)>& then) {
     const int rank = ParseJsonInt(json, "rank");
-    if (Player::instance) Player::instance->SetRank(rank);
+    if (then) then(rank);
 }

@@ -14,7 +14,7 @@
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 #include "progression/AchievementHelper.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "shell/MapZoneMenu.h"
 #include "training/GymSensei.h"

@@ -16,7 +16,8 @@
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalHttpClient.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
+#include "fighters/ExperienceCalls.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
 #include "server/ItemRecords.h"
@@ -104,7 +105,7 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
                                        failed);
          }},
         {"AddPlayerExperience", [](Done ok, Done failed) {
-             CloudHelper::AddPlayerExperience(1, [ok](const CloudHelper::ServerPlayerData&, bool) { ok(); }, failed);
+             ExperienceCalls::AddPlayerExperience(1, [ok](const CloudHelper::ServerPlayerData&, bool) { ok(); }, failed);
          }},
         {"UpdateSenseiState", [](Done ok, Done) {
              CloudHelper::UpdateSenseiState(HallSensei::SenseiState::WAITING_IN_HALL);

@@ -10,6 +10,7 @@
 #include "combat/StageCalls.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "fighters/ExperienceCalls.h"
 #include "fighters/Player.h"
 #include "items/CollectionHelper.h"
 #include "kit/AlertMessage.h"
@@ -191,9 +192,9 @@ TEST_F(StageCallsTest, ATimedOutReportIsOverAndItsLateReplyIsNotApplied) {
 }
 
 TEST_F(StageCallsTest, TheRankComesFromTheReply) {
-    CloudHelper::CheckForRankUp(Json({{"rank", 4}}));
+    ExperienceCalls::CheckForRankUp(Json({{"rank", 4}}));
     EXPECT_EQ(player->rank, 4);
-    EXPECT_THROW(CloudHelper::CheckForRankUp(Json::object()), CloudHelper::ReadError);
+    EXPECT_THROW(ExperienceCalls::CheckForRankUp(Json::object()), CloudHelper::ReadError);
 }
 
 // A fresh account on the local backend checks in, goes to its first stage, reports kills up to the
