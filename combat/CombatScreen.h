@@ -2,6 +2,7 @@
 // The combat-stage controller. This is the least form the shell needs so far: the stage position,
 // the stage record and the zone and level enumerations. The combat code fills in stage set-up,
 // enemies, rewards and gold synchronisation.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@
 #include "items/StageGold.h"
 #include "kit/Jukebox.h"
 #include "records/Stages.h"
+#include "shell/StageTravel.h"
 
-class CombatScreen : public engine::Singleton<CombatScreen>, public StageGold {
+class CombatScreen : public engine::Singleton<CombatScreen>, public StageGold, public StageTravel {
 public:
     // The zones, the kinds of stage scenery and a stage's record (records/Stages.h).
     using Zone = CombatZone;
@@ -72,4 +74,9 @@ public:
     int stageSetUps = 0;
     // Sets the current stage up again (the combat code builds the stage).
     virtual void SetUpStage();
+
+    // --- Travel from the world map: the server moves the player (StageCalls::GoToStage), then the
+    // stage becomes the current one and is set up.
+    void RequestStage(int zoneId, int areaId, int stageId, std::function<void(const Stage&)> then) override;
+    void EnterStage(int zoneId, int areaId, int stageId, Stage stage) override;
 };

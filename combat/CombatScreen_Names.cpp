@@ -46,8 +46,10 @@ BigNumber CombatScreen::GoldAwaitingServer() const { return unsynchronisedGold +
 
 void CombatScreen::Awake() {
     if (!StageGold::current) StageGold::current = this;
+    if (!StageTravel::current) StageTravel::current = this;
 }
 
 void CombatScreen::OnDestroy() {
     if (StageGold::current == this) StageGold::current = nullptr;
+    if (StageTravel::current == this) StageTravel::current = nullptr;
 }

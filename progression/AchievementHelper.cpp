@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "combat/StageCalls.h"
 #include "fighters/Blockade.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 
 void AchievementHelper::AddAchievement(Player::Achievement achievement) {
@@ -23,12 +25,20 @@ void AchievementHelper::Awake() {
     barricadeListener_ = Blockade::onFarewell.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::BARRICADE_TALK);
     });
+    earnedListener_ = AchievementEvents::onEarned.Add([self](Achievement achievement) {
+        if (self) self->AddAchievement(achievement);
+    });
+    lootListener_ = StageCalls::onItemLooted.Add([self] {
+        if (self) self->OnItemLooted();
+    });
 }
 
 void AchievementHelper::OnDestroy() {
     Game::onWorldMapOpened.Remove(worldMapListener_);
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
     Blockade::onFarewell.Remove(barricadeListener_);
+    AchievementEvents::onEarned.Remove(earnedListener_);
+    StageCalls::onItemLooted.Remove(lootListener_);
 }
 
 void AchievementHelper::OnUseStaminaPills() {

@@ -52,4 +52,8 @@ private:
 
     // --- Street barrier: its farewell earns BARRICADE_TALK.
     engine::Event<>::Id barricadeListener_ = 0;
+
+    // Feats earned anywhere (AchievementEvents), and the drops the stage reports confirm.
+    engine::Event<Achievement>::Id earnedListener_ = 0;
+    engine::Event<>::Id lootListener_ = 0;
 };

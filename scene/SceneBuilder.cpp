@@ -17,8 +17,8 @@
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
-#include "scene/WorldMapPlace.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
+#include "shell/WorldMapPlace.h"
 #include "server/CloudHelper.h"
 #include "shell/MenuPlace.h"
 #include "shell/Places.h"
@@ -110,6 +110,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     StruggleMeterPlace::Register();
     StartupPlaces::Register();
     MenuPlace::Register();
+    WorldMapPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -125,7 +126,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "combat");
     places::Build(scene, "camera");
     Object* ui = places::Build(scene, "ui");
-    BuildWorldMap(scene, ui, &places::Built(scene, "World map"));
+    places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "menu", &ui->transform());

@@ -75,6 +75,14 @@ using OfflineTrainingProgress = ::OfflineTrainingProgress;
 using OfflinePlanetPatrolProgress = ::OfflinePlanetPatrolProgress;
 }  // namespace server
 
+// The replies of the stage calls and of the experience synchronisation (server/StageRecords.h,
+// server/ExperienceRecords.h).
+namespace server {
+struct GoToStageReply;
+struct StageProgressReply;
+struct ExperienceReply;
+}  // namespace server
+
 class CloudHelper : public engine::Singleton<CloudHelper>, public server::ValueReaders {
 public:
     // ===== The scene's one server client =========================================================
@@ -501,29 +509,35 @@ public:
     // The zone of a GetZoneDetails reply.
     static Zone JsonToZone(const platform::Json& reply);
 
-    // Moves the player to the stage; `then` gets its record, once per successful reply. A failed
-    // request is sent again at once twice; from then on every failure (and any time-out) shows an
-    // alert whose "Try Again" sends one more. There is no failure callback.
+    // The stage calls' replies; the game applies them (combat/StageCalls, fighters/ExperienceCalls).
+    using GoToStageReply = server::GoToStageReply;
+    using StageProgressReply = server::StageProgressReply;
+    using ExperienceReply = server::ExperienceReply;
+
+    // Moves the player to the stage; `then` gets the reply, once per successful reply, after the
+    // server client has kept its next drop and the stage's gold figures. A failed request is sent
+    // again at once twice; from then on every failure (and any time-out) shows an alert whose
+    // "Try Again" sends one more. There is no failure callback.
     static constexpr int GO_TO_STAGE_SILENT_RETRIES = 3;
-    static void GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatScreen::Stage&)> then);
-    // The combat screen's report. `then` gets the server's record and the next stage (none when the
-    // stage did not advance). A failed or timed-out call runs onErrorAndTimeout only: a timed-out
-    // call is over, so its late reply is not applied as well.
-    static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
-                              const Equipment* dropCollected, bool advanceToNextStage,
-                              std::function<void(const ServerPlayerData&, const std::optional<CombatScreen::Stage>&)> then,
-                              Callback onErrorAndTimeout);
-    // Hands the reply's "rank" to the player (a missing rank fails the reply).
-    static void CheckForRankUp(const platform::Json& json);
+    static void GoToStage(int zoneId, int areaId, int stageId, std::function<void(const GoToStageReply&)> then);
+    // The combat screen's report: the gold won since the last one, the kills so far, the powers of
+    // player and boss, whether a drop was picked up (the next drop is used up at once) and whether
+    // the player moves on. On the reply the server client keeps the next drop and, after an
+    // advance, the story state, the ideal next stage and the stage's gold figures; then `then`
+    // gets the reply. A failed or timed-out call runs onErrorAndTimeout only: a timed-out call is
+    // over, so its late reply is not applied as well.
+    static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
+                              const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
+                              std::function<void(const StageProgressReply&)> then, Callback onErrorAndTimeout);
+    // Reads the reply's "rank" (a missing rank fails the reply) and hands it to `then`.
+    static void CheckForRankUp(const platform::Json& json, const std::function<void(int rank)>& then);
 
 
     // ===== Experience synchronisation =====================================================
-    // Sends buffered experience; `then` gets the server's player record and whether it accepted
-    // the gain. The whole reply is read before anything runs: the record, "success" and (when
-    // accepted) "rank", which is handed to the player after `then`. onError runs on any failure,
-    // the queue's time-out included.
-    static void AddPlayerExperience(double expGained,
-                                    std::function<void(const ServerPlayerData& spd, bool success)> then,
+    // Sends buffered experience; `then` gets the reply: the server's player record, whether it
+    // accepted the gain and (when accepted) the rank. The whole reply is read before anything
+    // runs. onError runs on any failure, the queue's time-out included.
+    static void AddPlayerExperience(double expGained, std::function<void(const ExperienceReply&)> then,
                                     Callback onError);
 
     // ===== Training and gym ======================================================================

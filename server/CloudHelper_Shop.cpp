@@ -4,6 +4,7 @@
 #include "combat/CombatScreen.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "fighters/ExperienceCalls.h"
 #include "fighters/Player.h"
 #include "items/CollectionHelper.h"
 #include "kit/AlertMessage.h"
@@ -279,7 +280,7 @@ void CloudHelper::UseConsumable(const Consumable& c, std::function<void(bool suc
                 OnUsedConsumable(c);
             }
             if (then) then(reply.success);
-            CheckForRankUp(reply.rank);
+            ExperienceCalls::CheckForRankUp(reply.rank);
         },
         std::move(onError));
 }

@@ -1,24 +1,16 @@
 // The player's movement through the world: zones, their areas and stages, going to a stage and
-// reporting progress on it.
-#include <algorithm>
-#include <cctype>
+// reporting progress on it. The replies are read here and handed on; the game applies them
+// (combat/StageCalls).
 #include <memory>
 
-#include "combat/CombatScreen.h"
 #include "engine/Log.h"
-#include "fighters/Player.h"
-#include "items/CollectionHelper.h"
 #include "kit/AlertMessage.h"
-#include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
-#include "server/ZoneRecords.h"
 #include "server/PlayerRecords.h"
 #include "server/RecordReading.h"
 #include "server/RelicRecords.h"
 #include "server/StageRecords.h"
-#include "server/MapZoneMenu.h"
-#include "social/VorrelChatHelper.h"
-#include "world/HallSensei.h"
+#include "server/ZoneRecords.h"
 
 namespace {
 
@@ -90,12 +82,10 @@ struct StageProgressParams {
     };
 };
 
-struct GoToStageReply {
-    server::ServerPlayerData player;
-    BigNumber goldAdRewardAmount;
-    BigNumber adjustedGearGoldBonusForStage;
-    CombatScreen::Stage stage;
-};
+using server::AdvanceStageResults;
+using server::CollectDropResults;
+using server::GoToStageReply;
+using server::StageProgressReply;
 
 GoToStageReply ReadGoToStageReply(const Json& reply) {
     GoToStageReply r;
@@ -107,30 +97,6 @@ GoToStageReply ReadGoToStageReply(const Json& reply) {
     return r;
 }
 
-struct CollectDropResults {
-    bool success = false;
-    Equipment::Type equipmentTypeCollected{};
-    bool collectionCompleted = false;
-    std::string collectionAreaName;
-};
-
-struct AdvanceStageResults {
-    std::optional<CombatScreen::Stage> nextStage;
-    CloudHelper::StoryState storyState = CloudHelper::StoryState::NOT_LOADED;
-    int idealNextZoneId = 1;
-    int idealNextAreaId = 0;
-    int idealNextStageId = 0;
-    BigNumber adjustedGearGoldBonusForStage;
-    BigNumber goldAdRewardAmount;
-    RelicBonusData bonusData;
-};
-
-struct StageProgressReply {
-    server::ServerPlayerData player;
-    std::optional<CollectDropResults> collectDrop;
-    std::optional<AdvanceStageResults> advance;
-};
-
 StageProgressReply ReadStageProgressReply(const Json& reply) {
     StageProgressReply r;
     r.player = server::JsonToPlayerData(server::reading::ObjectAt(reply, "playerData", "StageProgress"));
@@ -139,7 +105,7 @@ StageProgressReply ReadStageProgressReply(const Json& reply) {
         CollectDropResults drop;
         drop.success = CloudHelper::ParseJsonBool(results, "success");
         if (drop.success) {
-            drop.equipmentTypeCollected = static_cast<Equipment::Type>(CloudHelper::ParseJsonInt(results, "equipmentTypeCollected"));
+            drop.equipmentTypeCollected = static_cast<EquipmentType>(CloudHelper::ParseJsonInt(results, "equipmentTypeCollected"));
             drop.collectionCompleted = CloudHelper::ParseJsonBool(results, "collectionCompleted");
             if (drop.collectionCompleted) {
                 drop.collectionAreaName = CloudHelper::ParseJsonString(results, "collectionAreaName").value_or("");
@@ -166,15 +132,10 @@ StageProgressReply ReadStageProgressReply(const Json& reply) {
     return r;
 }
 
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 // One GoToStage, kept until a request succeeds.
 struct StageRequest : std::enable_shared_from_this<StageRequest> {
     GoToStageParams ids;
-    std::function<void(const CombatScreen::Stage&)> then;
+    std::function<void(const GoToStageReply&)> then;
     int tries = 0;
 
     void Retry() {
@@ -185,10 +146,9 @@ struct StageRequest : std::enable_shared_from_this<StageRequest> {
             [self](GoToStageReply& reply) {
                 CloudHelper::ShowDevMessage(reply.player);
                 CloudHelper::nextDrop = reply.player.nextDrop;
-                if (Player::instance) Player::instance->collections = reply.player.collections;
                 CloudHelper::goldAdRewardAmount = reply.goldAdRewardAmount;
                 CloudHelper::adjustedGearGoldBonusForStage = reply.adjustedGearGoldBonusForStage;
-                if (self->then) self->then(reply.stage);
+                if (self->then) self->then(reply);
             },
             [self] {
                 if (self->tries < CloudHelper::GO_TO_STAGE_SILENT_RETRIES) {
@@ -214,100 +174,48 @@ struct StageRequest : std::enable_shared_from_this<StageRequest> {
 
 }  // namespace
 
-void CloudHelper::GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatScreen::Stage&)> then) {
+void CloudHelper::GoToStage(int zoneId, int areaId, int stageId, std::function<void(const GoToStageReply&)> then) {
     auto request = std::make_shared<StageRequest>();
     request->ids = {zoneId, areaId, stageId};
     request->then = std::move(then);
     request->Retry();
 }
 
-void CloudHelper::StageProgress(
-    const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower, const Equipment* dropCollected,
-    bool advanceToNextStage,
-    std::function<void(const ServerPlayerData&, const std::optional<CombatScreen::Stage>&)> then,
-    Callback onErrorAndTimeout) {
-    if (advanceToNextStage && MapZoneMenu::instance && CombatScreen::instance) {
-        MapZoneMenu::instance->ClearCacheForZone(CombatScreen::instance->zoneNumber);
-    }
+void CloudHelper::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
+                                const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
+                                std::function<void(const StageProgressReply&)> then, Callback onErrorAndTimeout) {
     StageProgressParams params;
     params.goldGained = static_cast<double>(addGold);
     params.enemiesKilledSoFar = enemiesKilledSoFar;
-    params.playerPower = Player::instance ? Player::instance->powerLevel.ToDouble() : 0.0;
+    params.playerPower = playerPower.ToDouble();
     params.bossPower = bossPower.ToDouble();
-    params.collectNextDrop = dropCollected != nullptr;
+    params.collectNextDrop = collectNextDrop;
     params.advanceToNextStage = advanceToNextStage;
     // The drop is used up at once; the reply names the next one.
-    if (dropCollected) nextDrop.reset();
+    if (collectNextDrop) nextDrop.reset();
 
-    // What the drop was, kept apart from the piece, which may be gone when the reply comes.
-    std::optional<Equipment::Data> drop;
-    std::string dropName;
-    engine::Ref<const Equipment> dropPiece(dropCollected);
-    if (dropCollected) {
-        drop = dropCollected->data;
-        dropName = dropCollected->metadata.name;
-    }
     // The time-out ends the call: the combat screen puts the gold back for its next report, so a
     // late reply must not be applied as well (the queue drops it).
     DoCheckedCloudscriptCall(
         "StageProgress", platform::ToJson(params), ReadStageProgressReply,
-        [then = std::move(then), drop, dropName, dropPiece](StageProgressReply& reply) {
-            const ServerPlayerData& spd = reply.player;
-            ShowDevMessage(spd);
-            nextDrop = spd.nextDrop;
-            Player* player = Player::instance;
-            if (player) player->unlockedEquipment = spd.unlockedEquipment;
-            CollectionHelper::SyncCollectionsWithServer(spd.collections);
-
-            if (reply.collectDrop) {
-                SynchroniseInventory(spd);
-                const CollectDropResults& results = *reply.collectDrop;
-                if (results.success) {
-                    CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
-                    if (dropPiece) OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
-                    if (AchievementHelper::instance) AchievementHelper::instance->OnItemLooted();
-                    if (results.collectionCompleted) {
-                        if (AchievementHelper::instance) {
-                            AchievementHelper::instance->AddAchievement(Player::Achievement::FASHION_COLLECTION);
-                        }
-                        if (player) player->OnCollectionCompleted(results.collectionAreaName);
-                    }
-                    if (drop && drop->quality == Equipment::Quality::ROYAL) {
-                        const std::string name = player ? player->name : "";
-                        VorrelChatHelper::SendEmote(
-                            VorrelChatHelper::ChatChannel::WORLD,
-                            name + " took their enemy's " +
-                                UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));
-                    }
-                }
-            }
-
-            std::optional<CombatScreen::Stage> next;
+        [then = std::move(then)](StageProgressReply& reply) {
+            ShowDevMessage(reply.player);
+            nextDrop = reply.player.nextDrop;
             if (reply.advance) {
                 const AdvanceStageResults& advance = *reply.advance;
-                next = advance.nextStage;
                 UpdateStoryState(advance.storyState);
-                if (player) player->senseiState = spd.senseiState;
-                HallSensei::LoadState(spd.senseiState);
                 idealNextZoneId = advance.idealNextZoneId;
                 idealNextAreaId = advance.idealNextAreaId;
                 idealNextStageId = advance.idealNextStageId;
                 adjustedGearGoldBonusForStage = advance.adjustedGearGoldBonusForStage;
                 goldAdRewardAmount = advance.goldAdRewardAmount;
-                if (player) {
-                    player->zoneCompletion = spd.zoneCompletion;
-                    player->bonusData = advance.bonusData;
-                    player->bossKills = spd.bossKills;
-                    player->planetPatrolRecord = spd.planetPatrolRecord;
-                    player->unrealisedWisdom = spd.unrealisedWisdom;
-                }
             }
-            if (then) then(spd, next);
+            if (then) then(reply);
         },
         onErrorAndTimeout, onErrorAndTimeout);
 }
 
-void CloudHelper::CheckForRankUp(const Json& json) {
+void CloudHelper::CheckForRankUp(const Json& json, const std::function<void(int rank)>& then) {
     const int rank = ParseJsonInt(json, "rank");
-    if (Player::instance) Player::instance->SetRank(rank);
+    if (then) then(rank);
 }

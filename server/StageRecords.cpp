@@ -48,7 +48,7 @@ constexpr std::array<Named<EnemyReactionSpeed>, 4> REACTION_SPEEDS = {{
     {EnemyReactionSpeed::SLUG, "SLUG"},
 }};
 
-::EnemyType ReadEnemyType(const Json& value) { return static_cast<::EnemyType>(CloudHelper::ParseInt(value)); }
+EnemyType EnemyTypeOf(const Json& value) { return static_cast<EnemyType>(CloudHelper::ParseInt(value)); }
 
 CharacterSkill Skill(const Json& value) {
     if (!value.is_string()) throw CloudHelper::ReadError("a skill is written as its name");
@@ -72,7 +72,7 @@ std::optional<CombatStage> JsonToStage(const Json& value) {
     stage.bossReactionSpeed = ParseJsonNamed<EnemyReactionSpeed>(value, "bossReactionSpeed", REACTION_SPEEDS,
                                                                    Case::IGNORED, "JsonToStage");
     stage.enemyCount = CloudHelper::ParseJsonInt(value, "enemyCount");
-    stage.enemyTypes = CloudHelper::ParseJsonList<::EnemyType>(value, "enemyTypes", ReadEnemyType);
+    stage.enemyTypes = CloudHelper::ParseJsonList<EnemyType>(value, "enemyTypes", EnemyTypeOf);
     stage.enemyPowers = CloudHelper::ParseJsonList<engine::Decimal>(value, "enemyPowers", CloudHelper::ParseDecimal);
     stage.enemySkills = CloudHelper::ParseJsonList<CharacterSkill>(value, "enemySkills", Skill);
     stage.bossSkills = CloudHelper::ParseJsonList<CharacterSkill>(value, "bossSkills", Skill);

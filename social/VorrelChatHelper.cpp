@@ -1,6 +1,9 @@
 #include "social/VorrelChatHelper.h"
 
+#include "engine/Ref.h"
 #include "engine/SceneStatics.h"
+#include "fighters/AntiCheat.h"
+#include "social/WorldChatScreen.h"
 
 namespace {
 [[maybe_unused]] const bool STATICS_REGISTERED =
@@ -21,3 +24,13 @@ void VorrelChatHelper::Reauthorise(bool reconnect) {
     ++reauthorisations;
     lastReconnect = reconnect;
 }
+
+void VorrelChatHelper::Awake() {
+    const engine::Ref<VorrelChatHelper> self(this);
+    powerListener_ = AntiCheat::onHighestBasePowerSynced.Add([self](engine::Decimal before, engine::Decimal after) {
+        const engine::Decimal& chatPower = WorldChatScreen::BASE_POWER_FOR_CHAT;
+        if (self && before < chatPower && after >= chatPower) self->Reauthorise(false);
+    });
+}
+
+void VorrelChatHelper::OnDestroy() { AntiCheat::onHighestBasePowerSynced.Remove(powerListener_); }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Decimal.h"
+#include "engine/Event.h"
 #include "engine/Log.h"
 #include "engine/Singleton.h"
 #include "engine/Time.h"
@@ -54,4 +56,12 @@ public:
     void Reauthorise(bool reconnect);
     int reauthorisations = 0;
     bool lastReconnect = false;
+
+    // A synchronised experience gain that lifts the player's highest base power to the chat's
+    // threshold (WorldChatScreen::BASE_POWER_FOR_CHAT) re-authorises the chat, so its rights follow.
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Event<engine::Decimal, engine::Decimal>::Id powerListener_ = 0;
 };

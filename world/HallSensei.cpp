@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "combat/StageCalls.h"
 #include "engine/Log.h"
 
 void HallSensei::LoadState(int senseiState) {
@@ -10,3 +11,9 @@ void HallSensei::LoadState(int senseiState) {
     instance->state = senseiState;
     ++instance->loads;
 }
+
+void HallSensei::Awake() {
+    stageListener_ = StageCalls::onSenseiStateLoaded.Add([](int senseiState) { LoadState(senseiState); });
+}
+
+void HallSensei::OnDestroy() { StageCalls::onSenseiStateLoaded.Remove(stageListener_); }

@@ -5,14 +5,16 @@
 #include <filesystem>
 #include <memory>
 
+#include "combat/CombatScreen.h"
 #include "engine/Button.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
 #include "scene/SceneBuilder.h"
-#include "server/MapZoneButton.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneButton.h"
+#include "shell/MapZoneMenu.h"
 #include "shell/Game.h"
+#include "shell/StageTravel.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -47,6 +49,13 @@ TEST_F(BuiltWorldMap, EachZoneHasADotThatOpensTheMenu) {
     EXPECT_EQ(dots[2]->dotImage->sprite, MapZoneMenu::instance->mapDotActiveImage);
     MapZoneMenu::instance->Close();
     EXPECT_FALSE(MapZoneMenu::instance->IsOpen());
+}
+
+// The menu's stage buttons move the player through the scene's combat screen.
+TEST_F(BuiltWorldMap, TheMenuTravelsThroughTheScenesCombatScreen) {
+    RunFrames(2);
+    ASSERT_NE(CombatScreen::instance, nullptr);
+    EXPECT_EQ(StageTravel::current, static_cast<StageTravel*>(CombatScreen::instance));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "fighters/Aura.h"
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "social/VorrelChatHelper.h"
 #include "tests/support/CloudFixture.h"

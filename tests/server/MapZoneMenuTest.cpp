@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/CombatScreen.h"
+#include "combat/StageCalls.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Time.h"
@@ -16,8 +17,8 @@
 #include "platform/LocalBackend.h"
 #include "shell/Game.h"
 #include "startup/CheckInCalls.h"
-#include "server/MapZoneButton.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneButton.h"
+#include "shell/MapZoneMenu.h"
 #include "tests/server/ServerCallsFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
 #include "world/QZBR.h"
@@ -319,6 +320,20 @@ TEST_F(MapZoneMenuTest, AQuickServerStillWaitsOneAndAHalfSecondsBeforeTheStage) 
     EXPECT_FALSE(player->isPaused);
 }
 
+TEST_F(MapZoneMenuTest, WithoutACombatScreenAStageButtonNeitherTravelsNorBlacksOut) {
+    AnswerZone(ZoneJson(2, Json::array({AreaJson(1, "A", 3, 2)})));
+    menu->Open(dot, 2);
+    RunFrames(3);
+    scene.Destroy(&combat->object());
+    RunFrames(1);
+    ButtonOf(Lines()[0], 1).GetComponent<engine::Button>()->Click();
+    RunFrames(3);
+    EXPECT_FALSE(menu->currentlyGoingToStage);
+    EXPECT_FALSE(menu->loadingPanel->activeSelf());
+    EXPECT_EQ(backend->functionCalls().size(), 1u) << "only the zone was asked for";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "no combat screen"));
+}
+
 TEST_F(MapZoneMenuTest, TheMapDotOpensItsZone) {
     auto* button = Make("Dot button")->AddComponent<MapZoneButton>();
     button->dotImage = dot;
@@ -367,14 +382,14 @@ TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
 
     // The first stage (the one the map never offers) is fought and beaten.
     std::optional<CombatScreen::Stage> first;
-    CloudHelper::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { first = s; });
+    StageCalls::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { first = s; });
     host.RunUntil([&] { return first.has_value(); }, 30);
     ASSERT_TRUE(first.has_value());
     const double perKill = static_cast<double>(first->goldLevel);
     for (int kills = 1; kills <= first->enemyCount; ++kills) {
         bool done = false, failed = false;
         const bool last = kills == first->enemyCount;
-        CloudHelper::StageProgress(
+        StageCalls::StageProgress(
             BigNumber(last ? perKill * 6 : perKill), kills, first->bossPower, nullptr, last,
             [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; },
             [&] { failed = true; });

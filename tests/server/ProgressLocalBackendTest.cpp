@@ -8,7 +8,7 @@
 #include "fighters/Player.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendPlayer.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "tests/support/SceneFixture.h"
 

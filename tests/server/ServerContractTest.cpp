@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "combat/CombatScreen.h"
+#include "combat/StageCalls.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalHttpClient.h"
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
+#include "fighters/ExperienceCalls.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
 #include "startup/CheckInCalls.h"
@@ -97,14 +99,14 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
          }},
         {"CheckWarnings", [](Done ok, Done failed) { CloudHelper::CheckWarnings(0, ok, failed); }},
         {"GetZoneDetails", [](Done ok, Done failed) { CloudHelper::GetZoneDetails(1, [ok](const CloudHelper::Zone&) { ok(); }, failed); }},
-        {"GoToStage", [](Done ok, Done) { CloudHelper::GoToStage(1, 0, 0, [ok](const CombatScreen::Stage&) { ok(); }); }},
+        {"GoToStage", [](Done ok, Done) { StageCalls::GoToStage(1, 0, 0, [ok](const CombatScreen::Stage&) { ok(); }); }},
         {"StageProgress", [](Done ok, Done failed) {
-             CloudHelper::StageProgress(BigNumber(0), 1, engine::Decimal(1), nullptr, false,
-                                        [ok](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { ok(); },
-                                        failed);
+             StageCalls::StageProgress(BigNumber(0), 1, engine::Decimal(1), nullptr, false,
+                                       [ok](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { ok(); },
+                                       failed);
          }},
         {"AddPlayerExperience", [](Done ok, Done failed) {
-             CloudHelper::AddPlayerExperience(1, [ok](const CloudHelper::ServerPlayerData&, bool) { ok(); }, failed);
+             ExperienceCalls::AddPlayerExperience(1, [ok](const CloudHelper::ServerPlayerData&, bool) { ok(); }, failed);
          }},
         {"UpdateSenseiState", [](Done ok, Done) {
              CloudHelper::UpdateSenseiState(HallSensei::SenseiState::WAITING_IN_HALL);

@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "combat/CombatScreen.h"
+#include "combat/StageCalls.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "fighters/ExperienceCalls.h"
 #include "fighters/Player.h"
 #include "items/CollectionHelper.h"
 #include "kit/AlertMessage.h"
@@ -45,7 +47,7 @@ protected:
     };
     std::shared_ptr<Report> SendReport(const Equipment* drop, bool advance) {
         auto report = std::make_shared<Report>();
-        CloudHelper::StageProgress(
+        StageCalls::StageProgress(
             BigNumber(40), 3, engine::Decimal(9), drop, advance,
             [report](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
                 report->done = true;
@@ -69,7 +71,7 @@ protected:
 TEST_F(StageCallsTest, GoToStageRetriesTwiceQuietlyThenAsksEveryTime) {
     backend->Answer("GoToStage", ScriptedBackend::ScriptFailure("down"));
     int stages = 0;
-    CloudHelper::GoToStage(1, 0, 2, [&](const CombatScreen::Stage&) { ++stages; });
+    StageCalls::GoToStage(1, 0, 2, [&](const CombatScreen::Stage&) { ++stages; });
     RunFrames(8);
     EXPECT_EQ(backend->functionCalls().size(), 3u);
     ASSERT_TRUE(alert->IsOpen());
@@ -191,9 +193,9 @@ TEST_F(StageCallsTest, ATimedOutReportIsOverAndItsLateReplyIsNotApplied) {
 }
 
 TEST_F(StageCallsTest, TheRankComesFromTheReply) {
-    CloudHelper::CheckForRankUp(Json({{"rank", 4}}));
+    ExperienceCalls::CheckForRankUp(Json({{"rank", 4}}));
     EXPECT_EQ(player->rank, 4);
-    EXPECT_THROW(CloudHelper::CheckForRankUp(Json::object()), CloudHelper::ReadError);
+    EXPECT_THROW(ExperienceCalls::CheckForRankUp(Json::object()), CloudHelper::ReadError);
 }
 
 // A fresh account on the local backend checks in, goes to its first stage, reports kills up to the
@@ -233,12 +235,12 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     EXPECT_EQ(player->gold, BigNumber(1500));
 
     std::optional<CombatScreen::Stage> stage;
-    CloudHelper::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { stage = s; });
+    StageCalls::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { stage = s; });
     host.RunUntil([&] { return stage.has_value() || alert->IsOpen(); }, 30);
     EXPECT_TRUE(alert->IsOpen()) << "a stage not yet opened is refused";
     alert->Close();
     // The refused request is tried again until the player gives up; the player picks the first stage.
-    CloudHelper::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { stage = s; });
+    StageCalls::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { stage = s; });
     host.RunUntil([&] { return stage.has_value(); }, 60);
     ASSERT_TRUE(stage.has_value());
     const int enemies = stage->enemyCount;
@@ -249,7 +251,7 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
             bool done = false, failed = false;
             std::optional<CombatScreen::Stage> next;
         } r;
-        CloudHelper::StageProgress(
+        StageCalls::StageProgress(
             BigNumber(gold), kills, stage->bossPower, nullptr, advance,
             [&r](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
                 r.done = true;
@@ -274,7 +276,7 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     EXPECT_EQ(player->bossKills, 1);
 
     std::optional<CombatScreen::Stage> second;
-    CloudHelper::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { second = s; });
+    StageCalls::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { second = s; });
     host.RunUntil([&] { return second.has_value(); }, 30);
     ASSERT_TRUE(second.has_value()) << "the next stage is open now";
     EXPECT_GT(second->bossPower, stage->bossPower);

@@ -1,7 +1,7 @@
-#include "server/MapZoneButton.h"
+#include "shell/MapZoneButton.h"
 
 #include "engine/Log.h"
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneMenu.h"
 
 void MapZoneButton::OnClick() {
     if (!MapZoneMenu::instance) {

@@ -56,6 +56,10 @@ public:
     // experience; with alsoResetPowerups every power boost ends and the power drops to the base.
     void SynchroniseSPD(const server::ServerPlayerData& spd, bool alsoResetPowerups);
 
+    // An accepted sync took the server's highest base power: the value before the request was sent
+    // and the server's. The chat's rights follow the player's power (the chat helper listens).
+    static inline engine::Event<engine::Decimal, engine::Decimal> onHighestBasePowerSynced;
+
     void Awake() override;
     void OnDestroy() override;
     void Update() override;

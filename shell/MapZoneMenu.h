@@ -5,12 +5,13 @@
 // stage button moves the player there behind a fade to black and closes the map.
 //
 // The component sits on an object that stays active (its routines run there); `panel` is what is
-// shown and hidden. Main thread only.
+// shown and hidden. The server and the combat screen move the player (StageTravel). Main thread
+// only.
 #include <map>
 #include <string>
 
-#include "combat/CombatScreen.h"
 #include "engine/Color32.h"
+#include "engine/Event.h"
 #include "engine/Image.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -20,6 +21,7 @@
 #include "engine/Sprite.h"
 #include "engine/TemplateOf.h"
 #include "engine/Text.h"
+#include "records/Stages.h"
 #include "server/ZoneRecords.h"
 
 class MapZoneMenu : public engine::Singleton<MapZoneMenu> {
@@ -71,6 +73,10 @@ public:
     int currentZoneId = -1;
     bool currentlyGoingToStage = false;
 
+    // A map dot is being opened (the player is paused at the same moment): the hub's talking head
+    // stops talking.
+    static inline engine::Event<> onOpening;
+
     // Selects the dot and shows the zone: from the cache, else asked of the server. Ignored while
     // travelling.
     void Open(engine::Image* mapDot, int zoneId);
@@ -89,7 +95,7 @@ public:
 
 private:
     engine::Routine FadeCameraOut();
-    engine::Routine FadeInToStage(int zoneId, int areaId, int stageId, CombatScreen::Stage stage);
+    engine::Routine FadeInToStage(int zoneId, int areaId, int stageId, CombatStage stage);
     void ShowLine(engine::Text& line, const server::Zone& zone, const server::Area& area, float offset);
     void SetPanelActive(bool active);
 };

@@ -1,4 +1,4 @@
-#include "server/AntiCheat.h"
+#include "fighters/AntiCheat.h"
 
 #include <exception>
 #include <string>
@@ -6,15 +6,19 @@
 
 #include "engine/Log.h"
 #include "engine/Ref.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
+#include "fighters/ExperienceCalls.h"
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "kit/Extensions.h"
-#include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
 #include "shell/LevelUpEffect.h"
-#include "social/VorrelChatHelper.h"
-#include "social/WorldChatScreen.h"
+
+namespace {
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { AntiCheat::onHighestBasePowerSynced.Clear(); });
+}  // namespace
 
 // What one flush keeps for its reply.
 struct AntiCheat::FlushContext {
@@ -54,7 +58,7 @@ void AntiCheat::FlushExp() {
         context.highestPowerBeforeRequest = Player::instance->highestBasePower;
     }
     try {
-        CloudHelper::AddPlayerExperience(
+        ExperienceCalls::AddPlayerExperience(
             expGained,
             [context](const server::ServerPlayerData& spd, bool success) {
                 if (context.owner) context.owner->OnSyncReply(context, spd, success);
@@ -97,10 +101,7 @@ void AntiCheat::OnSyncReply(const FlushContext& context, const server::ServerPla
             LevelUpEffect::PowerUpIncreased();
         }
         player->highestBasePower = spd.highestBasePower;
-        const engine::Decimal& chatPower = WorldChatScreen::BASE_POWER_FOR_CHAT;
-        if (context.highestPowerBeforeRequest < chatPower && spd.highestBasePower >= chatPower) {
-            if (VorrelChatHelper::instance) VorrelChatHelper::instance->Reauthorise(false);
-        }
+        onHighestBasePowerSynced(context.highestPowerBeforeRequest, spd.highestBasePower);
         // A local level-up while the call was in flight makes the record's level state stale;
         // the next flush brings it in line.
         if (player->level == context.levelBeforeRequest) SynchroniseSPD(spd, false);

@@ -1,17 +1,21 @@
-#include "server/MapZoneMenu.h"
+#include "shell/MapZoneMenu.h"
 
 #include <string>
 
 #include "engine/Button.h"
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
-#include "fighters/Player.h"
 #include "server/CloudHelper.h"
 #include "shell/Game.h"
-#include "world/QZBR.h"
+#include "shell/ShellPlayer.h"
+#include "shell/StageTravel.h"
 
 namespace {
+
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { MapZoneMenu::onOpening.Clear(); });
 
 void SetActive(const engine::Ref<engine::Object>& object, bool active) {
     if (object) object->SetActive(active);
@@ -43,8 +47,8 @@ void MapZoneMenu::SetPanelActive(bool active) {
 
 void MapZoneMenu::Open(engine::Image* mapDot, int zoneId) {
     if (currentlyGoingToStage) return;
-    if (Player::instance) Player::instance->Pause();
-    if (QZBR::instance) QZBR::instance->ShutUp();
+    if (ShellPlayer::current) ShellPlayer::current->PausePlayer();
+    onOpening();
 
     if (currentMapDot) currentMapDot->sprite = mapDotInactiveImage;
     currentMapDot = mapDot;
@@ -162,12 +166,17 @@ void MapZoneMenu::ShowLine(engine::Text& line, const server::Zone& zone, const s
 
 void MapZoneMenu::GoToStage(int zoneId, int areaId, int stageId) {
     if (currentlyGoingToStage) return;
+    // Without a combat screen there is no stage to arrive at; the screen is not blacked out for it.
+    if (!StageTravel::current) {
+        engine::Log::Error("MapZoneMenu: there is no combat screen to travel to the stage with");
+        return;
+    }
     SetActive(loadingPanel, true);
     currentlyGoingToStage = true;
     StartRoutine(FadeCameraOut());
 
     const engine::Ref<MapZoneMenu> self(this);
-    CloudHelper::GoToStage(zoneId, areaId, stageId, [self, zoneId, areaId, stageId](const CombatScreen::Stage& stage) {
+    StageTravel::current->RequestStage(zoneId, areaId, stageId, [self, zoneId, areaId, stageId](const CombatStage& stage) {
         if (!self || !self->currentlyGoingToStage) return;
         self->StartRoutine(self->FadeInToStage(zoneId, areaId, stageId, stage));
     });
@@ -180,23 +189,17 @@ engine::Routine MapZoneMenu::FadeCameraOut() {
     cameraStillFadingOut = false;
 }
 
-engine::Routine MapZoneMenu::FadeInToStage(int zoneId, int areaId, int stageId, CombatScreen::Stage stage) {
+engine::Routine MapZoneMenu::FadeInToStage(int zoneId, int areaId, int stageId, CombatStage stage) {
     // The routine runs on this component, so it ends with it: `this` is alive after every wait.
     co_await engine::Until([this] {
         return !cameraStillFadingOut && engine::Time::time() - cameraStartedFadingOutTime >= MIN_TRAVEL_SECONDS;
     });
     if (!currentlyGoingToStage) co_return;
     currentlyGoingToStage = false;
-    if (CombatScreen* combat = CombatScreen::instance) {
-        combat->zoneNumber = zoneId;
-        combat->areaNumber = areaId;
-        combat->stageNumber = stageId;
-        combat->stage = std::move(stage);
-        combat->SetUpStage();
-    }
+    if (StageTravel::current) StageTravel::current->EnterStage(zoneId, areaId, stageId, std::move(stage));
     if (Game::instance) Game::instance->FadeCameraIn();
     Close();
     SetActive(loadingPanel, false);
-    if (Player::instance) Player::instance->Unpause();
+    if (ShellPlayer::current) ShellPlayer::current->UnpausePlayer();
     if (Game::instance) Game::instance->CloseWorldMap();
 }

@@ -1,4 +1,4 @@
-#include "scene/WorldMapPlace.h"
+#include "shell/WorldMapPlace.h"
 
 #include <string>
 
@@ -11,8 +11,9 @@
 #include "engine/TemplateOf.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
-#include "server/MapZoneButton.h"
-#include "server/MapZoneMenu.h"
+#include "shell/Places.h"
+#include "shell/MapZoneButton.h"
+#include "shell/MapZoneMenu.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ using engine::Vec2;
 // Covers the longest area of any zone.
 constexpr int STAGE_BUTTONS_PER_LINE = 8;
 
-Object* UiObject(Scene& scene, Object* parent, const std::string& name, Vec2 position, Vec2 size) {
-    Object* o = scene.CreateObject(name, &parent->transform());
-    auto* rect = o->AddComponent<engine::UIRect>();
-    rect->anchoredPosition = position;
-    rect->size = size;
-    return o;
-}
+using places::UiObject;
 
 // One area line: its name, then a row of numbered stage buttons, all hidden until a zone shows them.
 Object* AreaLine(Scene& scene, engine::Transform* parent) {
@@ -50,7 +45,7 @@ Object* AreaLine(Scene& scene, engine::Transform* parent) {
 }  // namespace
 
 void BuildWorldMap(Scene& scene, Object* ui, Object* worldMap) {
-    // The menu itself stays active, so it is there for the server client before the map first
+    // The menu itself stays active, so it is there for the stage reports before the map first
     // opens and its travel runs to the end while the map closes; its panel is part of the map.
     auto* menu = scene.CreateObject("Zone menu", &ui->transform())->AddComponent<MapZoneMenu>();
     Object* panel = UiObject(scene, worldMap, "Zone panel", {0, 0}, {900, 500});
@@ -93,4 +88,12 @@ void BuildWorldMap(Scene& scene, Object* ui, Object* worldMap) {
     }
     // The panel is drawn over the dots.
     panel->transform().SetAsLastSibling();
+}
+
+void WorldMapPlace::Register() {
+    places::Register("world-map", [](Scene& scene, engine::Transform* ui) -> Object* {
+        Object& worldMap = places::Built(scene, "World map");
+        BuildWorldMap(scene, &ui->object(), &worldMap);
+        return &worldMap;
+    });
 }

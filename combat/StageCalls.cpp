@@ -1,0 +1,104 @@
+#include "combat/StageCalls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+
+#include "combat/CombatScreen.h"
+#include "engine/Ref.h"
+#include "engine/SceneStatics.h"
+#include "fighters/Player.h"
+#include "items/CollectionHelper.h"
+#include "items/Equipment.h"
+#include "records/Achievements.h"
+#include "server/StageRecords.h"
+#include "shell/AchievementEvents.h"
+#include "shell/MapZoneMenu.h"
+#include "social/VorrelChatHelper.h"
+
+namespace {
+
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
+    StageCalls::onItemLooted.Clear();
+    StageCalls::onSenseiStateLoaded.Clear();
+});
+
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+}  // namespace
+
+void StageCalls::GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatStage&)> then) {
+    CloudHelper::GoToStage(zoneId, areaId, stageId, [then = std::move(then)](const CloudHelper::GoToStageReply& reply) {
+        if (Player::instance) Player::instance->collections = reply.player.collections;
+        if (then) then(reply.stage);
+    });
+}
+
+void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
+                               const Equipment* dropCollected, bool advanceToNextStage,
+                               std::function<void(const ServerPlayerData&, const std::optional<CombatStage>&)> then,
+                               Callback onErrorAndTimeout) {
+    if (advanceToNextStage && MapZoneMenu::instance && CombatScreen::instance) {
+        MapZoneMenu::instance->ClearCacheForZone(CombatScreen::instance->zoneNumber);
+    }
+    const engine::Decimal playerPower = Player::instance ? Player::instance->powerLevel : engine::Decimal(0);
+
+    // What the drop was, kept apart from the piece, which may be gone when the reply comes.
+    std::optional<Equipment::Data> drop;
+    std::string dropName;
+    engine::Ref<const Equipment> dropPiece(dropCollected);
+    if (dropCollected) {
+        drop = dropCollected->data;
+        dropName = dropCollected->metadata.name;
+    }
+    CloudHelper::StageProgress(
+        addGold, enemiesKilledSoFar, playerPower, bossPower, dropCollected != nullptr, advanceToNextStage,
+        [then = std::move(then), drop, dropName, dropPiece](const CloudHelper::StageProgressReply& reply) {
+            const ServerPlayerData& spd = reply.player;
+            Player* player = Player::instance;
+            if (player) player->unlockedEquipment = spd.unlockedEquipment;
+            CollectionHelper::SyncCollectionsWithServer(spd.collections);
+
+            if (reply.collectDrop) {
+                CloudHelper::SynchroniseInventory(spd);
+                const server::CollectDropResults& results = *reply.collectDrop;
+                if (results.success) {
+                    CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
+                    if (dropPiece) CloudHelper::OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
+                    onItemLooted();
+                    if (results.collectionCompleted) {
+                        AchievementEvents::onEarned(Achievement::FASHION_COLLECTION);
+                        if (player) player->OnCollectionCompleted(results.collectionAreaName);
+                    }
+                    if (drop && drop->quality == Equipment::Quality::ROYAL) {
+                        const std::string name = player ? player->name : "";
+                        VorrelChatHelper::SendEmote(
+                            VorrelChatHelper::ChatChannel::WORLD,
+                            name + " took their enemy's " +
+                                UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));
+                    }
+                }
+            }
+
+            std::optional<CombatStage> next;
+            if (reply.advance) {
+                const server::AdvanceStageResults& advance = *reply.advance;
+                next = advance.nextStage;
+                if (player) player->senseiState = spd.senseiState;
+                onSenseiStateLoaded(spd.senseiState);
+                if (player) {
+                    player->zoneCompletion = spd.zoneCompletion;
+                    player->bonusData = advance.bonusData;
+                    player->bossKills = spd.bossKills;
+                    player->planetPatrolRecord = spd.planetPatrolRecord;
+                    player->unrealisedWisdom = spd.unrealisedWisdom;
+                }
+            }
+            if (then) then(spd, next);
+        },
+        std::move(onErrorAndTimeout));
+}
