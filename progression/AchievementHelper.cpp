@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fighters/Blockade.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 
 void AchievementHelper::AddAchievement(Player::Achievement achievement) {
@@ -12,6 +13,9 @@ void AchievementHelper::AddAchievement(Player::Achievement achievement) {
 
 void AchievementHelper::Awake() {
     const engine::Ref<AchievementHelper> self(this);
+    earnedListener_ = AchievementEvents::onEarned.Add([self](Achievement achievement) {
+        if (self) self->AddAchievement(achievement);
+    });
     worldMapListener_ = Game::onWorldMapOpened.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::ESCAPE_MASH_CITY);
     });
@@ -26,6 +30,7 @@ void AchievementHelper::Awake() {
 }
 
 void AchievementHelper::OnDestroy() {
+    AchievementEvents::onEarned.Remove(earnedListener_);
     Game::onWorldMapOpened.Remove(worldMapListener_);
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
     Blockade::onFarewell.Remove(barricadeListener_);

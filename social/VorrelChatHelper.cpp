@@ -1,6 +1,7 @@
 #include "social/VorrelChatHelper.h"
 
 #include "engine/SceneStatics.h"
+#include "shell/SettingsScreen.h"
 
 namespace {
 [[maybe_unused]] const bool STATICS_REGISTERED =
@@ -21,3 +22,9 @@ void VorrelChatHelper::Reauthorise(bool reconnect) {
     ++reauthorisations;
     lastReconnect = reconnect;
 }
+
+void VorrelChatHelper::Awake() {
+    deletionListener_ = SettingsScreen::onDeletionConfirmed.Add([] { Disconnect(false); });
+}
+
+void VorrelChatHelper::OnDestroy() { SettingsScreen::onDeletionConfirmed.Remove(deletionListener_); }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Log.h"
 #include "engine/Singleton.h"
 #include "engine/Time.h"
@@ -54,4 +55,11 @@ public:
     void Reauthorise(bool reconnect);
     int reauthorisations = 0;
     bool lastReconnect = false;
+
+    // A deleted account's chat connection closes (the token is kept).
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Event<>::Id deletionListener_ = 0;
 };
