@@ -59,6 +59,8 @@ enum class RelicType : int;
 struct PurchaseCosts;
 struct IAPItem;
 struct CheckInResponseData;
+// The character's look (server/ProfileRecords.h).
+struct CharacterLook;
 // The records the server client shares with the game (records/).
 using Area = ::WorldArea;
 using Zone = ::WorldZone;
@@ -601,10 +603,13 @@ public:
 
     static void GetChatToken(std::function<void(const std::string& token, int validitySeconds)> then,
                              Callback onError = {});
-    // Sends the player's name and look as the character creator left them.
-    static void CreateCharacter(Callback then, Callback onError = {});
-    // The parameter object CreateCharacter sends for the player as he is now.
-    static platform::Json CharacterParameters(const Player& player);
+    // Sends the player's name and look (server/ProfileRecords.h) as the character creator left
+    // them (fighters/ProfileCalls reads them from the player).
+    using CharacterLook = server::CharacterLook;
+    static void CreateCharacter(const CharacterLook& look, Callback then, Callback onError = {});
+    // The parameter object CreateCharacter sends for that look: a missing hair sends a null name
+    // and opaque black.
+    static platform::Json CharacterParameters(const CharacterLook& look);
     // Another player's public record.
     static void GetPlayerData(const std::string& playerId, std::function<void(const SimplePlayerData&)> then,
                               Callback onError = {});
@@ -620,7 +625,8 @@ public:
     // The chat server's deletion request for the account and proof.
     static platform::HttpRequest DeleteAccountRequest(const std::string& accountId, const std::string& deletionToken);
 
-    static void UpdateDisplayName();
+    // Publishes the name as the account's display name. Failures are logged.
+    static void UpdateDisplayName(const std::string& name);
     static void GetNews(std::function<void(const std::vector<platform::TitleNewsItem>&)> then);
     static constexpr int DEFAULT_LEADERBOARD_RESULTS = 40;
     static void GetLevelLeaderboard(int startPos, int maxResults,

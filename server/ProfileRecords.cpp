@@ -27,7 +27,7 @@ SimplePlayerData JsonToSimplePlayerData(const platform::Json& object) {
     player.underwearType = CloudHelper::ParseJsonInt(object, "underwearType");
     player.skinColour = CloudHelper::ParseJsonColour(object, "skinColour").ToColor();
     player.hairColour = CloudHelper::ParseJsonColour(object, "hairColour").ToColor();
-    player.equipped = CloudHelper::ParseJsonList<Equipment::Data>(object, "equipped", JsonToEquipmentData);
+    player.equipped = CloudHelper::ParseJsonList<EquipmentData>(object, "equipped", JsonToEquipmentData);
     return player;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "combat/CombatScreen.h"
+#include "fighters/ProfileCalls.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
@@ -84,7 +85,7 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
         {"CheckIn", [](Done ok, Done) { CloudHelper::CheckIn([ok](const CloudHelper::CheckInResponseData&) { ok(); }, Choice::NONE); }},
         {"CreateCharacter", [this](Done ok, Done failed) {
              player->name = "Contract";
-             CloudHelper::CreateCharacter(ok, failed);
+             ProfileCalls::CreateCharacter(ok, failed);
          }},
         {"GetChatToken", [](Done ok, Done failed) { CloudHelper::GetChatToken([ok](const std::string&, int) { ok(); }, failed); }},
         {"AcceptDevMessage", [](Done ok, Done) {
