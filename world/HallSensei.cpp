@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Ref.h"
+#include "progression/PrestigeCalls.h"
 
 void HallSensei::LoadState(int senseiState) {
     engine::Log::Info("HallSensei: Loading state " + std::to_string(senseiState));
@@ -10,3 +12,15 @@ void HallSensei::LoadState(int senseiState) {
     instance->state = senseiState;
     ++instance->loads;
 }
+
+void HallSensei::Awake() {
+    const engine::Ref<HallSensei> self(this);
+    meditationListener_ = PrestigeCalls::onRunStartedOver.Add([self](int senseiState) {
+        if (!self) return;
+        self->gossipIndex = 0;
+        self->tipIndex = 0;
+        LoadState(senseiState);
+    });
+}
+
+void HallSensei::OnDestroy() { PrestigeCalls::onRunStartedOver.Remove(meditationListener_); }

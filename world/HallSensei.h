@@ -1,6 +1,7 @@
 #pragma once
 // The hall sensei. This is the least form the server client needs so far: the state he is put in.
 // The hub code fills in placing him and passing the state on to the gym door and the gym master.
+#include "engine/Event.h"
 #include "engine/Singleton.h"
 #include "records/Story.h"
 
@@ -21,4 +22,11 @@ public:
 
     // Stores the state and places or hides him for it. Nothing without a hall sensei.
     static void LoadState(int senseiState);
+
+    // A meditation starts his lines over and puts him where the new run begins.
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Event<int>::Id meditationListener_ = 0;
 };
