@@ -404,8 +404,6 @@ public:
     struct ServerCalls {
         // Uses one of the consumable's kind: then(success) on a reply, onError on a failure.
         std::function<void(const Consumable&, std::function<void(bool)>, std::function<void()>)> useConsumable;
-        // Reports the combos: then(levelsAdded, combosRequired) on a reply, onError on a failure.
-        std::function<void(std::function<void(int, int)>, std::function<void()>)> shadowbox;
     };
     static inline ServerCalls serverCalls;
     // False when the skill is known; otherwise learnt and announced ("NEW TECHNIQUE!!").

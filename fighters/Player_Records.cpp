@@ -13,6 +13,7 @@
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "fighters/ShadowboxCalls.h"
 #include "kit/Extensions.h"
 #include "shell/LevelUpEffect.h"
 #include "shell/Prefabs.h"
@@ -303,10 +304,5 @@ void Player::OnShadowbox() {
     auto onFailure = [self] {
         if (self) self->shadowboxCombosRequired = SHADOWBOX_RETRY_COMBOS;
     };
-    if (!serverCalls.shadowbox) {
-        engine::Log::Error("Player: Nothing sends shadowboxing to the server");
-        onFailure();
-        return;
-    }
-    serverCalls.shadowbox(std::move(onReply), std::move(onFailure));
+    ShadowboxCalls::Shadowbox(std::move(onReply), std::move(onFailure));
 }

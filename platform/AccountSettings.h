@@ -13,6 +13,9 @@ struct AccountSettings {
     std::string supportEmail = "support@dojo.example";
     // The backend title the client speaks to (sent with account-recovery mails).
     std::string titleId = "D0J0";
+    // The chat server's host name: the chat connects there, and an account's deletion is
+    // completed there.
+    std::string chatServerDomain = "chat.dojo.example";
 
     // The settings in force. Main thread only.
     static AccountSettings& Current() {

@@ -14,6 +14,9 @@ void AchievementHelper::AddAchievement(Player::Achievement achievement) {
 
 void AchievementHelper::Awake() {
     const engine::Ref<AchievementHelper> self(this);
+    earnedListener_ = AchievementEvents::onEarned.Add([self](Achievement achievement) {
+        if (self) self->AddAchievement(achievement);
+    });
     worldMapListener_ = Game::onWorldMapOpened.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::ESCAPE_MASH_CITY);
     });
@@ -25,19 +28,16 @@ void AchievementHelper::Awake() {
     barricadeListener_ = Blockade::onFarewell.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::BARRICADE_TALK);
     });
-    earnedListener_ = AchievementEvents::onEarned.Add([self](Achievement achievement) {
-        if (self) self->AddAchievement(achievement);
-    });
     lootListener_ = StageCalls::onItemLooted.Add([self] {
         if (self) self->OnItemLooted();
     });
 }
 
 void AchievementHelper::OnDestroy() {
+    AchievementEvents::onEarned.Remove(earnedListener_);
     Game::onWorldMapOpened.Remove(worldMapListener_);
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
     Blockade::onFarewell.Remove(barricadeListener_);
-    AchievementEvents::onEarned.Remove(earnedListener_);
     StageCalls::onItemLooted.Remove(lootListener_);
 }
 

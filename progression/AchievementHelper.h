@@ -42,18 +42,18 @@ public:
     void OnMeditate() { ++meditations; }
 
     // Opening the world map counts towards escaping the city; the outfits the player puts
-    // together earn theirs.
+    // together earn theirs; a feat earned anywhere (AchievementEvents) is queued.
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    engine::Event<Achievement>::Id earnedListener_ = 0;
     engine::Event<>::Id worldMapListener_ = 0;
     engine::Event<Paperdoll::OutfitAchievement>::Id outfitListener_ = 0;
 
     // --- Street barrier: its farewell earns BARRICADE_TALK.
     engine::Event<>::Id barricadeListener_ = 0;
 
-    // Feats earned anywhere (AchievementEvents), and the drops the stage reports confirm.
-    engine::Event<Achievement>::Id earnedListener_ = 0;
+    // The drops the stage reports confirm.
     engine::Event<>::Id lootListener_ = 0;
 };

@@ -35,7 +35,10 @@
 #include "fighters/Character.h"
 #include "fighters/Player.h"
 #include "progression/AdHolder.h"
+#include "records/Achievements.h"
+#include "records/Enemies.h"
 #include "records/OfflineProgress.h"
+#include "records/PlayerFlags.h"
 #include "records/Consumable.h"
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
@@ -63,6 +66,22 @@ enum class RelicType : int;
 struct PurchaseCosts;
 struct IAPItem;
 struct CheckInResponseData;
+// The meta-progression calls' replies (server/MetaRecords.h) and the character's look
+// (server/ProfileRecords.h).
+struct AddAchievementsReply;
+struct AddFlagReply;
+struct GetRelicsReply;
+struct RelicReflectionReply;
+struct ScribeRelicReply;
+struct UpgradeRelicReply;
+struct RelicSlotPurchase;
+struct SalvagePurchase;
+struct PurchaseBalance;
+struct PrestigeReply;
+struct PowerNapParams;
+struct PowerNapReply;
+struct ShadowboxReply;
+struct CharacterLook;
 // The records the server client shares with the game (records/).
 using Area = ::WorldArea;
 using Zone = ::WorldZone;
@@ -585,25 +604,30 @@ public:
     static void AddSecretCollectible(Player::CollectionType type, int index,
                                      int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
     // ===== Achievements, flags and the bestiary ==================================================
-    // Each sends one server function; nothing local changes before the reply, which replaces the
-    // matching part of the player with the server's copy. Every failure runs onError.
+    // Each sends one server function and hands its reply, read whole, to `then`; nothing local
+    // changes before that. The game applies the replies to the player (progression/MetaCalls).
+    // A reply that carries the player record shows its developer message first. Every failure
+    // runs onError.
 
     // Achievement to the points it gave.
-    using AchievementPoints = std::map<Player::Achievement, int>;
-    // Sends the achievements (in the set's order); `then` gets those the server granted now.
-    static void AddAchievements(const std::set<Player::Achievement>& achievements,
-                                std::function<void(const AchievementPoints&)> then, Callback onError);
-    // `then` gets the next scroll reflection's cost as the server sees it after the flag.
-    static void AddFlag(Player::Flag flag, std::function<void(double nextRelicCost)> then, Callback onError);
+    using AchievementPoints = std::map<Achievement, int>;
+    using AddAchievementsReply = server::AddAchievementsReply;
+    using AddFlagReply = server::AddFlagReply;
+    // Sends the achievements (in the set's order).
+    static void AddAchievements(const std::set<Achievement>& achievements,
+                                std::function<void(const AddAchievementsReply&)> then, Callback onError);
+    static void AddFlag(PlayerFlag flag, std::function<void(const AddFlagReply&)> then, Callback onError);
     static void GetAchievementPoints(std::function<void(const AchievementPoints&)> then, Callback onError);
     static void SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
-                                       int pointsOnRealisedWisdom, Callback then, Callback onError);
-    static void UpgradeBeastmaster(int upgrades, Callback then, Callback onError);
-    static void UpgradeBeastmasterEntry(Enemy::Type type, Callback then, Callback onError);
+                                       int pointsOnRealisedWisdom, std::function<void(const ServerPlayerData&)> then,
+                                       Callback onError);
+    static void UpgradeBeastmaster(int upgrades, std::function<void(const ServerPlayerData&)> then, Callback onError);
+    static void UpgradeBeastmasterEntry(EnemyType type, std::function<void(const ServerPlayerData&)> then,
+                                        Callback onError);
     // A failed read is tried again after GOLD_LEVELS_RETRY_SECONDS of game time while retries
     // remain; then onError runs.
     static constexpr float GOLD_LEVELS_RETRY_SECONDS = 1.0f;
-    using GoldLevels = std::map<Enemy::Type, BigNumber>;
+    using GoldLevels = std::map<EnemyType, BigNumber>;
     static void GetBeastmasterGoldLevels(std::function<void(const GoldLevels&)> then, Callback onError,
                                          int retriesRemaining);
     // An achievement-points list [{"id", "points"}] (null: empty); a repeated id fails.
@@ -621,10 +645,13 @@ public:
 
     static void GetChatToken(std::function<void(const std::string& token, int validitySeconds)> then,
                              Callback onError = {});
-    // Sends the player's name and look as the character creator left them.
-    static void CreateCharacter(Callback then, Callback onError = {});
-    // The parameter object CreateCharacter sends for the player as he is now.
-    static platform::Json CharacterParameters(const Player& player);
+    // Sends the player's name and look (server/ProfileRecords.h) as the character creator left
+    // them (fighters/ProfileCalls reads them from the player).
+    using CharacterLook = server::CharacterLook;
+    static void CreateCharacter(const CharacterLook& look, Callback then, Callback onError = {});
+    // The parameter object CreateCharacter sends for that look: a missing hair sends a null name
+    // and opaque black.
+    static platform::Json CharacterParameters(const CharacterLook& look);
     // Another player's public record.
     static void GetPlayerData(const std::string& playerId, std::function<void(const SimplePlayerData&)> then,
                               Callback onError = {});
@@ -640,7 +667,8 @@ public:
     // The chat server's deletion request for the account and proof.
     static platform::HttpRequest DeleteAccountRequest(const std::string& accountId, const std::string& deletionToken);
 
-    static void UpdateDisplayName();
+    // Publishes the name as the account's display name. Failures are logged.
+    static void UpdateDisplayName(const std::string& name);
     static void GetNews(std::function<void(const std::vector<platform::TitleNewsItem>&)> then);
     static constexpr int DEFAULT_LEADERBOARD_RESULTS = 40;
     static void GetLevelLeaderboard(int startPos, int maxResults,
@@ -657,43 +685,42 @@ public:
     static std::string ColourText(const engine::Color& colour);
 
     // ===== Scrolls of wisdom and premium-token purchases ========================================
-    // The scroll calls run onError (may be empty) on any failure, and `then` only on success.
+    // The scroll calls hand their reply, read whole, to `then`, and run onError (may be empty) on
+    // any failure. The game applies the replies to the player (progression/ScrollCalls); the stage's
+    // gear gold bonus, which several replies carry, is taken here before `then` runs.
 
     // (purchaseCosts, the premium-token price of each purchase key, is set by the check-in and by
     // a refused purchase.)
 
-    static void GetRelics(std::function<void(double wisdom, double nuggets, double nextRelicCost, double nextSalvageCost,
-                                             int buySlotCost, const std::vector<RelicMetadata>& relics,
-                                             const std::vector<RelicMetadata>& nextRelics, const RelicBonusData&)>
-                              then,
-                          Callback onError = {});
-    static void RelicReflection(std::function<void(double remainingNuggets, double nextRelicCost, double nextSalvageCost,
-                                                   const std::vector<RelicMetadata>& nextRelics)>
-                                    then,
-                                Callback onError = {});
-    static void ScribeRelic(int slotNumber,
-                            std::function<void(const RelicMetadata& newRelic, const RelicBonusData&, double nextRelicCost)> then,
-                            Callback onError = {});
-    static void UpgradeRelic(RelicType id, int levelUps,
-                             std::function<void(double remainingNuggets, double nextSalvageCost, const RelicMetadata& upgraded,
-                                                const RelicBonusData&)>
-                                 then,
+    using GetRelicsReply = server::GetRelicsReply;
+    using RelicReflectionReply = server::RelicReflectionReply;
+    using ScribeRelicReply = server::ScribeRelicReply;
+    using UpgradeRelicReply = server::UpgradeRelicReply;
+    using RelicSlotPurchase = server::RelicSlotPurchase;
+    using SalvagePurchase = server::SalvagePurchase;
+    using PurchaseBalance = server::PurchaseBalance;
+    // Told every step of a purchase's premium-token balance (see PurchaseBalance).
+    using OnPurchaseBalance = std::function<void(const PurchaseBalance&)>;
+
+    static void GetRelics(std::function<void(const GetRelicsReply&)> then, Callback onError = {});
+    static void RelicReflection(std::function<void(const RelicReflectionReply&)> then, Callback onError = {});
+    static void ScribeRelic(int slotNumber, std::function<void(const ScribeRelicReply&)> then, Callback onError = {});
+    static void UpgradeRelic(RelicType id, int levelUps, std::function<void(const UpgradeRelicReply&)> then,
                              Callback onError = {});
-    static void BuyRelicSlot(std::function<void(int buySlotCost, const std::vector<RelicMetadata>& nextRelics)> then,
+    // The "relicSlot" purchase at purchaseCosts.relicSlot; `then` gets its result.
+    static void BuyRelicSlot(OnPurchaseBalance onBalance, std::function<void(const RelicSlotPurchase&)> then,
                              Callback onError);
-    static void SalvageRelic(RelicType id,
-                             std::function<void(double remainingNuggets, double nextRelicCost, const RelicBonusData&)> then,
+    // The "salvageRelic" purchase of the scroll at purchaseCosts.salvageRelic; `then` gets its result.
+    static void SalvageRelic(RelicType id, OnPurchaseBalance onBalance, std::function<void(const SalvagePurchase&)> then,
                              Callback onError);
-    // Takes the expected cost off the balance at once and asks the server to apply the purchase.
-    // Applied: the balance becomes the server's and `then` gets the reply's "metadata" (null when
-    // absent). Refused (the price changed): the price-change alert, the server's balance, the new
-    // price kept for the key, and onError. Failed: the cost given back, the refund alert, onError.
+    // Has the expected cost taken off the balance at once (onBalance TAKEN) and asks the server to
+    // apply the purchase. Applied: the balance becomes the server's (ANSWERED) and `then` gets the
+    // reply's "metadata" (null when absent). Refused (the price changed): the server's balance
+    // (ANSWERED), the price-change alert, the new price kept for the key, and onError. Failed: the
+    // cost given back (REFUNDED), the refund alert, onError.
     static void ApplyPurchase(const std::string& purchaseKey, int expectedCost, std::optional<platform::Json> metadata,
-                              std::function<void(const platform::Json& metadata)> then, Callback onError);
-    static void ApplyPurchase(const std::string& purchaseKey, int expectedCost,
-                              std::function<void(const platform::Json& metadata)> then, Callback onError);
-    // The player's scroll bonuses become these (maximum health and ki follow).
-    static void ApplyBonusData(const RelicBonusData& bonusData);
+                              OnPurchaseBalance onBalance, std::function<void(const platform::Json& metadata)> then,
+                              Callback onError);
 
     // ===== Premium tokens and catalogs ===========================================================
     // Two queued calls move tokens; the catalog, balance and purchase operations go to the backend
@@ -760,24 +787,26 @@ public:
     static bool PurchaseFailureNotApplied(const platform::BackendError& error);
 
     // ===== Meditation, power naps and shadowboxing ==============================================
-    // Every failure of these calls reaches onError (may be empty); nothing is retried.
+    // Each hands its reply, read whole, to `then`; every failure reaches onError (may be empty);
+    // nothing is retried. The game applies the replies (progression/PrestigeCalls,
+    // fighters/ShadowboxCalls).
 
-    // Meditation: the server starts the player's run over. From sending until the reply has been
-    // applied the experience buffer is emptied and not sent, so nothing of the ending run goes
-    // out; the reply is read whole, then replaces the level state, gold, wisdom, bonuses, lesson,
-    // stage and story, refills the player, resets the per-run timers and dialogue positions, and
-    // runs `then`; then the buffer starts over. A failed meditation changes nothing on the player
-    // and starts the experience synchronisation again.
-    static void Prestige(Callback then, Callback onError);
+    using PrestigeReply = server::PrestigeReply;
+    using PowerNapParams = server::PowerNapParams;
+    using PowerNapReply = server::PowerNapReply;
+    using ShadowboxReply = server::ShadowboxReply;
+    // Meditation: the server starts the player's run over. Before `then` gets the reply, the
+    // server client takes from it the stage it suggests next, the stage's gear gold bonus, the
+    // gold reward offer's gold and the next drop, and shows the record's developer message.
+    static void Prestige(std::function<void(const PrestigeReply&)> then, Callback onError);
     // The analytics event of a meditation, with the prestiges before it.
-    static void OnMeditate();
+    static void OnMeditate(int prestiges);
     // A short rest: the server answers the player's invigoration, the naps taken and the wait to
     // the next nap.
-    static void PowerNap(Callback then, Callback onError);
-    // Reports a completed set of shadowboxing combos; levels the server adds to the second track
-    // raise the power by the same amount as the base (a power-up keeps its margin). `then` gets
-    // the levels added and the combos the next report needs.
-    static void Shadowbox(std::function<void(int levelsAdded, int combosRequired)> then, Callback onError);
+    static void PowerNap(const PowerNapParams& params, std::function<void(const PowerNapReply&)> then, Callback onError);
+    // Reports a completed set of shadowboxing combos: the server answers the player record, the
+    // levels it added to the second track and the combos the next report needs.
+    static void Shadowbox(std::function<void(const ShadowboxReply&)> then, Callback onError);
 
 private:
     struct InFlight;

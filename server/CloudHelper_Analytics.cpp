@@ -137,12 +137,9 @@ void CloudHelper::OnLevelUp(int levelsGained) {
 void CloudHelper::ListenToGameEvents() {
     const auto tokensPicked =
         Player::onMorvaneTokensCollected.Add([](int tokens, int dropsTaken) { OnMorvaneTokensPickedUp(tokens, dropsTaken); });
-    // The player's consumables and shadowboxing reach the server through these.
+    // The player's consumables reach the server through this.
     Player::serverCalls.useConsumable = [](const Consumable& c, std::function<void(bool)> then, Callback onError) {
         UseConsumable(c, std::move(then), std::move(onError));
-    };
-    Player::serverCalls.shadowbox = [](std::function<void(int, int)> then, Callback onError) {
-        Shadowbox(std::move(then), std::move(onError));
     };
     gameEventListeners_ = {
         [tokensPicked] {

@@ -1,9 +1,8 @@
 // Achievements, account flags and the bestiary: the server grants or sells them, and its copy of
-// the player replaces the local one.
-#include "combat/CombatScreen.h"
+// the player comes back whole for the game to apply (progression/MetaCalls).
 #include "engine/Log.h"
-#include "fighters/Player.h"
 #include "server/CloudHelper.h"
+#include "server/MetaRecords.h"
 #include "server/PlayerRecords.h"
 #include "server/RecordReading.h"
 #include "server/ServerWait.h"
@@ -17,7 +16,7 @@ struct AddAchievementsParams {
     static constexpr auto FIELDS = std::tuple{platform::JsonField{"achievementIds", &AddAchievementsParams::achievementIds}};
 };
 struct AddFlagParams {
-    Player::Flag flag{};
+    PlayerFlag flag{};
     static constexpr auto FIELDS = std::tuple{platform::JsonField{"flag", &AddFlagParams::flag}};
 };
 struct SpendAchievementPointsParams {
@@ -37,27 +36,25 @@ struct UpgradesParams {
     static constexpr auto FIELDS = std::tuple{platform::JsonField{"upgrades", &UpgradesParams::upgrades}};
 };
 struct EnemyTypeParams {
-    Enemy::Type enemyType{};
+    EnemyType enemyType{};
     static constexpr auto FIELDS = std::tuple{platform::JsonField{"enemyType", &EnemyTypeParams::enemyType}};
-};
-
-struct AchievementsReply {
-    Player::Achievements achievements;
-    CloudHelper::AchievementPoints newAchievements;
-};
-
-struct FlagReply {
-    server::ServerPlayerData player;
-    double nextRelicCost = 0;
 };
 
 server::ServerPlayerData PlayerUnder(const Json& reply, const char* function) {
     return server::JsonToPlayerData(server::reading::ObjectAt(reply, "data", function));
 }
 
-void ApplyBestiary(const server::ServerPlayerData& spd) {
-    CombatScreen::SyncPlayerGold(spd.gold);
-    if (Player::instance) Player::instance->beastmaster = spd.beastmaster;
+// A call whose reply is the player record under "data": the developer message shows, then the
+// record goes to `then`.
+void PlayerRecordCall(const char* function, std::optional<Json> params,
+                      std::function<void(const server::ServerPlayerData&)> then, CloudHelper::Callback onError) {
+    CloudHelper::DoCheckedCloudscriptCall(
+        function, std::move(params), [function](const Json& reply) { return PlayerUnder(reply, function); },
+        [then = std::move(then)](const server::ServerPlayerData& spd) {
+            CloudHelper::ShowDevMessage(spd);
+            if (then) then(spd);
+        },
+        std::move(onError));
 }
 
 }  // namespace
@@ -73,7 +70,7 @@ CloudHelper::AchievementPoints CloudHelper::JsonToAchievementPoints(const Json& 
     });
     AchievementPoints points;
     for (const Entry& entry : entries) {
-        if (!points.emplace(static_cast<Player::Achievement>(entry.id), entry.points).second) {
+        if (!points.emplace(static_cast<Achievement>(entry.id), entry.points).second) {
             server::reading::Fail("JsonToAchievementPoints: achievement " + std::to_string(entry.id) + " is listed twice in " +
                                   std::string(key));
         }
@@ -88,41 +85,38 @@ CloudHelper::GoldLevels CloudHelper::JsonToGoldLevels(const Json& reply) {
         const std::optional<int> type = server::reading::DecimalKey(key);
         if (!type) server::reading::Fail("GetBeastmasterGoldLevels: " + platform::JsonExcerpt(Json(key)) + " is no enemy type");
         const double gold = ParseDouble(value);
-        if (!levels.emplace(static_cast<Enemy::Type>(*type), BigNumber(gold)).second) {
+        if (!levels.emplace(static_cast<EnemyType>(*type), BigNumber(gold)).second) {
             server::reading::Fail("GetBeastmasterGoldLevels: enemy type " + std::to_string(*type) + " comes twice");
         }
     }
     return levels;
 }
 
-void CloudHelper::AddAchievements(const std::set<Player::Achievement>& achievements,
-                                  std::function<void(const AchievementPoints&)> then, Callback onError) {
+void CloudHelper::AddAchievements(const std::set<Achievement>& achievements,
+                                  std::function<void(const AddAchievementsReply&)> then, Callback onError) {
     AddAchievementsParams params;
-    for (Player::Achievement a : achievements) params.achievementIds.push_back(static_cast<int>(a));
+    for (Achievement a : achievements) params.achievementIds.push_back(static_cast<int>(a));
     DoCheckedCloudscriptCall(
         "AddAchievements", platform::ToJson(params),
         [](const Json& reply) {
-            AchievementsReply r;
+            AddAchievementsReply r;
             r.achievements = server::JsonToAchievements(server::reading::ObjectAt(reply, "achievements", "AddAchievements"));
             r.newAchievements = JsonToAchievementPoints(reply, "newAchievements");
             return r;
         },
-        [then = std::move(then)](AchievementsReply& reply) {
-            if (Player::instance) Player::instance->achievements = reply.achievements;
-            if (then) then(reply.newAchievements);
+        [then = std::move(then)](const AddAchievementsReply& reply) {
+            if (then) then(reply);
         },
         std::move(onError));
 }
 
-void CloudHelper::AddFlag(Player::Flag flag, std::function<void(double nextRelicCost)> then, Callback onError) {
+void CloudHelper::AddFlag(PlayerFlag flag, std::function<void(const AddFlagReply&)> then, Callback onError) {
     DoCheckedCloudscriptCall(
         "AddFlag", platform::ToJson(AddFlagParams{flag}),
-        [](const Json& reply) { return FlagReply{PlayerUnder(reply, "AddFlag"), ParseJsonDouble(reply, "nextRelicCost")}; },
-        [then = std::move(then)](FlagReply& reply) {
+        [](const Json& reply) { return AddFlagReply{PlayerUnder(reply, "AddFlag"), ParseJsonDouble(reply, "nextRelicCost")}; },
+        [then = std::move(then)](const AddFlagReply& reply) {
             ShowDevMessage(reply.player);
-            if (Player::instance) Player::instance->flags = reply.player.flags;
-            CombatScreen::SyncPlayerGold(reply.player.gold);
-            if (then) then(reply.nextRelicCost);
+            if (then) then(reply);
         },
         std::move(onError));
 }
@@ -137,41 +131,20 @@ void CloudHelper::GetAchievementPoints(std::function<void(const AchievementPoint
 }
 
 void CloudHelper::SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
-                                         int pointsOnRealisedWisdom, Callback then, Callback onError) {
+                                         int pointsOnRealisedWisdom, std::function<void(const ServerPlayerData&)> then,
+                                         Callback onError) {
     const SpendAchievementPointsParams params{pointsOnExp, pointsOnGold, pointsOnUnrealisedWisdom, pointsOnRealisedWisdom};
-    DoCheckedCloudscriptCall(
-        "SpendAchievementPoints", platform::ToJson(params),
-        [](const Json& reply) { return PlayerUnder(reply, "SpendAchievementPoints"); },
-        [then = std::move(then)](server::ServerPlayerData& spd) {
-            ShowDevMessage(spd);
-            if (Player::instance) Player::instance->achievements = spd.achievements;
-            if (then) then();
-        },
-        std::move(onError));
+    PlayerRecordCall("SpendAchievementPoints", platform::ToJson(params), std::move(then), std::move(onError));
 }
 
-void CloudHelper::UpgradeBeastmaster(int upgrades, Callback then, Callback onError) {
-    DoCheckedCloudscriptCall(
-        "UpgradeBeastmaster", platform::ToJson(UpgradesParams{upgrades}),
-        [](const Json& reply) { return PlayerUnder(reply, "UpgradeBeastmaster"); },
-        [then = std::move(then)](server::ServerPlayerData& spd) {
-            ShowDevMessage(spd);
-            ApplyBestiary(spd);
-            if (then) then();
-        },
-        std::move(onError));
+void CloudHelper::UpgradeBeastmaster(int upgrades, std::function<void(const ServerPlayerData&)> then, Callback onError) {
+    PlayerRecordCall("UpgradeBeastmaster", platform::ToJson(UpgradesParams{upgrades}), std::move(then), std::move(onError));
 }
 
-void CloudHelper::UpgradeBeastmasterEntry(Enemy::Type type, Callback then, Callback onError) {
-    DoCheckedCloudscriptCall(
-        "UpgradeBeastmasterEntry", platform::ToJson(EnemyTypeParams{type}),
-        [](const Json& reply) { return PlayerUnder(reply, "UpgradeBeastmasterEntry"); },
-        [then = std::move(then)](server::ServerPlayerData& spd) {
-            ShowDevMessage(spd);
-            ApplyBestiary(spd);
-            if (then) then();
-        },
-        std::move(onError));
+void CloudHelper::UpgradeBeastmasterEntry(EnemyType type, std::function<void(const ServerPlayerData&)> then,
+                                          Callback onError) {
+    PlayerRecordCall("UpgradeBeastmasterEntry", platform::ToJson(EnemyTypeParams{type}), std::move(then),
+                     std::move(onError));
 }
 
 void CloudHelper::GetBeastmasterGoldLevels(std::function<void(const GoldLevels&)> then, Callback onError,

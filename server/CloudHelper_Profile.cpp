@@ -6,13 +6,9 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/SceneStatics.h"
-#include "engine/SpriteRenderer.h"
-#include "fighters/Hair.h"
-#include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "server/CloudHelper.h"
 #include "server/ProfileRecords.h"
-#include "social/VorrelChat.h"
 
 namespace {
 
@@ -86,25 +82,18 @@ void CloudHelper::GetChatToken(std::function<void(const std::string&, int)> then
         std::move(onError));
 }
 
-Json CloudHelper::CharacterParameters(const Player& player) {
-    const Hair* hair = player.hair.get();
-    const engine::SpriteRenderer* body = player.Sprite.get();
+Json CloudHelper::CharacterParameters(const CharacterLook& look) {
     Json params = Json::object();
-    params["name"] = player.name;
-    params["hairName"] = hair ? Json(hair->hairName) : Json(nullptr);
-    params["skinColour"] = ColourText(body ? body->color : engine::Color::White());
-    params["hairColour"] = hair ? ColourText(hair->GetColor().ToColor()) : std::string("0-0-0-255");
-    params["underwearType"] = player.underwearType;
+    params["name"] = look.name;
+    params["hairName"] = look.hairName ? Json(*look.hairName) : Json(nullptr);
+    params["skinColour"] = ColourText(look.skinColour);
+    params["hairColour"] = look.hairColour ? ColourText(*look.hairColour) : std::string("0-0-0-255");
+    params["underwearType"] = look.underwearType;
     return params;
 }
 
-void CloudHelper::CreateCharacter(Callback then, Callback onError) {
-    if (!Player::instance) {
-        engine::Log::Error("CloudHelper: No player to create the character of");
-        if (onError) onError();
-        return;
-    }
-    DoCheckedCloudscriptCall("CreateCharacter", CharacterParameters(*Player::instance), NO_RESULT,
+void CloudHelper::CreateCharacter(const CharacterLook& look, Callback then, Callback onError) {
+    DoCheckedCloudscriptCall("CreateCharacter", CharacterParameters(look), NO_RESULT,
                              [then = std::move(then)] {
                                  if (then) then();
                              },
@@ -132,7 +121,7 @@ void CloudHelper::CheckWarnings(int warningsChecked, Callback then, Callback onE
 platform::HttpRequest CloudHelper::DeleteAccountRequest(const std::string& id, const std::string& deletionToken) {
     platform::HttpRequest request;
     request.method = "POST";
-    request.url = "https://" + VorrelChat::SERVER_DOMAIN + "/delete-player";
+    request.url = "https://" + accountSettings().chatServerDomain + "/delete-player";
     request.headers = {{"Content-Type", "application/json"}};
     request.body = platform::JsonText(platform::ToJson(DeletePlayerBody{id, deletionToken}));
     return request;
@@ -174,12 +163,12 @@ void CloudHelper::DeleteAccount(Callback then, Callback onError) {
         [onError] { FailDeletion(onError); });
 }
 
-void CloudHelper::UpdateDisplayName() {
-    if (!backend || !Player::instance) {
-        engine::Log::Error("Error updating display name: there is no backend client or player");
+void CloudHelper::UpdateDisplayName(const std::string& name) {
+    if (!backend) {
+        engine::Log::Error("Error updating display name: there is no backend client");
         return;
     }
-    backend->UpdateDisplayName({Player::instance->name}, {}, [](const platform::BackendError& error) {
+    backend->UpdateDisplayName({name}, {}, [](const platform::BackendError& error) {
         engine::Log::Error("Error updating display name.");
         engine::Log::Error(error.Report());
     });

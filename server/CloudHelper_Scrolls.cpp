@@ -1,16 +1,19 @@
 // The scrolls of wisdom and the premium-token purchases by key: the server keeps the scrolls,
-// their costs and the balances, and each reply replaces the player's copy.
+// their costs and the balances, and each reply comes back whole for the game to apply
+// (progression/ScrollCalls).
 #include "engine/Log.h"
-#include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
+#include "server/MetaRecords.h"
 #include "server/RecordReading.h"
 #include "server/RelicRecords.h"
 
 namespace {
 
 using platform::Json;
+using server::FlatBonuses;
+using server::PurchaseBalance;
 using server::RelicBonusData;
 using server::RelicMetadata;
 
@@ -37,23 +40,12 @@ RelicBonusData Bonus(const Json& object, const char* reader) {
     return server::JsonToRelicBonusData(server::reading::ObjectAt(object, "bonusData", reader));
 }
 
-// The player's flat bonuses and the stage's gear gold bonus, as several replies carry them.
-struct FlatBonuses {
-    double exp = 0;
-    BigNumber gold;
-    BigNumber gearGoldForStage;
-    static FlatBonuses Read(const Json& object) {
-        return {CloudHelper::ParseJsonDouble(object, "flatExpBonus"), CloudHelper::ParseJsonDouble(object, "flatGoldBonus"),
-                CloudHelper::ParseJsonDouble(object, "adjustedGearGoldBonusForStage")};
-    }
-    void Apply() const {
-        if (Player::instance) {
-            Player::instance->expFlatBonus = exp;
-            Player::instance->goldFlatBonus = gold;
-        }
-        CloudHelper::adjustedGearGoldBonusForStage = gearGoldForStage;
-    }
-};
+// The flat bonuses of a reply; the stage's gear gold bonus among them is the server client's own.
+FlatBonuses ReadFlatBonuses(const Json& object) {
+    return {CloudHelper::ParseJsonDouble(object, "flatExpBonus"), CloudHelper::ParseJsonDouble(object, "flatGoldBonus"),
+            CloudHelper::ParseJsonDouble(object, "adjustedGearGoldBonusForStage")};
+}
+void TakeGearGold(const FlatBonuses& flat) { CloudHelper::adjustedGearGoldBonusForStage = flat.gearGoldForStage; }
 
 void Alert(const std::string& text) {
     if (AlertMessage::instance) {
@@ -63,151 +55,108 @@ void Alert(const std::string& text) {
     }
 }
 
-}  // namespace
-
-
-void CloudHelper::ApplyBonusData(const RelicBonusData& bonusData) {
-    if (Player::instance) Player::instance->SetVitalBonuses(bonusData.healthBonusPercent, bonusData.kiBonusPercent);
+void Tell(const CloudHelper::OnPurchaseBalance& onBalance, PurchaseBalance::Step step, int tokens) {
+    if (onBalance) onBalance(PurchaseBalance{step, tokens});
 }
 
-void CloudHelper::GetRelics(std::function<void(double, double, double, double, int, const std::vector<RelicMetadata>&,
-                                               const std::vector<RelicMetadata>&, const RelicBonusData&)>
-                                then,
-                            Callback onError) {
-    struct Reply {
-        double wisdom, nuggets, nextRelicCost, nextSalvageCost;
-        int buySlotCost;
-        std::vector<RelicMetadata> relics, nextRelics;
-        RelicBonusData bonus;
-    };
+}  // namespace
+
+void CloudHelper::GetRelics(std::function<void(const GetRelicsReply&)> then, Callback onError) {
     DoCheckedCloudscriptCall(
         "GetRelics", std::nullopt,
         [](const Json& r) {
-            return Reply{ParseJsonDouble(r, "wisdom"),        ParseJsonDouble(r, "nuggets"),
-                         ParseJsonDouble(r, "nextRelicCost"), ParseJsonDouble(r, "nextSalvageCost"),
-                         ParseJsonInt(r, "buySlotCost"),      Relics(r, "relics"),
-                         Relics(r, "nextRelics"),             Bonus(r, "GetRelics")};
+            return GetRelicsReply{ParseJsonDouble(r, "wisdom"),        ParseJsonDouble(r, "nuggets"),
+                                  ParseJsonDouble(r, "nextRelicCost"), ParseJsonDouble(r, "nextSalvageCost"),
+                                  ParseJsonInt(r, "buySlotCost"),      Relics(r, "relics"),
+                                  Relics(r, "nextRelics"),             Bonus(r, "GetRelics")};
         },
-        [then = std::move(then)](Reply& r) {
-            if (Player::instance) {
-                Player::instance->unrealisedWisdom = r.wisdom;
-                Player::instance->nuggetsOfWisdom = r.nuggets;
-            }
-            ApplyBonusData(r.bonus);
-            if (then) then(r.wisdom, r.nuggets, r.nextRelicCost, r.nextSalvageCost, r.buySlotCost, r.relics, r.nextRelics, r.bonus);
+        [then = std::move(then)](const GetRelicsReply& r) {
+            if (then) then(r);
         },
         std::move(onError));
 }
 
-void CloudHelper::RelicReflection(
-    std::function<void(double, double, double, const std::vector<RelicMetadata>&)> then, Callback onError) {
-    struct Reply {
-        double remainingNuggets, nextRelicCost, nextSalvageCost;
-        std::vector<RelicMetadata> nextRelics;
-    };
+void CloudHelper::RelicReflection(std::function<void(const RelicReflectionReply&)> then, Callback onError) {
     DoCheckedCloudscriptCall(
         "RelicReflection", std::nullopt,
         [](const Json& r) {
-            return Reply{ParseJsonDouble(r, "remainingNuggets"), ParseJsonDouble(r, "nextRelicCost"),
-                         ParseJsonDouble(r, "nextSalvageCost"), Relics(r, "nextRelics")};
+            return RelicReflectionReply{ParseJsonDouble(r, "remainingNuggets"), ParseJsonDouble(r, "nextRelicCost"),
+                                        ParseJsonDouble(r, "nextSalvageCost"), Relics(r, "nextRelics")};
         },
-        [then = std::move(then)](Reply& r) {
-            if (Player::instance) Player::instance->nuggetsOfWisdom = r.remainingNuggets;
-            if (then) then(r.remainingNuggets, r.nextRelicCost, r.nextSalvageCost, r.nextRelics);
+        [then = std::move(then)](const RelicReflectionReply& r) {
+            if (then) then(r);
         },
         std::move(onError));
 }
 
-void CloudHelper::ScribeRelic(int slotNumber, std::function<void(const RelicMetadata&, const RelicBonusData&, double)> then,
-                              Callback onError) {
-    struct Reply {
-        RelicMetadata relic;
-        RelicBonusData bonus;
-        double nextRelicCost;
-        FlatBonuses flat;
-    };
+void CloudHelper::ScribeRelic(int slotNumber, std::function<void(const ScribeRelicReply&)> then, Callback onError) {
     DoCheckedCloudscriptCall(
         "ScribeRelic", platform::ToJson(SlotParams{slotNumber}),
         [](const Json& r) {
-            return Reply{Relic(r, "newRelicData", "ScribeRelic"), Bonus(r, "ScribeRelic"), ParseJsonDouble(r, "nextRelicCost"),
-                         FlatBonuses::Read(r)};
+            return ScribeRelicReply{Relic(r, "newRelicData", "ScribeRelic"), Bonus(r, "ScribeRelic"),
+                                    ParseJsonDouble(r, "nextRelicCost"), ReadFlatBonuses(r)};
         },
-        [then = std::move(then)](Reply& r) {
-            ApplyBonusData(r.bonus);
-            r.flat.Apply();
-            if (then) then(r.relic, r.bonus, r.nextRelicCost);
+        [then = std::move(then)](const ScribeRelicReply& r) {
+            TakeGearGold(r.flat);
+            if (then) then(r);
         },
         std::move(onError));
 }
 
-void CloudHelper::UpgradeRelic(RelicType id, int levelUps,
-                               std::function<void(double, double, const RelicMetadata&, const RelicBonusData&)> then,
+void CloudHelper::UpgradeRelic(RelicType id, int levelUps, std::function<void(const UpgradeRelicReply&)> then,
                                Callback onError) {
-    struct Reply {
-        double remainingNuggets, nextSalvageCost;
-        RelicMetadata relic;
-        RelicBonusData bonus;
-        FlatBonuses flat;
-    };
     DoCheckedCloudscriptCall(
         "UpgradeRelic", platform::ToJson(UpgradeParams{id, levelUps}),
         [](const Json& r) {
-            return Reply{ParseJsonDouble(r, "remainingNuggets"), ParseJsonDouble(r, "nextSalvageCost"),
-                         Relic(r, "newRelicData", "UpgradeRelic"), Bonus(r, "UpgradeRelic"), FlatBonuses::Read(r)};
+            return UpgradeRelicReply{ParseJsonDouble(r, "remainingNuggets"), ParseJsonDouble(r, "nextSalvageCost"),
+                                     Relic(r, "newRelicData", "UpgradeRelic"), Bonus(r, "UpgradeRelic"), ReadFlatBonuses(r)};
         },
-        [then = std::move(then)](Reply& r) {
-            if (Player::instance) Player::instance->nuggetsOfWisdom = r.remainingNuggets;
-            ApplyBonusData(r.bonus);
-            r.flat.Apply();
-            if (then) then(r.remainingNuggets, r.nextSalvageCost, r.relic, r.bonus);
+        [then = std::move(then)](const UpgradeRelicReply& r) {
+            TakeGearGold(r.flat);
+            if (then) then(r);
         },
         std::move(onError));
 }
 
-void CloudHelper::BuyRelicSlot(std::function<void(int, const std::vector<RelicMetadata>&)> then, Callback onError) {
-    ApplyPurchase("relicSlot", purchaseCosts.relicSlot, std::nullopt,
+void CloudHelper::BuyRelicSlot(OnPurchaseBalance onBalance, std::function<void(const RelicSlotPurchase&)> then,
+                               Callback onError) {
+    ApplyPurchase("relicSlot", purchaseCosts.relicSlot, std::nullopt, std::move(onBalance),
                   [then = std::move(then)](const Json& metadata) {
                       server::reading::RequireObject(metadata, "BuyRelicSlot");
-                      const int bought = ParseJsonInt(metadata, "relicSlotsBought");
-                      const int cost = ParseJsonInt(metadata, "buySlotCost");
-                      const std::vector<RelicMetadata> next = Relics(metadata, "nextRelics");
-                      if (Player::instance) Player::instance->relicSlotsBought = bought;
-                      if (then) then(cost, next);
+                      RelicSlotPurchase bought;
+                      bought.relicSlotsBought = ParseJsonInt(metadata, "relicSlotsBought");
+                      bought.buySlotCost = ParseJsonInt(metadata, "buySlotCost");
+                      bought.nextRelics = Relics(metadata, "nextRelics");
+                      if (then) then(bought);
                   },
                   std::move(onError));
 }
 
-void CloudHelper::SalvageRelic(RelicType id, std::function<void(double, double, const RelicBonusData&)> then,
+void CloudHelper::SalvageRelic(RelicType id, OnPurchaseBalance onBalance, std::function<void(const SalvagePurchase&)> then,
                                Callback onError) {
-    ApplyPurchase("salvageRelic", purchaseCosts.salvageRelic, Json{{"relicId", static_cast<int>(id)}},
+    ApplyPurchase("salvageRelic", purchaseCosts.salvageRelic, Json{{"relicId", static_cast<int>(id)}}, std::move(onBalance),
                   [then = std::move(then)](const Json& metadata) {
                       server::reading::RequireObject(metadata, "SalvageRelic");
-                      const double nuggets = ParseJsonDouble(metadata, "remainingNuggets");
-                      const double nextCost = ParseJsonDouble(metadata, "nextRelicCost");
-                      const RelicBonusData bonus = Bonus(metadata, "SalvageRelic");
-                      const FlatBonuses flat = FlatBonuses::Read(metadata);
-                      if (Player::instance) Player::instance->nuggetsOfWisdom = nuggets;
-                      ApplyBonusData(bonus);
-                      flat.Apply();
-                      if (then) then(nuggets, nextCost, bonus);
+                      SalvagePurchase salvaged;
+                      salvaged.remainingNuggets = ParseJsonDouble(metadata, "remainingNuggets");
+                      salvaged.nextRelicCost = ParseJsonDouble(metadata, "nextRelicCost");
+                      salvaged.bonus = Bonus(metadata, "SalvageRelic");
+                      salvaged.flat = ReadFlatBonuses(metadata);
+                      TakeGearGold(salvaged.flat);
+                      if (then) then(salvaged);
                   },
                   std::move(onError));
-}
-
-void CloudHelper::ApplyPurchase(const std::string& purchaseKey, int expectedCost,
-                                std::function<void(const Json&)> then, Callback onError) {
-    ApplyPurchase(purchaseKey, expectedCost, std::nullopt, std::move(then), std::move(onError));
 }
 
 void CloudHelper::ApplyPurchase(const std::string& purchaseKey, int expectedCost, std::optional<Json> metadata,
-                                std::function<void(const Json&)> then, Callback onError) {
+                                OnPurchaseBalance onBalance, std::function<void(const Json&)> then, Callback onError) {
     struct Reply {
         bool success = false;
         int remaining = 0;
         Json metadata;
         int updatedCost = 0;
     };
-    if (Player::instance) Player::instance->morvaneTokens -= expectedCost;
+    Tell(onBalance, PurchaseBalance::Step::TAKEN, expectedCost);
     Json params = Json::object();
     params["purchaseKey"] = purchaseKey;
     params["expectedCost"] = expectedCost;
@@ -225,9 +174,9 @@ void CloudHelper::ApplyPurchase(const std::string& purchaseKey, int expectedCost
             }
             return reply;
         },
-        [purchaseKey, then, onError](Reply& r) {
+        [purchaseKey, onBalance, then, onError](Reply& r) {
             // The server's balance first: whatever the result's own handling does, it stands.
-            if (Player::instance) Player::instance->morvaneTokens = r.remaining;
+            Tell(onBalance, PurchaseBalance::Step::ANSWERED, r.remaining);
             if (r.success) {
                 if (then) then(r.metadata);
                 return;
@@ -240,8 +189,8 @@ void CloudHelper::ApplyPurchase(const std::string& purchaseKey, int expectedCost
             if (purchaseKey == "overcharge") purchaseCosts.overcharge = r.updatedCost;
             if (onError) onError();
         },
-        [expectedCost, onError] {
-            if (Player::instance) Player::instance->morvaneTokens += expectedCost;
+        [expectedCost, onBalance, onError] {
+            Tell(onBalance, PurchaseBalance::Step::REFUNDED, expectedCost);
             Alert("Error occurred applying your purchase. Your Morvane Tokens have been refunded. Please try again!");
             if (onError) onError();
         });

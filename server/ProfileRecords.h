@@ -1,15 +1,15 @@
 #pragma once
 // The smaller player records of server replies: a moderation warning and another player's public
-// profile, with their readers.
+// profile, with their readers; and the player's look as the character creation sends it.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Decimal.h"
 #include "engine/Math.h"
-#include "records/PlayerProgress.h"
-#include "records/Equipment.h"
 #include "platform/Json.h"
+#include "records/Equipment.h"
+#include "records/PlayerProgress.h"
 
 namespace server {
 
@@ -33,5 +33,16 @@ struct SimplePlayerData {
 // Keys in order: "name", "level", "highestBasePower", "planetPatrolRecord", "hairName",
 // "underwearType", "skinColour", "hairColour", "equipped".
 SimplePlayerData JsonToSimplePlayerData(const platform::Json& object);
+
+// The player's name and look as the character creator left them.
+struct CharacterLook {
+    std::string name;
+    // None when the player has no hair object.
+    std::optional<std::string> hairName;
+    std::optional<engine::Color> hairColour;
+    // The body sprite's colour.
+    engine::Color skinColour = engine::Color::White();
+    int underwearType = 0;
+};
 
 }  // namespace server

@@ -11,7 +11,7 @@
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "kit/VolumeManager.h"
-#include "server/SettingsScreen.h"
+#include "shell/SettingsScreen.h"
 #include "shell/Menu.h"
 #include "shell/MenuTabs.h"
 #include "shell/Places.h"

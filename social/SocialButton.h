@@ -5,6 +5,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "shell/Menu.h"
+#include "shell/SettingsScreen.h"
 
 class SocialButton : public engine::Component {
 public:
@@ -17,18 +18,25 @@ public:
     // True when the button exists and its social screen is active.
     static bool IsOpen() { return instance && instance->socialScreen && instance->socialScreen->activeInHierarchy(); }
 
-    // While the social screen is open the menu stays shut.
+    // While the social screen is open the menu stays shut; once the account is deleted the
+    // button goes.
     void Awake() override {
         instance = this;
         menuListener_ = Menu::onOpenAsked.Add([](bool& keptShut) {
             if (IsOpen()) keptShut = true;
         });
+        const engine::Ref<SocialButton> self(this);
+        deletionListener_ = SettingsScreen::onDeletionConfirmed.Add([self] {
+            if (self) self->object().SetActive(false);
+        });
     }
     void OnDestroy() override {
         Menu::onOpenAsked.Remove(menuListener_);
+        SettingsScreen::onDeletionConfirmed.Remove(deletionListener_);
         if (instance == this) instance = nullptr;
     }
 
 private:
     engine::Event<bool&>::Id menuListener_ = 0;
+    engine::Event<>::Id deletionListener_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "engine/SceneStatics.h"
 #include "fighters/AntiCheat.h"
 #include "social/WorldChatScreen.h"
+#include "shell/SettingsScreen.h"
 
 namespace {
 [[maybe_unused]] const bool STATICS_REGISTERED =
@@ -31,6 +32,10 @@ void VorrelChatHelper::Awake() {
         const engine::Decimal& chatPower = WorldChatScreen::BASE_POWER_FOR_CHAT;
         if (self && before < chatPower && after >= chatPower) self->Reauthorise(false);
     });
+    deletionListener_ = SettingsScreen::onDeletionConfirmed.Add([] { Disconnect(false); });
 }
 
-void VorrelChatHelper::OnDestroy() { AntiCheat::onHighestBasePowerSynced.Remove(powerListener_); }
+void VorrelChatHelper::OnDestroy() {
+    AntiCheat::onHighestBasePowerSynced.Remove(powerListener_);
+    SettingsScreen::onDeletionConfirmed.Remove(deletionListener_);
+}

@@ -59,9 +59,11 @@ public:
 
     // A synchronised experience gain that lifts the player's highest base power to the chat's
     // threshold (WorldChatScreen::BASE_POWER_FOR_CHAT) re-authorises the chat, so its rights follow.
+    // A deleted account's chat connection closes (the token is kept).
     void Awake() override;
     void OnDestroy() override;
 
 private:
     engine::Event<engine::Decimal, engine::Decimal>::Id powerListener_ = 0;
+    engine::Event<>::Id deletionListener_ = 0;
 };

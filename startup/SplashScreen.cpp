@@ -12,7 +12,7 @@
 #include "platform/Quit.h"
 #include "server/CloudHelper.h"
 #include "startup/CheckInCalls.h"
-#include "startup/CloudSaveSetupPanel.h"
+#include "shell/CloudSaveSetupPanel.h"
 #include "kit/AlertMessage.h"
 #include "kit/Jukebox.h"
 #include "kit/Lang.h"

@@ -18,7 +18,7 @@
 #include "engine/Toggle.h"
 #include "engine/UIRect.h"
 #include "fighters/CharacterCreator.h"
-#include "startup/CloudSaveSetupPanel.h"
+#include "shell/CloudSaveSetupPanel.h"
 #include "shell/Places.h"
 #include "startup/EnableTheseOnStart.h"
 #include "startup/LogoScreen.h"

@@ -4,6 +4,8 @@
 
 #include "combat/StageCalls.h"
 #include "engine/Log.h"
+#include "engine/Ref.h"
+#include "progression/PrestigeCalls.h"
 
 void HallSensei::LoadState(int senseiState) {
     engine::Log::Info("HallSensei: Loading state " + std::to_string(senseiState));
@@ -14,6 +16,16 @@ void HallSensei::LoadState(int senseiState) {
 
 void HallSensei::Awake() {
     stageListener_ = StageCalls::onSenseiStateLoaded.Add([](int senseiState) { LoadState(senseiState); });
+    const engine::Ref<HallSensei> self(this);
+    meditationListener_ = PrestigeCalls::onRunStartedOver.Add([self](int senseiState) {
+        if (!self) return;
+        self->gossipIndex = 0;
+        self->tipIndex = 0;
+        LoadState(senseiState);
+    });
 }
 
-void HallSensei::OnDestroy() { StageCalls::onSenseiStateLoaded.Remove(stageListener_); }
+void HallSensei::OnDestroy() {
+    StageCalls::onSenseiStateLoaded.Remove(stageListener_);
+    PrestigeCalls::onRunStartedOver.Remove(meditationListener_);
+}

@@ -24,9 +24,11 @@ public:
     static void LoadState(int senseiState);
 
     // A stage advance moves him on (StageCalls::onSenseiStateLoaded).
+    // A meditation starts his lines over and puts him where the new run begins.
     void Awake() override;
     void OnDestroy() override;
 
 private:
     engine::Event<int>::Id stageListener_ = 0;
+    engine::Event<int>::Id meditationListener_ = 0;
 };

@@ -3,8 +3,10 @@
 // shadowboxing count with its greetings, its reward shouts and its gate.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,10 +16,13 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "server/CloudHelper.h"
 #include "shell/LevelUpEffect.h"
 #include "shell/Prefabs.h"
 #include "shell/ScrollingRichText.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/ScriptedBackend.h"
+#include "tests/support/ServerRecordFixtures.h"
 
 namespace {
 
@@ -27,9 +32,40 @@ using Type = Consumable::Type;
 // Stands for the rank label's pulse effect.
 class PulseMarker : public engine::Component {};
 
+// A server that holds each shadowboxing report it is sent until the test answers it.
+class ShadowboxServer : public testsupport::ScriptedBackend {
+public:
+    std::function<void(OnSuccess<platform::ExecuteFunctionResult>, OnFailure)> onReport;
+
+    void ExecuteFunction(const platform::ExecuteFunctionRequest& request, OnSuccess<platform::ExecuteFunctionResult> onSuccess,
+                         OnFailure onFailure) override {
+        if (request.functionName != "Shadowbox" || !onReport) {
+            ScriptedBackend::ExecuteFunction(request, std::move(onSuccess), std::move(onFailure));
+            return;
+        }
+        onReport(std::move(onSuccess), std::move(onFailure));
+    }
+};
+
+// The server's answer to a report: the levels and the next requirement, with the player's record
+// as it stands, so that only the levels' own effects show.
+platform::ExecuteFunctionResult ShadowboxAnswer(const Player& player, int levelsAdded, int combosRequired) {
+    platform::Json record = testsupport::PlayerJson();
+    record["level"] = player.level;
+    record["basePowerLevel"] = player.basePowerLevel.ToDouble();
+    record["revivance"]["bonus"] = player.revivance.bonus;
+    const testsupport::ScriptedBackend::Outcome reply = testsupport::ScriptedBackend::Reply(
+        {{"playerData", record}, {"levelsAdded", levelsAdded}, {"combosRequired", combosRequired}});
+    platform::ExecuteFunctionResult result = std::any_cast<platform::ExecuteFunctionResult>(reply.result);
+    result.functionName = "Shadowbox";
+    return result;
+}
+
 class PlayerRecordsTest : public testsupport::SceneTest {
 protected:
     PlayerRecordsTest() {
+        CloudHelper::backend = server;
+        Make("CloudHelper")->AddComponent<CloudHelper>();
         player = Make("Player")->AddComponent<Player>();
         auto* shout = Make("Shout", &player->transform());
         shoutText = shout->AddComponent<engine::Text>();
@@ -42,10 +78,19 @@ protected:
             useReply = std::move(then);
             useFailure = std::move(onError);
         };
-        Player::serverCalls.shadowbox = [this](std::function<void(int, int)> then, std::function<void()> onError) {
+        server->onReport = [this](ShadowboxServer::OnSuccess<platform::ExecuteFunctionResult> reply,
+                                  ShadowboxServer::OnFailure failure) {
             ++shadowboxReports;
-            shadowboxReply = std::move(then);
-            shadowboxFailure = std::move(onError);
+            shadowboxReply = [this, reply](int levelsAdded, int combosRequired) {
+                reply(ShadowboxAnswer(*player, levelsAdded, combosRequired));
+            };
+            shadowboxFailure = [failure] {
+                platform::BackendError down;
+                down.httpCode = 500;
+                down.errorCode = platform::BackendError::Code::SERVICE_UNAVAILABLE;
+                down.errorMessage = "down";
+                failure(down);
+            };
         };
     }
 
@@ -66,8 +111,10 @@ protected:
     void NeuroPills() {
         player->neuroPillEndTime = static_cast<float>(engine::Time::realtimeSinceStartup()) + 1000;
     }
+    // The combos, then a frame, in which the server client sends a report they made.
     void Combos(int n) {
         for (int i = 0; i < n; ++i) player->OnShadowbox();
+        RunFrames(1);
     }
     // The shout's words, without their tags.
     std::string Shouted() const {
@@ -83,6 +130,7 @@ protected:
         return words;
     }
 
+    std::shared_ptr<ShadowboxServer> server = std::make_shared<ShadowboxServer>();
     Player* player = nullptr;
     engine::Text* shoutText = nullptr;
     std::vector<Type> sentUses;
@@ -313,6 +361,8 @@ TEST_F(PlayerRecordsTest, TheFirstRoundGreetsAndReportsAtTwelveOrAfterFiveWithPi
         Combos(5);
         EXPECT_EQ(player->shadowboxCombosPerformed, c.reportAt) << c.pills;
         EXPECT_EQ(shadowboxReports, 1) << c.pills;
+        // The server client sends one call at a time: the next round's report waits for this one.
+        shadowboxFailure();
     }
 }
 

@@ -24,7 +24,7 @@
 #include "kit/Jukebox.h"
 #include "kit/TapHandler.h"
 #include "engine/Button.h"
-#include "server/SettingsScreen.h"
+#include "shell/SettingsScreen.h"
 #include "shell/Menu.h"
 #include "tests/support/SceneFixture.h"
 

@@ -4,7 +4,7 @@
 #include "fighters/Player.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
-#include "startup/CloudSaveSetupPanel.h"
+#include "shell/CloudSaveSetupPanel.h"
 #include "shell/Game.h"
 #include "world/HealingTank.h"
 #include "tests/scene/StartupFixture.h"

@@ -6,6 +6,7 @@
 
 #include "combat/CombatScreen.h"
 #include "platform/LocalBackend.h"
+#include "progression/MetaCalls.h"
 #include "server/CloudHelper.h"
 #include "tests/server/ServerCallsFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
@@ -32,7 +33,7 @@ TEST_F(MetaCallsTest, AddAchievementsSendsTheSetAndHandsOnWhatTheServerGranted) 
                                                  {"newAchievements", Json::array({{{"id", 9}, {"points", 2}}})}})));
     for (const Case& c : cases) {
         std::optional<CloudHelper::AchievementPoints> granted;
-        CloudHelper::AddAchievements(c.sent, [&](const CloudHelper::AchievementPoints& p) { granted = p; }, [] {});
+        MetaCalls::AddAchievements(c.sent, [&](const CloudHelper::AchievementPoints& p) { granted = p; }, [] {});
         RunFrames(3);
         EXPECT_EQ(platform::JsonText(Params(backend->functionCalls().size() - 1)), c.params);
         ASSERT_TRUE(granted);
@@ -55,7 +56,7 @@ TEST_F(MetaCallsTest, AchievementPointListsThatAreNotListsOfPairsFailTheReply) {
         player->achievements = {};
         backend->Answer("AddAchievements", ScriptedBackend::Reply(Wire({{"achievements", achievements}, {"newAchievements", list}})));
         bool got = false, failed = false;
-        CloudHelper::AddAchievements({}, [&](const CloudHelper::AchievementPoints&) { got = true; }, [&] { failed = true; });
+        MetaCalls::AddAchievements({}, [&](const CloudHelper::AchievementPoints&) { got = true; }, [&] { failed = true; });
         RunFrames(3);
         EXPECT_TRUE(failed);
         EXPECT_FALSE(got);
@@ -78,7 +79,7 @@ TEST_F(MetaCallsTest, AFlagTakesTheRecordsFlagsAndGoldPlusTheUnconfirmedCombatGo
     player->gold = 1;
     backend->Answer("AddFlag", ScriptedBackend::Reply(Wire({{"data", testsupport::PlayerJson()}, {"nextRelicCost", 42.5}})));
     std::optional<double> cost;
-    CloudHelper::AddFlag(Player::Flag::MET_RIRA, [&](double c) { cost = c; }, [] {});
+    MetaCalls::AddFlag(Player::Flag::MET_RIRA, [&](double c) { cost = c; }, [] {});
     RunFrames(3);
     EXPECT_EQ(platform::JsonText(Params(0)), R"({"flag":2})");
     ASSERT_TRUE(cost);
@@ -92,8 +93,8 @@ TEST_F(MetaCallsTest, BestiaryUpgradesApplyTheRecordsBestiaryAndEveryFailureReac
     backend->Answer("UpgradeBeastmaster", ScriptedBackend::Reply(good));
     backend->Answer("UpgradeBeastmasterEntry", ScriptedBackend::Reply(good));
     int thens = 0;
-    CloudHelper::UpgradeBeastmaster(3, [&] { ++thens; }, [] {});
-    CloudHelper::UpgradeBeastmasterEntry(Enemy::Type::NASTY_MUGGER_2, [&] { ++thens; }, [] {});
+    MetaCalls::UpgradeBeastmaster(3, [&] { ++thens; }, [] {});
+    MetaCalls::UpgradeBeastmasterEntry(Enemy::Type::NASTY_MUGGER_2, [&] { ++thens; }, [] {});
     RunFrames(6);
     EXPECT_EQ(thens, 2);
     EXPECT_EQ(platform::JsonText(Params(0)), R"({"upgrades":3})");
@@ -110,7 +111,7 @@ TEST_F(MetaCallsTest, BestiaryUpgradesApplyTheRecordsBestiaryAndEveryFailureReac
     for (const auto& failure : failures) {
         backend->Answer("SpendAchievementPoints", failure);
         int errors = 0;
-        CloudHelper::SpendAchievementPoints(1, 2, 3, 4, [&] { ++thens; }, [&] { ++errors; });
+        MetaCalls::SpendAchievementPoints(1, 2, 3, 4, [&] { ++thens; }, [&] { ++errors; });
         RunFrames(3);
         EXPECT_EQ(errors, 1);
     }
@@ -196,9 +197,9 @@ protected:
 
 TEST_F(MetaLocalTest, AchievementsGiveTheirPointsOnceAndPointsCannotBeOverspent) {
     std::optional<CloudHelper::AchievementPoints> first, second;
-    CloudHelper::AddAchievements({Player::Achievement::MUTE, Player::Achievement::REDDIT},
-                                 [&](const CloudHelper::AchievementPoints& p) { first = p; }, [] {});
-    CloudHelper::AddAchievements({Player::Achievement::MUTE}, [&](const CloudHelper::AchievementPoints& p) { second = p; }, [] {});
+    MetaCalls::AddAchievements({Player::Achievement::MUTE, Player::Achievement::REDDIT},
+                               [&](const CloudHelper::AchievementPoints& p) { first = p; }, [] {});
+    MetaCalls::AddAchievements({Player::Achievement::MUTE}, [&](const CloudHelper::AchievementPoints& p) { second = p; }, [] {});
     Wait([&] { return second.has_value(); });
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->size(), 2u);
@@ -206,11 +207,11 @@ TEST_F(MetaLocalTest, AchievementsGiveTheirPointsOnceAndPointsCannotBeOverspent)
     EXPECT_EQ(player->achievements.availablePoints, 2);
 
     bool spent = false, refused = false;
-    CloudHelper::SpendAchievementPoints(2, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
+    MetaCalls::SpendAchievementPoints(2, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(refused);
     spent = refused = false;
-    CloudHelper::SpendAchievementPoints(1, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
+    MetaCalls::SpendAchievementPoints(1, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(spent);
     EXPECT_EQ(player->achievements.availablePoints, 0);
@@ -219,21 +220,21 @@ TEST_F(MetaLocalTest, AchievementsGiveTheirPointsOnceAndPointsCannotBeOverspent)
 
 TEST_F(MetaLocalTest, PaidFlagsAndBestiaryLevelsNeedGoldAndFreeMarkersDoNot) {
     bool done = false, refused = false;
-    CloudHelper::AddFlag(static_cast<Player::Flag>(100), [&](double) { done = true; }, [&] { refused = true; });
+    MetaCalls::AddFlag(static_cast<Player::Flag>(100), [&](double) { done = true; }, [&] { refused = true; });
     Wait([&] { return done || refused; });
     EXPECT_TRUE(refused) << "a new player has no gold for an upgrade";
     done = refused = false;
-    CloudHelper::AddFlag(Player::Flag::MET_RIRA, [&](double) { done = true; }, [&] { refused = true; });
+    MetaCalls::AddFlag(Player::Flag::MET_RIRA, [&](double) { done = true; }, [&] { refused = true; });
     Wait([&] { return done || refused; });
     EXPECT_TRUE(done);
     EXPECT_TRUE(player->flags.count(Player::Flag::MET_RIRA));
     done = refused = false;
-    CloudHelper::AddFlag(static_cast<Player::Flag>(999), [&](double) { done = true; }, [&] { refused = true; });
+    MetaCalls::AddFlag(static_cast<Player::Flag>(999), [&](double) { done = true; }, [&] { refused = true; });
     Wait([&] { return done || refused; });
     EXPECT_TRUE(refused) << "an unknown flag";
 
     done = refused = false;
-    CloudHelper::UpgradeBeastmasterEntry(Enemy::Type::NASTY_MUGGER_1, [&] { done = true; }, [&] { refused = true; });
+    MetaCalls::UpgradeBeastmasterEntry(Enemy::Type::NASTY_MUGGER_1, [&] { done = true; }, [&] { refused = true; });
     Wait([&] { return done || refused; });
     EXPECT_TRUE(refused);
     std::optional<CloudHelper::GoldLevels> levels;

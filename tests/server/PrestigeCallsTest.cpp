@@ -7,6 +7,7 @@
 
 #include "combat/CombatScreen.h"
 #include "engine/Time.h"
+#include "fighters/ShadowboxCalls.h"
 #include "items/ShopList.h"
 #include "items/Shopkeeper.h"
 #include "platform/LocalBackend.h"
@@ -15,6 +16,7 @@
 #include "platform/LocalBackendRules.h"
 #include "progression/AchievementHelper.h"
 #include "fighters/AntiCheat.h"
+#include "progression/PrestigeCalls.h"
 #include "server/CloudHelper.h"
 #include "shell/MapZoneMenu.h"
 #include "training/GymSensei.h"
@@ -102,7 +104,7 @@ TEST_F(PrestigeCallsTest, AMeditationStartsTheRunOverAndKeepsWhatLasts) {
     backend->Answer("Prestige", ScriptedBackend::Reply(PrestigeReply()));
     int thens = 0;
     bool enabledInThen = true;
-    CloudHelper::Prestige([&] {
+    PrestigeCalls::Prestige([&] {
         ++thens;
         enabledInThen = antiCheat->enabled();
     }, [] { FAIL(); });
@@ -186,7 +188,7 @@ TEST_F(PrestigeCallsTest, AFailedMeditationChangesNothingAndStartsTheSynchronisa
         StartRun();
         backend->Answer("Prestige", c.outcome);
         int errors = 0;
-        CloudHelper::Prestige([] { FAIL(); }, [&] { ++errors; });
+        PrestigeCalls::Prestige([] { FAIL(); }, [&] { ++errors; });
         EXPECT_FALSE(antiCheat->enabled());
         RunSeconds(c.seconds);
         EXPECT_EQ(errors, 1);
@@ -201,7 +203,7 @@ TEST_F(PrestigeCallsTest, AMeditationWhoseCallerFailsStillStartsTheSynchronisati
     StartRun();
     backend->Answer("Prestige", ScriptedBackend::Reply(PrestigeReply()));
     int errors = 0;
-    CloudHelper::Prestige([] { throw std::runtime_error("the rug broke"); }, [&] { ++errors; });
+    PrestigeCalls::Prestige([] { throw std::runtime_error("the rug broke"); }, [&] { ++errors; });
     RunFrames(3);
     EXPECT_EQ(errors, 0) << "the server kept the meditation";
     EXPECT_EQ(player->level, 7);
@@ -215,7 +217,7 @@ TEST_F(PrestigeCallsTest, APowerNapSendsTheShareOfStaminaAndKiAndTakesTheServers
     TrainingDoor::lastLeaveGymTime = 0;
     backend->Answer("PowerNap", ScriptedBackend::Reply(Wire({{"invigoration", 4}, {"powerNaps", 6}, {"secondsUntilPowerNap", 600.0}})));
     int thens = 0;
-    CloudHelper::PowerNap([&] { ++thens; }, [] { FAIL(); });
+    PrestigeCalls::PowerNap([&] { ++thens; }, [] { FAIL(); });
     const double sent = engine::Time::realtimeSinceStartup();
     RunFrames(3);
     const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
@@ -230,7 +232,7 @@ TEST_F(PrestigeCallsTest, APowerNapSendsTheShareOfStaminaAndKiAndTakesTheServers
 
     backend->Answer("PowerNap", ScriptedBackend::Reply(Wire({{"invigoration", 4}, {"powerNaps", 6}})));
     int errors = 0;
-    CloudHelper::PowerNap([] { FAIL(); }, [&] { ++errors; });
+    PrestigeCalls::PowerNap([] { FAIL(); }, [&] { ++errors; });
     RunFrames(3);
     EXPECT_EQ(errors, 1);
 }
@@ -249,7 +251,7 @@ TEST_F(PrestigeCallsTest, ShadowboxingLevelsKeepAPowerUpsMarginAndNoLevelsChange
         SCOPED_TRACE(c.levelsAdded);
         backend->Answer("Shadowbox", ScriptedBackend::Reply(Wire({{"playerData", record}, {"levelsAdded", c.levelsAdded}, {"combosRequired", 16}})));
         std::optional<std::pair<int, int>> got;
-        CloudHelper::Shadowbox([&](int l, int r) { got = {l, r}; }, [] { FAIL(); });
+        ShadowboxCalls::Shadowbox([&](int l, int r) { got = {l, r}; }, [] { FAIL(); });
         RunFrames(3);
         ASSERT_TRUE(got);
         EXPECT_EQ(got->first, c.levelsAdded);
@@ -260,7 +262,7 @@ TEST_F(PrestigeCallsTest, ShadowboxingLevelsKeepAPowerUpsMarginAndNoLevelsChange
     }
     backend->Answer("Shadowbox", ScriptedBackend::Reply(Wire({{"levelsAdded", 1}, {"combosRequired", 16}})));
     int errors = 0;
-    CloudHelper::Shadowbox([](int, int) { FAIL(); }, [&] { ++errors; });
+    ShadowboxCalls::Shadowbox([](int, int) { FAIL(); }, [&] { ++errors; });
     RunFrames(3);
     EXPECT_EQ(errors, 1);
 }
@@ -288,7 +290,7 @@ protected:
 TEST_F(RestLocalTest, AMeditationNeedsItsLevelAndTurnsTheRunsWisdomIntoNuggets) {
     namespace lb = platform::local_backend;
     bool done = false, failed = false;
-    CloudHelper::Prestige([&] { done = true; }, [&] { failed = true; });
+    PrestigeCalls::Prestige([&] { done = true; }, [&] { failed = true; });
     host.RunUntil([&] { return done || failed; }, 30);
     EXPECT_TRUE(failed) << "a new player is below the level";
     EXPECT_TRUE(antiCheat->enabled());
@@ -303,7 +305,7 @@ TEST_F(RestLocalTest, AMeditationNeedsItsLevelAndTurnsTheRunsWisdomIntoNuggets) 
         lb::SaveMeta(store, account, meta);
     });
     failed = false;
-    CloudHelper::Prestige([&] { done = true; }, [&] { failed = true; });
+    PrestigeCalls::Prestige([&] { done = true; }, [&] { failed = true; });
     host.RunUntil([&] { return done || failed; }, 30);
     ASSERT_TRUE(done);
     EXPECT_EQ(player->prestiges, 1);
@@ -317,7 +319,7 @@ TEST_F(RestLocalTest, AMeditationNeedsItsLevelAndTurnsTheRunsWisdomIntoNuggets) 
     // Naps and shadowboxing wait between calls.
     std::vector<bool> naps;
     for (int i = 0; i < 2; ++i) {
-        CloudHelper::PowerNap([&] { naps.push_back(true); }, [&] { naps.push_back(false); });
+        PrestigeCalls::PowerNap([&] { naps.push_back(true); }, [&] { naps.push_back(false); });
         host.RunUntil([&] { return naps.size() == static_cast<std::size_t>(i + 1); }, 30);
     }
     EXPECT_EQ(naps, (std::vector<bool>{true, false}));
@@ -326,7 +328,7 @@ TEST_F(RestLocalTest, AMeditationNeedsItsLevelAndTurnsTheRunsWisdomIntoNuggets) 
 
     std::vector<std::pair<int, int>> boxes;
     for (int i = 0; i < 2; ++i) {
-        CloudHelper::Shadowbox([&](int l, int r) { boxes.push_back({l, r}); }, {});
+        ShadowboxCalls::Shadowbox([&](int l, int r) { boxes.push_back({l, r}); }, {});
         host.RunUntil([&] { return boxes.size() == static_cast<std::size_t>(i + 1); }, 30);
     }
     ASSERT_EQ(boxes.size(), 2u);

@@ -7,6 +7,7 @@
 
 #include "engine/SpriteRenderer.h"
 #include "fighters/Hair.h"
+#include "fighters/ProfileCalls.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "server/CloudHelper.h"
@@ -54,23 +55,23 @@ TEST_F(ProfileCallsTest, TheCharacterIsSentWithItsHairOrWithoutAny) {
     auto* body = Make("Body")->AddComponent<engine::SpriteRenderer>();
     body->color = engine::Color::FromBytes(255, 224, 189, 255);
     player->Sprite = body;
-    EXPECT_EQ(platform::JsonText(CloudHelper::CharacterParameters(*player)),
+    EXPECT_EQ(platform::JsonText(ProfileCalls::CharacterParameters(*player)),
               R"({"name":"Kiri","hairName":null,"skinColour":"255-224-189-255","hairColour":"0-0-0-255","underwearType":2})");
 
     auto* hair = Make("Hair")->AddComponent<Hair>();
     hair->hairName = "Topknot";
     player->hair = hair;
-    EXPECT_EQ(CloudHelper::CharacterParameters(*player).at("hairColour"), "255-255-255-255") << "no base sprite: white";
+    EXPECT_EQ(ProfileCalls::CharacterParameters(*player).at("hairColour"), "255-255-255-255") << "no base sprite: white";
     auto* base = Make("Hair base")->AddComponent<engine::SpriteRenderer>();
     base->color = {0.5f, 0, 0, 1};
     hair->mainHair = base;
-    const Json params = CloudHelper::CharacterParameters(*player);
+    const Json params = ProfileCalls::CharacterParameters(*player);
     EXPECT_EQ(params.at("hairName"), "Topknot");
     EXPECT_EQ(params.at("hairColour"), "128-0-0-255");
 
     backend->Answer("CreateCharacter", ScriptedBackend::Reply(nullptr));
     bool created = false;
-    CloudHelper::CreateCharacter([&] { created = true; });
+    ProfileCalls::CreateCharacter([&] { created = true; });
     RunFrames(3);
     EXPECT_TRUE(created);
     EXPECT_EQ(Params(0), params);
@@ -83,7 +84,7 @@ TEST_F(ProfileCallsTest, EveryQueuedProfileCallReachesItsCallerOnFailure) {
     int errors = 0, thens = 0;
     auto fail = [&] { ++errors; };
     CloudHelper::GetChatToken([&](const std::string&, int) { ++thens; }, fail);
-    CloudHelper::CreateCharacter([&] { ++thens; }, fail);
+    ProfileCalls::CreateCharacter([&] { ++thens; }, fail);
     CloudHelper::GetPlayerData("ABC", [&](const CloudHelper::SimplePlayerData&) { ++thens; }, fail);
     CloudHelper::CheckWarnings(2, [&] { ++thens; }, fail);
     RunFrames(12);
@@ -286,7 +287,7 @@ TEST_F(ProfileLocalTest, AnAccountIsDeletedOnlyWithTheProofItWasHanded) {
 TEST_F(ProfileLocalTest, TheCharacterIsKeptAndShownToOthers) {
     player->name = "Kiri";
     bool created = false;
-    CloudHelper::CreateCharacter([&] { created = true; });
+    ProfileCalls::CreateCharacter([&] { created = true; });
     Wait([&] { return created; });
     const std::string kiri = CloudHelper::accountId;
     LogIn("guid-viewer");
@@ -297,7 +298,7 @@ TEST_F(ProfileLocalTest, TheCharacterIsKeptAndShownToOthers) {
 
     bool failed = false;
     player->name = "<b>";
-    CloudHelper::CreateCharacter([] {}, [&] { failed = true; });
+    ProfileCalls::CreateCharacter([] {}, [&] { failed = true; });
     Wait([&] { return failed; });
     EXPECT_TRUE(failed);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
+#include "progression/ScrollCalls.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
 #include "server/RelicRecords.h"
@@ -52,7 +53,7 @@ TEST_F(ScrollCallsTest, APurchaseShowsTheBalanceAtOnceThenTakesTheServers) {
         CloudHelper::purchaseCosts.relicSlot = 30;
         backend->Answer("ApplyPurchase", c.outcome);
         int thens = 0, errors = 0;
-        CloudHelper::BuyRelicSlot([&](int, const std::vector<CloudHelper::RelicMetadata>&) { ++thens; }, [&] { ++errors; });
+        ScrollCalls::BuyRelicSlot([&](int, const std::vector<CloudHelper::RelicMetadata>&) { ++thens; }, [&] { ++errors; });
         EXPECT_EQ(player->morvaneTokens, 70) << "at once";
         RunFrames(3);
         EXPECT_EQ(player->morvaneTokens, c.after);
@@ -68,14 +69,14 @@ TEST_F(ScrollCallsTest, APurchaseShowsTheBalanceAtOnceThenTakesTheServers) {
 TEST_F(ScrollCallsTest, ARefusedPriceBecomesTheNextTrysAndAnOverchargeWithoutMetadataHandsOnNull) {
     CloudHelper::purchaseCosts.salvageRelic = 5;
     backend->Answer("ApplyPurchase", ScriptedBackend::Reply(Wire({{"success", false}, {"remainingMorvaneTokens", 9}, {"updatedCost", 7}})));
-    CloudHelper::SalvageRelic(server::RelicType::GOLD_P, [](double, double, const CloudHelper::RelicBonusData&) {}, {});
+    ScrollCalls::SalvageRelic(server::RelicType::GOLD_P, [](double, double, const CloudHelper::RelicBonusData&) {}, {});
     RunFrames(3);
     EXPECT_EQ(CloudHelper::purchaseCosts.salvageRelic, 7);
     EXPECT_EQ(platform::JsonText(Params(0).at("metadata")), R"({"relicId":200})");
 
     backend->Answer("ApplyPurchase", ScriptedBackend::Reply(Wire({{"success", true}, {"remainingMorvaneTokens", 3}})));
     std::optional<Json> got;
-    CloudHelper::ApplyPurchase("overcharge", 6, [&](const Json& m) { got = m; }, {});
+    ScrollCalls::ApplyPurchase("overcharge", 6, [&](const Json& m) { got = m; }, {});
     RunFrames(3);
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->is_null());
@@ -93,15 +94,15 @@ TEST_F(ScrollCallsTest, WritingLeavesTheNuggetsAndUpgradingSetsThem) {
     backend->Answer("UpgradeRelic", ScriptedBackend::Reply(Wire(upgrade)));
     player->nuggetsOfWisdom = 99;
     int thens = 0;
-    CloudHelper::ScribeRelic(1, [&](const CloudHelper::RelicMetadata&, const CloudHelper::RelicBonusData&, double) { ++thens; });
+    ScrollCalls::ScribeRelic(1, [&](const CloudHelper::RelicMetadata&, const CloudHelper::RelicBonusData&, double) { ++thens; });
     RunFrames(3);
     EXPECT_EQ(player->nuggetsOfWisdom, 99);
     EXPECT_DOUBLE_EQ(player->expFlatBonus, 1.5);
     EXPECT_EQ(CloudHelper::adjustedGearGoldBonusForStage, BigNumber(3.5));
     const float health = server::JsonToRelicBonusData(bonus).healthBonusPercent;
     EXPECT_FLOAT_EQ(player->maxHealth, 100 + health);
-    CloudHelper::UpgradeRelic(server::RelicType::EXP_P, 10,
-                              [&](double, double, const CloudHelper::RelicMetadata&, const CloudHelper::RelicBonusData&) { ++thens; });
+    ScrollCalls::UpgradeRelic(server::RelicType::EXP_P, 10,
+                             [&](double, double, const CloudHelper::RelicMetadata&, const CloudHelper::RelicBonusData&) { ++thens; });
     RunFrames(3);
     EXPECT_EQ(player->nuggetsOfWisdom, 4);
     EXPECT_EQ(thens, 2);
@@ -115,10 +116,10 @@ TEST_F(ScrollCallsTest, EveryScrollCallReachesItsCallerOnFailure) {
     }
     int errors = 0;
     auto fail = [&] { ++errors; };
-    CloudHelper::GetRelics([](double, double, double, double, int, const auto&, const auto&, const auto&) { FAIL(); }, fail);
-    CloudHelper::RelicReflection([](double, double, double, const auto&) { FAIL(); }, fail);
-    CloudHelper::ScribeRelic(0, [](const auto&, const auto&, double) { FAIL(); }, fail);
-    CloudHelper::UpgradeRelic(server::RelicType::EXP_P, 1, [](double, double, const auto&, const auto&) { FAIL(); }, fail);
+    ScrollCalls::GetRelics([](double, double, double, double, int, const auto&, const auto&, const auto&) { FAIL(); }, fail);
+    ScrollCalls::RelicReflection([](double, double, double, const auto&) { FAIL(); }, fail);
+    ScrollCalls::ScribeRelic(0, [](const auto&, const auto&, double) { FAIL(); }, fail);
+    ScrollCalls::UpgradeRelic(server::RelicType::EXP_P, 1, [](double, double, const auto&, const auto&) { FAIL(); }, fail);
     RunFrames(12);
     EXPECT_EQ(errors, 4);
 }
@@ -156,21 +157,21 @@ protected:
 
 TEST_F(ScrollLocalTest, AReflectionOffersScrollsThatAreWrittenUpgradedAndPaidForAtTheServersPrice) {
     std::optional<std::vector<CloudHelper::RelicMetadata>> offer;
-    CloudHelper::RelicReflection([&](double, double, double, const std::vector<CloudHelper::RelicMetadata>& next) { offer = next; });
+    ScrollCalls::RelicReflection([&](double, double, double, const std::vector<CloudHelper::RelicMetadata>& next) { offer = next; });
     Wait([&] { return offer.has_value(); });
     ASSERT_EQ(offer->size(), 3u);
     const double afterReflection = player->nuggetsOfWisdom;
     EXPECT_LT(afterReflection, 1000);
 
     std::optional<CloudHelper::RelicMetadata> written;
-    CloudHelper::ScribeRelic(0, [&](const CloudHelper::RelicMetadata& r, const CloudHelper::RelicBonusData&, double) { written = r; });
+    ScrollCalls::ScribeRelic(0, [&](const CloudHelper::RelicMetadata& r, const CloudHelper::RelicBonusData&, double) { written = r; });
     Wait([&] { return written.has_value(); });
     EXPECT_EQ(written->id, (*offer)[0].id);
     EXPECT_EQ(player->nuggetsOfWisdom, afterReflection);
 
     std::optional<int> level;
-    CloudHelper::UpgradeRelic(written->id, 10,
-                              [&](double, double, const CloudHelper::RelicMetadata& r, const CloudHelper::RelicBonusData&) { level = r.level; });
+    ScrollCalls::UpgradeRelic(written->id, 10,
+                             [&](double, double, const CloudHelper::RelicMetadata& r, const CloudHelper::RelicBonusData&) { level = r.level; });
     Wait([&] { return level.has_value(); });
     EXPECT_EQ(*level, 11);
     EXPECT_LT(player->nuggetsOfWisdom, afterReflection);
@@ -186,7 +187,7 @@ TEST_F(ScrollLocalTest, AReflectionOffersScrollsThatAreWrittenUpgradedAndPaidFor
         SCOPED_TRACE(c.expected);
         CloudHelper::purchaseCosts.relicSlot = c.expected;
         bool bought = false, failed = false;
-        CloudHelper::BuyRelicSlot([&](int, const auto&) { bought = true; }, [&] { failed = true; });
+        ScrollCalls::BuyRelicSlot([&](int, const auto&) { bought = true; }, [&] { failed = true; });
         Wait([&] { return bought || failed; });
         EXPECT_EQ(bought, c.bought);
         EXPECT_EQ(player->morvaneTokens, c.balance);

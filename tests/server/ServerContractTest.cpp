@@ -11,6 +11,8 @@
 
 #include "combat/CombatScreen.h"
 #include "combat/StageCalls.h"
+#include "fighters/ProfileCalls.h"
+#include "fighters/ShadowboxCalls.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
@@ -18,6 +20,9 @@
 #include "platform/LocalHttpClient.h"
 #include "fighters/AntiCheat.h"
 #include "fighters/ExperienceCalls.h"
+#include "progression/MetaCalls.h"
+#include "progression/PrestigeCalls.h"
+#include "progression/ScrollCalls.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
 #include "startup/CheckInCalls.h"
@@ -87,7 +92,7 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
         {"CheckIn", [](Done ok, Done) { CheckInCalls::CheckIn([ok](const CloudHelper::CheckInResponseData&) { ok(); }, Choice::NONE); }},
         {"CreateCharacter", [this](Done ok, Done failed) {
              player->name = "Contract";
-             CloudHelper::CreateCharacter(ok, failed);
+             ProfileCalls::CreateCharacter(ok, failed);
          }},
         {"GetChatToken", [](Done ok, Done failed) { CloudHelper::GetChatToken([ok](const std::string&, int) { ok(); }, failed); }},
         {"AcceptDevMessage", [](Done ok, Done) {
@@ -151,42 +156,42 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
              ok();
          }},
         {"GetRelics", [](Done ok, Done failed) {
-             CloudHelper::GetRelics([ok](double, double, double, double, int, const auto&, const auto&, const auto&) { ok(); }, failed);
+             ScrollCalls::GetRelics([ok](double, double, double, double, int, const auto&, const auto&, const auto&) { ok(); }, failed);
          }},
-        {"RelicReflection", [](Done ok, Done failed) { CloudHelper::RelicReflection([ok](double, double, double, const auto&) { ok(); }, failed); }},
+        {"RelicReflection", [](Done ok, Done failed) { ScrollCalls::RelicReflection([ok](double, double, double, const auto&) { ok(); }, failed); }},
         {"ScribeRelic", [this](Done ok, Done failed) {
-             CloudHelper::ScribeRelic(0, [this, ok](const CloudHelper::RelicMetadata& r, const auto&, double) {
+             ScrollCalls::ScribeRelic(0, [this, ok](const CloudHelper::RelicMetadata& r, const auto&, double) {
                  scroll = r.id;
                  ok();
              }, failed);
          }},
         {"UpgradeRelic", [this](Done ok, Done failed) {
-             CloudHelper::UpgradeRelic(scroll, 1, [ok](double, double, const auto&, const auto&) { ok(); }, failed);
+             ScrollCalls::UpgradeRelic(scroll, 1, [ok](double, double, const auto&, const auto&) { ok(); }, failed);
          }},
-        {"ApplyPurchase", [](Done ok, Done failed) { CloudHelper::BuyRelicSlot([ok](int, const auto&) { ok(); }, failed); }},
+        {"ApplyPurchase", [](Done ok, Done failed) { ScrollCalls::BuyRelicSlot([ok](int, const auto&) { ok(); }, failed); }},
         {"CollectMorvaneTokens", [](Done ok, Done) {
              CloudHelper::CollectMorvaneTokens();
              ok();
          }},
         {"ReceiveAdReward", [](Done ok, Done failed) { CloudHelper::ReceiveAdReward(AdHolder::Reward::GOLD, [ok](bool, int) { ok(); }, failed); }},
-        {"AddFlag", [](Done ok, Done failed) { CloudHelper::AddFlag(Player::Flag::HIDE_FROM_LEADERBOARD, [ok](double) { ok(); }, failed); }},
+        {"AddFlag", [](Done ok, Done failed) { MetaCalls::AddFlag(Player::Flag::HIDE_FROM_LEADERBOARD, [ok](double) { ok(); }, failed); }},
         {"AddAchievements", [](Done ok, Done failed) {
-             CloudHelper::AddAchievements({Player::Achievement::REDDIT}, [ok](const CloudHelper::AchievementPoints&) { ok(); }, failed);
+             MetaCalls::AddAchievements({Player::Achievement::REDDIT}, [ok](const CloudHelper::AchievementPoints&) { ok(); }, failed);
          }},
         {"GetAchievementPoints", [](Done ok, Done failed) {
              CloudHelper::GetAchievementPoints([ok](const CloudHelper::AchievementPoints&) { ok(); }, failed);
          }},
-        {"SpendAchievementPoints", [](Done ok, Done failed) { CloudHelper::SpendAchievementPoints(0, 0, 0, 0, ok, failed); }},
-        {"UpgradeBeastmaster", [](Done ok, Done failed) { CloudHelper::UpgradeBeastmaster(1, ok, failed); }},
+        {"SpendAchievementPoints", [](Done ok, Done failed) { MetaCalls::SpendAchievementPoints(0, 0, 0, 0, ok, failed); }},
+        {"UpgradeBeastmaster", [](Done ok, Done failed) { MetaCalls::UpgradeBeastmaster(1, ok, failed); }},
         {"UpgradeBeastmasterEntry", [](Done ok, Done failed) {
-             CloudHelper::UpgradeBeastmasterEntry(static_cast<Enemy::Type>(101), ok, failed);
+             MetaCalls::UpgradeBeastmasterEntry(static_cast<Enemy::Type>(101), ok, failed);
          }},
         {"GetBeastmasterGoldLevels", [](Done ok, Done failed) {
              CloudHelper::GetBeastmasterGoldLevels([ok](const CloudHelper::GoldLevels&) { ok(); }, failed, 0);
          }},
-        {"PowerNap", [](Done ok, Done failed) { CloudHelper::PowerNap(ok, failed); }},
-        {"Shadowbox", [](Done ok, Done failed) { CloudHelper::Shadowbox([ok](int, int) { ok(); }, failed); }},
-        {"Prestige", [](Done ok, Done failed) { CloudHelper::Prestige(ok, failed); }},
+        {"PowerNap", [](Done ok, Done failed) { PrestigeCalls::PowerNap(ok, failed); }},
+        {"Shadowbox", [](Done ok, Done failed) { ShadowboxCalls::Shadowbox([ok](int, int) { ok(); }, failed); }},
+        {"Prestige", [](Done ok, Done failed) { PrestigeCalls::Prestige(ok, failed); }},
         {"FlagForDeletion", [](Done ok, Done failed) { CloudHelper::DeleteAccount(ok, failed); }},
     };
 

@@ -1,16 +1,24 @@
-#include "startup/CloudSaveSetupPanel.h"
+#include "shell/CloudSaveSetupPanel.h"
 
 #include <cctype>
 
 #include "engine/Log.h"
 #include "engine/RichText.h"
 #include "server/CloudHelper.h"
-#include "startup/SplashScreen.h"
+#include "shell/Prefabs.h"
+#include "shell/ShellPlayer.h"
 #include "kit/AlertMessage.h"
 #include "kit/Lang.h"
 #include "kit/SaveFile.h"
 
 namespace {
+
+// The start screen's click, from the player.
+void PlayClickSound() {
+    if (ShellPlayer::current && Prefabs::instance) {
+        ShellPlayer::current->PlayPlayerSound(Prefabs::instance->selectItemSound, 1, 1);
+    }
+}
 
 bool IsBlank(const std::string& text) {
     for (const char c : text)
@@ -42,7 +50,7 @@ std::string CloudSaveSetupPanel::Validate(const std::string& email, const std::s
 }
 
 void CloudSaveSetupPanel::Open() {
-    SplashScreen::PlayClickSound();
+    PlayClickSound();
     if (!instance || !instance->panel) {
         engine::Log::Error("CloudSaveSetupPanel: No panel to open");
         return;
@@ -53,7 +61,7 @@ void CloudSaveSetupPanel::Open() {
 bool CloudSaveSetupPanel::IsOpen() { return instance && instance->panel && instance->panel->activeSelf(); }
 
 void CloudSaveSetupPanel::Close() {
-    SplashScreen::PlayClickSound();
+    PlayClickSound();
     if (instance && instance->panel) instance->panel->SetActive(false);
 }
 
@@ -68,7 +76,7 @@ void CloudSaveSetupPanel::Busy(bool busy) {
 }
 
 void CloudSaveSetupPanel::Save() {
-    SplashScreen::PlayClickSound();
+    PlayClickSound();
     const std::string email = TextOf(emailInput);
     const std::string password = TextOf(passwordInput);
     const std::string problem = Validate(email, TextOf(confirmEmailInput), password, TextOf(confirmPasswordInput));
@@ -85,7 +93,7 @@ void CloudSaveSetupPanel::Save() {
             self->Busy(false);
             SaveFile::SetEmail(email, true);
             Alert("Email '" + engine::RichText::Escape(email) + "' successfully linked to account.");
-            SplashScreen::PlayClickSound();
+            PlayClickSound();
             if (self->panel) self->panel->SetActive(false);
         },
         [self](const std::string& message) {

@@ -1,8 +1,9 @@
-#include "server/SettingsScreen.h"
+#include "shell/SettingsScreen.h"
 
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "kit/AlertMessage.h"
 #include "kit/SaveFile.h"
@@ -10,15 +11,16 @@
 #include "platform/ExternalLink.h"
 #include "platform/Preferences.h"
 #include "platform/Quit.h"
-#include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
-#include "startup/CloudSaveSetupPanel.h"
+#include "shell/CloudSaveSetupPanel.h"
+#include "shell/AchievementEvents.h"
 #include "shell/ConfirmationPopup.h"
 #include "shell/Game.h"
-#include "social/SocialButton.h"
-#include "social/VorrelChatHelper.h"
 
 namespace {
+
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { SettingsScreen::onDeletionConfirmed.Clear(); });
 
 float ValueOf(const engine::Ref<engine::Slider>& slider, float fallback) {
     return slider ? slider->value() : fallback;
@@ -145,7 +147,7 @@ void SettingsScreen::OnSaveClick() {
     snapshot.abxOffset = {-ValueOf(abxLeftRight, -snapshot.abxOffset.x), ValueOf(abxUpDown, snapshot.abxOffset.y)};
     const bool muted = snapshot.masterVol <= MUTE_THRESHOLD || snapshot.musicVol <= MUTE_THRESHOLD ||
                        snapshot.sfxVol <= MUTE_THRESHOLD;
-    if (muted && AchievementHelper::instance) AchievementHelper::instance->AddAchievement(Player::Achievement::MUTE);
+    if (muted) AchievementEvents::onEarned(Achievement::MUTE);
 }
 
 // ----- Cloud saving -----
@@ -171,18 +173,16 @@ engine::Routine SettingsScreen::WaitForCloudSaveSetup() {
 
 // ----- Community links -----
 
-void SettingsScreen::OpenLink(const std::string& url, Player::Achievement achievement) {
+void SettingsScreen::OpenLink(const std::string& url, Achievement achievement) {
     // A link that is not an acceptable address is refused (and logged); it earns nothing.
     if (!platform::ExternalLink::Open(url)) return;
-    Game::WaitAnd(LINK_ACHIEVEMENT_DELAY, [achievement] {
-        if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(achievement);
-    });
+    Game::WaitAnd(LINK_ACHIEVEMENT_DELAY, [achievement] { AchievementEvents::onEarned(achievement); });
 }
 
-void SettingsScreen::OnRedditClick() { OpenLink(links().forum, Player::Achievement::REDDIT); }
-void SettingsScreen::OnTwitterClick() { OpenLink(links().developerSocial, Player::Achievement::TWITTER); }
-void SettingsScreen::OnFacebookClick() { OpenLink(links().gameSocial, Player::Achievement::FACEBOOK); }
-void SettingsScreen::OnDiscordClick() { OpenLink(links().chatInvite, Player::Achievement::DISCORD); }
+void SettingsScreen::OnRedditClick() { OpenLink(links().forum, Achievement::REDDIT); }
+void SettingsScreen::OnTwitterClick() { OpenLink(links().developerSocial, Achievement::TWITTER); }
+void SettingsScreen::OnFacebookClick() { OpenLink(links().gameSocial, Achievement::FACEBOOK); }
+void SettingsScreen::OnDiscordClick() { OpenLink(links().chatInvite, Achievement::DISCORD); }
 
 // ----- Account deletion -----
 
@@ -224,8 +224,7 @@ void SettingsScreen::AskFinalQuestion() {
 }
 
 void SettingsScreen::OnAccountDeleted() {
-    if (VorrelChatHelper::instance) VorrelChatHelper::Disconnect(false);
-    if (SocialButton::instance) SocialButton::instance->object().SetActive(false);
+    onDeletionConfirmed();
     CloudHelper::LogOut();
 
     platform::Preferences& preferences = platform::Preferences::Shared();

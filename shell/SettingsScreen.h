@@ -14,9 +14,10 @@
 #include "engine/Slider.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "engine/Event.h"
 #include "engine/UIRect.h"
-#include "fighters/Player.h"
 #include "kit/VolumeManager.h"
+#include "records/Achievements.h"
 
 class SettingsScreen : public engine::Component {
 public:
@@ -40,6 +41,10 @@ public:
         static Links current;
         return current;
     }
+
+    // The server confirmed the account's deletion; whatever holds the account's connections
+    // (the chat, its button) lets go of them. Emptied with the scene.
+    static inline engine::Event<> onDeletionConfirmed;
 
     // A volume at or below this on Save grants the MUTE achievement.
     static constexpr float MUTE_THRESHOLD = 0.25f;
@@ -101,7 +106,7 @@ public:
 private:
     engine::Routine WaitForCloudSaveSetup();
     engine::Routine DoDeleteButtonHeld();
-    void OpenLink(const std::string& url, Player::Achievement achievement);
+    void OpenLink(const std::string& url, Achievement achievement);
     void ApplySnapshot();
     void SetOpacity(float opacity);
     // The final question and what follows each answer.
