@@ -5,7 +5,6 @@
 
 #include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
-#include "combat/Enemy.h"
 #include "combat/CombatTemplates.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
@@ -13,26 +12,19 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
+#include "engine/Material.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TemplateOf.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
-#include "fighters/CharacterCreator.h"
-#include "fighters/Character.h"
-#include "fighters/Blockade.h"
-#include "fighters/EnergyBeam.h"
 #include "fighters/EnergyBlast.h"
 #include "fighters/EnergyTemplates.h"
 #include "fighters/Player.h"
-#include "items/Equipment.h"
-#include "items/ItemList.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
-#include "statemachine/GenericAttackBase.h"
-#include "statemachine/ManagePowerUp.h"
-#include "statemachine/SpecialMoves.h"
+#include "progression/BeastmasterHelper.h"
 #include "statemachine/PowerUpController.h"
 #include "statemachine/StruggleMeter.h"
 #include "startup/StartupPlaces.h"
@@ -54,7 +46,8 @@
 #include "shell/TipCanvas.h"
 #include "startup/CheckInCalls.h"
 #include "startup/GameAnalytics.h"
-#include "social/SocialButton.h"
+#include "startup/GameFighterWorld.h"
+#include "tools/TrailerHelper.h"
 #include "kit/VoiceManager.h"
 #include "kit/VolumeManager.h"
 
@@ -149,6 +142,11 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<AntiCheat>();
     services->AddComponent<GameAnalytics>();
     services->AddComponent<CheckInCalls>();
+    // What the fighters ask of the game above them, the trailer helper's switches (at their
+    // ordinary-play values) and the bestiary's bonuses it answers from.
+    services->AddComponent<GameFighterWorld>();
+    services->AddComponent<TrailerHelper>();
+    services->AddComponent<BeastmasterHelper>();
 }
 
 void BuildAudio(Scene& scene) {
@@ -195,6 +193,8 @@ void BuildAudio(Scene& scene) {
     prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
     prefabs->softClickSound = Sfx("softClickSound");
     prefabs->selectItemSound = Sfx("selectItemSound");
+    // Each flash works on its own copy of this one.
+    prefabs->materialFlash = std::make_shared<engine::Material>("Flash", "Sprites/Flash");
     // The energy attacks and their explosion are laid out in code.
     EnergyTemplates::Fill(*prefabs);
 }
@@ -236,12 +236,6 @@ void BuildCameraAndUI(Scene& scene) {
     // The fighter model and the stages give them bodies and places later.
     Object* playerObject = scene.CreateObject("Player");
     auto* player = playerObject->AddComponent<Player>();
-    // The item code names what an equipment pick-up shows.
-    Player::hooks.describeItem = ItemList::PickUpLabel;
-    // The player measures itself against the combat screen's current enemy.
-    Player::hooks.currentEnemy = []() -> Character* {
-        return CombatScreen::instance ? CombatScreen::instance->enemy.get() : nullptr;
-    };
     // The player's own text canvas, and the gain texts made under it: each carries its fade-out
     // disabled until the text is let go, and the fade-out removes it.
     auto* playerCanvas = scene.CreateObject("Player canvas", &playerObject->transform())->AddComponent<engine::Canvas>();
@@ -262,8 +256,6 @@ void BuildCameraAndUI(Scene& scene) {
     player->expTextTemplate = gainText("Exp text");
     player->powerIncreaseTextTemplate = gainText("Power gain text");
     player->revivanceTextTemplate = gainText("Revivance gain text");
-    // Bodies dress in underwear layers that the item code makes.
-    CharacterCreator::createBodyLayer = [](EquipmentType type) -> engine::Component* { return Equipment::Create(type); };
     auto* combat = scene.CreateObject("Combat screen")->AddComponent<CombatScreen>();
     Object* gymSpawn = scene.CreateObject("Gym spawn point");
     combat->gymSpawnPoint = gymSpawn;
@@ -347,44 +339,11 @@ void BuildCameraAndUI(Scene& scene) {
 
 }  // namespace
 
-// What the fighters ask of the pieces above them.
-void WireFighterHooks() {
-    Character::hooks.isSocialScreenOpen = [] { return SocialButton::IsOpen(); };
-    Character::hooks.isCombatStageLoaded = [] {
-        return CombatScreen::instance && CombatScreen::instance->IsCombatScreenCurrentlyActive();
-    };
-    // The melee attacks ask which enemy kind was hit.
-    GenericAttackBase::hooks.isEnemyOfType = [](const engine::Component& fighter, int enemyType) {
-        const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
-        return enemy && static_cast<int>(enemy->enemyType) == enemyType;
-    };
-    // Every feat the fighters and their moves earn goes to the achievement tracker.
-    Player::hooks.addAchievement = [](Player::Achievement achievement) {
-        if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(achievement);
-    };
-    // The thousand fang's second arm is a bare body layer the item code makes.
-    SpecialMoves::hooks.createBodyLayer = [](EquipmentType type) -> WornPiece* { return Equipment::Create(type); };
-    // The energy attacks ask whether a fighter is a boss.
-    EnergyBeam::hooks.isBoss = [](const Character& fighter) {
-        const auto* enemy = dynamic_cast<const Enemy*>(&fighter);
-        return enemy && enemy->isBoss;
-    };
-    // The street barrier asks where the combat screen stands (the dream level without one).
-    Blockade::currentStagePosition = []() -> Blockade::StagePosition {
-        const CombatScreen* combat = CombatScreen::instance;
-        if (!combat) return {};
-        return {combat->zoneNumber, combat->areaNumber, combat->stageNumber};
-    };
-    // Levels keep a powered-up player at full power: the power-up chain knows the top.
-    Player::levelHooks.maxPowerExcludingSoulFist = [] { return ManagePowerUp<Player>::GetPlayerMaxPowerExcludingSoulFist(); };
-}
-
 void BuildScene(Scene& scene, const SceneOptions& options) {
     // Templates are code, not files: they go into the catalogue before anything looks them up.
     CombatTemplates::Register();
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
-    WireFighterHooks();
     BuildServices(scene, options);
     BuildAudio(scene);
     BuildCameraAndUI(scene);
