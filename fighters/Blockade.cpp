@@ -14,10 +14,8 @@
 
 namespace {
 
-[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
-    Blockade::currentStagePosition = {};
-    Blockade::onFarewell.Clear();
-});
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { Blockade::onFarewell.Clear(); });
 
 // The least a hit does, however weak the attacker.
 constexpr float MIN_HIT_DAMAGE = 4;
@@ -41,7 +39,8 @@ void Blockade::Start() {
         engine::Log::Error("Blockade: powerRangeStart and powerRangeEnd are both " + std::to_string(powerRangeStart) +
                            "; every hit does the least damage");
     }
-    const StagePosition at = currentStagePosition ? currentStagePosition() : StagePosition{};
+    // Without a combat screen the position is the dream level's.
+    const StagePosition at = FighterWorld::current ? FighterWorld::current->CurrentStagePosition() : StagePosition{};
     if (Player::instance && !Player::instance->HasNotStartedTraining(at.zone, at.area, at.stage)) {
         object().SetActive(false);
     }

@@ -6,7 +6,6 @@
 // it in HITS_TO_KILL hits. It is hidden at start once the player has started training;
 // Resurrect brings it back.
 #include <array>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "fighters/Character.h"
+#include "fighters/FighterWorld.h"
 #include "shell/FadeOut.h"
 #include "shell/Shake.h"
 
@@ -78,12 +78,7 @@ public:
     float lastHitTime = 0;
 
     // Where the combat screen stands, for the has-the-player-started-training test.
-    struct StagePosition {
-        int zone = 0, area = 0, stage = 0;
-    };
-    // The combat screen answers; without it the position is the dream level's (all 0). Reset
-    // with the scene.
-    static inline std::function<StagePosition()> currentStagePosition;
+    using StagePosition = FighterWorld::StagePosition;
     // The barrier left of its own accord after its last message (the achievements grant
     // BARRICADE_TALK for it).
     static inline engine::Event<> onFarewell;

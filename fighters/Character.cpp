@@ -12,6 +12,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "fighters/Aura.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 #include "shell/Menu.h"
 #include "shell/Prefabs.h"
@@ -19,10 +20,8 @@
 
 namespace {
 
-[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
-    Character::hooks = {};
-    Character::onBlockBroken.Clear();
-});
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { Character::onBlockBroken.Clear(); });
 
 // How long a pitched copy outlives its clip, so the tail is never cut.
 constexpr float PITCHED_COPY_GRACE = 0.2f;
@@ -129,7 +128,7 @@ float Character::GetStaminaRegenAmount(float tickTime) {
 }
 
 bool Character::AllowRegeneration() {
-    const bool socialOpen = hooks.isSocialScreenOpen && hooks.isSocialScreenOpen();
+    const bool socialOpen = FighterWorld::current && FighterWorld::current->IsSocialScreenOpen();
     if (Menu::IsOpen() || socialOpen) return !PlayerIsEngaged();
     return true;
 }
@@ -245,7 +244,7 @@ engine::Routine Character::StaminaRegeneration() {
         bool regenerate;
         if (IsStruggling()) {
             // In a clinch of a fight nothing comes back; a training struggle rests in its poses.
-            const bool inStage = hooks.isCombatStageLoaded && hooks.isCombatStageLoaded();
+            const bool inStage = FighterWorld::current && FighterWorld::current->IsCombatStageLoaded();
             regenerate = !inStage && (intendedAnimation == "Idle" || intendedAnimation == "Exhausted");
         } else {
             regenerate = AllowRegeneration();

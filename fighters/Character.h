@@ -24,6 +24,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "fighters/Paperdoll.h"
+#include "records/Enemies.h"
 #include "records/Skills.h"
 #include "kit/Voice.h"
 #include "kit/VoiceManager.h"
@@ -231,23 +232,19 @@ public:
     // True for the enemies of a stage (a super dash ploughs into them).
     virtual bool IsEnemy() const { return false; }
 
-    // The game above the fighters answers these; an empty one gives the answer of ordinary play
-    // without the part of the game that answers (no social screen, no combat stage, sounds on, no
-    // dream-level aura). The scene sets them; they are reset with the scene.
-    struct Hooks {
-        std::function<bool()> isSocialScreenOpen;
-        // A combat stage's scenery is built (the combat screen's activeLevel).
-        std::function<bool()> isCombatStageLoaded;
-        // The trailer helper's sound flags.
-        std::function<bool()> enableHurtSounds;
-        std::function<bool()> enableDeathSounds;
-        // The dream level wants the player's aura.
-        std::function<bool()> shouldPlayerHaveAura;
-        // Makes every sprite under the object flash for the seconds given, unless a flash already
-        // runs there.
-        std::function<void(engine::Object&, float)> flashAllSprites;
-    };
-    static inline Hooks hooks;
+    // --- What the moves ask of the fighter they hit or drive; an enemy answers from its own
+    // fields, every other fighter as none of these.
+    // The stage's boss.
+    virtual bool IsBoss() const { return false; }
+    virtual bool IsEnemyOfType(EnemyType /*type*/) const { return false; }
+    // A master's signature move is free of its usual cost and cooldown.
+    virtual bool HasUnlimitedShadowKick() const { return false; }
+    virtual bool HasUnlimitedThousandFang() const { return false; }
+    // Follows the player anywhere (the player counts as engaged with it).
+    virtual bool IsPursuingPlayer() const { return false; }
+    // The player's sucker punch landed on this fighter.
+    virtual void DoSuckerPunched() {}
+
     // The player broke an enemy's block with a light hit (the achievements count it).
     static inline engine::Event<> onBlockBroken;
 

@@ -4,14 +4,8 @@
 #include <vector>
 
 #include "engine/Scene.h"
-#include "engine/SceneStatics.h"
-
-namespace {
-
-[[maybe_unused]] const bool STATICS_REGISTERED =
-    engine::SceneStatics::Register([] { CharacterCreator::createBodyLayer = nullptr; });
-
-}  // namespace
+#include "fighters/FighterWorld.h"
+#include "fighters/WornPiece.h"
 
 engine::Object* CharacterCreator::CreateUnderwearSet(int index) {
     engine::Object* set = engine::Scene::Current()->CreateObject("UnderwearSet" + std::to_string(index));
@@ -22,12 +16,13 @@ engine::Object* CharacterCreator::CreateUnderwearSet(int index) {
         case 2: layers = {EquipmentType::UNDIES_SPORTS_BRA, EquipmentType::UNDIES_HIGHRISE_BOTTOM}; break;
         default: engine::Log::Warning("CharacterCreator: no underwear set " + std::to_string(index)); break;
     }
-    if (!layers.empty() && !createBodyLayer) {
+    const FighterWorld* world = FighterWorld::current;
+    if (!layers.empty() && !world) {
         engine::Log::Warning("CharacterCreator: nothing makes body layers; the underwear set stays empty");
         return set;
     }
     for (EquipmentType type : layers) {
-        engine::Component* layer = createBodyLayer(type);
+        WornPiece* layer = world->CreateBodyLayer(type);
         if (!layer) continue;
         layer->transform().SetParent(&set->transform(), false);
         layer->transform().SetLocalPosition({0, 0, 0});

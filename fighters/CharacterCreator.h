@@ -3,8 +3,6 @@
 // far: the start screen shows it (by activating its object) to a player without a name, and it
 // says so; the body takes its underwear sets from it. The fighter model fills in the choices and
 // the calls that create the character.
-#include <functional>
-
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -20,12 +18,9 @@ public:
         engine::Log::Info("CharacterCreator: Opened.");
     }
 
-    // Scene-set: makes one body layer of the type in white (an equipment piece: the item code,
-    // which makes pieces, sits above the fighters). Reset with the scene.
-    static inline std::function<engine::Component*(EquipmentType type)> createBodyLayer;
-
     // A new object "UnderwearSet" + index holding the set's layers in order: 0 the standard
     // undies; 1 a sports bra and a bikini bottom; 2 a sports bra and a high-rise bottom. Any other
-    // index gives an empty set.
+    // index gives an empty set. The layers are bare equipment pieces in white, which the item
+    // code makes (FighterWorld::CreateBodyLayer).
     static engine::Object* CreateUnderwearSet(int index);
 };

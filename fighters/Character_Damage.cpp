@@ -11,7 +11,9 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
+#include "shell/FlashAllSprites.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "shell/ScrollingRichText.h"
@@ -40,7 +42,9 @@ constexpr int EFFECT_SORTING_ORDER = 25;
 constexpr float KNOCK_OVER_PUSH_TIME = 1.5f;
 constexpr float KNOCK_OVER_RISE_TIME = 0.15f;
 
-bool SoundsOn(const std::function<bool()>& flag) { return !flag || flag(); }
+// The trailer helper's voice switches; voices play in a scene without one.
+bool HurtSoundsOn() { return !FighterWorld::current || FighterWorld::current->EnableHurtSounds(); }
+bool DeathSoundsOn() { return !FighterWorld::current || FighterWorld::current->EnableDeathSounds(); }
 
 engine::AudioSource& SourceOf(Character& fighter) {
     if (fighter.audioSource) return *fighter.audioSource;
@@ -106,7 +110,7 @@ void Character::TakeAbsoluteDamage(Character* damageSource, float damage) {
         }
     } else if (damage > HURT_THRESHOLD) {
         stopHurtinTime = now + HURT_TIME;
-        if (SoundsOn(hooks.enableHurtSounds) && Game::Chance(70)) PlayVoiceSound(voice.hurt);
+        if (HurtSoundsOn() && Game::Chance(70)) PlayVoiceSound(voice.hurt);
     }
     // Wounds lower the stamina ceiling.
     stamina = std::min(stamina, GetEffectiveMaxStamina());
@@ -179,7 +183,9 @@ void Character::Vomit(bool offsetForGutBlender) {
 }
 
 void Character::Flash(float flashDuration) {
-    if (hooks.flashAllSprites) hooks.flashAllSprites(object(), flashDuration);
+    // A flash already running is not extended.
+    if (GetComponent<FlashAllSprites>()) return;
+    object().AddComponent<FlashAllSprites>()->flashDuration = flashDuration;
 }
 
 void Character::PlayRandomSound(float volume, std::span<const engine::AudioClipPtr> clips) {
@@ -204,7 +210,7 @@ void Character::StopVoiceAudio() {
 }
 
 void Character::Die(Character* /*damageSource*/, float /*fatalDamage*/) {
-    if (SoundsOn(hooks.enableDeathSounds)) PlayVoiceSound(voice.death);
+    if (DeathSoundsOn()) PlayVoiceSound(voice.death);
     if (haaaText) haaaText->ClearText();
 }
 
@@ -373,7 +379,9 @@ void Character::SpawnDustBlowRing() {
 }
 
 std::pair<Character*, engine::Vec3> Character::GetEnemyInAttackRange(float extraRange) {
-    const float reach = (dynamic_cast<const Player*>(this) ? 3.0f : 10.0f) + extraRange;
+    // The player's reach is short; every other fighter's long.
+    const bool isPlayer = Player::instance && static_cast<const Character*>(Player::instance) == this;
+    const float reach = (isPlayer ? 3.0f : 10.0f) + extraRange;
     const engine::Vec3 probe = transform().position() + engine::Vec3{reach * FacingSign(), 0, 0};
     for (engine::Collider2D* c : engine::Physics2D::For(scene())->OverlapCircleAll(probe.xy(), 2, {})) {
         Character* other = c->object().GetComponent<Character>();

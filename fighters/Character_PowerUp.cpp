@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "fighters/Aura.h"
 #include "fighters/Character.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Hair.h"
 #include "shell/Prefabs.h"
 
@@ -65,7 +66,7 @@ void Character::ToggleAura() {
         ActivateAura(AuraType::SOUL_FIST);
     } else if (activeTransformationLevel > 0) {
         ActivateAura(AuraType::SUPER);
-    } else if (powerUpLimit > 3 || (hooks.shouldPlayerHaveAura && hooks.shouldPlayerHaveAura())) {
+    } else if (powerUpLimit > 3 || (FighterWorld::current && FighterWorld::current->ShouldPlayerHaveAura())) {
         ActivateAura(AuraType::REGULAR);
     }
 }

@@ -10,7 +10,6 @@
 #include "engine/Object.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
-#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
 #include "fighters/EnergyView.h"
@@ -19,9 +18,6 @@
 #include "shell/TriggerZone.h"
 
 namespace {
-
-[[maybe_unused]] const bool REGISTERED =
-    engine::SceneStatics::Register([] { EnergyBeam::hooks = EnergyBeam::Hooks{}; });
 
 float Now() { return static_cast<float>(engine::Time::time()); }
 
@@ -309,7 +305,7 @@ void EnergyBeam::CheckAchievements(Character& target) const {
     if (!IsWave() || target.health > 0) return;
     if (IsThePlayer(&target)) AddAchievement(Player::Achievement::KILLED_BY_WAVE);
     Character* self = owner.get();
-    if (IsThePlayer(self) && hooks.isBoss && hooks.isBoss(target) &&
+    if (IsThePlayer(self) && target.IsBoss() &&
         target.GetEffectivePowerLevel() > self->GetEffectivePowerLevel() * engine::Decimal::Parse("0.95")) {
         AddAchievement(Player::Achievement::WAVE_FINISHER);
     }

@@ -8,7 +8,6 @@
 // The owner's pause freezes all of it. The beam object is the root of five pieces (charge,
 // start, middle, end, explosion); each of the first four has its outline as first child, start
 // and end carry trigger zones, and the end is the head other beams find by its tag.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,14 +59,6 @@ public:
     static inline const std::string BLAST_HEAD_TAG = "BlastHead";
     // How long the detached explosion piece stays in the world.
     static constexpr float EXPLOSION_LIFETIME = 0.5f;
-
-    // What the beam asks of the game above the fighters; empty ones answer "no" and grant nothing.
-    // Set by the scene, emptied with it.
-    struct Hooks {
-        // The fighter is an enemy that is a stage boss.
-        std::function<bool(const Character&)> isBoss;
-    };
-    static inline Hooks hooks;
 
     // A new beam of the owner's, charging at its beam anchor, or null without the template.
     static EnergyBeam* SpawnBeam(Character& owner);

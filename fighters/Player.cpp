@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/SceneStatics.h"
+#include "fighters/FighterWorld.h"
 #include "kit/Extensions.h"
 #include "kit/SaveFile.h"
 #include "shell/CameraBoundaryPoint.h"
@@ -77,8 +78,15 @@ void Player::AddExp(double gain) {
 
 // ===== Engagement ==================================================================================
 
+namespace {
+
+// The combat screen's current enemy; none outside a fight.
+const Character* CurrentEnemy() { return FighterWorld::current ? FighterWorld::current->CurrentEnemy() : nullptr; }
+
+}  // namespace
+
 bool Player::IsEnemyInCombatRange() const {
-    const Character* enemy = hooks.currentEnemy ? hooks.currentEnemy() : nullptr;
+    const Character* enemy = CurrentEnemy();
     return enemy && IsEnemyInCombatRange(*enemy);
 }
 
@@ -87,7 +95,7 @@ bool Player::IsEnemyInCombatRange(const Character& enemy) const {
 }
 
 float Player::GetDistanceFromEnemy() const {
-    const Character* enemy = hooks.currentEnemy ? hooks.currentEnemy() : nullptr;
+    const Character* enemy = CurrentEnemy();
     return enemy ? GetDistanceFromEnemy(*enemy) : NO_ENEMY_DISTANCE;
 }
 
@@ -96,8 +104,8 @@ float Player::GetDistanceFromEnemy(const Character& enemy) const {
 }
 
 bool Player::IsEngagedWithEnemy() const {
-    const Character* enemy = hooks.currentEnemy ? hooks.currentEnemy() : nullptr;
+    const Character* enemy = CurrentEnemy();
     if (!enemy) return false;
     if (IsEnemyInCombatRange(*enemy)) return true;
-    return hooks.isPursuingPlayer && hooks.isPursuingPlayer(*enemy);
+    return enemy->IsPursuingPlayer();
 }

@@ -28,6 +28,7 @@
 #include "records/PlayerFlags.h"
 #include "records/PlayerProgress.h"
 #include "kit/BigNumber.h"
+#include "shell/AchievementEvents.h"
 #include "shell/ShellPlayer.h"
 
 class Equipment;
@@ -272,27 +273,9 @@ public:
         engine::Color32 qualityColor{255, 255, 255, 255};
         std::string name;  // the display name
     };
-    // What the player asks of the code above the fighters. Each is set by its owner and emptied
-    // with the scene; an empty one gives the default it names.
-    struct Hooks {
-        // The bestiary's factor for the kind with no unapplied levels; 1 without a bestiary.
-        std::function<BigNumber(BeastmasterBonusType)> beastmasterMultiplier;
-        // The item's quality name and colour and its display name; a white "ITEM" without the
-        // item code.
-        std::function<ItemLabel(const Equipment&)> describeItem;
-        // The combat screen's current enemy; none without a combat screen or an enemy.
-        std::function<Character*()> currentEnemy;
-        // Whether the enemy is chasing the player; false without the enemy's behaviour.
-        std::function<bool(const Character&)> isPursuingPlayer;
-        // The achievement tracker (above the fighters) records the feat; every move, attack and
-        // effect that earns one goes through here.
-        std::function<void(Achievement)> addAchievement;
-    };
-    static inline Hooks hooks;
-    // Hands the feat to hooks.addAchievement; nothing is recorded while it is empty.
-    static void AwardAchievement(Achievement achievement) {
-        if (hooks.addAchievement) hooks.addAchievement(achievement);
-    }
+    // Every feat the fighters, their moves and effects earn goes out here, on the one event the
+    // achievement tracker (above the fighters) records from.
+    static void AwardAchievement(Achievement achievement) { AchievementEvents::onEarned(achievement); }
     // A premium-token pick-up, with (tokens, drops taken off the day's count). The server client
     // records it, and when that fails hands the same two numbers to UndoMorvaneTokens.
     static inline engine::Event<int, int> onMorvaneTokensCollected;
@@ -375,13 +358,6 @@ public:
     // --- Experience, levels and power growth
     // The most rows one check walks on either track; a larger jump is left to the server's record.
     static constexpr int MAX_LEVEL_UPS_PER_CHECK = 10000;
-    // What the power-up code above the fighters answers; an empty one gives the base power (the
-    // answer for a player who cannot power up). Reset with the scene.
-    struct LevelHooks {
-        // The highest power the player reaches by powering up, soul fist not counted.
-        std::function<engine::Decimal()> maxPowerExcludingSoulFist;
-    };
-    static inline LevelHooks levelHooks;
     // The reward of every training: AddExp(CalculateExp(ticks)).
     void AddTrainingTicks(const engine::Decimal& ticks);
     // (expTick of the lesson + the flat exp bonus) x tickFactor x the total exp factor.
@@ -395,7 +371,8 @@ public:
     static LevelMeta LevelUp(LevelMeta meta);
     // "+<gain> POWER" from powerIncreaseTextTemplate under the canvas.
     void ShowFloatingPowerGain(const engine::Decimal& powerGain);
-    // The highest power reachable by powering up (levelHooks, else the base power).
+    // The highest power reachable by powering up (the power-up chain's answer; the base power in a
+    // scene without one).
     engine::Decimal GetMaxPowerExcludingSoulFist() const;
 
     // --- Player records, consumables and skills

@@ -9,15 +9,14 @@
 #include "engine/Scene.h"
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 #include "kit/Extensions.h"
 
 namespace {
 
-[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
-    Player::hooks = {};
-    Player::onMorvaneTokensCollected.Clear();
-});
+[[maybe_unused]] const bool STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { Player::onMorvaneTokensCollected.Clear(); });
 
 constexpr float TOKEN_DROP_WAIT_SECONDS = 300;
 constexpr float ONE_OFF_TEXT_SECONDS = 2;
@@ -137,8 +136,8 @@ void Player::UndoMorvaneTokens(int tokens, int dropsTaken) {
 
 bool Player::CollectItem(Equipment& e) {
     ItemLabel label;
-    if (hooks.describeItem) {
-        label = hooks.describeItem(e);
+    if (FighterWorld::current) {
+        label = FighterWorld::current->DescribeItem(e);
     } else {
         engine::Log::Error("Player: Nothing describes the picked-up item");
         label.name = "ITEM";

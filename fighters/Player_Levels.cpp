@@ -10,14 +10,12 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "engine/SceneStatics.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 #include "kit/Extensions.h"
 #include "shell/Menu.h"
 
 namespace {
-
-[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { Player::levelHooks = {}; });
 
 using engine::Decimal;
 
@@ -139,7 +137,7 @@ double Player::CalculateExp(const engine::Decimal& tickFactor) const {
 }
 
 engine::Decimal Player::GetMaxPowerExcludingSoulFist() const {
-    return levelHooks.maxPowerExcludingSoulFist ? levelHooks.maxPowerExcludingSoulFist() : basePowerLevel;
+    return FighterWorld::current ? FighterWorld::current->PlayerMaxPowerExcludingSoulFist() : basePowerLevel;
 }
 
 void Player::CheckLevelUp() {

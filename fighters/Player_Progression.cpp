@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Time.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 #include "server/CloudHelper.h"
 
@@ -15,6 +16,11 @@ double FactorOrOne(const BigNumber& factor) { return factor.core > 0 ? factor.co
 // 1 + the percent one spent point adds x the points, in single precision as the stats page shows it.
 double PointsFactor(int points) {
     return static_cast<double>(1 + Player::ACHIEVEMENT_POINT_BONUS_PERCENTAGE / 100 * static_cast<float>(points));
+}
+
+// The bestiary's factor; 1 without one.
+double BeastmasterMulti(Player::BeastmasterBonusType type) {
+    return FighterWorld::current ? FighterWorld::current->BeastmasterMultiplier(type).core : 1.0;
 }
 
 bool IsRunning(float endTime) { return static_cast<double>(endTime) > engine::Time::realtimeSinceStartup(); }
@@ -30,7 +36,7 @@ double Player::GetTotalExpMulti() const {
     multi *= FactorOrOne(bonusData.expPercent);
     multi *= GetCollectionsExpMulti();
     multi *= PointsFactor(achievements.expPoints);
-    multi *= hooks.beastmasterMultiplier ? hooks.beastmasterMultiplier(BeastmasterBonusType::EXP).core : 1.0;
+    multi *= BeastmasterMulti(BeastmasterBonusType::EXP);
     multi *= GetSkillBookMulti(expBooksBought);
     return multi;
 }
@@ -65,7 +71,7 @@ double Player::GetSkillBookMulti(int booksOwned) const {
 double Player::GetTotalUnrealisedWisdomMulti(bool includeInvigorationBonus) const {
     double multi = FactorOrOne(bonusData.nuggetsPercent);
     multi *= PointsFactor(achievements.unrealisedWisdomPoints);
-    multi *= hooks.beastmasterMultiplier ? hooks.beastmasterMultiplier(BeastmasterBonusType::WISDOM).core : 1.0;
+    multi *= BeastmasterMulti(BeastmasterBonusType::WISDOM);
     multi *= GetSkillBookMulti(wisBooksBought);
     if (includeInvigorationBonus) {
         multi *= static_cast<double>(std::pow(INVIGORATION_MULTI, static_cast<float>(invigoration)));
@@ -85,7 +91,7 @@ double Player::GetBaseGoldMulti() const {
     multi *= FactorOrOne(bonusData.goldPercent);
     multi *= GetCollectionsGoldMulti();
     multi *= PointsFactor(achievements.goldPoints);
-    multi *= hooks.beastmasterMultiplier ? hooks.beastmasterMultiplier(BeastmasterBonusType::GOLD).core : 1.0;
+    multi *= BeastmasterMulti(BeastmasterBonusType::GOLD);
     return multi;
 }
 

@@ -17,6 +17,6 @@ public:
     // The colour of the quality; opaque white for a value that is no member.
     static engine::Color32 GetColorForQuality(Equipment::Quality quality);
     // What the player's pick-up text shows of the item: its quality's name and colour and its
-    // display name (Player::hooks.describeItem).
+    // display name (the fighters ask it through FighterWorld::DescribeItem).
     static Player::ItemLabel PickUpLabel(const Equipment& item);
 };

@@ -6,6 +6,9 @@
 #include "fighters/Blockade.h"
 #include "shell/AchievementEvents.h"
 #include "shell/Game.h"
+#include "statemachine/GenericAttackBase.h"
+#include "statemachine/KiaiBase.h"
+#include "statemachine/SpecialMoves.h"
 
 void AchievementHelper::AddAchievement(Player::Achievement achievement) {
     if (std::find(pending.begin(), pending.end(), achievement) != pending.end()) return;
@@ -17,6 +20,18 @@ void AchievementHelper::Awake() {
     earnedListener_ = AchievementEvents::onEarned.Add([self](Achievement achievement) {
         if (self) self->AddAchievement(achievement);
     });
+    // Each move's announcement counts towards its feat.
+    const auto counting = [self](void (AchievementHelper::*count)()) {
+        return [self, count] {
+            if (self) (self.get()->*count)();
+        };
+    };
+    blockBreakListener_ = Character::onBlockBroken.Add(counting(&AchievementHelper::OnBlockBreak));
+    kiaiBlockBreakListener_ = KiaiBase::onBlockBroken.Add(counting(&AchievementHelper::OnKiaiBlockBreak));
+    waveFistListener_ = GenericAttackBase::onWaveFistUsed.Add(counting(&AchievementHelper::OnUseWaveFist));
+    gutBlenderListener_ = GenericAttackBase::onGutBlenderUsed.Add(counting(&AchievementHelper::OnUseGutBlender));
+    thousandFangListener_ = SpecialMoves::onThousandFangUsed.Add(counting(&AchievementHelper::OnUseThousandFang));
+    shadowKickListener_ = SpecialMoves::onShadowKickUsed.Add(counting(&AchievementHelper::OnUseShadowKick));
     worldMapListener_ = Game::onWorldMapOpened.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::ESCAPE_MASH_CITY);
     });
@@ -35,6 +50,12 @@ void AchievementHelper::Awake() {
 
 void AchievementHelper::OnDestroy() {
     AchievementEvents::onEarned.Remove(earnedListener_);
+    Character::onBlockBroken.Remove(blockBreakListener_);
+    KiaiBase::onBlockBroken.Remove(kiaiBlockBreakListener_);
+    GenericAttackBase::onWaveFistUsed.Remove(waveFistListener_);
+    GenericAttackBase::onGutBlenderUsed.Remove(gutBlenderListener_);
+    SpecialMoves::onThousandFangUsed.Remove(thousandFangListener_);
+    SpecialMoves::onShadowKickUsed.Remove(shadowKickListener_);
     Game::onWorldMapOpened.Remove(worldMapListener_);
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
     Blockade::onFarewell.Remove(barricadeListener_);
@@ -43,4 +64,32 @@ void AchievementHelper::OnDestroy() {
 
 void AchievementHelper::OnUseStaminaPills() {
     if (++staminaPillUses == STAMINA_USES_FOR_ACHIEVEMENT) AddAchievement(Player::Achievement::STAMINA_PILLS);
+}
+
+void AchievementHelper::CheckCounter(int& counter, int threshold, Player::Achievement achievement) {
+    if (++counter >= threshold) AddAchievement(achievement);
+}
+
+void AchievementHelper::OnKiaiBlockBreak() {
+    CheckCounter(kiaiBlockBreaks, KIAI_BLOCK_BREAKS_FOR_ACHIEVEMENT, Player::Achievement::KIAI_BREAKER);
+}
+
+void AchievementHelper::OnBlockBreak() {
+    CheckCounter(blockBreaks, BLOCK_BREAKS_FOR_ACHIEVEMENT, Player::Achievement::BLOCK_BREAKER);
+}
+
+void AchievementHelper::OnUseWaveFist() {
+    CheckCounter(waveFistUses, MOVE_USES_FOR_ACHIEVEMENT, Player::Achievement::WAVE_FIST);
+}
+
+void AchievementHelper::OnUseGutBlender() {
+    CheckCounter(gutBlenderUses, MOVE_USES_FOR_ACHIEVEMENT, Player::Achievement::GUT_BLENDER);
+}
+
+void AchievementHelper::OnUseThousandFang() {
+    CheckCounter(thousandFangUses, MOVE_USES_FOR_ACHIEVEMENT, Player::Achievement::THOUSAND_FANG);
+}
+
+void AchievementHelper::OnUseShadowKick() {
+    CheckCounter(shadowKickUses, MOVE_USES_FOR_ACHIEVEMENT, Player::Achievement::SHADOW_KICK);
 }

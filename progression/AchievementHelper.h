@@ -6,6 +6,7 @@
 
 #include "engine/Event.h"
 #include "engine/Singleton.h"
+#include "records/Achievements.h"
 #include "fighters/Player.h"
 
 class AchievementHelper : public engine::Singleton<AchievementHelper> {
@@ -41,13 +42,36 @@ public:
     void OnShopkeeperDialogueReset() { ++shopkeeperDialogueResets; }
     void OnMeditate() { ++meditations; }
 
-    // Opening the world map counts towards escaping the city; the outfits the player puts
-    // together earn theirs; a feat earned anywhere (AchievementEvents) is queued.
+    // --- Move feats: each use the fighters announce is counted; from its threshold on every
+    // further use offers the feat again (the queue keeps it once).
+    static constexpr int KIAI_BLOCK_BREAKS_FOR_ACHIEVEMENT = 10;
+    static constexpr int BLOCK_BREAKS_FOR_ACHIEVEMENT = 25;
+    static constexpr int MOVE_USES_FOR_ACHIEVEMENT = 30;
+    int kiaiBlockBreaks = 0;
+    int blockBreaks = 0;
+    int waveFistUses = 0;
+    int gutBlenderUses = 0;
+    int thousandFangUses = 0;
+    int shadowKickUses = 0;
+    void OnKiaiBlockBreak();
+    void OnBlockBreak();
+    void OnUseWaveFist();
+    void OnUseGutBlender();
+    void OnUseThousandFang();
+    void OnUseShadowKick();
+
+    // Every feat earned anywhere is queued; opening the world map counts towards escaping the
+    // city; the outfits the player puts together earn theirs; the moves are counted.
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    // Adds one to the counter and offers the feat once it has reached the threshold.
+    void CheckCounter(int& counter, int threshold, Player::Achievement achievement);
+
     engine::Event<Achievement>::Id earnedListener_ = 0;
+    engine::Event<>::Id blockBreakListener_ = 0, kiaiBlockBreakListener_ = 0, waveFistListener_ = 0,
+                        gutBlenderListener_ = 0, thousandFangListener_ = 0, shadowKickListener_ = 0;
     engine::Event<>::Id worldMapListener_ = 0;
     engine::Event<Paperdoll::OutfitAchievement>::Id outfitListener_ = 0;
 

@@ -5,5 +5,6 @@
 #include "records/Achievements.h"
 
 struct AchievementEvents {
-    static inline engine::Event<Achievement> onEarned;
+    // Defined beside its reset, so that whatever uses it also links the reset.
+    static engine::Event<Achievement> onEarned;
 };

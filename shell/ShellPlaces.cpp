@@ -9,6 +9,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
+#include "engine/Material.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -117,6 +118,8 @@ Object* BuildAudio(Scene& scene, Transform* parent) {
     prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
     prefabs->softClickSound = Sfx("softClickSound");
     prefabs->selectItemSound = Sfx("selectItemSound");
+    // Each flash works on its own copy of this one.
+    prefabs->materialFlash = std::make_shared<engine::Material>("Flash", "Sprites/Flash");
     return audio;
 }
 

@@ -2,10 +2,15 @@
 
 #include "engine/SceneStatics.h"
 
+engine::Event<> GenericAttackBase::onGutBlenderUsed;
+engine::Event<> GenericAttackBase::onWaveFistUsed;
+
 namespace {
 
-[[maybe_unused]] const bool REGISTERED =
-    engine::SceneStatics::Register([] { GenericAttackBase::hooks = GenericAttackBase::Hooks{}; });
+[[maybe_unused]] const bool REGISTERED = engine::SceneStatics::Register([] {
+    GenericAttackBase::onGutBlenderUsed.Clear();
+    GenericAttackBase::onWaveFistUsed.Clear();
+});
 
 const engine::Decimal TWO = 2;
 const engine::Decimal ONE_AND_A_QUARTER = engine::Decimal::FromParts(125, 0, 0, false, 2);

@@ -1,14 +1,15 @@
 #pragma once
 // What every melee attack state shares whatever its fighter type: its enumerations, the power
-// comparison, and what it asks of the game above the fighters. GenericAttackState<T> derives
-// from it, so GenericAttackState<Player>::AttackState and GenericAttackState<Enemy>::AttackState
-// are one type.
-#include <functional>
+// comparison, what it asks of the game above the fighters, and the moves it announces.
+// GenericAttackState<T> derives from it, so GenericAttackState<Player>::AttackState and
+// GenericAttackState<Enemy>::AttackState are one type.
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Decimal.h"
+#include "engine/Event.h"
 #include "fighters/Animation.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 
 class GenericAttackBase {
@@ -26,37 +27,22 @@ public:
     // Whether a <= b x factor (factor above 0), without overflow.
     static bool AtMostTimes(const engine::Decimal& a, const engine::Decimal& b, const engine::Decimal& factor);
 
-    // What the attacks ask of the game above the fighters: the enemies, the use counters of the
-    // achievements and the trailer helper (whether a combat stage is on, they ask through the fighters' own hooks). The
-    // scene wires them; an empty one gives the answer of play without that piece (no enemy kinds,
-    // nothing recorded, shouts on). Reset with the scene.
-    struct Hooks {
-        // TrailerHelper::enableAttackHaSounds.
-        std::function<bool()> enableAttackHaSounds;
-        // AchievementHelper::OnUseGutBlender and OnUseWaveFist (the feats themselves go through
-        // Player::AwardAchievement).
-        std::function<void()> onUseGutBlender;
-        std::function<void()> onUseWaveFist;
-        // Whether the fighter is an enemy of that kind (Enemy::Type as its integer value).
-        std::function<bool(const engine::Component& fighter, int enemyType)> isEnemyOfType;
-        // Enemy::DoSuckerPunched on the fighter, an enemy.
-        std::function<void(engine::Component& enemy)> doSuckerPunched;
-    };
-    static inline Hooks hooks;
-
-    // The enemy kinds the masters' achievements name (Enemy::Type values).
-    static constexpr int MASTER_WAVE = 157;
-    static constexpr int MASTER_GUT = 170;
+    // The player used a move (his gut blender struck someone; his third wave fist landed). Each
+    // is owned here and cleared with the scene; the achievement tracker counts them.
+    // (Defined beside their reset, so that whatever uses them also links it.)
+    static engine::Event<> onGutBlenderUsed;
+    static engine::Event<> onWaveFistUsed;
 
 protected:
+    // A combat stage's scenery is built.
     static bool IsCombatScreenCurrentlyActive() {
-        return Character::hooks.isCombatStageLoaded && Character::hooks.isCombatStageLoaded();
+        return FighterWorld::current && FighterWorld::current->IsCombatStageLoaded();
     }
-    static bool EnableAttackHaSounds() { return !hooks.enableAttackHaSounds || hooks.enableAttackHaSounds(); }
+    // The trailer helper's shout switch; shouts play in a scene without one.
+    static bool EnableAttackHaSounds() {
+        return !FighterWorld::current || FighterWorld::current->EnableAttackHaSounds();
+    }
     static void AddAchievement(Player::Achievement achievement) {
         Player::AwardAchievement(achievement);
-    }
-    static bool IsEnemyOfType(const engine::Component& fighter, int enemyType) {
-        return hooks.isEnemyOfType && hooks.isEnemyOfType(fighter, enemyType);
     }
 };

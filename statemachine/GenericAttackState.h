@@ -1,7 +1,7 @@
 #pragma once
 // The one state behind every punch, kick and close-range special of every fighter. An instance is
 // configured by its fields (animation, damage, reach, the frame on which the blow lands, stamina
-// cost, knock-back, sounds, whether blocks and struggles apply) and by optional hooks; the moves
+// cost, knock-back, sounds, whether blocks and struggles apply) and by optional steps; the moves
 // the game uses are the presets at the end (GenericAttackState_Presets.h). While it runs it plays
 // its animation, waits for the hit frame, then resolves every fighter at the point of impact:
 // damage, a block, a counter chance, or a tap struggle when two attacks clash.
@@ -38,7 +38,7 @@ public:
     using Fighter = typename MeleeFighters<T>::Fighter;
     using ThePlayer = typename MeleeFighters<T>::ThePlayer;
 
-    // Hooks; each may capture state of its own (the presets' do).
+    // Optional steps; each may capture state of its own (the presets' do).
     using DoStart = std::function<void(T& source)>;
     using DoPerform = std::function<void(T& source, AttackState attackState)>;
     using CustomShouldCheckHit = std::function<bool(T& source, AttackState attackState)>;

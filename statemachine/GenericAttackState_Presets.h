@@ -126,8 +126,8 @@ std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::GutBlender(bool is
         targetHit->gutBlended = true;
         targetHit->stopHurtinTime = now + 3.5f;
         if (IsThePlayer(source)) {
-            if (hooks.onUseGutBlender) hooks.onUseGutBlender();
-            if (IsEnemyOfType(*targetHit, MASTER_GUT)) AddAchievement(Player::Achievement::GUT_VS_GUT);
+            onGutBlenderUsed();
+            if (targetHit->IsEnemyOfType(EnemyType::MASTER_GUT)) AddAchievement(Player::Achievement::GUT_VS_GUT);
         }
     };
     return state;
@@ -155,7 +155,7 @@ std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::SuckerPunch() {
         }
         source.gutBlenderCooldownEndTime = Now() + 30;
         if (source.haaaText) source.haaaText->ScrollTextIn("SUCKER PUNCH!", "#ffffff", 30, 0.05f, true);
-        if (hooks.doSuckerPunched) hooks.doSuckerPunched(*targetHit);
+        targetHit->DoSuckerPunched();
         AddAchievement(Player::Achievement::SUCKER_PUNCH);
     };
     return state;
@@ -181,7 +181,9 @@ std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::WaveFist1(bool isM
     state->doAfterCheckHit = [isMaster](T& source, Fighter* targetHit, AttackState, int, bool) {
         if (!targetHit) return;
         source.waveFistCooldownEndTime = Now() + (isMaster ? 8.0f : 30.0f);
-        if (IsThePlayer(source) && IsEnemyOfType(*targetHit, MASTER_WAVE)) AddAchievement(Player::Achievement::WAVE_VS_WAVE);
+        if (IsThePlayer(source) && targetHit->IsEnemyOfType(EnemyType::MASTER_WAVE)) {
+            AddAchievement(Player::Achievement::WAVE_VS_WAVE);
+        }
     };
     return state;
 }
@@ -231,7 +233,7 @@ std::unique_ptr<GenericAttackState<T>> GenericAttackState<T>::WaveFist3(bool isM
         if (source.GetAnimTime() >= 0.15f) Slide(source, *slide, 165, 50);
     };
     state->doAfterCheckHit = [](T& source, Fighter* targetHit, AttackState, int, bool) {
-        if (targetHit && IsThePlayer(source) && hooks.onUseWaveFist) hooks.onUseWaveFist();
+        if (targetHit && IsThePlayer(source)) onWaveFistUsed();
     };
     return state;
 }

@@ -17,6 +17,7 @@
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
 #include "fighters/EnergyBlast.h"
+#include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 #include "shell/Prefabs.h"
 #include "shell/ScrollingRichText.h"
@@ -37,7 +38,7 @@ public:
     // a fight), for anyone else the player.
     static Character* GetOtherParty(const T& source) {
         if (playerof::IsPlayer(source)) {
-            return Player::hooks.currentEnemy ? Player::hooks.currentEnemy() : nullptr;
+            return FighterWorld::current ? FighterWorld::current->CurrentEnemy() : nullptr;
         }
         return playerof::ThePlayer<T>();
     }
@@ -84,7 +85,7 @@ public:
                 if (const Prefabs* prefabs = Prefabs::instance) {
                     target.PlaySound(prefabs->blockBreakSound, 0.3f, engine::Random::Range(0.9f, 1.1f));
                 }
-                if (playerof::IsPlayer(source) && hooks.onKiaiBlockBreak) hooks.onKiaiBlockBreak();
+                if (playerof::IsPlayer(source)) onBlockBroken();
             } else {
                 push *= BLOCKED_PUSH_SHARE;
             }

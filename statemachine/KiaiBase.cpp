@@ -1,5 +1,13 @@
 #include "statemachine/KiaiBase.h"
 
+#include "engine/SceneStatics.h"
+
+engine::Event<> KiaiBase::onBlockBroken;
+
+namespace {
+[[maybe_unused]] const bool REGISTERED = engine::SceneStatics::Register([] { KiaiBase::onBlockBroken.Clear(); });
+}  // namespace
+
 KiaiBase::Breakpoint KiaiBase::BreakpointFor(float ratio) {
     // Each row applies above its bound when the rows before it did not; a ratio that is no number
     // (two powerless fighters) falls through to the last.

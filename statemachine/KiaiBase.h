@@ -1,8 +1,7 @@
 #pragma once
 // What every kiai shares whatever its fighter type: its numbers, the breakpoint table that turns
-// the power ratio into reach, stun and block break, and what it asks of the game above the
-// fighters.
-#include <functional>
+// the power ratio into reach, stun and block break, and the block breaks it announces.
+#include "engine/Event.h"
 
 class KiaiBase {
 public:
@@ -38,10 +37,7 @@ public:
     };
     static Breakpoint BreakpointFor(float ratio);
 
-    // AchievementHelper::OnKiaiBlockBreak (the player broke a block with his kiai). Empty: nothing
-    // counted. Reset with the scene.
-    struct Hooks {
-        std::function<void()> onKiaiBlockBreak;
-    };
-    static inline Hooks hooks;
+    // The player's kiai broke a block (the achievement tracker counts it). Cleared with the scene.
+    // (Defined beside its reset, so that whatever uses it also links the reset.)
+    static engine::Event<> onBlockBroken;
 };

@@ -104,7 +104,7 @@ private:
         Blow blow = BlowAtSpeed(speed);
         hasHit = true;
         const bool byPlayer = playerof::IsPlayer(source);
-        if (byPlayer && SpecialMoves::IsEnemyOfType(target, SpecialMoves::MASTER_SHADOW)) {
+        if (byPlayer && target.IsEnemyOfType(EnemyType::MASTER_SHADOW)) {
             SpecialMoves::AddAchievement(Player::Achievement::SHADOW_VS_SHADOW);
         }
         const Prefabs* prefabs = Prefabs::instance;
@@ -139,7 +139,7 @@ private:
             if (Game::instance) Game::instance->Screenshake(0.4f, 0.9f);
             if (prefabs) source.PlaySound(prefabs->gutBlenderHitSound, 0.35f, 1);
         }
-        if (byPlayer && SpecialMoves::hooks.onUseShadowKick) SpecialMoves::hooks.onUseShadowKick();
+        if (byPlayer) SpecialMoves::onShadowKickUsed();
     }
 
     // A dark, fading copy of every body part where the fighter is now.

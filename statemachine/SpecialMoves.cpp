@@ -2,9 +2,14 @@
 
 #include "engine/SceneStatics.h"
 
+engine::Event<> SpecialMoves::onShadowKickUsed;
+engine::Event<> SpecialMoves::onThousandFangUsed;
+
 namespace {
-[[maybe_unused]] const bool REGISTERED =
-    engine::SceneStatics::Register([] { SpecialMoves::hooks = SpecialMoves::Hooks{}; });
+[[maybe_unused]] const bool REGISTERED = engine::SceneStatics::Register([] {
+    SpecialMoves::onShadowKickUsed.Clear();
+    SpecialMoves::onThousandFangUsed.Clear();
+});
 }  // namespace
 
 int SpecialMoves::CompareWithMultiple(const engine::Decimal& a, const engine::Decimal& b,

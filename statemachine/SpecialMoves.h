@@ -1,13 +1,9 @@
 #pragma once
-// What the special moves (the shadow kick and the thousand fang stance) ask of the game above the
-// fighters: the achievement counters, the enemies' own rules and the item code's body layers. The
-// achievements and enemy kinds go through the melee attacks' hooks (GenericAttackBase::hooks),
-// which the scene already wires. An empty hook gives the answer of play without that piece
-// (nothing counted, no unlimited enemy, no sleeve). Reset with the scene.
-#include <functional>
-
+// What the special moves (the shadow kick and the thousand fang stance) share: the uses they
+// announce, the enemies' unlimited forms (each fighter answers for itself), and the feats.
 #include "engine/Component.h"
 #include "engine/Decimal.h"
+#include "engine/Event.h"
 #include "engine/Time.h"
 #include "records/Equipment.h"
 #include "fighters/WornPiece.h"
@@ -15,32 +11,22 @@
 #include "statemachine/PlayerOf.h"
 
 struct SpecialMoves {
-    struct Hooks {
-        // AchievementHelper::OnUseShadowKick and OnUseThousandFang.
-        std::function<void()> onUseShadowKick;
-        std::function<void()> onUseThousandFang;
-        // Enemy::unlimitedShadowKick and Enemy::unlimitedThousandFang of the fighter, an enemy.
-        std::function<bool(const engine::Component& enemy)> hasUnlimitedShadowKick;
-        std::function<bool(const engine::Component& enemy)> hasUnlimitedThousandFang;
-        // Equipment::Create(type): a new bare body layer of that type, in no list.
-        std::function<WornPiece*(EquipmentType type)> createBodyLayer;
-    };
-    static inline Hooks hooks;
-
-    // The enemy kinds the masters' achievements name (Enemy::Type values).
-    static constexpr int MASTER_FANG = 182;
-    static constexpr int MASTER_SHADOW = 191;
+    // The player used a move (his shadow kick struck; the first punch of his thousand fang landed).
+    // Cleared with the scene; the achievement tracker counts them.
+    // (Defined beside their reset, so that whatever uses them also links it.)
+    static engine::Event<> onShadowKickUsed;
+    static engine::Event<> onThousandFangUsed;
 
     static float Now() { return static_cast<float>(engine::Time::time()); }
 
     // The fighter is an enemy whose move is its unlimited (cheap, quickly cooled) form.
     template <typename T>
     static bool HasUnlimitedShadowKick(const T& source) {
-        return source.IsEnemy() && hooks.hasUnlimitedShadowKick && hooks.hasUnlimitedShadowKick(source);
+        return source.IsEnemy() && source.HasUnlimitedShadowKick();
     }
     template <typename T>
     static bool HasUnlimitedThousandFang(const T& source) {
-        return source.IsEnemy() && hooks.hasUnlimitedThousandFang && hooks.hasUnlimitedThousandFang(source);
+        return source.IsEnemy() && source.HasUnlimitedThousandFang();
     }
 
     // The fighter (of the kind a move of fighter type T hits) is the scene's player.
@@ -50,10 +36,6 @@ struct SpecialMoves {
         return player && fighter && static_cast<const F*>(player) == fighter;
     }
 
-    static bool IsEnemyOfType(const engine::Component& fighter, int enemyType) {
-        const auto& melee = GenericAttackBase::hooks;
-        return melee.isEnemyOfType && melee.isEnemyOfType(fighter, enemyType);
-    }
     static void AddAchievement(Player::Achievement achievement) {
         Player::AwardAchievement(achievement);
     }

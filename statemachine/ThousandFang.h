@@ -19,6 +19,7 @@
 #include "engine/SpriteRenderer.h"
 #include "fighters/Animation.h"
 #include "fighters/Character.h"
+#include "fighters/FighterWorld.h"
 #include "records/Equipment.h"
 #include "fighters/Player.h"
 #include "fighters/WornPiece.h"
@@ -151,10 +152,8 @@ private:
     template <typename F>
     void OnHit(T& source, F& target, engine::Vec3 hitPosition, float step, bool critical, float now) {
         if (playerof::IsPlayer(source)) {
-            if (source.thousandFangStrikeCounter == 1 && SpecialMoves::hooks.onUseThousandFang) {
-                SpecialMoves::hooks.onUseThousandFang();
-            }
-            if (SpecialMoves::IsEnemyOfType(target, SpecialMoves::MASTER_FANG)) {
+            if (source.thousandFangStrikeCounter == 1) SpecialMoves::onThousandFangUsed();
+            if (target.IsEnemyOfType(EnemyType::MASTER_FANG)) {
                 SpecialMoves::AddAchievement(Player::Achievement::FANG_VS_FANG);
             }
         }
@@ -201,8 +200,9 @@ private:
     }
 
     void MakeSleeve(T& source) {
-        if (!SpecialMoves::hooks.createBodyLayer) return;
-        WornPiece* arm = SpecialMoves::hooks.createBodyLayer(EquipmentType::BACK_ARM);
+        // A bare body layer the item code makes; no sleeve in a scene without one.
+        if (!FighterWorld::current) return;
+        WornPiece* arm = FighterWorld::current->CreateBodyLayer(EquipmentType::BACK_ARM);
         if (!arm) return;
         engine::Transform& t = arm->transform();
         t.SetParent(&source.transform(), false);

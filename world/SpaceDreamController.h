@@ -1,7 +1,8 @@
 #pragma once
-// The dream level. This is the least form the start screen and the server client need so far: its
-// checkpoints, kept in the save record as dreamIntroCheckpoint, and whether a resume may replace
-// the dream's temporary player state. The story code fills in the level.
+// The dream level. This is the least form the start screen, the server client and the fighters
+// need so far: its checkpoints, kept in the save record as dreamIntroCheckpoint, whether a resume
+// may replace the dream's temporary player state, and whether the player's aura may burn. The
+// story code fills in the level.
 #include "engine/Singleton.h"
 
 class SpaceDreamController : public engine::Singleton<SpaceDreamController> {
@@ -13,7 +14,12 @@ public:
 
     // The dream has reached the point at which the server's player state may replace its own.
     bool reachedEnd = false;
+    // The player's aura toggle works without the usual power-up level (from the dream's power-up
+    // on).
+    bool allowPlayerAura = false;
 
     // True without a dream level, or once it has reached that point.
     static bool ShouldAllowResumeGame() { return !instance || instance->reachedEnd; }
+    // True while a dream level runs and allows the player's aura.
+    static bool ShouldPlayerHaveAura() { return instance && instance->allowPlayerAura; }
 };

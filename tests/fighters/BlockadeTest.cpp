@@ -287,7 +287,7 @@ TEST_F(BlockadeTest, ResurrectMidRoundAndBeforeTheBrokenBarrierIsHiddenKeepsItSt
 TEST_F(BlockadeTest, ItIsHiddenAtStartOnceThePlayerHasStartedTraining) {
     Blockade* untrained = MakeBlockade();
     EXPECT_TRUE(untrained->object().activeSelf());
-    Blockade::currentStagePosition = [] { return Blockade::StagePosition{Player::ALLEYWAY_ZONE, Player::ALLEYWAY_AREA, 3}; };
+    world.stagePosition = Blockade::StagePosition{Player::ALLEYWAY_ZONE, Player::ALLEYWAY_AREA, 3};
     Blockade* trained = MakeBlockade();
     EXPECT_FALSE(trained->object().activeSelf());
 }

@@ -17,6 +17,7 @@
 #include "items/Equipment.h"
 #include "shell/Prefabs.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace bodytest {
 
@@ -41,9 +42,7 @@ protected:
         registry->materialSpriteDefault = std::make_shared<engine::Material>("default", "Sprites/Default");
         registry->materialPowerUpOutline = std::make_shared<engine::Material>("outline", "Outline");
         registry->materialPowerUpOutline->SetColor("_Color", engine::Color::Black());
-        CharacterCreator::createBodyLayer = [](EquipmentType type) -> engine::Component* {
-            return Equipment::Create(type);
-        };
+        world.bodyLayer = [](EquipmentType type) -> WornPiece* { return Equipment::Create(type); };
     }
 
     // A body object with the component T, its base sprite (order S) and its equipment holder.
@@ -84,6 +83,8 @@ protected:
         return piece->GetComponent<engine::SpriteRenderer>()->sortingOrder;
     }
 
+    // Underwear layers come from the item code.
+    testsupport::TestFighterWorld world;
     Prefabs* registry = nullptr;
 };
 

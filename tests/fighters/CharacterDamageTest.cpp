@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Random.h"
+#include "shell/FlashAllSprites.h"
 #include "tests/fighters/CharacterFixture.h"
 
 namespace fightertest {
@@ -69,7 +70,6 @@ TEST_F(CharacterDamageTest, ABrokenBlockFlashesAndOnlyThePlayersLightBreaksAreCo
     int counted = 0;
     Character::onBlockBroken.Add([&counted] { ++counted; });
     std::vector<float> flashes;
-    Character::hooks.flashAllSprites = [&flashes](engine::Object&, float seconds) { flashes.push_back(seconds); };
     TestFighter* other = MakeFighter("Other");
     const auto breakBlock = [&](Character* attacker, float damage) {
         TestFighter* target = MakeFighter("Target");
@@ -79,6 +79,7 @@ TEST_F(CharacterDamageTest, ABrokenBlockFlashesAndOnlyThePlayersLightBreaksAreCo
         attacker->powerLevel = target->GetEffectivePowerLevel();
         target->TakeDamage(attacker, damage);
         EXPECT_EQ(target->stamina, 0);
+        if (const auto* flash = target->GetComponent<FlashAllSprites>()) flashes.push_back(flash->flashDuration);
     };
     breakBlock(player, 20);
     EXPECT_EQ(counted, 1);
@@ -165,8 +166,8 @@ TEST_F(CharacterDamageTest, HurtTimeAndDeathComeOnce) {
 TEST_F(CharacterDamageTest, TheTrailerFlagsMuteTheHurtAndDeathVoices) {
     engine::Random::Seed(7);
     for (bool on : {false, true}) {
-        Character::hooks.enableHurtSounds = [on] { return on; };
-        Character::hooks.enableDeathSounds = [on] { return on; };
+        world.hurtSounds = on;
+        world.deathSounds = on;
         TestFighter* fighter = MakeFighter();
         fighter->voice.hurt.variants = {engine::MakeAudioClip("ow", 0.5f)};
         fighter->voice.death.variants = {engine::MakeAudioClip("argh", 1)};

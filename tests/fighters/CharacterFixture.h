@@ -1,6 +1,7 @@
 #pragma once
 // A scene with fighters for the fighter-base tests: a fighter whose state name the test sets, a
-// stand-in player whose engagement the test sets, and an asset registry with aura templates.
+// stand-in player whose engagement the test sets, an asset registry with aura templates, and the
+// game above the fighters as the test sets it.
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/Menu.h"
 #include "shell/Prefabs.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace fightertest {
 
@@ -100,6 +102,8 @@ protected:
     }
     static float Now() { return static_cast<float>(engine::Time::time()); }
 
+    // The game above the fighters as the test sets it.
+    testsupport::TestFighterWorld world;
     EngagedPlayer* player = nullptr;
     Menu* menu = nullptr;
 };

@@ -171,8 +171,8 @@ TEST_F(CharacterPowerUpTest, ToggleAuraLightsTheAuraOfTheStrongestBoost) {
     fighter->powerUpLimit = 3;
     fighter->ToggleAura();
     EXPECT_FALSE(fighter->IsAuraActive()) << "not powered up far enough";
-    bool dreamAura = true;
-    Character::hooks.shouldPlayerHaveAura = [&dreamAura] { return dreamAura; };
+    bool& dreamAura = world.playerAura;
+    dreamAura = true;
     fighter->ToggleAura();
     EXPECT_EQ(AuraName(*fighter), "Regular aura");
     fighter->ToggleAura();

@@ -165,8 +165,8 @@ TEST_F(CharacterTest, AClinchStopsRegenerationInAStageButNotInTraining) {
     RunFrames(1);
     fighter->state = "Struggle";
     fighter->intendedAnimation = "Idle";
-    bool inStage = true;
-    Character::hooks.isCombatStageLoaded = [&inStage] { return inStage; };
+    bool& inStage = world.combatStageLoaded;
+    inStage = true;
     fighter->stamina = 50;
     RunFrames(4);
     EXPECT_EQ(fighter->stamina, 50);
@@ -199,8 +199,8 @@ TEST_F(CharacterTest, CooldownsStandStillInAMenuDuringAFightAndRunOnWhileTimeSto
 
     // The social screen counts as a menu.
     menu->object().SetActive(false);
-    bool social = true;
-    Character::hooks.isSocialScreenOpen = [&social] { return social; };
+    bool& social = world.socialScreenOpen;
+    social = true;
     RunSeconds(2);
     EXPECT_NEAR(left(), 10, 0.05);
 

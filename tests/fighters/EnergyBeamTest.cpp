@@ -307,7 +307,7 @@ TEST_F(EnergyBeamTest, WaveKillsGrantTheirAchievements) {
         hit->health = 1;
         hit->isDead = false;
         hit->powerLevel = Decimal(c.bossPower);
-        EnergyBeam::hooks.isBoss = [&c, this](const Character& f) { return c.boss && &f == target; };
+        target->boss = c.boss;
         const engine::Ref<EnergyBeam> beam(Spawn(*shooting, c.wave));
         ASSERT_TRUE(RunUntil([&] { return !beam; }));
         // Every tick after the kill asks again; the achievement code drops repeats.

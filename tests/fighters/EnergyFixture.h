@@ -22,19 +22,23 @@
 #include "fighters/EnergyView.h"
 #include "fighters/Explosion.h"
 #include "fighters/Player.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Prefabs.h"
 #include "shell/ScrollingRichText.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace energytest {
 
-// A fighter whose state name and knock-back the test sets.
+// A fighter whose state name, knock-back and bossdom the test sets.
 class Fighter : public Character {
 public:
     std::string state = "IdleState";
     bool knockback = true;
+    bool boss = false;
     std::string GetStateName() const override { return state; }
     bool AllowKnockback() const override { return knockback; }
+    bool IsBoss() const override { return boss; }
 };
 
 class EnergyTest : public testsupport::SceneTest {
@@ -47,7 +51,7 @@ protected:
         camera->transform().SetPosition({0, 0, -10});
         mainCamera = camera->AddComponent<engine::Camera>();
         mainCamera->orthographicSize = 10;
-        Player::hooks.addAchievement = [this](Player::Achievement a) { granted.push_back(a); };
+        AchievementEvents::onEarned.Add([this](Player::Achievement a) { granted.push_back(a); });
     }
 
     // A fighter at x facing the way given, on the layer given (the player's is "Player").

@@ -6,26 +6,33 @@
 #include "fighters/Player.h"
 #include "shell/CameraBoundaryPoint.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace {
+
+// An enemy that chases the player when the test says so.
+class ChasingEnemy : public Character {
+public:
+    bool pursuing = false;
+    bool IsPursuingPlayer() const override { return pursuing; }
+};
 
 // The player against one enemy that the combat screen would name as its current one.
 class PlayerEngagementTest : public testsupport::SceneTest {
 protected:
     PlayerEngagementTest() {
         player = Make("Player")->AddComponent<Player>();
-        enemy = Make("Enemy")->AddComponent<Character>();
+        enemy = Make("Enemy")->AddComponent<ChasingEnemy>();
         CloseBuild();
         CameraBoundaryPoint::rightEdgeDistance = 30;
     }
     ~PlayerEngagementTest() override { CameraBoundaryPoint::rightEdgeDistance = 0; }
 
-    void SetEnemy(Character* current) {
-        Player::hooks.currentEnemy = [current] { return current; };
-    }
+    void SetEnemy(Character* current) { world.currentEnemy = current; }
 
+    testsupport::TestFighterWorld world;
     Player* player = nullptr;
-    Character* enemy = nullptr;
+    ChasingEnemy* enemy = nullptr;
 };
 
 TEST_F(PlayerEngagementTest, WithoutAnEnemyNothingIsInRangeAndTheDistanceIsTheFarOne) {
@@ -54,7 +61,7 @@ TEST_F(PlayerEngagementTest, RangeIsTheRightEdgeDistancePlusThePursuitMarginEith
     };
     for (const auto& c : cases) {
         enemy->transform().SetPosition({c.enemyX, 5, 0});
-        Player::hooks.isPursuingPlayer = [&c](const Character&) { return c.pursuing; };
+        enemy->pursuing = c.pursuing;
         const std::string at = "enemy at " + std::to_string(c.enemyX);
         EXPECT_FLOAT_EQ(player->GetDistanceFromEnemy(), std::abs(c.enemyX - 10)) << at << " (height does not count)";
         EXPECT_EQ(player->IsEnemyInCombatRange(), c.inRange) << at;

@@ -15,6 +15,7 @@
 #include "items/Equipment.h"
 #include "items/ItemList.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ protected:
     }
     void FillInventory(int items) { player->inventory.assign(static_cast<std::size_t>(items), engine::Ref<Equipment>()); }
 
+    testsupport::TestFighterWorld world;
     Player* player = nullptr;
     engine::Canvas* canvas = nullptr;
     std::vector<std::pair<int, int>> recorded;
@@ -176,7 +178,7 @@ TEST_F(PlayerGainsTest, ATokenPickUpShowsItsOwnGreenTextThatFloatsAfterTwoSecond
 }
 
 TEST_F(PlayerGainsTest, APickUpFitsUpToTwentyItemsAndAFullInventorySaysSoAtMostEveryFiveSeconds) {
-    Player::hooks.describeItem = ItemList::PickUpLabel;
+    world.describeItem = ItemList::PickUpLabel;
     RunSeconds(6);  // well past the start, so the first refusal is not inside a quiet time
     Equipment* sword = Item(Equipment::Quality::ELITE, "Sword");
     player->uncollectedEquipment = sword;

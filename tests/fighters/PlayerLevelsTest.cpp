@@ -14,6 +14,7 @@
 #include "engine/Text.h"
 #include "fighters/Player.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ protected:
         return texts;
     }
 
+    testsupport::TestFighterWorld world;
     Player* player = nullptr;
     engine::Canvas* canvas = nullptr;
     std::vector<double> reported;
@@ -144,7 +146,7 @@ TEST_F(PlayerLevelsTest, TheRevivanceTrackStaysItsBonusAheadAndItsGainMovesThePo
 
 TEST_F(PlayerLevelsTest, AFullPowerUpStaysFullAndALowerFormKeepsItsDistance) {
     // Powering up doubles the base here.
-    Player::levelHooks.maxPowerExcludingSoulFist = [this] { return player->basePowerLevel * Decimal(2); };
+    world.maxPowerExcludingSoulFist = [this] { return player->basePowerLevel * Decimal(2); };
     struct Case {
         const char* power;
         const char* after;

@@ -12,6 +12,7 @@
 #include "fighters/Player.h"
 #include "server/CloudHelper.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ protected:
     }
     float RealNow() const { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 
+    testsupport::TestFighterWorld world;
     Player* player = nullptr;
 };
 
@@ -154,15 +156,10 @@ TEST_F(PlayerProgressionTest, EachBonusEntersItsTotalsAsItsFactor) {
          1.5 * 1.728, 1.5, 1.44, 1.44},
         {"invigoration 2", [](Player& p, float) { p.invigoration = 2; }, 1.5, 1.5, 1.6384, 1},
         {"the bestiary's factor of each kind",
-         [](Player&, float) {
-             Player::hooks.beastmasterMultiplier = [](Player::BeastmasterBonusType type) {
-                 switch (type) {
-                     case Player::BeastmasterBonusType::EXP: return BigNumber(2);
-                     case Player::BeastmasterBonusType::GOLD: return BigNumber(3);
-                     case Player::BeastmasterBonusType::WISDOM: return BigNumber(5);
-                 }
-                 return BigNumber(1);
-             };
+         [this](Player&, float) {
+             world.expMultiplier = 2;
+             world.goldMultiplier = 3;
+             world.wisdomMultiplier = 5;
          },
          3, 4.5, 5, 5},
     };
@@ -173,7 +170,7 @@ TEST_F(PlayerProgressionTest, EachBonusEntersItsTotalsAsItsFactor) {
         p.collections.emplace();
         p.achievements = {};
         p.expBooksBought = p.wisBooksBought = p.invigoration = 0;
-        Player::hooks = {};
+        world.expMultiplier = world.goldMultiplier = world.wisdomMultiplier = 1;
         c.set(p, RealNow());
         EXPECT_NEAR(p.GetTotalExpMulti(), c.exp, 1e-6 * c.exp) << c.name;
         EXPECT_NEAR(p.GetBaseGoldMulti(), c.baseGold, 1e-6 * c.baseGold) << c.name;

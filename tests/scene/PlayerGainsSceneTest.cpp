@@ -9,8 +9,7 @@
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
 #include "engine/Text.h"
-#include "fighters/Blockade.h"
-#include "fighters/EnergyBeam.h"
+#include "fighters/FighterWorld.h"
 #include "shell/Prefabs.h"
 #include "fighters/Player.h"
 #include "platform/Analytics.h"
@@ -18,8 +17,6 @@
 #include "platform/DataFolder.h"
 #include "progression/AchievementHelper.h"
 #include "scene/SceneBuilder.h"
-#include "statemachine/GenericAttackBase.h"
-#include "statemachine/SpecialMoves.h"
 #include "items/Equipment.h"
 #include "tests/support/SceneFixture.h"
 
@@ -65,7 +62,7 @@ TEST_F(BuiltPlayerScene, GainTextsShowUnderThePlayersCanvasAndAreGoneOnceTheyFlo
 }
 
 // The fighters' questions about the pieces above them are answered in the built scene.
-TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAchievements) {
+TEST_F(BuiltPlayerScene, TheFightersQuestionsReachTheCombatScreenTheEnemiesAndTheAchievements) {
     RunFrames(1);
     ASSERT_TRUE(CombatScreen::instance);
     Enemy* enemy = Make("Enemy")->AddComponent<Enemy>();
@@ -75,29 +72,27 @@ TEST_F(BuiltPlayerScene, TheFightersHooksReachTheCombatScreenTheEnemiesAndTheAch
     enemy->transform().SetPosition(Player::instance->transform().position());
     EXPECT_TRUE(Player::instance->IsEnemyInCombatRange());
 
-    const auto& hooks = GenericAttackBase::hooks;
-    EXPECT_TRUE(hooks.isEnemyOfType(*enemy, static_cast<int>(Enemy::Type::RICK)));
-    EXPECT_FALSE(hooks.isEnemyOfType(*enemy, static_cast<int>(Enemy::Type::LIZ)));
-    EXPECT_FALSE(hooks.isEnemyOfType(*Player::instance, static_cast<int>(Enemy::Type::RICK)));
-    EXPECT_FALSE(Character::hooks.isCombatStageLoaded()) << "no stage is built";
+    const Character& fighter = *enemy;
+    EXPECT_TRUE(fighter.IsEnemyOfType(Enemy::Type::RICK));
+    EXPECT_FALSE(fighter.IsEnemyOfType(Enemy::Type::LIZ));
+    EXPECT_FALSE(Player::instance->IsEnemyOfType(Enemy::Type::RICK));
+    FighterWorld* world = FighterWorld::current;
+    ASSERT_NE(world, nullptr);
+    EXPECT_FALSE(world->IsCombatStageLoaded()) << "no stage is built";
 
-    ASSERT_TRUE(SpecialMoves::hooks.createBodyLayer);
-    WornPiece* arm = SpecialMoves::hooks.createBodyLayer(EquipmentType::BACK_ARM);
+    WornPiece* arm = world->CreateBodyLayer(EquipmentType::BACK_ARM);
     ASSERT_NE(arm, nullptr);
     EXPECT_NE(dynamic_cast<Equipment*>(arm), nullptr);
 
     enemy->isBoss = true;
-    ASSERT_TRUE(EnergyBeam::hooks.isBoss);
-    EXPECT_TRUE(EnergyBeam::hooks.isBoss(*enemy));
-    EXPECT_FALSE(EnergyBeam::hooks.isBoss(*Player::instance));
+    EXPECT_TRUE(fighter.IsBoss());
+    EXPECT_FALSE(Player::instance->IsBoss());
     EXPECT_TRUE(Prefabs::instance->energyBlast) << "the energy templates are in the registry";
-    ASSERT_TRUE(Player::levelHooks.maxPowerExcludingSoulFist);
 
     CombatScreen::instance->zoneNumber = 2;
     CombatScreen::instance->stageNumber = 3;
-    ASSERT_TRUE(Blockade::currentStagePosition);
-    EXPECT_EQ(Blockade::currentStagePosition().zone, 2);
-    EXPECT_EQ(Blockade::currentStagePosition().stage, 3);
+    EXPECT_EQ(world->CurrentStagePosition().zone, 2);
+    EXPECT_EQ(world->CurrentStagePosition().stage, 3);
 
     ASSERT_TRUE(AchievementHelper::instance);
     Player::AwardAchievement(Player::Achievement::SINGLE_BLOW);

@@ -11,6 +11,7 @@
 #include "platform/DataFolder.h"
 #include "progression/AchievementHelper.h"
 #include "scene/SceneBuilder.h"
+#include "shell/AchievementEvents.h"
 #include "statemachine/PowerUpController.h"
 #include "tests/support/SceneFixture.h"
 
@@ -35,7 +36,7 @@ protected:
 TEST_F(BuiltPowerUpScene, PowerUpAchievementsReachTheAchievementTracker) {
     RunFrames(1);
     ASSERT_TRUE(AchievementHelper::instance);
-    ASSERT_TRUE(Player::hooks.addAchievement);
+    ASSERT_FALSE(AchievementEvents::onEarned.Empty()) << "the tracker listens for feats";
     PowerUpControllerBase::AddAchievement(Player::Achievement::UNLOCK_AURA);
     EXPECT_EQ(AchievementHelper::instance->pending,
               std::vector<Player::Achievement>{Player::Achievement::UNLOCK_AURA});

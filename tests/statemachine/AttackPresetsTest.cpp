@@ -353,7 +353,7 @@ struct GutBlenderRow {
 };
 
 TEST_F(AttackPresetsTest, AGutBlenderThatLandsStaggersTheTargetAndCoolsDown) {
-    const int MASTER_GUT = Attack::MASTER_GUT;
+    const int MASTER_GUT = static_cast<int>(EnemyType::MASTER_GUT);
     const std::vector<GutBlenderRow> rows = {
         {"the player's", false, true, 1, 30, 1, false},
         {"the player's, mastered", true, true, 1, 5, 1, false},
@@ -576,7 +576,7 @@ struct WaveFistHitRow {
 };
 
 TEST_F(AttackPresetsTest, AWaveFistThatLandsCoolsDownAndCounts) {
-    const int MASTER_WAVE = Attack::MASTER_WAVE;
+    const int MASTER_WAVE = static_cast<int>(EnemyType::MASTER_WAVE);
     const std::vector<WaveFistHitRow> rows = {
         {"WaveFist1", [] { return Attack::WaveFist1(false); }, true, 1, 30, 0, false},
         {"WaveFist1 mastered", [] { return Attack::WaveFist1(true); }, true, 1, 8, 0, false},

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/FlashAllSprites.h"
 #include "statemachine/Kiai.h"
 #include "statemachine/KiaiConditions.h"
 #include "tests/statemachine/KiaiTestFighters.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace {
 
@@ -18,17 +20,9 @@ protected:
     KiaiTest() {
         mainCamera->orthographicSize = 60;
         source = MakeFighter<Fighter>("Kiai", 0, 1);
-        Character::hooks.flashAllSprites = [this](engine::Object& o, float) { flashed.push_back(o.name()); };
-        Player::hooks.addAchievement = [this](Player::Achievement a) { granted.push_back(a); };
-        KiaiBase::hooks.onKiaiBlockBreak = [this] { ++blockBreaks; };
+        KiaiBase::onBlockBroken.Add([this] { ++blockBreaks; });
     }
-    ~KiaiTest() override {
-        Fighter::instance = nullptr;
-        Character::hooks = {};
-        GenericAttackBase::hooks = {};
-        KiaiBase::hooks = {};
-        Player::hooks.currentEnemy = nullptr;
-    }
+    ~KiaiTest() override { Fighter::instance = nullptr; }
     static float X(const engine::Component& c) { return c.transform().position().x; }
     // A target standing d units beyond the point 20 ahead of the kiai, facing it.
     Fighter* TargetAt(float d, const std::string& name = "Target") {
@@ -42,8 +36,17 @@ protected:
         kiai.Update(who);
     }
 
+    // The objects whose sprites flash now.
+    std::vector<std::string> Flashed() const {
+        std::vector<std::string> names;
+        for (const FlashAllSprites* flash : scene.FindComponents<FlashAllSprites>()) {
+            names.push_back(flash->object().name());
+        }
+        return names;
+    }
+
+    testsupport::TestFighterWorld world;
     Fighter* source = nullptr;
-    std::vector<std::string> flashed;
     int blockBreaks = 0;
 };
 
@@ -111,7 +114,7 @@ TEST_F(KiaiTest, PowerRatioSetsReachStunAndHowABlockFares) {
 TEST_F(KiaiTest, AnEqualBlockerHoldsUntilSixtyPercentThenBreaksAndStaysStunned) {
     Fighter* target = TargetAt(10);
     Fighter::instance = source;  // the kiai is the player's
-    Player::hooks.currentEnemy = [target]() -> Character* { return target; };
+    world.currentEnemy = target;
     target->state = "Block";
     CloseBuild();
     RunFrames(1);
@@ -123,7 +126,7 @@ TEST_F(KiaiTest, AnEqualBlockerHoldsUntilSixtyPercentThenBreaksAndStaysStunned) 
     kiai.FixedUpdate(*source);
     EXPECT_NEAR(X(*target) - before, 0.5f * 150 * dt * 0.15f, 1e-3f) << "the block lets 15 % through";
     EXPECT_FALSE(kiai.blockBroken);
-    EXPECT_TRUE(flashed.empty());
+    EXPECT_TRUE(Flashed().empty());
 
     source->animTime = 0.6f;
     const float d = X(*target) - 20;
@@ -132,7 +135,7 @@ TEST_F(KiaiTest, AnEqualBlockerHoldsUntilSixtyPercentThenBreaksAndStaysStunned) 
     EXPECT_TRUE(kiai.blockBroken);
     EXPECT_NEAR(X(*target) - before, (1 - d / 20) * 150 * dt, 1e-3f);
     EXPECT_NEAR(target->stopHurtinTime, Now() + 2, 1e-4f);
-    EXPECT_EQ(flashed, std::vector<std::string>{"Target"});
+    EXPECT_EQ(Flashed(), std::vector<std::string>{"Target"});
     EXPECT_EQ(blockBreaks, 1);
 
     // No longer blocking: every later step stuns again, and breaks nothing more.
@@ -141,7 +144,7 @@ TEST_F(KiaiTest, AnEqualBlockerHoldsUntilSixtyPercentThenBreaksAndStaysStunned) 
     kiai.FixedUpdate(*source);
     EXPECT_NEAR(target->stopHurtinTime, Now() + 2, 1e-4f);
     EXPECT_EQ(blockBreaks, 1);
-    EXPECT_EQ(flashed.size(), 1u);
+    EXPECT_EQ(Flashed().size(), 1u);
 
     // A new activation starts unbroken.
     kiai.Start(*source);
@@ -214,7 +217,7 @@ TEST_F(KiaiTest, TheOtherPartyIsThePlayerOrThePlayersCurrentEnemy) {
     EXPECT_EQ(Kiai<Fighter>::GetOtherParty(*source), other);
     Fighter::instance = source;
     EXPECT_EQ(Kiai<Fighter>::GetOtherParty(*source), nullptr) << "no combat stage";
-    Player::hooks.currentEnemy = [other]() -> Character* { return other; };
+    world.currentEnemy = other;
     EXPECT_EQ(Kiai<Fighter>::GetOtherParty(*source), other);
 }
 

@@ -19,11 +19,14 @@
 #include "engine/SpriteRenderer.h"
 #include "fighters/Player.h"
 #include "kit/Voice.h"
+#include "records/Enemies.h"
+#include "shell/AchievementEvents.h"
 #include "shell/ScrollingRichText.h"
 #include "statemachine/GenericAttackBase.h"
 #include "statemachine/MeleeFighters.h"
 #include "statemachine/StruggleMeter.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace meleetest {
 
@@ -87,6 +90,12 @@ public:
     bool IsBlocking() const { return blocking; }
     bool IsUsingStruggleEnabledAttack() const { return inStruggleEnabledAttack; }
     bool IsEnemy() const { return enemy; }
+    bool IsEnemyOfType(EnemyType type) const { return enemy && enemyType == static_cast<int>(type); }
+    // Where a sucker punch on this fighter is written down (the test's list), if anywhere.
+    std::vector<engine::Component*>* suckerPunchLog = nullptr;
+    void DoSuckerPunched() {
+        if (suckerPunchLog) suckerPunchLog->push_back(this);
+    }
     float CalculateDamageToMe(Brawler* /*attacker*/, float damage) { return damage * damageFactor; }
     float TakeDamage(Brawler* damageSource, float rawDamage, float staminaDamage, bool ignoreBlock) {
         hitsTaken.push_back({damageSource, rawDamage, staminaDamage, ignoreBlock});
@@ -178,23 +187,16 @@ struct MeleeFighters<meleetest::Brawler> {
 
 namespace meleetest {
 
-// A scene with brawlers 10 units wide, and the attacks' hooks writing down what they are told.
+// A scene with brawlers 10 units wide, the game above the fighters as the test sets it, and the
+// feats and move uses the attacks announce written down.
 class MeleeTest : public testsupport::SceneTest {
 protected:
     static constexpr float BRAWLER_WIDTH = 10;
 
     MeleeTest() {
-        auto& hooks = GenericAttackBase::hooks;
-        Character::hooks.isCombatStageLoaded = [this] { return inCombat; };
-        hooks.enableAttackHaSounds = [this] { return haSounds; };
-        Player::hooks.addAchievement = [this](Player::Achievement a) { achievementsAdded.push_back(a); };
-        hooks.onUseGutBlender = [this] { ++gutBlenderUses; };
-        hooks.onUseWaveFist = [this] { ++waveFistUses; };
-        hooks.isEnemyOfType = [](const engine::Component& fighter, int type) {
-            const auto* brawler = dynamic_cast<const Brawler*>(&fighter);
-            return brawler && brawler->enemy && brawler->enemyType == type;
-        };
-        hooks.doSuckerPunched = [this](engine::Component& enemy) { suckerPunched.push_back(&enemy); };
+        AchievementEvents::onEarned.Add([this](Player::Achievement a) { achievementsAdded.push_back(a); });
+        GenericAttackBase::onGutBlenderUsed.Add([this] { ++gutBlenderUses; });
+        GenericAttackBase::onWaveFistUsed.Add([this] { ++waveFistUses; });
     }
     ~MeleeTest() override { Brawler::instance = nullptr; }
 
@@ -205,6 +207,7 @@ protected:
         auto* box = o->AddComponent<engine::BoxCollider2D>();
         box->size = {BRAWLER_WIDTH, 20};
         Brawler* brawler = o->AddComponent<Brawler>();
+        brawler->suckerPunchLog = &suckerPunched;
         engine::Object* sprite = Make(name + " sprite", &o->transform());
         sprite->transform().SetLocalScale({facingRight ? 1.0f : -1.0f, 1, 1});
         brawler->Sprite = sprite->AddComponent<engine::SpriteRenderer>();
@@ -216,8 +219,10 @@ protected:
         return player;
     }
 
-    bool inCombat = false;
-    bool haSounds = true;
+    // Whether a combat stage is built, and the trailer helper's shout switch.
+    testsupport::TestFighterWorld world;
+    bool& inCombat = world.combatStageLoaded;
+    bool& haSounds = world.attackHaSounds;
     std::vector<Player::Achievement> achievementsAdded;
     int gutBlenderUses = 0;
     int waveFistUses = 0;

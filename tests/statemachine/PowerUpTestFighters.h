@@ -3,7 +3,7 @@
 // and the rubble call, under the fighter base's names, writing down what it is asked. It runs one
 // state itself each frame while that state is current, as its machine would; it may be the
 // scene's player. And a scene with the registry's power-up sounds, a rubble template of three
-// pieces, a camera shake to read and the power-up hooks writing down the achievements.
+// pieces, a camera shake to read and the feats the power-ups earn written down.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +24,7 @@
 #include "kit/Voice.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "shell/ScrollingRichText.h"
@@ -163,7 +164,7 @@ protected:
             ++rubbleMade;
             return o;
         };
-        Player::hooks.addAchievement = [this](Player::Achievement a) { achievements.push_back(a); };
+        AchievementEvents::onEarned.Add([this](Player::Achievement a) { achievements.push_back(a); });
 
         charger = Make("Charger")->AddComponent<Charger>();
         engine::Object* shout = Make("Shout", &charger->transform());

@@ -34,11 +34,11 @@ TEST_F(ShadowKickTest, CostsAndCooldownsByKindOfKicker) {
         SCOPED_TRACE(row.name);
         Kicker* kicker = MakeKicker(row.name, 0);
         kicker->enemy = row.enemy;
-        if (row.unlimited) unlimited.insert(kicker);
+        kicker->unlimitedMoves = row.unlimited;
         Kicker* target = MakeKicker(row.name + " target", 5);
         Kicker* nobody = MakeKicker(row.name + " misses", 0);
         nobody->enemy = row.enemy;
-        if (row.unlimited) unlimited.insert(nobody);
+        nobody->unlimitedMoves = row.unlimited;
         RunFrames(1);
         const float now = Now();
 
@@ -187,9 +187,9 @@ TEST_F(ShadowKickTest, OnlyThePlayersKickOnTheShadowMasterEarnsItsAchievement) {
         int targetType;
         bool earned;
     };
-    for (const auto& row : {Row{"player on the master", true, SpecialMoves::MASTER_SHADOW, true},
-                            Row{"player on another enemy", true, SpecialMoves::MASTER_FANG, false},
-                            Row{"enemy on the master", false, SpecialMoves::MASTER_SHADOW, false}}) {
+    for (const auto& row : {Row{"player on the master", true, static_cast<int>(EnemyType::MASTER_SHADOW), true},
+                            Row{"player on another enemy", true, static_cast<int>(EnemyType::MASTER_FANG), false},
+                            Row{"enemy on the master", false, static_cast<int>(EnemyType::MASTER_SHADOW), false}}) {
         SCOPED_TRACE(row.name);
         achievementsAdded.clear();
         Kicker* kicker = MakeKicker(row.name, 0);

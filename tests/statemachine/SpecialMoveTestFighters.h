@@ -27,6 +27,7 @@
 #include "fighters/Animation.h"
 #include "fighters/Paperdoll.h"
 #include "kit/Voice.h"
+#include "records/Enemies.h"
 #include "statemachine/PlayerOf.h"
 #include "statemachine/StateMachine.h"
 
@@ -98,6 +99,8 @@ public:
     bool allowKnockback = true;
     // Its Enemy::Type value, for an enemy.
     int enemyType = 0;
+    // Its shadow kick and thousand fang are a master's unlimited ones.
+    bool unlimitedMoves = false;
     float stopHurtinTime = 0;
     float lastStateChangeTime = 0;
     float shadowKickCooldownEndTime = 0;
@@ -111,6 +114,9 @@ public:
     engine::Decimal GetEffectivePowerLevel() const { return power; }
     bool IsBlocking() const { return blocking; }
     bool IsEnemy() const { return enemy; }
+    bool IsEnemyOfType(EnemyType type) const { return enemy && enemyType == static_cast<int>(type); }
+    bool HasUnlimitedShadowKick() const { return unlimitedMoves; }
+    bool HasUnlimitedThousandFang() const { return unlimitedMoves; }
     bool AllowKnockback() const { return allowKnockback; }
     float ModStaminaReductionAmount(float amount) { return amount - staminaDiscount; }
     bool HasSufficientStamina(float amountRequired) { return stamina >= ModStaminaReductionAmount(amountRequired); }

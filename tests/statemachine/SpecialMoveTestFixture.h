@@ -1,8 +1,8 @@
 #pragma once
 // A scene for the special-move tests: the asset registry's sounds and effects, a camera that
-// shakes, the game object, and the moves' hooks writing down what they are told.
+// shakes, the game object, the game above the fighters as the test sets it, and the feats and move
+// uses the moves announce written down.
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "kit/TapHandler.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "shell/Shake.h"
@@ -29,6 +30,7 @@
 #include "tests/statemachine/SpecialMoveTestFighters.h"
 #include "tests/support/FightServices.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
 
 namespace specialtest {
 
@@ -59,17 +61,9 @@ protected:
             },
             "hit line");
 
-        auto& melee = GenericAttackBase::hooks;
-        Player::hooks.addAchievement = [this](Player::Achievement a) { achievementsAdded.push_back(a); };
-        melee.isEnemyOfType = [](const engine::Component& fighter, int type) {
-            const auto* kicker = dynamic_cast<const Kicker*>(&fighter);
-            return kicker && kicker->enemy && kicker->enemyType == type;
-        };
-        auto& hooks = SpecialMoves::hooks;
-        hooks.onUseShadowKick = [this] { ++shadowKickUses; };
-        hooks.onUseThousandFang = [this] { ++thousandFangUses; };
-        hooks.hasUnlimitedShadowKick = [this](const engine::Component& c) { return unlimited.contains(&c); };
-        hooks.hasUnlimitedThousandFang = [this](const engine::Component& c) { return unlimited.contains(&c); };
+        AchievementEvents::onEarned.Add([this](Player::Achievement a) { achievementsAdded.push_back(a); });
+        SpecialMoves::onShadowKickUsed.Add([this] { ++shadowKickUses; });
+        SpecialMoves::onThousandFangUsed.Add([this] { ++thousandFangUses; });
     }
     ~SpecialMoveTest() override { Kicker::instance = nullptr; }
 
@@ -103,11 +97,11 @@ protected:
         return n;
     }
 
+    testsupport::TestFighterWorld world;
     Prefabs* prefabs = nullptr;
     Shake* shake = nullptr;
     std::vector<engine::SpriteRenderer*> hitLines;
     std::vector<Player::Achievement> achievementsAdded;
-    std::set<const engine::Component*> unlimited;
     int shadowKickUses = 0;
     int thousandFangUses = 0;
 };

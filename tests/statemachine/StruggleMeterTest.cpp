@@ -16,6 +16,7 @@
 #include "kit/TapHandler.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "statemachine/StruggleMeter.h"
 #include "tests/support/SceneFixture.h"
@@ -58,7 +59,7 @@ protected:
         enemy = Make("Enemy")->AddComponent<Character>();
         player->powerLevel = 1000;
         enemy->powerLevel = 1000;
-        Player::hooks.addAchievement = [this](Player::Achievement a) { achievements.push_back(a); };
+        AchievementEvents::onEarned.Add([this](Player::Achievement a) { achievements.push_back(a); });
         // Past the first second: an auto-tap start time below 1 reads as "not begun".
         RunSeconds(1.5);
     }

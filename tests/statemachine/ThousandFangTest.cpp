@@ -56,7 +56,7 @@ TEST_F(ThousandFangTest, EveryPunchCostsMoreThanTheLastAndUnlimitedEnemiesPayHal
     Kicker* fighter = MakeKicker("fighter", 0);
     Kicker* master = MakeKicker("master", 0);
     master->enemy = true;
-    unlimited.insert(master);
+    master->unlimitedMoves = true;
     for (int n = 1; n <= 12; ++n) {
         SCOPED_TRACE(n);
         fighter->thousandFangStrikeCounter = n;
@@ -65,7 +65,7 @@ TEST_F(ThousandFangTest, EveryPunchCostsMoreThanTheLastAndUnlimitedEnemiesPayHal
         EXPECT_NEAR(Fang::GetNextStaminaCost(*master), COSTS[static_cast<std::size_t>(n - 1)] / 2, 0.001);
     }
     // Unlimited is an enemy's rule only.
-    unlimited.insert(fighter);
+    fighter->unlimitedMoves = true;
     EXPECT_NEAR(Fang::GetNextStaminaCost(*fighter), 6.18f, 0.001);
 }
 
@@ -161,7 +161,7 @@ TEST_F(ThousandFangTest, AFighterShortOfStaminaStopsAfterThePunchItCouldStillAff
 }
 
 TEST_F(ThousandFangTest, ASleeveOverTheBodyAndFadingSwooshesShowTheSpeedUntilCleanUp) {
-    SpecialMoves::hooks.createBodyLayer = [this](EquipmentType type) -> WornPiece* {
+    world.bodyLayer = [this](EquipmentType type) -> WornPiece* {
         EXPECT_EQ(type, EquipmentType::BACK_ARM);
         engine::Object* o = scene.CreateObject("Back arm");
         o->AddComponent<engine::SpriteRenderer>();

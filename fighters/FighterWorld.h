@@ -1,0 +1,57 @@
+#pragma once
+// What the fighters and their moves ask of the game above them: the screens, the combat stage and
+// its enemy, the trailer helper's voice switches, the dream level, the bestiary, the item code and
+// the power-up chain. The game answers it once (startup/GameFighterWorld.h), setting `current`
+// while it lives, so a question it forgets is a compile error; the scene test checks that the
+// running game sets it. The fighters and the state machine both read it.
+//
+// Without a `current` (the fighters tested on their own) each caller takes the answer of a scene
+// that has none of those pieces: no screen open, no stage, voices on, no dream aura, no bestiary
+// factor, no body layers, no power-up chain.
+#include "engine/Decimal.h"
+#include "fighters/Player.h"
+#include "kit/BigNumber.h"
+#include "records/Equipment.h"
+
+class Character;
+class Equipment;
+class WornPiece;
+
+class FighterWorld {
+public:
+    // The game the fighters stand in; empty while none is built.
+    static inline FighterWorld* current = nullptr;
+
+    virtual ~FighterWorld() = default;
+
+    // Where the combat screen stands; the dream level (all 0) without one.
+    struct StagePosition {
+        int zone = 0, area = 0, stage = 0;
+    };
+
+    // The social (world-chat) screen is shown.
+    virtual bool IsSocialScreenOpen() const = 0;
+    // A combat stage's scenery is built.
+    virtual bool IsCombatStageLoaded() const = 0;
+    // The combat screen's current enemy; none outside a fight.
+    virtual Character* CurrentEnemy() const = 0;
+    virtual StagePosition CurrentStagePosition() const = 0;
+
+    // The trailer helper's switches: attack shouts, hurt voices, death voices.
+    virtual bool EnableAttackHaSounds() const = 0;
+    virtual bool EnableHurtSounds() const = 0;
+    virtual bool EnableDeathSounds() const = 0;
+
+    // The dream level lets the player light his aura without the usual power-up limit.
+    virtual bool ShouldPlayerHaveAura() const = 0;
+
+    // The bestiary's factor of that kind, with no unconfirmed device levels.
+    virtual BigNumber BeastmasterMultiplier(Player::BeastmasterBonusType type) const = 0;
+    // The quality name and colour and the display name an equipment pick-up shows.
+    virtual Player::ItemLabel DescribeItem(const Equipment& item) const = 0;
+    // A new bare body layer of the type, in white and in no list (underwear, the thousand fang's
+    // back arm); none for a type that makes none.
+    virtual WornPiece* CreateBodyLayer(EquipmentType type) const = 0;
+    // The highest power the player reaches by powering up, soul fist not counted.
+    virtual engine::Decimal PlayerMaxPowerExcludingSoulFist() const = 0;
+};

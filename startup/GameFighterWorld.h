@@ -1,0 +1,25 @@
+#pragma once
+// The game as the fighters and their moves ask of it: the social screen, the combat screen and its
+// enemy, the trailer helper, the dream level, the bestiary, the item code and the power-up chain.
+// The scene's services carry one; it is `FighterWorld::current` while it lives.
+#include "engine/Component.h"
+#include "fighters/FighterWorld.h"
+
+class GameFighterWorld : public engine::Component, public FighterWorld {
+public:
+    void Awake() override;
+    void OnDestroy() override;
+
+    bool IsSocialScreenOpen() const override;
+    bool IsCombatStageLoaded() const override;
+    Character* CurrentEnemy() const override;
+    StagePosition CurrentStagePosition() const override;
+    bool EnableAttackHaSounds() const override;
+    bool EnableHurtSounds() const override;
+    bool EnableDeathSounds() const override;
+    bool ShouldPlayerHaveAura() const override;
+    BigNumber BeastmasterMultiplier(Player::BeastmasterBonusType type) const override;
+    Player::ItemLabel DescribeItem(const Equipment& item) const override;
+    WornPiece* CreateBodyLayer(EquipmentType type) const override;
+    engine::Decimal PlayerMaxPowerExcludingSoulFist() const override;
+};
