@@ -23,4 +23,5 @@ public:
 
     // --- What the fighter base asks of an enemy.
     bool IsEnemy() const override { return true; }
+    bool IsBoss() const override { return isBoss; }
 };

@@ -230,6 +230,8 @@ public:
     virtual bool AllowKnockback() const { return true; }
     // True for the enemies of a stage (a super dash ploughs into them).
     virtual bool IsEnemy() const { return false; }
+    // True for a stage's boss.
+    virtual bool IsBoss() const { return false; }
 
     // The game above the fighters answers these; an empty one gives the answer of ordinary play
     // without the part of the game that answers (no social screen, no combat stage, sounds on, no
