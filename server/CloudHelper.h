@@ -36,7 +36,13 @@
 #include "fighters/Player.h"
 #include "progression/AdHolder.h"
 #include "records/OfflineProgress.h"
+#include "records/Collections.h"
 #include "records/Consumable.h"
+#include "records/Equipment.h"
+#include "records/Lessons.h"
+#include "records/PlayerFlags.h"
+#include "records/Skills.h"
+#include "records/Story.h"
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
 #include "server/AnalyticsContext.h"
@@ -46,6 +52,7 @@
 #include "server/ValueReaders.h"
 #include "server/CheckInRecords.h"
 #include "server/ItemRecords.h"
+#include "server/PlayerRecords.h"
 #include "world/HallSensei.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
@@ -521,20 +528,31 @@ public:
                                     Callback onError);
 
     // ===== Training and gym ======================================================================
+    // These send and read; the gym applies the records (training/TrainingCalls).
 
     // Tells the server the hall sensei's new place in the story. Nothing comes back; a failed call
     // is lost (the next check-in brings the server's value).
-    static void UpdateSenseiState(HallSensei::SenseiState newState);
-    // Tells the server the current lesson is finished. As soon as the server answers,
-    // trainingModePassed is set; the rest of the reply is read whole before any of it applies:
-    // the flags, the story state, then `then` with the skill learned (none for null) and the
-    // power-up limit. onTimeout runs after CALL_TIMEOUT_SECONDS without an answer, and the late
-    // answer is dropped, so `then` runs at most once per call.
-    static void CompleteTraining(std::function<void(std::optional<Character::Skill> skill, int powerUpLimit)> then,
+    static void UpdateSenseiState(SenseiState newState);
+    // A finished lesson's reply.
+    struct CompleteTrainingReply {
+        std::optional<CharacterSkill> newSkill;  // none for null
+        int powerUpLimit = 0;
+        std::set<PlayerFlag> flags;
+        StoryState storyState = StoryState::NOT_LOADED;
+    };
+    // Tells the server the current lesson is finished. As soon as the server answers, `answered`
+    // (may be empty) runs; the rest of the reply is read whole before `then` gets it.
+    // onTimeout runs after CALL_TIMEOUT_SECONDS without an answer, and the late answer is
+    // dropped, so `then` runs at most once per call.
+    static void CompleteTraining(Callback answered, std::function<void(const CompleteTrainingReply&)> then,
                                  Callback onError, Callback onTimeout);
-    // Buys the next lesson: the player record's lesson and the lesson's numbers apply, the gold
-    // does not (the caller took the cost already and gives it back on error).
-    static void UpgradeGym(Callback then, Callback onError);
+    // A lesson purchase's reply: the player record and the new lesson's numbers.
+    struct UpgradeGymReply {
+        ServerPlayerData player;
+        TrainingModeMeta gymMeta;
+    };
+    // Buys the next lesson; the reply's developer message shows and `then` gets the reply.
+    static void UpgradeGym(std::function<void(const UpgradeGymReply&)> then, Callback onError);
 
     // ===== Shop and consumables ==================================================================
     // Every reply is read whole before anything of it applies: a reply that does not read changes

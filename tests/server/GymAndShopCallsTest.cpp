@@ -14,6 +14,7 @@
 #include "server/CloudHelper.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
+#include "training/TrainingCalls.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(GymAndShopTest, ACompletedLessonWithoutANewSkillPassesNoneWithTheLimit) {
                     ScriptedBackend::Reply(Wire({{"newSkill", nullptr}, {"powerUpLimit", 4}, {"flags", {3, 101}}, {"storyState", 2}})));
     std::optional<std::optional<Character::Skill>> skill;
     int limit = -1;
-    CloudHelper::CompleteTraining([&](std::optional<Character::Skill> s, int l) { skill = s; limit = l; }, {}, {});
+    TrainingCalls::CompleteTraining([&](std::optional<Character::Skill> s, int l) { skill = s; limit = l; }, {}, {});
     Settle();
     ASSERT_TRUE(skill.has_value());
     EXPECT_FALSE(skill->has_value());
@@ -60,7 +61,7 @@ TEST_F(GymAndShopTest, ACompletedLessonWithoutANewSkillPassesNoneWithTheLimit) {
 TEST_F(GymAndShopTest, ACompletionThatDoesNotReadHasPassedTheLessonButAppliesNothingElse) {
     backend->Answer("CompleteTraining", ScriptedBackend::Reply(Wire({{"newSkill", "BLOCK"}, {"powerUpLimit", 4}, {"flags", {3}}})));
     bool then = false, failed = false;
-    CloudHelper::CompleteTraining([&](auto, int) { then = true; }, [&] { failed = true; }, {});
+    TrainingCalls::CompleteTraining([&](auto, int) { then = true; }, [&] { failed = true; }, {});
     Settle();
     EXPECT_TRUE(failed);
     EXPECT_FALSE(then);
@@ -77,9 +78,9 @@ TEST_F(GymAndShopTest, ACompletionThatTimedOutRunsThenOnlyForTheRetry) {
     std::function<void()> retry;
     retry = [&] {
         ++timeouts;
-        CloudHelper::CompleteTraining([&](auto, int) { ++thens; }, {}, {});
+        TrainingCalls::CompleteTraining([&](auto, int) { ++thens; }, {}, {});
     };
-    CloudHelper::CompleteTraining([&](auto, int) { ++thens; }, {}, retry);
+    TrainingCalls::CompleteTraining([&](auto, int) { ++thens; }, {}, retry);
     RunSeconds(25);
     EXPECT_EQ(timeouts, 1);
     EXPECT_EQ(backend->functionCalls().size(), 2u);
@@ -91,7 +92,7 @@ TEST_F(GymAndShopTest, AGymUpgradeTakesTheLessonButNotTheRecordsGold) {
     backend->Answer("UpgradeGym", ScriptedBackend::Reply(Wire(reply)));
     player->trainingModePassed = true;
     bool then = false;
-    CloudHelper::UpgradeGym([&] { then = true; }, {});
+    TrainingCalls::UpgradeGym([&] { then = true; }, {});
     Settle();
     ASSERT_TRUE(then);
     EXPECT_EQ(player->gold, BigNumber(10)) << "the caller has taken the cost already";

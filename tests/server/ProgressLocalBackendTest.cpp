@@ -11,6 +11,7 @@
 #include "server/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "tests/support/SceneFixture.h"
+#include "training/TrainingCalls.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ TEST_F(ProgressLocalBackend, AnHonestGainIsKeptAndAForgedOneIsRefusedAndUndone) 
 TEST_F(ProgressLocalBackend, LessonsFinishInOrderAndTheNextOneIsBoughtForGold) {
     auto complete = [&](bool& ok, std::optional<Character::Skill>& skill) {
         bool over = false;
-        CloudHelper::CompleteTraining([&](std::optional<Character::Skill> s, int) { skill = s; ok = over = true; },
-                                      [&] { ok = false; over = true; }, {});
+        TrainingCalls::CompleteTraining([&](std::optional<Character::Skill> s, int) { skill = s; ok = over = true; },
+                                        [&] { ok = false; over = true; }, {});
         Await([&] { return over; });
     };
     bool ok = true;
@@ -113,7 +114,7 @@ TEST_F(ProgressLocalBackend, LessonsFinishInOrderAndTheNextOneIsBoughtForGold) {
 
     auto upgrade = [&] {
         bool over = false, success = false;
-        CloudHelper::UpgradeGym([&] { success = over = true; }, [&] { over = true; });
+        TrainingCalls::UpgradeGym([&] { success = over = true; }, [&] { over = true; });
         Await([&] { return over; });
         return success;
     };

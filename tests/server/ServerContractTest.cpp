@@ -21,6 +21,7 @@
 #include "server/ItemRecords.h"
 #include "server/RelicRecords.h"
 #include "tests/support/SceneFixture.h"
+#include "training/TrainingCalls.h"
 
 namespace {
 
@@ -110,9 +111,9 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
              ok();
          }},
         {"CompleteTraining", [](Done ok, Done failed) {
-             CloudHelper::CompleteTraining([ok](std::optional<Character::Skill>, int) { ok(); }, failed, failed);
+             TrainingCalls::CompleteTraining([ok](std::optional<Character::Skill>, int) { ok(); }, failed, failed);
          }},
-        {"UpgradeGym", [](Done ok, Done failed) { CloudHelper::UpgradeGym(ok, failed); }},
+        {"UpgradeGym", [](Done ok, Done failed) { TrainingCalls::UpgradeGym(ok, failed); }},
         {"SynchroniseInventory", [](Done ok, Done) { CloudHelper::SynchroniseInventory({}, ok); }},
         {"UpgradeEquipment", [this](Done ok, Done failed) {
              if (player->inventory.empty()) return failed();
