@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fighters/Blockade.h"
+#include "items/InventoryCalls.h"
 #include "shell/Game.h"
 
 void AchievementHelper::AddAchievement(Player::Achievement achievement) {
@@ -23,12 +24,16 @@ void AchievementHelper::Awake() {
     barricadeListener_ = Blockade::onFarewell.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::BARRICADE_TALK);
     });
+    itemsSoldListener_ = InventoryCalls::onItemsSold.Add([self](int itemsSold) {
+        if (self) self->OnItemsSold(itemsSold);
+    });
 }
 
 void AchievementHelper::OnDestroy() {
     Game::onWorldMapOpened.Remove(worldMapListener_);
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
     Blockade::onFarewell.Remove(barricadeListener_);
+    InventoryCalls::onItemsSold.Remove(itemsSoldListener_);
 }
 
 void AchievementHelper::OnUseStaminaPills() {

@@ -42,7 +42,7 @@ public:
     void OnMeditate() { ++meditations; }
 
     // Opening the world map counts towards escaping the city; the outfits the player puts
-    // together earn theirs.
+    // together earn theirs; sales are counted.
     void Awake() override;
     void OnDestroy() override;
 
@@ -52,4 +52,7 @@ private:
 
     // --- Street barrier: its farewell earns BARRICADE_TALK.
     engine::Event<>::Id barricadeListener_ = 0;
+
+    // Sales the server confirmed.
+    engine::Event<int>::Id itemsSoldListener_ = 0;
 };

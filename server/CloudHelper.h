@@ -447,30 +447,43 @@ public:
     static std::optional<SaveFile::Data> JsonToSaveData(std::string_view text, std::string* error = nullptr);
 
     // ===== Inventory and equipment ===============================================================
+    // These send and read; the item code applies the records (items/InventoryCalls).
 
     static constexpr int SYNCHRONISE_INVENTORY_RETRIES = 3;
     static constexpr float SYNCHRONISE_INVENTORY_RETRY_SECONDS = 0.5f;
 
-    // Makes the player's live inventory, worn pieces and consumables match the record, matching
-    // items by id: pieces the server no longer has are taken off and destroyed, kept ones take
-    // the server's record, new ones are made and appended; the worn list is re-dressed in the
-    // server's order unless it already matches. Repeated ids and worn ids the inventory lacks are
-    // logged and skipped. Gold and the slot count are left alone. Nothing without a player.
+    // The reconciliation of the live inventory with a player record, which the item code does
+    // (InventoryCalls::SynchroniseInventory); here for the handlers of this client that still
+    // apply a whole player record themselves.
     static void SynchroniseInventory(const ServerPlayerData& spd);
-    // Tells the server what the player wears now and which items were sold since the last sync
-    // (may be empty), and applies the player record it answers with; then runs `then` (may be
-    // empty). A failed attempt is tried again after SYNCHRONISE_INVENTORY_RETRY_SECONDS of game
-    // time with the same sold ids (the worn ids taken afresh) while retries remain; after the last
-    // one an alert tells the player and `then` never runs.
-    static void SynchroniseInventory(std::vector<std::int64_t> soldItemIds, std::function<void()> then,
+    // A sync's reply: the player record and the flat bonuses it brings.
+    struct InventoryReply {
+        ServerPlayerData player;
+        double flatExpBonus = 0;
+        BigNumber flatGoldBonus;
+        BigNumber adjustedGearGoldBonusForStage;
+    };
+    // Tells the server what the player wears now (the ids `equippedIds` gives, asked afresh for
+    // every attempt; none when it is empty) and which items were sold since the last sync (may
+    // be empty). The reply's developer message shows, its stage gear gold bonus is kept, and
+    // `then` (may be empty) gets the reply. A failed attempt is tried again after
+    // SYNCHRONISE_INVENTORY_RETRY_SECONDS of game time with the same sold ids while retries
+    // remain; after the last one an alert tells the player and `then` never runs.
+    static void SynchroniseInventory(std::function<std::vector<std::int64_t>()> equippedIds,
+                                     std::vector<std::int64_t> soldItemIds, std::function<void(const InventoryReply&)> then,
                                      int retriesRemaining = SYNCHRONISE_INVENTORY_RETRIES);
-    // Upgrades one item; `then` gets the item's new record (none when the reply has no item of
-    // that id). Nothing on the player changes.
-    static void UpgradeEquipment(const Equipment& e, std::function<void(const std::optional<Equipment::Data>&)> then);
-    // Buys one more equipment slot for gold. The reply's gold and slot count are applied whether
-    // or not the purchase succeeded; `then` gets the success flag. onError (may be empty) runs on
-    // any failure, before which nothing has changed.
-    static void BuyEquipmentSlotUpgrade(std::function<void(bool success)> then, Callback onError);
+    // Upgrades the item of that id; `then` gets the item's new record (none when the reply has no
+    // item of that id).
+    static void UpgradeEquipment(std::int64_t equipmentId, std::function<void(const std::optional<EquipmentData>&)> then);
+    // A slot purchase's reply: the server's record holds whatever the purchase did, bought or
+    // refused.
+    struct SlotPurchaseReply {
+        bool success = false;
+        ServerPlayerData player;
+    };
+    // Buys one more equipment slot for gold; `then` gets the reply. onError (may be empty) runs
+    // on any failure.
+    static void BuyEquipmentSlotUpgrade(std::function<void(const SlotPurchaseReply&)> then, Callback onError);
 
     // ===== Developer messages ====================================================================
 

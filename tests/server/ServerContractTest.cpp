@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "combat/CombatScreen.h"
+#include "items/InventoryCalls.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
@@ -114,12 +115,12 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
              TrainingCalls::CompleteTraining([ok](std::optional<Character::Skill>, int) { ok(); }, failed, failed);
          }},
         {"UpgradeGym", [](Done ok, Done failed) { TrainingCalls::UpgradeGym(ok, failed); }},
-        {"SynchroniseInventory", [](Done ok, Done) { CloudHelper::SynchroniseInventory({}, ok); }},
+        {"SynchroniseInventory", [](Done ok, Done) { InventoryCalls::SynchroniseInventory({}, ok); }},
         {"UpgradeEquipment", [this](Done ok, Done failed) {
              if (player->inventory.empty()) return failed();
-             CloudHelper::UpgradeEquipment(*player->inventory.front(), [ok](const std::optional<Equipment::Data>&) { ok(); });
+             InventoryCalls::UpgradeEquipment(*player->inventory.front(), [ok](const std::optional<Equipment::Data>&) { ok(); });
          }},
-        {"BuyEquipmentSlotUpgrade", [](Done ok, Done failed) { CloudHelper::BuyEquipmentSlotUpgrade([ok](bool) { ok(); }, failed); }},
+        {"BuyEquipmentSlotUpgrade", [](Done ok, Done failed) { InventoryCalls::BuyEquipmentSlotUpgrade([ok](bool) { ok(); }, failed); }},
         {"GetShop", [this](Done ok, Done failed) {
              CloudHelper::GetShopData([this, ok](const CloudHelper::ShopData& s) {
                  shop = s;
