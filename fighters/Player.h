@@ -293,8 +293,8 @@ public:
     static void AwardAchievement(Achievement achievement) {
         if (hooks.addAchievement) hooks.addAchievement(achievement);
     }
-    // A premium-token pick-up, with (tokens, drops taken off the day's count). The server client
-    // records it, and when that fails hands the same two numbers to UndoMorvaneTokens.
+    // A premium-token pick-up, with (tokens, drops taken off the day's count). The player has
+    // asked the server to record it; when that fails the same two numbers go to UndoMorvaneTokens.
     static inline engine::Event<int, int> onMorvaneTokensCollected;
 
     // End of the bonus offers' timed bonus, on the real-time clock (the factor itself always

@@ -10,6 +10,7 @@
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "fighters/TokenCalls.h"
 #include "kit/Extensions.h"
 
 namespace {
@@ -119,9 +120,7 @@ void Player::AddMorvaneTokens(int tokens) {
     const int dropsTaken = std::clamp(tokens, 0, std::max(morvaneTokenDropsRemaining, 0));
     morvaneTokenDropsRemaining -= dropsTaken;
     timeRemainingUntilNextMorvaneTokenDrop = TOKEN_DROP_WAIT_SECONDS;
-    if (onMorvaneTokensCollected.Empty()) {
-        engine::Log::Error("Player: Nothing records the Morvane Token pick-up on the server");
-    }
+    TokenCalls::OnMorvaneTokensPickedUp(tokens, dropsTaken);
     onMorvaneTokensCollected.Invoke(tokens, dropsTaken);
     if (engine::Text* t = MakeGainText(goldTextTemplate, GATHERING_TEXT_RISE)) {
         t->color = MORVANE_TOKEN_TEXT_COLOR.ToColor();

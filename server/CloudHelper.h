@@ -709,19 +709,29 @@ public:
     // ===== Premium tokens and catalogs ===========================================================
     // Two queued calls move tokens; the catalog, balance and purchase operations go to the backend
     // client directly. Every token figure read is range-checked: one outside a 32-bit balance
-    // fails the read.
+    // fails the read. The player's balance is the fighters' to apply (fighters/TokenCalls).
 
-    // Confirms a token drop the player picked up (the caller has counted it already); the reply's
-    // balance, drops left and wait for the next drop replace the player's. onError (may be empty)
-    // runs on a failure or a time-out.
-    static void CollectMorvaneTokens(Callback onError = {});
-    // The player picked up a token drop (Player::onMorvaneTokensCollected): it is confirmed; if
-    // that fails the player's prediction is taken back and the balance is read again.
-    static void OnMorvaneTokensPickedUp(int tokens, int dropsTaken);
-    // Claims a timed bonus reward; `then` gets whether the server granted it and the minutes to
-    // the next offer. onError (may be empty) runs on any failure, so the offer can stop waiting.
-    static void ReceiveAdReward(AdHolder::Reward reward, std::function<void(bool success, int minutesBeforeNextAdReward)> then,
-                                Callback onError = {});
+    // A confirmed token drop: the balance, the drops left and the wait for the next drop.
+    struct TokenDropReply {
+        int morvaneTokens = 0;
+        int dropsRemaining = 0;
+        int minutesBeforeDropAllowed = 0;
+    };
+    // Confirms a token drop the player picked up (the caller has counted it already); `then`
+    // gets the reply. onError (may be empty) runs on a failure or a time-out.
+    static void CollectMorvaneTokens(std::function<void(const TokenDropReply&)> then, Callback onError = {});
+    // A bonus reward's reply, read whole.
+    struct AdRewardReply {
+        bool success = false;
+        int morvaneTokens = 0;
+        int adRewardsRemaining = 0;
+        int minutesBeforeNextAdReward = 0;
+        double goldGiven = 0;
+        double bonusSeconds = 0;
+    };
+    // Claims a timed bonus reward; `then` gets the reply. onError (may be empty) runs on any
+    // failure, so the offer can stop waiting.
+    static void ReceiveAdReward(AdReward reward, std::function<void(const AdRewardReply&)> then, Callback onError = {});
 
     // The premium store's catalog. Errors are logged and `then` does not run.
     static void LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then);
@@ -736,32 +746,33 @@ public:
     static void LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then);
     // The player's backend inventory (the currency balances). Errors are logged.
     static void GetInventory(std::function<void(const platform::UserInventoryResult&)> then);
-    // Reads the server's "MT" balance into the player, then runs `then` (may be empty) with it. A
-    // balance that is missing or negative is logged and changes nothing.
-    static void RefreshPlayerMorvaneTokens(std::function<void(int balance)> then = {});
+    // Reads the server's "MT" balance and runs `then` (may be empty) with it. A balance that is
+    // missing or negative is logged and `then` does not run.
+    static void RefreshPlayerMorvaneTokens(std::function<void(int balance)> then);
 
-    // Buys a catalog item with tokens: the price comes off the balance at once and the purchase
-    // is sent. Applied: `then` gets the result and the balance is read from the server. Failed:
-    // the price goes back. A failure known not to have reached the purchase (the request never
-    // started, or the backend refused it) is tried again PURCHASE_RETRY_SECONDS of game time later
-    // while retries remain; any other failure (a server error, a lost connection) may have been
-    // applied, so it is not sent again. Once no retry follows, onError (may be empty) runs, the
-    // player is told, and the balance is read from the server, which settles what was charged.
+    // Buys a catalog item with tokens. `moveBalance` (may be empty) moves the balance the player
+    // sees by the tokens it is given: the price comes off at once before each attempt and goes
+    // back after a failed one. Applied: `then` gets the result and the balance is read from the
+    // server into `settleBalance` (may be empty). A failure known not to have reached the
+    // purchase (the request never started, or the backend refused it) is tried again
+    // PURCHASE_RETRY_SECONDS of game time later while retries remain; any other failure (a server
+    // error, a lost connection) may have been applied, so it is not sent again. Once no retry
+    // follows, onError (may be empty) runs, the player is told, and the balance is read from the
+    // server into `settleBalance`, which settles what was charged.
     static constexpr int PURCHASE_RETRIES = 3;
     static constexpr float PURCHASE_RETRY_SECONDS = 0.5f;
     using CustomTags = std::map<std::string, std::string>;
     static void PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
-                                   std::function<void(const platform::PurchaseItemResult&)> then, Callback onError);
-    static void PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
                                    std::function<void(const platform::PurchaseItemResult&)> then, Callback onError,
-                                   const std::string& catalogVersion, int retriesRemaining);
-    static void PurchaseUnlistedItemWithMT(const IAPItem& item, const CustomTags& metadata,
-                                           std::function<void(const platform::PurchaseItemResult&)> then,
-                                           Callback onError);
-    // A price beyond a 32-bit balance is refused at once through onError.
+                                   const std::string& catalogVersion, int retriesRemaining,
+                                   std::function<void(int tokens)> moveBalance,
+                                   std::function<void(int balance)> settleBalance);
+    // An item of the "Unlisted" catalog. A price beyond a 32-bit balance is refused at once
+    // through onError.
     static void PurchaseUnlistedItemWithMT(const std::string& itemId, unsigned expectedPrice, const CustomTags& metadata,
                                            std::function<void(const platform::PurchaseItemResult&)> then,
-                                           Callback onError);
+                                           Callback onError, std::function<void(int tokens)> moveBalance,
+                                           std::function<void(int balance)> settleBalance);
     static inline const std::string PURCHASE_FAILED_MESSAGE =
         "Unable to apply purchase. Your Morvane Tokens have been returned. Please check your Internet and try again.";
     static inline const std::string PURCHASE_UNCONFIRMED_MESSAGE =

@@ -135,8 +135,6 @@ void CloudHelper::OnLevelUp(int levelsGained) {
 }
 
 void CloudHelper::ListenToGameEvents() {
-    const auto tokensPicked =
-        Player::onMorvaneTokensCollected.Add([](int tokens, int dropsTaken) { OnMorvaneTokensPickedUp(tokens, dropsTaken); });
     // The player's consumables and shadowboxing reach the server through these.
     Player::serverCalls.useConsumable = [](const Consumable& c, std::function<void(bool)> then, Callback onError) {
         UseConsumable(c, std::move(then), std::move(onError));
@@ -145,10 +143,7 @@ void CloudHelper::ListenToGameEvents() {
         Shadowbox(std::move(then), std::move(onError));
     };
     gameEventListeners_ = {
-        [tokensPicked] {
-            Player::onMorvaneTokensCollected.Remove(tokensPicked);
-            Player::serverCalls = {};
-        },
+        [] { Player::serverCalls = {}; },
     };
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "combat/CombatScreen.h"
+#include "fighters/TokenCalls.h"
 #include "items/InventoryCalls.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
@@ -164,10 +165,10 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
          }},
         {"ApplyPurchase", [](Done ok, Done failed) { CloudHelper::BuyRelicSlot([ok](int, const auto&) { ok(); }, failed); }},
         {"CollectMorvaneTokens", [](Done ok, Done) {
-             CloudHelper::CollectMorvaneTokens();
+             TokenCalls::CollectMorvaneTokens();
              ok();
          }},
-        {"ReceiveAdReward", [](Done ok, Done failed) { CloudHelper::ReceiveAdReward(AdHolder::Reward::GOLD, [ok](bool, int) { ok(); }, failed); }},
+        {"ReceiveAdReward", [](Done ok, Done failed) { TokenCalls::ReceiveAdReward(AdHolder::Reward::GOLD, [ok](bool, int) { ok(); }, failed); }},
         {"AddFlag", [](Done ok, Done failed) { CloudHelper::AddFlag(Player::Flag::HIDE_FROM_LEADERBOARD, [ok](double) { ok(); }, failed); }},
         {"AddAchievements", [](Done ok, Done failed) {
              CloudHelper::AddAchievements({Player::Achievement::REDDIT}, [ok](const CloudHelper::AchievementPoints&) { ok(); }, failed);
