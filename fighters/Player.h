@@ -402,8 +402,6 @@ public:
     // The server calls these records make, set by the server client; an empty one fails the
     // request (logged). Reset with the scene.
     struct ServerCalls {
-        // Uses one of the consumable's kind: then(success) on a reply, onError on a failure.
-        std::function<void(const Consumable&, std::function<void(bool)>, std::function<void()>)> useConsumable;
         // Reports the combos: then(levelsAdded, combosRequired) on a reply, onError on a failure.
         std::function<void(std::function<void(int, int)>, std::function<void()>)> shadowbox;
     };

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
+#include "fighters/ConsumableCalls.h"
 #include "fighters/Player.h"
 #include "kit/Extensions.h"
 #include "shell/LevelUpEffect.h"
@@ -144,12 +145,7 @@ void Player::UseConsumable(Consumable::Type type, std::function<void(bool)> then
         if (self) GiveBack(*self, used);
         if (onError) onError();
     };
-    if (!serverCalls.useConsumable) {
-        engine::Log::Error("Player: Nothing sends the use of a " + Consumable::TypeName(type) + " to the server");
-        onFailure();
-        return;
-    }
-    serverCalls.useConsumable(used, std::move(onSuccess), std::move(onFailure));
+    ConsumableCalls::UseConsumable(used, std::move(onSuccess), std::move(onFailure));
 }
 
 // ===== Stage records and the gym ===================================================================

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "fighters/Blockade.h"
+#include "fighters/ConsumableCalls.h"
 #include "items/InventoryCalls.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 
 void AchievementHelper::AddAchievement(Player::Achievement achievement) {
@@ -24,8 +26,14 @@ void AchievementHelper::Awake() {
     barricadeListener_ = Blockade::onFarewell.Add([self] {
         if (self) self->AddAchievement(Player::Achievement::BARRICADE_TALK);
     });
+    earnedListener_ = AchievementEvents::onEarned.Add([self](Achievement achievement) {
+        if (self) self->AddAchievement(achievement);
+    });
     itemsSoldListener_ = InventoryCalls::onItemsSold.Add([self](int itemsSold) {
         if (self) self->OnItemsSold(itemsSold);
+    });
+    consumableListener_ = ConsumableCalls::onUsed.Add([self](Consumable::Type type) {
+        if (self && type == Consumable::Type::STAMINA_PILLS) self->OnUseStaminaPills();
     });
 }
 
@@ -33,7 +41,9 @@ void AchievementHelper::OnDestroy() {
     Game::onWorldMapOpened.Remove(worldMapListener_);
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
     Blockade::onFarewell.Remove(barricadeListener_);
+    AchievementEvents::onEarned.Remove(earnedListener_);
     InventoryCalls::onItemsSold.Remove(itemsSoldListener_);
+    ConsumableCalls::onUsed.Remove(consumableListener_);
 }
 
 void AchievementHelper::OnUseStaminaPills() {

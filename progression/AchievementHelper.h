@@ -42,7 +42,7 @@ public:
     void OnMeditate() { ++meditations; }
 
     // Opening the world map counts towards escaping the city; the outfits the player puts
-    // together earn theirs; sales are counted.
+    // together earn theirs; feats earned anywhere, sales and stamina-pill uses are counted.
     void Awake() override;
     void OnDestroy() override;
 
@@ -53,6 +53,8 @@ private:
     // --- Street barrier: its farewell earns BARRICADE_TALK.
     engine::Event<>::Id barricadeListener_ = 0;
 
-    // Sales the server confirmed.
+    // Feats earned anywhere, sales the server confirmed and consumables it accepted.
+    engine::Event<Achievement>::Id earnedListener_ = 0;
     engine::Event<int>::Id itemsSoldListener_ = 0;
+    engine::Event<Consumable::Type>::Id consumableListener_ = 0;
 };

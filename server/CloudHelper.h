@@ -568,33 +568,56 @@ public:
     static void UpgradeGym(std::function<void(const UpgradeGymReply&)> then, Callback onError);
 
     // ===== Shop and consumables ==================================================================
-    // Every reply is read whole before anything of it applies: a reply that does not read changes
-    // nothing and runs onError (the caller then undoes its own optimistic change); once read, it
-    // applies and onError never runs for it.
+    // These send and read; the item code (items/ShopCalls) and the player (fighters/
+    // ConsumableCalls) apply the records. Every reply is read whole before anything of it
+    // applies: a reply that does not read changes nothing and runs onError (the caller then
+    // undoes its own optimistic change); once read, it applies and onError never runs for it.
 
     // The stage shop's stock, with its restock countdown.
     static void GetShopData(std::function<void(const ShopData& shop)> then, Callback onError);
-    // The reply's gold always applies; on success the consumables too.
-    static void BuyConsumableFromShop(Consumable::Type type, std::function<void(bool success, const ShopData& shop)> then,
+    struct ConsumablePurchaseReply {
+        bool success = false;
+        ServerPlayerData player;
+        ShopData shop;
+    };
+    static void BuyConsumableFromShop(Consumable::Type type, std::function<void(const ConsumablePurchaseReply&)> then,
                                       Callback onError);
-    // The reply's gold always applies; on success the inventory is reconciled with the record.
-    static void BuyItemFromShop(std::int64_t equipmentId, std::function<void(bool success)> then, Callback onError);
-    // Gold, the books of the kind owned and the next book's price apply whatever "success" says.
-    static void BuySkillBook(bool isExp, std::function<void(bool success, const BigNumber& nextCost)> then,
-                             Callback onError);
-    // The reply's gold always applies; on success the collectible is counted.
-    static void BuyCollectibleFromShop(const ShopData::Collectible& c, std::function<void(bool success)> then,
-                                       Callback onError);
-    // Uses one consumable (the caller has taken it off the stack). The consumables and a raised
-    // revivance track always apply; on success the buff's end time, then `then`, then the rank.
-    static void UseConsumable(const Consumable& c, std::function<void(bool success)> then, Callback onError);
+    struct ItemPurchaseReply {
+        bool success = false;
+        ServerPlayerData player;
+    };
+    static void BuyItemFromShop(std::int64_t equipmentId, std::function<void(const ItemPurchaseReply&)> then,
+                                Callback onError);
+    // The gold, the books of the kind owned and the next book's price, whatever "success" says.
+    struct SkillBookReply {
+        bool success = false;
+        BigNumber gold;
+        int owned = 0;
+        BigNumber nextCost;
+    };
+    static void BuySkillBook(bool isExp, std::function<void(const SkillBookReply&)> then, Callback onError);
+    struct CollectiblePurchaseReply {
+        bool success = false;
+        BigNumber gold;
+    };
+    static void BuyCollectibleFromShop(std::function<void(const CollectiblePurchaseReply&)> then, Callback onError);
+    // A use's reply; "rank" is read with the rest and kept as the rank check takes it.
+    struct UseConsumableReply {
+        bool success = false;
+        double seconds = 0;
+        ServerPlayerData player;
+        platform::Json rank;
+    };
+    // Uses one consumable (the caller has taken it off the stack), with the player's health in
+    // percent and whether he is fighting a boss.
+    static void UseConsumable(const Consumable& c, float currentHealthPercentage, bool isFightingBoss,
+                              std::function<void(const UseConsumableReply&)> then, Callback onError);
     // Registers a secret collectible found in the hub. A failed call is tried again
     // SECRET_COLLECTIBLE_RETRY_SECONDS of game time later while retries remain; then an alert
     // offers "Try Again", which starts a new series with SECRET_COLLECTIBLE_RETRIES.
     static constexpr int SECRET_COLLECTIBLE_RETRIES = 4;
     static constexpr float SECRET_COLLECTIBLE_RETRY_SECONDS = 2.5f;
-    static void AddSecretCollectible(Player::CollectionType type, int index,
-                                     int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
+    static void AddSecretCollectible(CollectionType type, int index, int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
     // ===== Achievements, flags and the bestiary ==================================================
     // Each sends one server function; nothing local changes before the reply, which replaces the
     // matching part of the player with the server's copy. Every failure runs onError.

@@ -135,10 +135,7 @@ void CloudHelper::OnLevelUp(int levelsGained) {
 }
 
 void CloudHelper::ListenToGameEvents() {
-    // The player's consumables and shadowboxing reach the server through these.
-    Player::serverCalls.useConsumable = [](const Consumable& c, std::function<void(bool)> then, Callback onError) {
-        UseConsumable(c, std::move(then), std::move(onError));
-    };
+    // The player's shadowboxing reaches the server through this.
     Player::serverCalls.shadowbox = [](std::function<void(int, int)> then, Callback onError) {
         Shadowbox(std::move(then), std::move(onError));
     };

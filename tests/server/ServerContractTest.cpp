@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "combat/CombatScreen.h"
+#include "fighters/ConsumableCalls.h"
 #include "fighters/TokenCalls.h"
 #include "items/InventoryCalls.h"
+#include "items/ShopCalls.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
@@ -129,22 +131,22 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
              }, failed);
          }},
         {"BuyConsumableFromShop", [](Done ok, Done failed) {
-             CloudHelper::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [ok](bool, const CloudHelper::ShopData&) { ok(); }, failed);
+             ShopCalls::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [ok](bool, const CloudHelper::ShopData&) { ok(); }, failed);
          }},
         {"BuyItemFromShop", [this](Done ok, Done failed) {
              if (shop.items.empty()) return failed();
-             CloudHelper::BuyItemFromShop(shop.items.front().id, [ok](bool) { ok(); }, failed);
+             ShopCalls::BuyItemFromShop(shop.items.front().id, [ok](bool) { ok(); }, failed);
          }},
         {"UseConsumable", [](Done ok, Done failed) {
              Consumable pills;
              pills.type = Consumable::Type::STAMINA_PILLS;
              pills.quantity = 1;
-             CloudHelper::UseConsumable(pills, [ok](bool) { ok(); }, failed);
+             ConsumableCalls::UseConsumable(pills, [ok](bool) { ok(); }, failed);
          }},
-        {"BuySkillBook", [](Done ok, Done failed) { CloudHelper::BuySkillBook(true, [ok](bool, const BigNumber&) { ok(); }, failed); }},
+        {"BuySkillBook", [](Done ok, Done failed) { ShopCalls::BuySkillBook(true, [ok](bool, const BigNumber&) { ok(); }, failed); }},
         {"BuyCollectible", [this](Done ok, Done failed) {
-             CloudHelper::BuyCollectibleFromShop(shop.collectible.value_or(CloudHelper::ShopData::Collectible{}), [ok](bool) { ok(); },
-                                                 failed);
+             ShopCalls::BuyCollectibleFromShop(shop.collectible.value_or(CloudHelper::ShopData::Collectible{}), [ok](bool) { ok(); },
+                                               failed);
          }},
         {"AddSecretCollectible", [](Done ok, Done) {
              CloudHelper::AddSecretCollectible(Player::CollectionType::STAR_WARRIORS, 0);
