@@ -376,13 +376,6 @@ public:
     engine::Decimal GetMaxPowerExcludingSoulFist() const;
 
     // --- Player records, consumables and skills
-    // The server calls these records make, set by the server client; an empty one fails the
-    // request (logged). Reset with the scene.
-    struct ServerCalls {
-        // Uses one of the consumable's kind: then(success) on a reply, onError on a failure.
-        std::function<void(const Consumable&, std::function<void(bool)>, std::function<void()>)> useConsumable;
-    };
-    static inline ServerCalls serverCalls;
     // False when the skill is known; otherwise learnt and announced ("NEW TECHNIQUE!!").
     bool LearnSkill(Skill skill);
     // The first stack of that kind, or none.

@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
+#include "fighters/TokenCalls.h"
 #include "kit/Extensions.h"
 
 namespace {
@@ -118,9 +119,7 @@ void Player::AddMorvaneTokens(int tokens) {
     const int dropsTaken = std::clamp(tokens, 0, std::max(morvaneTokenDropsRemaining, 0));
     morvaneTokenDropsRemaining -= dropsTaken;
     timeRemainingUntilNextMorvaneTokenDrop = TOKEN_DROP_WAIT_SECONDS;
-    if (onMorvaneTokensCollected.Empty()) {
-        engine::Log::Error("Player: Nothing records the Morvane Token pick-up on the server");
-    }
+    TokenCalls::OnMorvaneTokensPickedUp(tokens, dropsTaken);
     onMorvaneTokensCollected.Invoke(tokens, dropsTaken);
     if (engine::Text* t = MakeGainText(goldTextTemplate, GATHERING_TEXT_RISE)) {
         t->color = MORVANE_TOKEN_TEXT_COLOR.ToColor();

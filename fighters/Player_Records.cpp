@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
+#include "fighters/ConsumableCalls.h"
 #include "fighters/Player.h"
 #include "fighters/ShadowboxCalls.h"
 #include "kit/Extensions.h"
@@ -20,8 +21,6 @@
 #include "shell/ScrollingRichText.h"
 
 namespace {
-
-[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { Player::serverCalls = {}; });
 
 const char* const SHADOWBOX_PILL_COLOR = "#F84EED";
 const char* const SHADOWBOX_GREETING_COLOR = "#EEEEEE";
@@ -145,12 +144,7 @@ void Player::UseConsumable(Consumable::Type type, std::function<void(bool)> then
         if (self) GiveBack(*self, used);
         if (onError) onError();
     };
-    if (!serverCalls.useConsumable) {
-        engine::Log::Error("Player: Nothing sends the use of a " + Consumable::TypeName(type) + " to the server");
-        onFailure();
-        return;
-    }
-    serverCalls.useConsumable(used, std::move(onSuccess), std::move(onFailure));
+    ConsumableCalls::UseConsumable(used, std::move(onSuccess), std::move(onFailure));
 }
 
 // ===== Stage records and the gym ===================================================================

@@ -4,6 +4,8 @@
 
 #include "combat/StageCalls.h"
 #include "fighters/Blockade.h"
+#include "fighters/ConsumableCalls.h"
+#include "items/InventoryCalls.h"
 #include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "statemachine/GenericAttackBase.h"
@@ -46,6 +48,12 @@ void AchievementHelper::Awake() {
     lootListener_ = StageCalls::onItemLooted.Add([self] {
         if (self) self->OnItemLooted();
     });
+    itemsSoldListener_ = InventoryCalls::onItemsSold.Add([self](int itemsSold) {
+        if (self) self->OnItemsSold(itemsSold);
+    });
+    consumableListener_ = ConsumableCalls::onUsed.Add([self](Consumable::Type type) {
+        if (self && type == Consumable::Type::STAMINA_PILLS) self->OnUseStaminaPills();
+    });
 }
 
 void AchievementHelper::OnDestroy() {
@@ -60,6 +68,8 @@ void AchievementHelper::OnDestroy() {
     Paperdoll::onOutfitAchievement.Remove(outfitListener_);
     Blockade::onFarewell.Remove(barricadeListener_);
     StageCalls::onItemLooted.Remove(lootListener_);
+    InventoryCalls::onItemsSold.Remove(itemsSoldListener_);
+    ConsumableCalls::onUsed.Remove(consumableListener_);
 }
 
 void AchievementHelper::OnUseStaminaPills() {

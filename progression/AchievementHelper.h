@@ -62,6 +62,8 @@ public:
 
     // Every feat earned anywhere is queued; opening the world map counts towards escaping the
     // city; the outfits the player puts together earn theirs; the moves are counted.
+    // Opening the world map counts towards escaping the city; the outfits the player puts
+    // together earn theirs; feats earned anywhere, sales and stamina-pill uses are counted.
     void Awake() override;
     void OnDestroy() override;
 
@@ -80,4 +82,7 @@ private:
 
     // The drops the stage reports confirm.
     engine::Event<>::Id lootListener_ = 0;
+    // Sales the server confirmed and consumables it accepted.
+    engine::Event<int>::Id itemsSoldListener_ = 0;
+    engine::Event<Consumable::Type>::Id consumableListener_ = 0;
 };

@@ -42,16 +42,11 @@ struct CloudHelper::InFlight {
     bool timedOut = false;
 };
 
-void CloudHelper::Awake() {
-    ListenToSaveFile();
-    ListenToGameEvents();
-}
+void CloudHelper::Awake() { ListenToSaveFile(); }
 
 void CloudHelper::OnDestroy() {
     for (const auto& stop : saveFileListeners_) stop();
     saveFileListeners_.clear();
-    for (const auto& stop : gameEventListeners_) stop();
-    gameEventListeners_.clear();
 }
 
 engine::Routine CloudHelper::RunAfterRoutine(float seconds, std::function<void()> fn) {

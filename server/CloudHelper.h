@@ -39,7 +39,13 @@
 #include "records/Enemies.h"
 #include "records/OfflineProgress.h"
 #include "records/PlayerFlags.h"
+#include "records/Collections.h"
 #include "records/Consumable.h"
+#include "records/Equipment.h"
+#include "records/Lessons.h"
+#include "records/PlayerFlags.h"
+#include "records/Skills.h"
+#include "records/Story.h"
 #include "items/Equipment.h"
 #include "platform/AccountSettings.h"
 #include "server/AnalyticsContext.h"
@@ -53,6 +59,7 @@
 #include "records/Stages.h"
 #include "records/Story.h"
 #include "engine/Event.h"
+#include "server/PlayerRecords.h"
 #include "world/HallSensei.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
@@ -473,30 +480,43 @@ public:
     static std::optional<SaveFile::Data> JsonToSaveData(std::string_view text, std::string* error = nullptr);
 
     // ===== Inventory and equipment ===============================================================
+    // These send and read; the item code applies the records (items/InventoryCalls).
 
     static constexpr int SYNCHRONISE_INVENTORY_RETRIES = 3;
     static constexpr float SYNCHRONISE_INVENTORY_RETRY_SECONDS = 0.5f;
 
-    // Makes the player's live inventory, worn pieces and consumables match the record, matching
-    // items by id: pieces the server no longer has are taken off and destroyed, kept ones take
-    // the server's record, new ones are made and appended; the worn list is re-dressed in the
-    // server's order unless it already matches. Repeated ids and worn ids the inventory lacks are
-    // logged and skipped. Gold and the slot count are left alone. Nothing without a player.
+    // The reconciliation of the live inventory with a player record, which the item code does
+    // (InventoryCalls::SynchroniseInventory); here for the handlers of this client that still
+    // apply a whole player record themselves.
     static void SynchroniseInventory(const ServerPlayerData& spd);
-    // Tells the server what the player wears now and which items were sold since the last sync
-    // (may be empty), and applies the player record it answers with; then runs `then` (may be
-    // empty). A failed attempt is tried again after SYNCHRONISE_INVENTORY_RETRY_SECONDS of game
-    // time with the same sold ids (the worn ids taken afresh) while retries remain; after the last
-    // one an alert tells the player and `then` never runs.
-    static void SynchroniseInventory(std::vector<std::int64_t> soldItemIds, std::function<void()> then,
+    // A sync's reply: the player record and the flat bonuses it brings.
+    struct InventoryReply {
+        ServerPlayerData player;
+        double flatExpBonus = 0;
+        BigNumber flatGoldBonus;
+        BigNumber adjustedGearGoldBonusForStage;
+    };
+    // Tells the server what the player wears now (the ids `equippedIds` gives, asked afresh for
+    // every attempt; none when it is empty) and which items were sold since the last sync (may
+    // be empty). The reply's developer message shows, its stage gear gold bonus is kept, and
+    // `then` (may be empty) gets the reply. A failed attempt is tried again after
+    // SYNCHRONISE_INVENTORY_RETRY_SECONDS of game time with the same sold ids while retries
+    // remain; after the last one an alert tells the player and `then` never runs.
+    static void SynchroniseInventory(std::function<std::vector<std::int64_t>()> equippedIds,
+                                     std::vector<std::int64_t> soldItemIds, std::function<void(const InventoryReply&)> then,
                                      int retriesRemaining = SYNCHRONISE_INVENTORY_RETRIES);
-    // Upgrades one item; `then` gets the item's new record (none when the reply has no item of
-    // that id). Nothing on the player changes.
-    static void UpgradeEquipment(const Equipment& e, std::function<void(const std::optional<Equipment::Data>&)> then);
-    // Buys one more equipment slot for gold. The reply's gold and slot count are applied whether
-    // or not the purchase succeeded; `then` gets the success flag. onError (may be empty) runs on
-    // any failure, before which nothing has changed.
-    static void BuyEquipmentSlotUpgrade(std::function<void(bool success)> then, Callback onError);
+    // Upgrades the item of that id; `then` gets the item's new record (none when the reply has no
+    // item of that id).
+    static void UpgradeEquipment(std::int64_t equipmentId, std::function<void(const std::optional<EquipmentData>&)> then);
+    // A slot purchase's reply: the server's record holds whatever the purchase did, bought or
+    // refused.
+    struct SlotPurchaseReply {
+        bool success = false;
+        ServerPlayerData player;
+    };
+    // Buys one more equipment slot for gold; `then` gets the reply. onError (may be empty) runs
+    // on any failure.
+    static void BuyEquipmentSlotUpgrade(std::function<void(const SlotPurchaseReply&)> then, Callback onError);
 
     // ===== Developer messages ====================================================================
 
@@ -560,49 +580,83 @@ public:
                                     Callback onError);
 
     // ===== Training and gym ======================================================================
+    // These send and read; the gym applies the records (training/TrainingCalls).
 
     // Tells the server the hall sensei's new place in the story. Nothing comes back; a failed call
     // is lost (the next check-in brings the server's value).
-    static void UpdateSenseiState(HallSensei::SenseiState newState);
-    // Tells the server the current lesson is finished. As soon as the server answers,
-    // trainingModePassed is set; the rest of the reply is read whole before any of it applies:
-    // the flags, the story state, then `then` with the skill learned (none for null) and the
-    // power-up limit. onTimeout runs after CALL_TIMEOUT_SECONDS without an answer, and the late
-    // answer is dropped, so `then` runs at most once per call.
-    static void CompleteTraining(std::function<void(std::optional<Character::Skill> skill, int powerUpLimit)> then,
+    static void UpdateSenseiState(SenseiState newState);
+    // A finished lesson's reply.
+    struct CompleteTrainingReply {
+        std::optional<CharacterSkill> newSkill;  // none for null
+        int powerUpLimit = 0;
+        std::set<PlayerFlag> flags;
+        StoryState storyState = StoryState::NOT_LOADED;
+    };
+    // Tells the server the current lesson is finished. As soon as the server answers, `answered`
+    // (may be empty) runs; the rest of the reply is read whole before `then` gets it.
+    // onTimeout runs after CALL_TIMEOUT_SECONDS without an answer, and the late answer is
+    // dropped, so `then` runs at most once per call.
+    static void CompleteTraining(Callback answered, std::function<void(const CompleteTrainingReply&)> then,
                                  Callback onError, Callback onTimeout);
-    // Buys the next lesson: the player record's lesson and the lesson's numbers apply, the gold
-    // does not (the caller took the cost already and gives it back on error).
-    static void UpgradeGym(Callback then, Callback onError);
+    // A lesson purchase's reply: the player record and the new lesson's numbers.
+    struct UpgradeGymReply {
+        ServerPlayerData player;
+        TrainingModeMeta gymMeta;
+    };
+    // Buys the next lesson; the reply's developer message shows and `then` gets the reply.
+    static void UpgradeGym(std::function<void(const UpgradeGymReply&)> then, Callback onError);
 
     // ===== Shop and consumables ==================================================================
-    // Every reply is read whole before anything of it applies: a reply that does not read changes
-    // nothing and runs onError (the caller then undoes its own optimistic change); once read, it
-    // applies and onError never runs for it.
+    // These send and read; the item code (items/ShopCalls) and the player (fighters/
+    // ConsumableCalls) apply the records. Every reply is read whole before anything of it
+    // applies: a reply that does not read changes nothing and runs onError (the caller then
+    // undoes its own optimistic change); once read, it applies and onError never runs for it.
 
     // The stage shop's stock, with its restock countdown.
     static void GetShopData(std::function<void(const ShopData& shop)> then, Callback onError);
-    // The reply's gold always applies; on success the consumables too.
-    static void BuyConsumableFromShop(Consumable::Type type, std::function<void(bool success, const ShopData& shop)> then,
+    struct ConsumablePurchaseReply {
+        bool success = false;
+        ServerPlayerData player;
+        ShopData shop;
+    };
+    static void BuyConsumableFromShop(Consumable::Type type, std::function<void(const ConsumablePurchaseReply&)> then,
                                       Callback onError);
-    // The reply's gold always applies; on success the inventory is reconciled with the record.
-    static void BuyItemFromShop(std::int64_t equipmentId, std::function<void(bool success)> then, Callback onError);
-    // Gold, the books of the kind owned and the next book's price apply whatever "success" says.
-    static void BuySkillBook(bool isExp, std::function<void(bool success, const BigNumber& nextCost)> then,
-                             Callback onError);
-    // The reply's gold always applies; on success the collectible is counted.
-    static void BuyCollectibleFromShop(const ShopData::Collectible& c, std::function<void(bool success)> then,
-                                       Callback onError);
-    // Uses one consumable (the caller has taken it off the stack). The consumables and a raised
-    // revivance track always apply; on success the buff's end time, then `then`, then the rank.
-    static void UseConsumable(const Consumable& c, std::function<void(bool success)> then, Callback onError);
+    struct ItemPurchaseReply {
+        bool success = false;
+        ServerPlayerData player;
+    };
+    static void BuyItemFromShop(std::int64_t equipmentId, std::function<void(const ItemPurchaseReply&)> then,
+                                Callback onError);
+    // The gold, the books of the kind owned and the next book's price, whatever "success" says.
+    struct SkillBookReply {
+        bool success = false;
+        BigNumber gold;
+        int owned = 0;
+        BigNumber nextCost;
+    };
+    static void BuySkillBook(bool isExp, std::function<void(const SkillBookReply&)> then, Callback onError);
+    struct CollectiblePurchaseReply {
+        bool success = false;
+        BigNumber gold;
+    };
+    static void BuyCollectibleFromShop(std::function<void(const CollectiblePurchaseReply&)> then, Callback onError);
+    // A use's reply; "rank" is read with the rest and kept as the rank check takes it.
+    struct UseConsumableReply {
+        bool success = false;
+        double seconds = 0;
+        ServerPlayerData player;
+        platform::Json rank;
+    };
+    // Uses one consumable (the caller has taken it off the stack), with the player's health in
+    // percent and whether he is fighting a boss.
+    static void UseConsumable(const Consumable& c, float currentHealthPercentage, bool isFightingBoss,
+                              std::function<void(const UseConsumableReply&)> then, Callback onError);
     // Registers a secret collectible found in the hub. A failed call is tried again
     // SECRET_COLLECTIBLE_RETRY_SECONDS of game time later while retries remain; then an alert
     // offers "Try Again", which starts a new series with SECRET_COLLECTIBLE_RETRIES.
     static constexpr int SECRET_COLLECTIBLE_RETRIES = 4;
     static constexpr float SECRET_COLLECTIBLE_RETRY_SECONDS = 2.5f;
-    static void AddSecretCollectible(Player::CollectionType type, int index,
-                                     int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
+    static void AddSecretCollectible(CollectionType type, int index, int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
     // ===== Achievements, flags and the bestiary ==================================================
     // Each sends one server function and hands its reply, read whole, to `then`; nothing local
     // changes before that. The game applies the replies to the player (progression/MetaCalls).
@@ -725,19 +779,29 @@ public:
     // ===== Premium tokens and catalogs ===========================================================
     // Two queued calls move tokens; the catalog, balance and purchase operations go to the backend
     // client directly. Every token figure read is range-checked: one outside a 32-bit balance
-    // fails the read.
+    // fails the read. The player's balance is the fighters' to apply (fighters/TokenCalls).
 
-    // Confirms a token drop the player picked up (the caller has counted it already); the reply's
-    // balance, drops left and wait for the next drop replace the player's. onError (may be empty)
-    // runs on a failure or a time-out.
-    static void CollectMorvaneTokens(Callback onError = {});
-    // The player picked up a token drop (Player::onMorvaneTokensCollected): it is confirmed; if
-    // that fails the player's prediction is taken back and the balance is read again.
-    static void OnMorvaneTokensPickedUp(int tokens, int dropsTaken);
-    // Claims a timed bonus reward; `then` gets whether the server granted it and the minutes to
-    // the next offer. onError (may be empty) runs on any failure, so the offer can stop waiting.
-    static void ReceiveAdReward(AdHolder::Reward reward, std::function<void(bool success, int minutesBeforeNextAdReward)> then,
-                                Callback onError = {});
+    // A confirmed token drop: the balance, the drops left and the wait for the next drop.
+    struct TokenDropReply {
+        int morvaneTokens = 0;
+        int dropsRemaining = 0;
+        int minutesBeforeDropAllowed = 0;
+    };
+    // Confirms a token drop the player picked up (the caller has counted it already); `then`
+    // gets the reply. onError (may be empty) runs on a failure or a time-out.
+    static void CollectMorvaneTokens(std::function<void(const TokenDropReply&)> then, Callback onError = {});
+    // A bonus reward's reply, read whole.
+    struct AdRewardReply {
+        bool success = false;
+        int morvaneTokens = 0;
+        int adRewardsRemaining = 0;
+        int minutesBeforeNextAdReward = 0;
+        double goldGiven = 0;
+        double bonusSeconds = 0;
+    };
+    // Claims a timed bonus reward; `then` gets the reply. onError (may be empty) runs on any
+    // failure, so the offer can stop waiting.
+    static void ReceiveAdReward(AdReward reward, std::function<void(const AdRewardReply&)> then, Callback onError = {});
 
     // The premium store's catalog. Errors are logged and `then` does not run.
     static void LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then);
@@ -752,32 +816,33 @@ public:
     static void LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then);
     // The player's backend inventory (the currency balances). Errors are logged.
     static void GetInventory(std::function<void(const platform::UserInventoryResult&)> then);
-    // Reads the server's "MT" balance into the player, then runs `then` (may be empty) with it. A
-    // balance that is missing or negative is logged and changes nothing.
-    static void RefreshPlayerMorvaneTokens(std::function<void(int balance)> then = {});
+    // Reads the server's "MT" balance and runs `then` (may be empty) with it. A balance that is
+    // missing or negative is logged and `then` does not run.
+    static void RefreshPlayerMorvaneTokens(std::function<void(int balance)> then);
 
-    // Buys a catalog item with tokens: the price comes off the balance at once and the purchase
-    // is sent. Applied: `then` gets the result and the balance is read from the server. Failed:
-    // the price goes back. A failure known not to have reached the purchase (the request never
-    // started, or the backend refused it) is tried again PURCHASE_RETRY_SECONDS of game time later
-    // while retries remain; any other failure (a server error, a lost connection) may have been
-    // applied, so it is not sent again. Once no retry follows, onError (may be empty) runs, the
-    // player is told, and the balance is read from the server, which settles what was charged.
+    // Buys a catalog item with tokens. `moveBalance` (may be empty) moves the balance the player
+    // sees by the tokens it is given: the price comes off at once before each attempt and goes
+    // back after a failed one. Applied: `then` gets the result and the balance is read from the
+    // server into `settleBalance` (may be empty). A failure known not to have reached the
+    // purchase (the request never started, or the backend refused it) is tried again
+    // PURCHASE_RETRY_SECONDS of game time later while retries remain; any other failure (a server
+    // error, a lost connection) may have been applied, so it is not sent again. Once no retry
+    // follows, onError (may be empty) runs, the player is told, and the balance is read from the
+    // server into `settleBalance`, which settles what was charged.
     static constexpr int PURCHASE_RETRIES = 3;
     static constexpr float PURCHASE_RETRY_SECONDS = 0.5f;
     using CustomTags = std::map<std::string, std::string>;
     static void PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
-                                   std::function<void(const platform::PurchaseItemResult&)> then, Callback onError);
-    static void PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
                                    std::function<void(const platform::PurchaseItemResult&)> then, Callback onError,
-                                   const std::string& catalogVersion, int retriesRemaining);
-    static void PurchaseUnlistedItemWithMT(const IAPItem& item, const CustomTags& metadata,
-                                           std::function<void(const platform::PurchaseItemResult&)> then,
-                                           Callback onError);
-    // A price beyond a 32-bit balance is refused at once through onError.
+                                   const std::string& catalogVersion, int retriesRemaining,
+                                   std::function<void(int tokens)> moveBalance,
+                                   std::function<void(int balance)> settleBalance);
+    // An item of the "Unlisted" catalog. A price beyond a 32-bit balance is refused at once
+    // through onError.
     static void PurchaseUnlistedItemWithMT(const std::string& itemId, unsigned expectedPrice, const CustomTags& metadata,
                                            std::function<void(const platform::PurchaseItemResult&)> then,
-                                           Callback onError);
+                                           Callback onError, std::function<void(int tokens)> moveBalance,
+                                           std::function<void(int balance)> settleBalance);
     static inline const std::string PURCHASE_FAILED_MESSAGE =
         "Unable to apply purchase. Your Morvane Tokens have been returned. Please check your Internet and try again.";
     static inline const std::string PURCHASE_UNCONFIRMED_MESSAGE =
@@ -815,10 +880,6 @@ private:
     // Subscribes to the save file's events (server copy, save errors); undone on destroy.
     void ListenToSaveFile();
     std::vector<std::function<void()>> saveFileListeners_;
-    // Subscribes to the game's events that become analytics events (levels gained in the gym);
-    // undone on destroy.
-    void ListenToGameEvents();
-    std::vector<std::function<void()>> gameEventListeners_;
 
     void Send(std::shared_ptr<InFlight> call);
     static void OnReply(const std::shared_ptr<InFlight>& call, const platform::ExecuteFunctionResult& result);

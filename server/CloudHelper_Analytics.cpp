@@ -134,21 +134,6 @@ void CloudHelper::OnLevelUp(int levelsGained) {
     SubmitEvent("Level_Up", properties);
 }
 
-void CloudHelper::ListenToGameEvents() {
-    const auto tokensPicked =
-        Player::onMorvaneTokensCollected.Add([](int tokens, int dropsTaken) { OnMorvaneTokensPickedUp(tokens, dropsTaken); });
-    // The player's consumables reach the server through this.
-    Player::serverCalls.useConsumable = [](const Consumable& c, std::function<void(bool)> then, Callback onError) {
-        UseConsumable(c, std::move(then), std::move(onError));
-    };
-    gameEventListeners_ = {
-        [tokensPicked] {
-            Player::onMorvaneTokensCollected.Remove(tokensPicked);
-            Player::serverCalls = {};
-        },
-    };
-}
-
 void CloudHelper::OnPlayerDied() { SubmitEvent("Player_Died", "KilledBy", EnemyPosition()); }
 
 void CloudHelper::OnBossDefeated(const engine::Decimal& bossPower) {

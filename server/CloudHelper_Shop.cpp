@@ -1,14 +1,9 @@
 // The stage shop's calls, the use of a consumable and the registration of a secret collectible.
-// The callers own the optimistic side (gold taken, an item taken off its stack) and undo it in
-// their error callback, which runs only when a reply could not be read whole.
-#include "combat/CombatScreen.h"
+// They send and read; the item code and the player apply what they read. The callers own the
+// optimistic side (gold taken, an item taken off its stack) and undo it in their error callback,
+// which runs only when a reply could not be read whole.
 #include "engine/Log.h"
-#include "engine/Time.h"
-#include "fighters/ExperienceCalls.h"
-#include "fighters/Player.h"
-#include "items/CollectionHelper.h"
 #include "kit/AlertMessage.h"
-#include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
 #include "server/RecordReading.h"
@@ -56,57 +51,27 @@ struct SecretCollectibleParams {
 
 server::ShopData ReadShop(const Json& reply) { return server::JsonToShopData(reply, true); }
 
-struct ConsumablePurchaseReply {
-    bool success = false;
-    server::ServerPlayerData player;
-    server::ShopData shop;
-};
-
-ConsumablePurchaseReply ReadConsumablePurchase(const Json& reply) {
-    ConsumablePurchaseReply r;
+CloudHelper::ConsumablePurchaseReply ReadConsumablePurchase(const Json& reply) {
+    CloudHelper::ConsumablePurchaseReply r;
     r.success = CloudHelper::ParseJsonBool(reply, "success");
     r.player = server::JsonToPlayerData(ObjectAt(reply, "playerData", "BuyConsumableFromShop"));
     r.shop = server::JsonToShopData(ObjectAt(reply, "shopData", "BuyConsumableFromShop"), false);
     return r;
 }
 
-struct ItemPurchaseReply {
-    bool success = false;
-    server::ServerPlayerData player;
-};
-
-ItemPurchaseReply ReadItemPurchase(const Json& reply) {
-    ItemPurchaseReply r;
+CloudHelper::ItemPurchaseReply ReadItemPurchase(const Json& reply) {
+    CloudHelper::ItemPurchaseReply r;
     r.success = CloudHelper::ParseJsonBool(reply, "success");
     r.player = server::JsonToPlayerData(ObjectAt(reply, "playerData", "BuyItemFromShop"));
     return r;
 }
 
-struct SkillBookReply {
-    bool success = false;
-    BigNumber gold;
-    int owned = 0;
-    BigNumber nextCost;
-};
-
-struct GoldReply {
-    bool success = false;
-    BigNumber gold;
-};
-
-GoldReply ReadGoldReply(const Json& reply) {
+CloudHelper::CollectiblePurchaseReply ReadCollectiblePurchase(const Json& reply) {
     return {CloudHelper::ParseJsonBool(reply, "success"), BigNumber(CloudHelper::ParseJsonDouble(reply, "gold"))};
 }
 
-struct UseConsumableReply {
-    bool success = false;
-    double seconds = 0;
-    server::ServerPlayerData player;
-    Json rank;
-};
-
-UseConsumableReply ReadUseConsumable(const Json& reply) {
-    UseConsumableReply r;
+CloudHelper::UseConsumableReply ReadUseConsumable(const Json& reply) {
+    CloudHelper::UseConsumableReply r;
     r.success = CloudHelper::ParseJsonBool(reply, "success");
     r.seconds = CloudHelper::ParseJsonDouble(reply, "relevantBonusSecondsRemaining");
     r.player = server::JsonToPlayerData(ObjectAt(reply, "playerData", "UseConsumable"));
@@ -115,30 +80,7 @@ UseConsumableReply ReadUseConsumable(const Json& reply) {
     return r;
 }
 
-Player* PlayerOrLog(const char* call) {
-    if (!Player::instance) engine::Log::Error(std::string("CloudHelper: No player to apply ") + call + " to");
-    return Player::instance;
-}
-
-void AddAchievement(Player::Achievement achievement) {
-    if (AchievementHelper::instance) AchievementHelper::instance->AddAchievement(achievement);
-}
-
-// The buff a consumable gives runs until this real time.
-float* EndTimeOf(Player& player, Consumable::Type type) {
-    switch (type) {
-        case Consumable::Type::STAMINA_PILLS: return &player.staminaPillEndTime;
-        case Consumable::Type::EXP_PILLS: return &player.xpUpEndTime;
-        case Consumable::Type::NEURO_PILLS: return &player.neuroPillEndTime;
-        case Consumable::Type::SOUL_ORB: return &player.soulOrbEndTime;
-        // The buff bar shows the auto-tapper's time, and the reply carries it like the others'.
-        case Consumable::Type::AUTO_TAPPER: return &player.autoTapperEndTime;
-        case Consumable::Type::BEAN: return nullptr;
-    }
-    return nullptr;
-}
-
-void ShowSecretCollectibleAlert(Player::CollectionType type, int index) {
+void ShowSecretCollectibleAlert(CollectionType type, int index) {
     static const std::string TEXT =
         "Error registering collectible. Please check your Internet connection and try again. You will LOSE the "
         "collectible if server contact cannot be established.";
@@ -166,41 +108,28 @@ void CloudHelper::GetShopData(std::function<void(const ShopData& shop)> then, Ca
 }
 
 void CloudHelper::BuyConsumableFromShop(Consumable::Type type,
-                                        std::function<void(bool success, const ShopData& shop)> then,
-                                        Callback onError) {
+                                        std::function<void(const ConsumablePurchaseReply&)> then, Callback onError) {
     DoCheckedCloudscriptCall(
         "BuyConsumableFromShop", platform::ToJson(ItemTypeParams{Consumable::TypeName(type)}), ReadConsumablePurchase,
-        [type, then = std::move(then)](ConsumablePurchaseReply& reply) {
+        [then = std::move(then)](ConsumablePurchaseReply& reply) {
             ShowDevMessage(reply.player);
-            if (Player* player = PlayerOrLog("BuyConsumableFromShop")) {
-                // The server's balance, without the combat gold not yet confirmed.
-                player->gold = reply.player.gold;
-                if (reply.success) player->consumables = reply.player.consumables;
-            }
-            if (reply.success) OnBoughtConsumableFromShop(type);
-            if (then) then(reply.success, reply.shop);
+            if (then) then(reply);
         },
         std::move(onError));
 }
 
-void CloudHelper::BuyItemFromShop(std::int64_t equipmentId, std::function<void(bool success)> then,
+void CloudHelper::BuyItemFromShop(std::int64_t equipmentId, std::function<void(const ItemPurchaseReply&)> then,
                                   Callback onError) {
     DoCheckedCloudscriptCall(
         "BuyItemFromShop", platform::ToJson(ItemIdParams{equipmentId}), ReadItemPurchase,
-        [equipmentId, then = std::move(then)](ItemPurchaseReply& reply) {
+        [then = std::move(then)](ItemPurchaseReply& reply) {
             ShowDevMessage(reply.player);
-            if (reply.success) {
-                SynchroniseInventory(reply.player);
-                OnBoughtItemFromShop(equipmentId);
-            }
-            if (Player* player = PlayerOrLog("BuyItemFromShop")) player->gold = reply.player.gold;
-            if (then) then(reply.success);
+            if (then) then(reply);
         },
         std::move(onError));
 }
 
-void CloudHelper::BuySkillBook(bool isExp, std::function<void(bool success, const BigNumber& nextCost)> then,
-                               Callback onError) {
+void CloudHelper::BuySkillBook(bool isExp, std::function<void(const SkillBookReply&)> then, Callback onError) {
     auto read = [isExp](const Json& reply) {
         SkillBookReply r;
         r.success = ParseJsonBool(reply, "success");
@@ -211,81 +140,37 @@ void CloudHelper::BuySkillBook(bool isExp, std::function<void(bool success, cons
     };
     DoCheckedCloudscriptCall(
         "BuySkillBook", platform::ToJson(SkillBookParams{isExp}), read,
-        [isExp, then = std::move(then)](SkillBookReply& reply) {
-            if (Player* player = PlayerOrLog("BuySkillBook")) {
-                (isExp ? player->expBooksBought : player->wisBooksBought) = reply.owned;
-                player->gold = reply.gold;
-            }
-            if (then) then(reply.success, reply.nextCost);
+        [then = std::move(then)](SkillBookReply& reply) {
+            if (then) then(reply);
         },
         std::move(onError));
 }
 
-void CloudHelper::BuyCollectibleFromShop(const ShopData::Collectible& c, std::function<void(bool success)> then,
-                                         Callback onError) {
+void CloudHelper::BuyCollectibleFromShop(std::function<void(const CollectiblePurchaseReply&)> then, Callback onError) {
     DoCheckedCloudscriptCall(
-        "BuyCollectible", std::nullopt, ReadGoldReply,
-        [c, then = std::move(then)](GoldReply& reply) {
-            if (Player* player = PlayerOrLog("BuyCollectible")) {
-                player->gold = reply.gold;
-                if (reply.success) {
-                    if (!player->collections) player->collections.emplace();
-                    player->collections->purchased += 1;
-                    CollectionHelper::AddCollectible(c.id, c.index);
-                }
-            }
-            if (then) then(reply.success);
+        "BuyCollectible", std::nullopt, ReadCollectiblePurchase,
+        [then = std::move(then)](CollectiblePurchaseReply& reply) {
+            if (then) then(reply);
         },
         std::move(onError));
 }
 
-void CloudHelper::UseConsumable(const Consumable& c, std::function<void(bool success)> then, Callback onError) {
+void CloudHelper::UseConsumable(const Consumable& c, float currentHealthPercentage, bool isFightingBoss,
+                                std::function<void(const UseConsumableReply&)> then, Callback onError) {
     UseConsumableParams params;
     params.itemType = Consumable::TypeName(c.type);
-    if (const Player* player = Player::instance) {
-        params.currentHealthPercentage = player->maxHealth > 0 ? player->health / player->maxHealth * 100 : 0;
-        // The combat screen is asked only when the player is fighting.
-        params.isFightingBoss =
-            player->IsEngagedWithEnemy() && CombatScreen::instance && CombatScreen::instance->IsCurrentEnemyBoss();
-    }
+    params.currentHealthPercentage = currentHealthPercentage;
+    params.isFightingBoss = isFightingBoss;
     DoCheckedCloudscriptCall(
         "UseConsumable", platform::ToJson(params), ReadUseConsumable,
-        [c, then = std::move(then)](UseConsumableReply& reply) {
+        [then = std::move(then)](UseConsumableReply& reply) {
             ShowDevMessage(reply.player);
-            Player* player = PlayerOrLog("UseConsumable");
-            if (player) {
-                player->consumables = reply.player.consumables;
-                if (reply.player.revivance.bonus > player->revivance.bonus) {
-                    const engine::Decimal gain = reply.player.basePowerLevel - player->basePowerLevel;
-                    player->revivance = reply.player.revivance;
-                    player->level = reply.player.level;
-                    player->basePowerLevel = reply.player.basePowerLevel;
-                    player->powerLevel = player->powerLevel + gain;
-                    player->DoRevivancePowerGain(gain);
-                    OnRevivance();
-                    AddAchievement(Player::Achievement::REVIVANCE);
-                }
-            }
-            if (reply.success) {
-                const float seconds = static_cast<float>(reply.seconds);
-                if (player && seconds > 0) {
-                    if (float* endTime = EndTimeOf(*player, c.type)) {
-                        *endTime = static_cast<float>(engine::Time::realtimeSinceStartup()) + seconds;
-                    }
-                }
-                if (c.type == Consumable::Type::STAMINA_PILLS && AchievementHelper::instance) {
-                    AchievementHelper::instance->OnUseStaminaPills();
-                }
-                if (c.type == Consumable::Type::SOUL_ORB) AddAchievement(Player::Achievement::CONSUME_SOUL);
-                OnUsedConsumable(c);
-            }
-            if (then) then(reply.success);
-            ExperienceCalls::CheckForRankUp(reply.rank);
+            if (then) then(reply);
         },
         std::move(onError));
 }
 
-void CloudHelper::AddSecretCollectible(Player::CollectionType type, int index, int retriesRemaining) {
+void CloudHelper::AddSecretCollectible(CollectionType type, int index, int retriesRemaining) {
     auto onError = [type, index, retriesRemaining] {
         if (retriesRemaining > 0) {
             ServerWait::After(SECRET_COLLECTIBLE_RETRY_SECONDS,

@@ -1,12 +1,12 @@
 // Premium tokens and catalogs: the two calls that move tokens, the catalog reads with the cache
-// of the unlisted service items, the balance read and the purchases with tokens.
+// of the unlisted service items, the balance read and the purchases with tokens. The player's
+// balance is the fighters' to apply (TokenCalls); these send, read, retry and alert.
 #include <limits>
 #include <memory>
 #include <utility>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
@@ -43,50 +43,27 @@ void LogBackendError(const std::string& what, const platform::BackendError& erro
 
 }  // namespace
 
-void CloudHelper::CollectMorvaneTokens(Callback onError) {
-    struct Reply {
-        int morvaneTokens, dropsRemaining, minutesBeforeDropAllowed;
-    };
+void CloudHelper::CollectMorvaneTokens(std::function<void(const TokenDropReply&)> then, Callback onError) {
     DoCheckedCloudscriptCall(
         "CollectMorvaneTokens", std::nullopt,
         [](const Json& r) {
             TokenCount(r, "tokensGiven");
-            return Reply{TokenCount(r, "morvaneTokens"), TokenCount(r, "morvaneTokenDropsRemaining"),
-                         TokenCount(r, "minutesBeforeDropAllowed")};
+            return TokenDropReply{TokenCount(r, "morvaneTokens"), TokenCount(r, "morvaneTokenDropsRemaining"),
+                                  TokenCount(r, "minutesBeforeDropAllowed")};
         },
-        [](const Reply& r) {
-            if (Player::instance) {
-                Player::instance->morvaneTokens = r.morvaneTokens;
-                Player::instance->morvaneTokenDropsRemaining = r.dropsRemaining;
-                Player::instance->timeRemainingUntilNextMorvaneTokenDrop =
-                    static_cast<float>(static_cast<long long>(r.minutesBeforeDropAllowed) * 60);
-            }
-            OnCollectedMorvaneTokens();
+        [then = std::move(then)](const TokenDropReply& r) {
+            if (then) then(r);
         },
         std::move(onError));
 }
 
-void CloudHelper::OnMorvaneTokensPickedUp(int tokens, int dropsTaken) {
-    CollectMorvaneTokens([tokens, dropsTaken] {
-        engine::Log::Warning("CloudHelper: The Morvane Token pick-up was not recorded; the balance is read again");
-        if (Player::instance) Player::instance->UndoMorvaneTokens(tokens, dropsTaken);
-        // A time-out may still have been recorded: the server's balance settles it.
-        RefreshPlayerMorvaneTokens();
-    });
-}
-
-void CloudHelper::ReceiveAdReward(AdHolder::Reward reward, std::function<void(bool, int)> then, Callback onError) {
-    struct Reply {
-        bool success;
-        int morvaneTokens, adRewardsRemaining, minutesBeforeNextAdReward;
-        double goldGiven, bonusSeconds;
-    };
+void CloudHelper::ReceiveAdReward(AdReward reward, std::function<void(const AdRewardReply&)> then, Callback onError) {
     Json params = Json::object();
-    params["reward"] = std::string(AdHolder::RewardName(reward));
+    params["reward"] = std::string(AdRewardName(reward));
     DoCheckedCloudscriptCall(
         "ReceiveAdReward", params,
         [](const Json& r) {
-            Reply reply{};
+            AdRewardReply reply{};
             reply.success = ParseJsonBool(r, "success");
             TokenCount(r, "tokensGiven");
             reply.morvaneTokens = TokenCount(r, "morvaneTokens");
@@ -97,23 +74,8 @@ void CloudHelper::ReceiveAdReward(AdHolder::Reward reward, std::function<void(bo
             reply.bonusSeconds = ParseJsonDouble(r, "relevantBonusSecondsRemaining");
             return reply;
         },
-        [reward, then = std::move(then)](const Reply& r) {
-            if (Player* player = Player::instance) {
-                player->morvaneTokenAdRewardsRemaining = r.adRewardsRemaining;
-                if (r.success) {
-                    const float endTime =
-                        static_cast<float>(engine::Time::realtimeSinceStartup() + static_cast<float>(r.bonusSeconds));
-                    switch (reward) {
-                        case AdHolder::Reward::MT: player->morvaneTokens = r.morvaneTokens; break;
-                        case AdHolder::Reward::GOLD: player->gold += BigNumber(r.goldGiven); break;
-                        case AdHolder::Reward::XP_UP: player->xpUpEndTime = endTime; break;
-                        case AdHolder::Reward::STAMINA_TIME: player->staminaPillEndTime = endTime; break;
-                        case AdHolder::Reward::NEURO_PILL_TIME: player->neuroPillEndTime = endTime; break;
-                        default: break;
-                    }
-                }
-            }
-            if (then) then(r.success, r.minutesBeforeNextAdReward);
+        [then = std::move(then)](const AdRewardReply& r) {
+            if (then) then(r);
         },
         std::move(onError));
 }
@@ -177,7 +139,6 @@ void CloudHelper::RefreshPlayerMorvaneTokens(std::function<void(int)> then) {
             engine::Log::Error("CloudHelper: The inventory holds no usable " + MT + " balance");
             return;
         }
-        if (Player::instance) Player::instance->morvaneTokens = balance->second;
         if (then) then(balance->second);
     });
 }
@@ -189,22 +150,18 @@ bool CloudHelper::PurchaseFailureNotApplied(const platform::BackendError& error)
 }
 
 void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
-                                     std::function<void(const platform::PurchaseItemResult&)> then, Callback onError) {
-    PurchaseItemWithMT(itemId, expectedPrice, metadata, std::move(then), std::move(onError), CURRENT_IAP_CATALOG_VERSION,
-                       PURCHASE_RETRIES);
-}
-
-void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPrice, const CustomTags& metadata,
                                      std::function<void(const platform::PurchaseItemResult&)> then, Callback onError,
-                                     const std::string& catalogVersion, int retriesRemaining) {
-    if (Player::instance) Player::instance->morvaneTokens -= expectedPrice;
-    auto giveBack = [expectedPrice] {
-        if (Player::instance) Player::instance->morvaneTokens += expectedPrice;
+                                     const std::string& catalogVersion, int retriesRemaining,
+                                     std::function<void(int tokens)> moveBalance,
+                                     std::function<void(int balance)> settleBalance) {
+    if (moveBalance) moveBalance(-expectedPrice);
+    auto giveBack = [expectedPrice, moveBalance] {
+        if (moveBalance) moveBalance(expectedPrice);
     };
-    auto fail = [onError](const std::string& message) {
+    auto fail = [onError, settleBalance](const std::string& message) {
         if (onError) onError();
         Alert(message);
-        RefreshPlayerMorvaneTokens();
+        RefreshPlayerMorvaneTokens(settleBalance);
     };
     if (!backend) {
         engine::Log::Error("CloudHelper: No backend to buy " + itemId + " from");
@@ -215,10 +172,10 @@ void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPric
     platform::PurchaseItemRequest request{itemId, expectedPrice, MT, metadata, catalogVersion};
     backend->PurchaseItem(
         request,
-        [then](const platform::PurchaseItemResult& result) {
+        [then, settleBalance](const platform::PurchaseItemResult& result) {
             if (then) then(result);
             // The server's figure, in case anything else moved the balance meanwhile.
-            RefreshPlayerMorvaneTokens();
+            RefreshPlayerMorvaneTokens(settleBalance);
         },
         [=](const platform::BackendError& error) {
             engine::Log::Warning("Error purchasing item " + itemId + " for " + std::to_string(expectedPrice) +
@@ -233,7 +190,8 @@ void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPric
             }
             if (retriesRemaining > 0) {
                 RunAfter(PURCHASE_RETRY_SECONDS, [=] {
-                    PurchaseItemWithMT(itemId, expectedPrice, metadata, then, onError, catalogVersion, retriesRemaining - 1);
+                    PurchaseItemWithMT(itemId, expectedPrice, metadata, then, onError, catalogVersion, retriesRemaining - 1,
+                                       moveBalance, settleBalance);
                 });
                 return;
             }
@@ -241,20 +199,15 @@ void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPric
         });
 }
 
-void CloudHelper::PurchaseUnlistedItemWithMT(const IAPItem& item, const CustomTags& metadata,
-                                             std::function<void(const platform::PurchaseItemResult&)> then,
-                                             Callback onError) {
-    PurchaseUnlistedItemWithMT(item.item.itemId, item.mtCost, metadata, std::move(then), std::move(onError));
-}
-
 void CloudHelper::PurchaseUnlistedItemWithMT(const std::string& itemId, unsigned expectedPrice, const CustomTags& metadata,
                                              std::function<void(const platform::PurchaseItemResult&)> then,
-                                             Callback onError) {
+                                             Callback onError, std::function<void(int tokens)> moveBalance,
+                                             std::function<void(int balance)> settleBalance) {
     if (expectedPrice > static_cast<unsigned>(std::numeric_limits<int>::max())) {
         engine::Log::Error("CloudHelper: The price of " + itemId + " is beyond a token balance: " + std::to_string(expectedPrice));
         if (onError) onError();
         return;
     }
     PurchaseItemWithMT(itemId, static_cast<int>(expectedPrice), metadata, std::move(then), std::move(onError), UNLISTED,
-                       PURCHASE_RETRIES);
+                       PURCHASE_RETRIES, std::move(moveBalance), std::move(settleBalance));
 }

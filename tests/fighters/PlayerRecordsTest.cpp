@@ -1,5 +1,5 @@
-// The player's smaller records: skills learnt, consumables used through the server and given back
-// on a failure, the per-zone stage records, the gym's progress and cost, the HUD rank and the
+// The player's smaller records: skills learnt, consumables used through the server (a scripted
+// one) and given back on a failure, the per-zone stage records, the gym's progress and cost, the HUD rank and the
 // shadowboxing count with its greetings, its reward shouts and its gate.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 namespace {
 
 using engine::Decimal;
+using testsupport::ScriptedBackend;
 using Type = Consumable::Type;
 
 // Stands for the rank label's pulse effect.
@@ -64,22 +65,18 @@ platform::ExecuteFunctionResult ShadowboxAnswer(const Player& player, int levels
 class PlayerRecordsTest : public testsupport::SceneTest {
 protected:
     PlayerRecordsTest() {
-        CloudHelper::backend = server;
-        Make("CloudHelper")->AddComponent<CloudHelper>();
+        // The consumables' uses and the shadowboxing reports go to the server client, on a
+        // scripted backend that holds each report until the test answers it.
+        CloudHelper::backend = backend;
+        cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
         player = Make("Player")->AddComponent<Player>();
         auto* shout = Make("Shout", &player->transform());
         shoutText = shout->AddComponent<engine::Text>();
         player->haaaText = shout->AddComponent<ScrollingRichText>();
         // The shout text starts (and can be cleared) from the first frame on.
         RunFrames(1);
-        Player::serverCalls.useConsumable = [this](const Consumable& c, std::function<void(bool)> then,
-                                                   std::function<void()> onError) {
-            sentUses.push_back(c.type);
-            useReply = std::move(then);
-            useFailure = std::move(onError);
-        };
-        server->onReport = [this](ShadowboxServer::OnSuccess<platform::ExecuteFunctionResult> reply,
-                                  ShadowboxServer::OnFailure failure) {
+        backend->onReport = [this](ShadowboxServer::OnSuccess<platform::ExecuteFunctionResult> reply,
+                                   ShadowboxServer::OnFailure failure) {
             ++shadowboxReports;
             shadowboxReply = [this, reply](int levelsAdded, int combosRequired) {
                 reply(ShadowboxAnswer(*player, levelsAdded, combosRequired));
@@ -108,6 +105,32 @@ protected:
             type, [this](bool success) { results.push_back(success ? "then(true)" : "then(false)"); },
             [this] { results.push_back("onError"); });
     }
+    // The server's answers to the next uses, in order: accepted or refused with the beans it
+    // counts left, or a failure.
+    void UsesAnswered(bool success, int beansLeft) {
+        platform::Json record = testsupport::PlayerJson();
+        record["revivance"]["bonus"] = player->revivance.bonus;
+        record["consumables"] = platform::Json::array();
+        if (beansLeft > 0) record["consumables"].push_back({{"type", "BEAN"}, {"goldCost", 10.0}, {"quantity", beansLeft}});
+        backend->Answer("UseConsumable",
+                        ScriptedBackend::Reply(testsupport::Wire(
+                            {{"success", success}, {"relevantBonusSecondsRemaining", 0}, {"playerData", record}, {"rank", 1}})));
+    }
+    void UsesFail() { backend->Answer("UseConsumable", ScriptedBackend::ScriptFailure("down")); }
+    void Settle() { RunFrames(4); }
+    // The uses sent to the server, by kind.
+    std::vector<Type> SentUses() const {
+        std::vector<Type> sent;
+        for (const auto& call : backend->functionCalls()) {
+            if (call.request.functionName != "UseConsumable") continue;
+            const std::string name = call.request.functionParameter->at("itemType").get<std::string>();
+            for (Type type : {Type::BEAN, Type::STAMINA_PILLS, Type::EXP_PILLS, Type::AUTO_TAPPER, Type::NEURO_PILLS,
+                              Type::SOUL_ORB}) {
+                if (Consumable::TypeName(type) == name) sent.push_back(type);
+            }
+        }
+        return sent;
+    }
     void NeuroPills() {
         player->neuroPillEndTime = static_cast<float>(engine::Time::realtimeSinceStartup()) + 1000;
     }
@@ -130,12 +153,10 @@ protected:
         return words;
     }
 
-    std::shared_ptr<ShadowboxServer> server = std::make_shared<ShadowboxServer>();
+    std::shared_ptr<ShadowboxServer> backend = std::make_shared<ShadowboxServer>();
+    CloudHelper* cloud = nullptr;
     Player* player = nullptr;
     engine::Text* shoutText = nullptr;
-    std::vector<Type> sentUses;
-    std::function<void(bool)> useReply;
-    std::function<void()> useFailure;
     std::vector<std::string> results;
     int shadowboxReports = 0;
     std::function<void(int, int)> shadowboxReply;
@@ -171,28 +192,31 @@ TEST_F(PlayerRecordsTest, AUseTakesOneAtOnceAndAFailureGivesExactlyThatOneBack) 
         // The last one goes from the list, and comes back as a stack of one.
         {{{Type::BEAN, 1}, {Type::EXP_PILLS, 2}}, {{Type::EXP_PILLS, 2}}},
     };
+    UsesFail();
+    std::size_t sent = 0;
     for (const Case& c : cases) {
         Hold(c.before);
         results.clear();
         Use(Type::BEAN);
         EXPECT_EQ(Held(), c.whileSent);
-        ASSERT_TRUE(useFailure);
-        useFailure();
+        Settle();
+        ASSERT_EQ(SentUses().size(), ++sent);
         EXPECT_EQ(results, std::vector<std::string>{"onError"});
         std::map<Type, int> expected(c.before.begin(), c.before.end()), now;
         for (const auto& [type, quantity] : Held()) now[type] += quantity;
         EXPECT_EQ(now, expected);
         EXPECT_EQ(player->consumables.size(), c.before.size());
     }
-    EXPECT_EQ(sentUses, (std::vector<Type>{Type::BEAN, Type::BEAN}));
+    EXPECT_EQ(SentUses(), (std::vector<Type>{Type::BEAN, Type::BEAN}));
 }
 
 TEST_F(PlayerRecordsTest, AFailureAfterAReplyReplacedTheListAddsToTheNewListRatherThanReviveTheOldStack) {
+    UsesFail();
     Hold({{Type::BEAN, 1}});
     Use(Type::BEAN);
     // Another reply brought the server's list meanwhile.
     Hold({{Type::SOUL_ORB, 1}, {Type::BEAN, 4}});
-    useFailure();
+    Settle();
     EXPECT_EQ(Held(), (std::vector<std::pair<Type, int>>{{Type::SOUL_ORB, 1}, {Type::BEAN, 5}}));
 }
 
@@ -200,7 +224,8 @@ TEST_F(PlayerRecordsTest, NothingHeldMeansNoRequestAndNoCallback) {
     Hold({{Type::BEAN, 0}, {Type::EXP_PILLS, 1}});
     Use(Type::BEAN);
     Use(Type::SOUL_ORB);
-    EXPECT_TRUE(sentUses.empty());
+    Settle();
+    EXPECT_TRUE(SentUses().empty());
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(player->GetConsumableQuantity(Type::EXP_PILLS), 1);
     EXPECT_EQ(player->GetConsumableQuantity(Type::SOUL_ORB), 0);
@@ -212,10 +237,13 @@ TEST_F(PlayerRecordsTest, ABeanThatTheServerAcceptsFillsHealthStaminaAndKi) {
     player->stamina = 10;
     player->ki = 5;
     Hold({{Type::BEAN, 2}});
+    UsesAnswered(false, 1);
+    UsesAnswered(true, 0);
     Use(Type::BEAN);
-    useReply(false);
+    Settle();
     EXPECT_EQ(player->health, 20);
-    useReply(true);
+    Use(Type::BEAN);
+    Settle();
     EXPECT_EQ(player->health, player->maxHealth);
     EXPECT_EQ(player->stamina, player->maxStamina);
     EXPECT_EQ(player->ki, player->maxKi);
@@ -223,9 +251,11 @@ TEST_F(PlayerRecordsTest, ABeanThatTheServerAcceptsFillsHealthStaminaAndKi) {
 }
 
 TEST_F(PlayerRecordsTest, WithoutAServerClientAUseFailsAndIsGivenBack) {
-    Player::serverCalls.useConsumable = nullptr;
+    scene.Destroy(&cloud->object());
+    RunFrames(1);
     Hold({{Type::BEAN, 1}});
     Use(Type::BEAN);
+    RunFrames(1);
     EXPECT_EQ(Held(), (std::vector<std::pair<Type, int>>{{Type::BEAN, 1}}));
     EXPECT_EQ(results, std::vector<std::string>{"onError"});
 }

@@ -8,12 +8,15 @@
 
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "fighters/ConsumableCalls.h"
 #include "fighters/Player.h"
+#include "items/ShopCalls.h"
 #include "kit/AlertMessage.h"
 #include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
+#include "training/TrainingCalls.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST_F(GymAndShopTest, ACompletedLessonWithoutANewSkillPassesNoneWithTheLimit) {
                     ScriptedBackend::Reply(Wire({{"newSkill", nullptr}, {"powerUpLimit", 4}, {"flags", {3, 101}}, {"storyState", 2}})));
     std::optional<std::optional<Character::Skill>> skill;
     int limit = -1;
-    CloudHelper::CompleteTraining([&](std::optional<Character::Skill> s, int l) { skill = s; limit = l; }, {}, {});
+    TrainingCalls::CompleteTraining([&](std::optional<Character::Skill> s, int l) { skill = s; limit = l; }, {}, {});
     Settle();
     ASSERT_TRUE(skill.has_value());
     EXPECT_FALSE(skill->has_value());
@@ -60,7 +63,7 @@ TEST_F(GymAndShopTest, ACompletedLessonWithoutANewSkillPassesNoneWithTheLimit) {
 TEST_F(GymAndShopTest, ACompletionThatDoesNotReadHasPassedTheLessonButAppliesNothingElse) {
     backend->Answer("CompleteTraining", ScriptedBackend::Reply(Wire({{"newSkill", "BLOCK"}, {"powerUpLimit", 4}, {"flags", {3}}})));
     bool then = false, failed = false;
-    CloudHelper::CompleteTraining([&](auto, int) { then = true; }, [&] { failed = true; }, {});
+    TrainingCalls::CompleteTraining([&](auto, int) { then = true; }, [&] { failed = true; }, {});
     Settle();
     EXPECT_TRUE(failed);
     EXPECT_FALSE(then);
@@ -77,9 +80,9 @@ TEST_F(GymAndShopTest, ACompletionThatTimedOutRunsThenOnlyForTheRetry) {
     std::function<void()> retry;
     retry = [&] {
         ++timeouts;
-        CloudHelper::CompleteTraining([&](auto, int) { ++thens; }, {}, {});
+        TrainingCalls::CompleteTraining([&](auto, int) { ++thens; }, {}, {});
     };
-    CloudHelper::CompleteTraining([&](auto, int) { ++thens; }, {}, retry);
+    TrainingCalls::CompleteTraining([&](auto, int) { ++thens; }, {}, retry);
     RunSeconds(25);
     EXPECT_EQ(timeouts, 1);
     EXPECT_EQ(backend->functionCalls().size(), 2u);
@@ -91,7 +94,7 @@ TEST_F(GymAndShopTest, AGymUpgradeTakesTheLessonButNotTheRecordsGold) {
     backend->Answer("UpgradeGym", ScriptedBackend::Reply(Wire(reply)));
     player->trainingModePassed = true;
     bool then = false;
-    CloudHelper::UpgradeGym([&] { then = true; }, {});
+    TrainingCalls::UpgradeGym([&] { then = true; }, {});
     Settle();
     ASSERT_TRUE(then);
     EXPECT_EQ(player->gold, BigNumber(10)) << "the caller has taken the cost already";
@@ -121,7 +124,7 @@ TEST_F(GymAndShopTest, TheShopsRestockCountdownComesOnlyWithTheShopCall) {
     Json purchase = {{"success", true}, {"playerData", testsupport::PlayerJson()}, {"shopData", testsupport::ShopJson()}};
     backend->Answer("BuyConsumableFromShop", ScriptedBackend::Reply(Wire(purchase)));
     std::optional<CloudHelper::ShopData> after;
-    CloudHelper::BuyConsumableFromShop(Consumable::Type::SOUL_ORB, [&](bool, const CloudHelper::ShopData& s) { after = s; }, {});
+    ShopCalls::BuyConsumableFromShop(Consumable::Type::SOUL_ORB, [&](bool, const CloudHelper::ShopData& s) { after = s; }, {});
     RunFrames(8);
     ASSERT_TRUE(shop && after);
     EXPECT_EQ(shop->secondsUntilRestock, 90);
@@ -143,10 +146,10 @@ TEST_F(GymAndShopTest, ARefusedPurchaseSetsTheGoldAndNothingElse) {
     const Json book = Wire({{"success", false}, {"gold", 77.0}, {"owned", 2}, {"nextWisBookCost", 90.0}, {"nextExpBookCost", 1.0}});
     BigNumber nextCost;
     const Case cases[] = {
-        {"BuyConsumableFromShop", [](auto then) { CloudHelper::BuyConsumableFromShop(Consumable::Type::BEAN, [then](bool s, auto&) { then(s); }, {}); }, refused, 5000},
-        {"BuyItemFromShop", [](auto then) { CloudHelper::BuyItemFromShop(21, then, {}); }, refused, 5000},
-        {"BuySkillBook", [&](auto then) { CloudHelper::BuySkillBook(false, [then, &nextCost](bool s, const BigNumber& c) { nextCost = c; then(s); }, {}); }, book, 77},
-        {"BuyCollectible", [](auto then) { CloudHelper::BuyCollectibleFromShop({Player::CollectionType::GOTHIC, 2, 500}, then, {}); },
+        {"BuyConsumableFromShop", [](auto then) { ShopCalls::BuyConsumableFromShop(Consumable::Type::BEAN, [then](bool s, auto&) { then(s); }, {}); }, refused, 5000},
+        {"BuyItemFromShop", [](auto then) { ShopCalls::BuyItemFromShop(21, then, {}); }, refused, 5000},
+        {"BuySkillBook", [&](auto then) { ShopCalls::BuySkillBook(false, [then, &nextCost](bool s, const BigNumber& c) { nextCost = c; then(s); }, {}); }, book, 77},
+        {"BuyCollectible", [](auto then) { ShopCalls::BuyCollectibleFromShop({Player::CollectionType::GOTHIC, 2, 500}, then, {}); },
          Wire({{"success", false}, {"gold", 12.0}}), 12},
     };
     for (const Case& c : cases) {
@@ -173,7 +176,7 @@ TEST_F(GymAndShopTest, ARefusedPurchaseSetsTheGoldAndNothingElse) {
 
 TEST_F(GymAndShopTest, AnAcceptedCollectiblePurchaseCountsIt) {
     backend->Answer("BuyCollectible", ScriptedBackend::Reply(Wire({{"success", true}, {"gold", 3.0}})));
-    CloudHelper::BuyCollectibleFromShop({Player::CollectionType::GOTHIC, 2, 500}, [](bool) {}, {});
+    ShopCalls::BuyCollectibleFromShop({Player::CollectionType::GOTHIC, 2, 500}, [](bool) {}, {});
     Settle();
     ASSERT_TRUE(player->collections.has_value());
     EXPECT_EQ(player->collections->purchased, 1);
@@ -207,7 +210,7 @@ TEST_F(GymAndShopTest, AConsumablesBuffEndsItsSecondsAfterTheReply) {
             backend->Answer("UseConsumable", ScriptedBackend::Reply(UseReply(true, seconds)));
             bool success = false;
             float replyTime = 0;
-            CloudHelper::UseConsumable({c.type, 1, 5}, [&](bool s) {
+            ConsumableCalls::UseConsumable({c.type, 1, 5}, [&](bool s) {
                 success = s;
                 replyTime = static_cast<float>(engine::Time::realtimeSinceStartup());
             }, {});
@@ -231,7 +234,7 @@ TEST_F(GymAndShopTest, OnlyAHigherRevivanceBonusRaisesThePowerByTheBaseDifferenc
         player->basePowerLevel = engine::Decimal(30);
         player->powerLevel = engine::Decimal(45);
         backend->Answer("UseConsumable", ScriptedBackend::Reply(UseReply(false, 0, bonus)));
-        CloudHelper::UseConsumable({Consumable::Type::SOUL_ORB, 1, 5}, [](bool) {}, {});
+        ConsumableCalls::UseConsumable({Consumable::Type::SOUL_ORB, 1, 5}, [](bool) {}, {});
         Settle();
         const bool rose = bonus > 2;
         EXPECT_EQ(player->level, rose ? 7 : 5);
@@ -246,7 +249,7 @@ TEST_F(GymAndShopTest, AUseReplyWithoutARankChangesNothingAndReportsTheFailureOn
     player->consumables = {Consumable{Consumable::Type::BEAN, 3, 5}};
     backend->Answer("UseConsumable", ScriptedBackend::Reply(UseReply(true, 600, 2, false)));
     int thens = 0, errors = 0;
-    CloudHelper::UseConsumable({Consumable::Type::STAMINA_PILLS, 1, 5}, [&](bool) { ++thens; }, [&] { ++errors; });
+    ConsumableCalls::UseConsumable({Consumable::Type::STAMINA_PILLS, 1, 5}, [&](bool) { ++thens; }, [&] { ++errors; });
     Settle();
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(thens, 0);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fighters/Player.h"
+#include "items/InventoryCalls.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendPlayer.h"
 #include "server/CloudHelper.h"
@@ -55,7 +56,7 @@ TEST_F(InventoryLocalBackend, ASyncBringsTheServersItemsIntoTheLiveInventory) {
     const std::int64_t a = Issue(100);
     const std::int64_t b = Issue(40);
     bool synced = false;
-    CloudHelper::SynchroniseInventory({}, [&] { synced = true; });
+    InventoryCalls::SynchroniseInventory({}, [&] { synced = true; });
     host.RunUntil([&] { return synced; }, 30);
     ASSERT_TRUE(synced);
     ASSERT_EQ(player->inventory.size(), 2u);
@@ -65,7 +66,7 @@ TEST_F(InventoryLocalBackend, ASyncBringsTheServersItemsIntoTheLiveInventory) {
     // Wear one, sell the other: the server keeps both changes and the live copy follows.
     player->EquipItem(player->inventory[0].get());
     synced = false;
-    CloudHelper::SynchroniseInventory({b}, [&] { synced = true; });
+    InventoryCalls::SynchroniseInventory({b}, [&] { synced = true; });
     host.RunUntil([&] { return synced; }, 30);
     ASSERT_TRUE(synced);
     ASSERT_EQ(player->inventory.size(), 1u);
@@ -79,7 +80,7 @@ TEST_F(InventoryLocalBackend, ASyncBringsTheServersItemsIntoTheLiveInventory) {
 TEST_F(InventoryLocalBackend, ASlotPurchaseWithoutGoldIsRefusedAndTheRecordStillApplies) {
     player->maxEquipped = 99;
     std::optional<bool> success;
-    CloudHelper::BuyEquipmentSlotUpgrade([&](bool s) { success = s; }, {});
+    InventoryCalls::BuyEquipmentSlotUpgrade([&](bool s) { success = s; }, {});
     host.RunUntil([&] { return success.has_value(); }, 30);
     ASSERT_TRUE(success.has_value());
     EXPECT_FALSE(*success);

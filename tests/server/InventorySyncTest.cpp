@@ -12,6 +12,7 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "items/InventoryCalls.h"
 #include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
@@ -128,7 +129,7 @@ TEST_F(InventoryTest, TheLiveCopyComesToMatchTheServersRecord) {
 
         const server::ServerPlayerData spd = server::JsonToPlayerData(testsupport::PlayerJson(
             ItemsJson(c.serverIds), Json(c.serverWorn)));
-        CloudHelper::SynchroniseInventory(spd);
+        InventoryCalls::SynchroniseInventory(spd);
         RunFrames(1);
 
         EXPECT_EQ(InventoryIds(), c.inventory);
@@ -157,7 +158,7 @@ TEST_F(InventoryTest, KeptPiecesTakeTheServersRecordAndTheConsumablesAreReplaced
     Json record = testsupport::PlayerJson(items, Json::array({1}));
     record["gold"] = 123.0;
     player->gold = 5;
-    CloudHelper::SynchroniseInventory(server::JsonToPlayerData(Wire(record)));
+    InventoryCalls::SynchroniseInventory(server::JsonToPlayerData(Wire(record)));
     EXPECT_EQ(player->inventory.at(0)->data.tier, 9);
     EXPECT_EQ(player->inventory.at(0)->data.quality, Equipment::Quality::ELITE);
     ASSERT_EQ(player->consumables.size(), 1u);
@@ -175,7 +176,7 @@ TEST_F(InventoryTest, ASyncSendsTheWornAndSoldIdsAndAppliesTheReply) {
     backend->Answer("SynchroniseInventory",
                     ScriptedBackend::Reply(SyncReply(testsupport::PlayerJson(ItemsJson({1, 3}), Json::array({3})))));
     int thens = 0;
-    CloudHelper::SynchroniseInventory({2, 9}, [&] { ++thens; });
+    InventoryCalls::SynchroniseInventory({2, 9}, [&] { ++thens; });
     RunFrames(3);
 
     ASSERT_EQ(backend->functionCalls().size(), 1u);
@@ -189,7 +190,7 @@ TEST_F(InventoryTest, ASyncSendsTheWornAndSoldIdsAndAppliesTheReply) {
     EXPECT_EQ(WornIds(), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(achievements->itemsSold, 2) << "sales count once the server confirmed them";
 
-    CloudHelper::SynchroniseInventory({}, {});
+    InventoryCalls::SynchroniseInventory({}, {});
     RunFrames(3);
     EXPECT_EQ(platform::JsonText(Params(1)), R"({"equippedIds":[3],"soldIds":[]})");
     EXPECT_EQ(achievements->itemsSold, 2);
@@ -205,7 +206,7 @@ TEST_F(InventoryTest, AReplyMissingAKeyChangesNothingOnThePlayer) {
     for (const Json& reply : {noBonus, badRecord, Json(Wire({{"flatExpBonus", 1.0}}))}) {
         backend->Answer("SynchroniseInventory", ScriptedBackend::Reply(reply));
         bool ran = false;
-        CloudHelper::SynchroniseInventory({}, [&] { ran = true; }, 0);
+        InventoryCalls::SynchroniseInventory({}, [&] { ran = true; }, 0);
         RunFrames(3);
         EXPECT_FALSE(ran);
         EXPECT_EQ(player->gold, BigNumber(77));
@@ -220,7 +221,7 @@ TEST_F(InventoryTest, AFailingSyncIsTriedFourTimesHalfASecondApartThenAlertsOnce
     Own({1, 2}, {1});
     backend->Answer("SynchroniseInventory", ScriptedBackend::HttpFailure(500, "Internal Server Error", "down"));
     int thens = 0;
-    CloudHelper::SynchroniseInventory({2}, [&] { ++thens; });
+    InventoryCalls::SynchroniseInventory({2}, [&] { ++thens; });
     RunFrames(2);
     // Worn ids are taken afresh for each attempt.
     player->EquipItem(player->inventory[1].get());
@@ -251,7 +252,7 @@ TEST_F(InventoryTest, ASyncThatSucceedsOnARetryRunsThenOnce) {
     backend->Answer("SynchroniseInventory", ScriptedBackend::HttpFailure(500, "Internal Server Error", "down"));
     backend->Answer("SynchroniseInventory", ScriptedBackend::Reply(SyncReply(testsupport::PlayerJson())));
     int thens = 0;
-    CloudHelper::SynchroniseInventory({4}, [&] { ++thens; });
+    InventoryCalls::SynchroniseInventory({4}, [&] { ++thens; });
     RunSeconds(2);
     EXPECT_EQ(backend->functionCalls().size(), 2u);
     EXPECT_EQ(thens, 1);
@@ -271,7 +272,7 @@ TEST_F(InventoryTest, ARefusedSlotPurchaseStillTakesGoldAndSlotsFromTheRecord) {
                     ScriptedBackend::Reply(Wire({{"success", false}, {"playerData", record}})));
     std::optional<bool> success;
     bool failed = false;
-    CloudHelper::BuyEquipmentSlotUpgrade([&](bool s) { success = s; }, [&] { failed = true; });
+    InventoryCalls::BuyEquipmentSlotUpgrade([&](bool s) { success = s; }, [&] { failed = true; });
     RunFrames(3);
     ASSERT_TRUE(success.has_value());
     EXPECT_FALSE(*success);
@@ -282,7 +283,7 @@ TEST_F(InventoryTest, ARefusedSlotPurchaseStillTakesGoldAndSlotsFromTheRecord) {
 
     backend->Answer("BuyEquipmentSlotUpgrade", ScriptedBackend::Reply(Wire({{"success", true}})));
     success.reset();
-    CloudHelper::BuyEquipmentSlotUpgrade([&](bool s) { success = s; }, [&] { failed = true; });
+    InventoryCalls::BuyEquipmentSlotUpgrade([&](bool s) { success = s; }, [&] { failed = true; });
     RunFrames(3);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(success.has_value());
@@ -296,7 +297,7 @@ TEST_F(InventoryTest, AnUpgradeHandsBackTheItemsNewRecordAndChangesNothingElse) 
     backend->Answer("UpgradeEquipment", ScriptedBackend::Reply(testsupport::PlayerJson(items)));
     std::optional<Equipment::Data> upgraded;
     int calls = 0;
-    CloudHelper::UpgradeEquipment(*player->inventory[0], [&](const std::optional<Equipment::Data>& data) {
+    InventoryCalls::UpgradeEquipment(*player->inventory[0], [&](const std::optional<Equipment::Data>& data) {
         upgraded = data;
         ++calls;
     });
@@ -316,7 +317,7 @@ TEST_F(InventoryTest, TheDeveloperMessageShowsAsPlainTextAndClosingItAcknowledge
     record["devMessage"] = "Try <b>this</b>";
     backend->Answer("SynchroniseInventory", ScriptedBackend::Reply(SyncReply(record)));
     backend->Answer("AcceptDevMessage", ScriptedBackend::Reply(nullptr));
-    CloudHelper::SynchroniseInventory({}, {});
+    InventoryCalls::SynchroniseInventory({}, {});
     RunFrames(3);
 
     ASSERT_TRUE(alert->IsOpen());

@@ -5,12 +5,15 @@
 #include <memory>
 #include <optional>
 
+#include "fighters/ConsumableCalls.h"
 #include "fighters/Player.h"
+#include "items/ShopCalls.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendPlayer.h"
 #include "fighters/AntiCheat.h"
 #include "server/CloudHelper.h"
 #include "tests/support/SceneFixture.h"
+#include "training/TrainingCalls.h"
 
 namespace {
 
@@ -90,8 +93,8 @@ TEST_F(ProgressLocalBackend, AnHonestGainIsKeptAndAForgedOneIsRefusedAndUndone) 
 TEST_F(ProgressLocalBackend, LessonsFinishInOrderAndTheNextOneIsBoughtForGold) {
     auto complete = [&](bool& ok, std::optional<Character::Skill>& skill) {
         bool over = false;
-        CloudHelper::CompleteTraining([&](std::optional<Character::Skill> s, int) { skill = s; ok = over = true; },
-                                      [&] { ok = false; over = true; }, {});
+        TrainingCalls::CompleteTraining([&](std::optional<Character::Skill> s, int) { skill = s; ok = over = true; },
+                                        [&] { ok = false; over = true; }, {});
         Await([&] { return over; });
     };
     bool ok = true;
@@ -113,7 +116,7 @@ TEST_F(ProgressLocalBackend, LessonsFinishInOrderAndTheNextOneIsBoughtForGold) {
 
     auto upgrade = [&] {
         bool over = false, success = false;
-        CloudHelper::UpgradeGym([&] { success = over = true; }, [&] { over = true; });
+        TrainingCalls::UpgradeGym([&] { success = over = true; }, [&] { over = true; });
         Await([&] { return over; });
         return success;
     };
@@ -139,14 +142,14 @@ TEST_F(ProgressLocalBackend, TheShopSellsOncePerStockAndAConsumableLeavesAnEndTi
     ASSERT_TRUE(shop->collectible.has_value());
 
     std::optional<bool> bought;
-    CloudHelper::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [&](bool s, auto&) { bought = s; }, {});
+    ShopCalls::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [&](bool s, auto&) { bought = s; }, {});
     Await([&] { return bought.has_value(); });
     EXPECT_FALSE(*bought) << "no gold yet";
     EXPECT_TRUE(player->consumables.empty());
 
     SetGold(2000);
     bought.reset();
-    CloudHelper::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [&](bool s, auto&) { bought = s; }, {});
+    ShopCalls::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [&](bool s, auto&) { bought = s; }, {});
     Await([&] { return bought.has_value(); });
     ASSERT_TRUE(*bought);
     ASSERT_EQ(player->consumables.size(), 1u);
@@ -154,25 +157,25 @@ TEST_F(ProgressLocalBackend, TheShopSellsOncePerStockAndAConsumableLeavesAnEndTi
 
     std::optional<bool> used;
     const double before = engine::Time::realtimeSinceStartup();
-    CloudHelper::UseConsumable(player->consumables[0], [&](bool s) { used = s; }, {});
+    ConsumableCalls::UseConsumable(player->consumables[0], [&](bool s) { used = s; }, {});
     Await([&] { return used.has_value(); });
     ASSERT_TRUE(*used);
     EXPECT_TRUE(player->consumables.empty()) << "the last pill is gone on the server too";
     EXPECT_NEAR(player->staminaPillEndTime, before + 600, 2);
 
     std::optional<bool> item;
-    CloudHelper::BuyItemFromShop(shop->items[0].id, [&](bool s) { item = s; }, {});
+    ShopCalls::BuyItemFromShop(shop->items[0].id, [&](bool s) { item = s; }, {});
     Await([&] { return item.has_value(); });
     EXPECT_TRUE(*item);
     EXPECT_EQ(player->inventory.size(), 1u);
     item.reset();
-    CloudHelper::BuyItemFromShop(shop->items[0].id, [&](bool s) { item = s; }, {});
+    ShopCalls::BuyItemFromShop(shop->items[0].id, [&](bool s) { item = s; }, {});
     Await([&] { return item.has_value(); });
     EXPECT_FALSE(*item) << "each item sells once";
 
     for (bool expectSuccess : {true, false}) {
         std::optional<bool> book;
-        CloudHelper::BuySkillBook(false, [&](bool s, const BigNumber&) { book = s; }, {});
+        ShopCalls::BuySkillBook(false, [&](bool s, const BigNumber&) { book = s; }, {});
         Await([&] { return book.has_value(); });
         EXPECT_EQ(*book, expectSuccess) << "one book of a kind per stock";
         EXPECT_EQ(player->wisBooksBought, 1);

@@ -13,6 +13,10 @@
 #include "combat/StageCalls.h"
 #include "fighters/ProfileCalls.h"
 #include "fighters/ShadowboxCalls.h"
+#include "fighters/ConsumableCalls.h"
+#include "fighters/TokenCalls.h"
+#include "items/InventoryCalls.h"
+#include "items/ShopCalls.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
@@ -29,6 +33,7 @@
 #include "server/ItemRecords.h"
 #include "server/RelicRecords.h"
 #include "tests/support/SceneFixture.h"
+#include "training/TrainingCalls.h"
 
 namespace {
 
@@ -118,15 +123,15 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
              ok();
          }},
         {"CompleteTraining", [](Done ok, Done failed) {
-             CloudHelper::CompleteTraining([ok](std::optional<Character::Skill>, int) { ok(); }, failed, failed);
+             TrainingCalls::CompleteTraining([ok](std::optional<Character::Skill>, int) { ok(); }, failed, failed);
          }},
-        {"UpgradeGym", [](Done ok, Done failed) { CloudHelper::UpgradeGym(ok, failed); }},
-        {"SynchroniseInventory", [](Done ok, Done) { CloudHelper::SynchroniseInventory({}, ok); }},
+        {"UpgradeGym", [](Done ok, Done failed) { TrainingCalls::UpgradeGym(ok, failed); }},
+        {"SynchroniseInventory", [](Done ok, Done) { InventoryCalls::SynchroniseInventory({}, ok); }},
         {"UpgradeEquipment", [this](Done ok, Done failed) {
              if (player->inventory.empty()) return failed();
-             CloudHelper::UpgradeEquipment(*player->inventory.front(), [ok](const std::optional<Equipment::Data>&) { ok(); });
+             InventoryCalls::UpgradeEquipment(*player->inventory.front(), [ok](const std::optional<Equipment::Data>&) { ok(); });
          }},
-        {"BuyEquipmentSlotUpgrade", [](Done ok, Done failed) { CloudHelper::BuyEquipmentSlotUpgrade([ok](bool) { ok(); }, failed); }},
+        {"BuyEquipmentSlotUpgrade", [](Done ok, Done failed) { InventoryCalls::BuyEquipmentSlotUpgrade([ok](bool) { ok(); }, failed); }},
         {"GetShop", [this](Done ok, Done failed) {
              CloudHelper::GetShopData([this, ok](const CloudHelper::ShopData& s) {
                  shop = s;
@@ -134,22 +139,22 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
              }, failed);
          }},
         {"BuyConsumableFromShop", [](Done ok, Done failed) {
-             CloudHelper::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [ok](bool, const CloudHelper::ShopData&) { ok(); }, failed);
+             ShopCalls::BuyConsumableFromShop(Consumable::Type::STAMINA_PILLS, [ok](bool, const CloudHelper::ShopData&) { ok(); }, failed);
          }},
         {"BuyItemFromShop", [this](Done ok, Done failed) {
              if (shop.items.empty()) return failed();
-             CloudHelper::BuyItemFromShop(shop.items.front().id, [ok](bool) { ok(); }, failed);
+             ShopCalls::BuyItemFromShop(shop.items.front().id, [ok](bool) { ok(); }, failed);
          }},
         {"UseConsumable", [](Done ok, Done failed) {
              Consumable pills;
              pills.type = Consumable::Type::STAMINA_PILLS;
              pills.quantity = 1;
-             CloudHelper::UseConsumable(pills, [ok](bool) { ok(); }, failed);
+             ConsumableCalls::UseConsumable(pills, [ok](bool) { ok(); }, failed);
          }},
-        {"BuySkillBook", [](Done ok, Done failed) { CloudHelper::BuySkillBook(true, [ok](bool, const BigNumber&) { ok(); }, failed); }},
+        {"BuySkillBook", [](Done ok, Done failed) { ShopCalls::BuySkillBook(true, [ok](bool, const BigNumber&) { ok(); }, failed); }},
         {"BuyCollectible", [this](Done ok, Done failed) {
-             CloudHelper::BuyCollectibleFromShop(shop.collectible.value_or(CloudHelper::ShopData::Collectible{}), [ok](bool) { ok(); },
-                                                 failed);
+             ShopCalls::BuyCollectibleFromShop(shop.collectible.value_or(CloudHelper::ShopData::Collectible{}), [ok](bool) { ok(); },
+                                               failed);
          }},
         {"AddSecretCollectible", [](Done ok, Done) {
              CloudHelper::AddSecretCollectible(Player::CollectionType::STAR_WARRIORS, 0);
@@ -170,10 +175,10 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
          }},
         {"ApplyPurchase", [](Done ok, Done failed) { ScrollCalls::BuyRelicSlot([ok](int, const auto&) { ok(); }, failed); }},
         {"CollectMorvaneTokens", [](Done ok, Done) {
-             CloudHelper::CollectMorvaneTokens();
+             TokenCalls::CollectMorvaneTokens();
              ok();
          }},
-        {"ReceiveAdReward", [](Done ok, Done failed) { CloudHelper::ReceiveAdReward(AdHolder::Reward::GOLD, [ok](bool, int) { ok(); }, failed); }},
+        {"ReceiveAdReward", [](Done ok, Done failed) { TokenCalls::ReceiveAdReward(AdHolder::Reward::GOLD, [ok](bool, int) { ok(); }, failed); }},
         {"AddFlag", [](Done ok, Done failed) { MetaCalls::AddFlag(Player::Flag::HIDE_FROM_LEADERBOARD, [ok](double) { ok(); }, failed); }},
         {"AddAchievements", [](Done ok, Done failed) {
              MetaCalls::AddAchievements({Player::Achievement::REDDIT}, [ok](const CloudHelper::AchievementPoints&) { ok(); }, failed);

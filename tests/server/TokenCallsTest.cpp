@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/Time.h"
+#include "fighters/TokenCalls.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendRules.h"
@@ -43,8 +44,8 @@ protected:
     };
     Outcome Buy(int price, double seconds = 0.1) {
         Outcome o;
-        CloudHelper::PurchaseItemWithMT("restock_shop", price, {{"UpgradeEquipmentId", "7"}},
-                                        [&o](const platform::PurchaseItemResult&) { ++o.thens; }, [&o] { ++o.errors; });
+        TokenCalls::PurchaseItemWithMT("restock_shop", price, {{"UpgradeEquipmentId", "7"}},
+                                       [&o](const platform::PurchaseItemResult&) { ++o.thens; }, [&o] { ++o.errors; });
         EXPECT_EQ(player->morvaneTokens, 100 - price) << "taken off at once";
         RunSeconds(seconds);
         return o;
@@ -108,7 +109,7 @@ TEST_F(TokenCallsTest, AFailureThenASuccessEndsAtTheDeductedBalanceWithoutAnAler
     backend->AnswerOperation("PurchaseItem", Bought());
     backend->AnswerOperation("GetUserInventory", ScriptedBackend::HttpFailure(503, "Service Unavailable", "down"));
     int thens = 0, errors = 0;
-    CloudHelper::PurchaseItemWithMT("x", 50, {}, [&](const platform::PurchaseItemResult&) { ++thens; }, [&] { ++errors; });
+    TokenCalls::PurchaseItemWithMT("x", 50, {}, [&](const platform::PurchaseItemResult&) { ++thens; }, [&] { ++errors; });
     EXPECT_EQ(player->morvaneTokens, 70);
     RunFrames(2);
     EXPECT_EQ(player->morvaneTokens, 120) << "given back while the retry waits";
@@ -176,12 +177,12 @@ TEST_F(TokenCallsTest, TheBalanceReadIsRangeChecked) {
     player->morvaneTokens = 5;
     backend->AnswerOperation("GetUserInventory", Balance(-3));
     std::optional<int> got;
-    CloudHelper::RefreshPlayerMorvaneTokens([&](int b) { got = b; });
+    TokenCalls::RefreshPlayerMorvaneTokens([&](int b) { got = b; });
     RunFrames(2);
     EXPECT_FALSE(got);
     EXPECT_EQ(player->morvaneTokens, 5);
     backend->AnswerOperation("GetUserInventory", Balance(44));
-    CloudHelper::RefreshPlayerMorvaneTokens([&](int b) { got = b; });
+    TokenCalls::RefreshPlayerMorvaneTokens([&](int b) { got = b; });
     RunFrames(2);
     EXPECT_EQ(got, 44);
     EXPECT_EQ(player->morvaneTokens, 44);
@@ -190,7 +191,7 @@ TEST_F(TokenCallsTest, TheBalanceReadIsRangeChecked) {
 TEST_F(TokenCallsTest, ACollectedDropTakesTheServersFiguresAndAFigureBeyondABalanceChangesNothing) {
     const Json reply = {{"tokensGiven", 1}, {"morvaneTokens", 61}, {"morvaneTokenDropsRemaining", 4}, {"minutesBeforeDropAllowed", 5}};
     backend->Answer("CollectMorvaneTokens", ScriptedBackend::Reply(Wire(reply)));
-    CloudHelper::CollectMorvaneTokens();
+    TokenCalls::CollectMorvaneTokens();
     RunFrames(3);
     EXPECT_EQ(player->morvaneTokens, 61);
     EXPECT_EQ(player->morvaneTokenDropsRemaining, 4);
@@ -201,7 +202,7 @@ TEST_F(TokenCallsTest, ACollectedDropTakesTheServersFiguresAndAFigureBeyondABala
     Json big = reply;
     big["morvaneTokens"] = 2147483648LL;
     backend->Answer("CollectMorvaneTokens", ScriptedBackend::Reply(Wire(big)));
-    CloudHelper::CollectMorvaneTokens();
+    TokenCalls::CollectMorvaneTokens();
     RunFrames(3);
     EXPECT_EQ(player->morvaneTokens, 61);
 }
@@ -242,7 +243,7 @@ TEST_F(TokenCallsTest, ABonusRewardChangesWhatItsRewardNamesAndReachesItsCaller)
                                                      {"totalGold", 1e30},
                                                      {"relevantBonusSecondsRemaining", timed ? std::max({c.xpUp, c.stamina, c.neuro}) : 0.0f}})));
         std::optional<std::pair<bool, int>> got;
-        CloudHelper::ReceiveAdReward(c.reward, [&](bool s, int m) { got = {s, m}; });
+        TokenCalls::ReceiveAdReward(c.reward, [&](bool s, int m) { got = {s, m}; });
         RunFrames(3);
         const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
         ASSERT_TRUE(got);
@@ -263,7 +264,7 @@ TEST_F(TokenCallsTest, ABonusRewardChangesWhatItsRewardNamesAndReachesItsCaller)
 
     backend->Answer("ReceiveAdReward", ScriptedBackend::Reply(Json::object()));
     int errors = 0;
-    CloudHelper::ReceiveAdReward(Reward::MT, [](bool, int) { FAIL(); }, [&] { ++errors; });
+    TokenCalls::ReceiveAdReward(Reward::MT, [](bool, int) { FAIL(); }, [&] { ++errors; });
     RunFrames(3);
     EXPECT_EQ(errors, 1);
 }
@@ -307,7 +308,7 @@ TEST_F(TokenLocalTest, UnlistedItemsArePricedInTokensAndEachPurchaseIsChargedOnc
     int thens = 0, errors = 0;
     while (balance >= static_cast<int>(restock.mtCost)) {
         const int before = thens;
-        CloudHelper::PurchaseUnlistedItemWithMT(restock, {}, [&](const platform::PurchaseItemResult&) { ++thens; }, [&] { ++errors; });
+        TokenCalls::PurchaseUnlistedItemWithMT(restock, {}, [&](const platform::PurchaseItemResult&) { ++thens; }, [&] { ++errors; });
         balance -= static_cast<int>(restock.mtCost);
         host.RunUntil([&] { return thens > before; }, 30);
         RunFrames(3);  // the server's balance
@@ -318,7 +319,7 @@ TEST_F(TokenLocalTest, UnlistedItemsArePricedInTokensAndEachPurchaseIsChargedOnc
     EXPECT_EQ(Meta().morvaneTokens, balance);
 
     // Short: refused each time it is tried, charging nothing.
-    CloudHelper::PurchaseUnlistedItemWithMT(restock, {}, [&](const platform::PurchaseItemResult&) { ++thens; }, [&] { ++errors; });
+    TokenCalls::PurchaseUnlistedItemWithMT(restock, {}, [&](const platform::PurchaseItemResult&) { ++thens; }, [&] { ++errors; });
     host.RunUntil([&] { return errors > 0; }, 200);
     EXPECT_EQ(thens, bought);
     EXPECT_EQ(errors, 1);
@@ -327,8 +328,8 @@ TEST_F(TokenLocalTest, UnlistedItemsArePricedInTokensAndEachPurchaseIsChargedOnc
 
     // A price the server does not ask is refused as well.
     bool wrongPriceFailed = false;
-    CloudHelper::PurchaseUnlistedItemWithMT("restock_shop", 0, {}, [](const platform::PurchaseItemResult&) { FAIL(); },
-                                            [&] { wrongPriceFailed = true; });
+    TokenCalls::PurchaseUnlistedItemWithMT("restock_shop", 0, {}, [](const platform::PurchaseItemResult&) { FAIL(); },
+                                           [&] { wrongPriceFailed = true; });
     host.RunUntil([&] { return wrongPriceFailed; }, 200);
     EXPECT_TRUE(wrongPriceFailed);
     EXPECT_EQ(Meta().morvaneTokens, balance);
@@ -337,20 +338,20 @@ TEST_F(TokenLocalTest, UnlistedItemsArePricedInTokensAndEachPurchaseIsChargedOnc
 TEST_F(TokenLocalTest, DropsAndBonusRewardsFollowTheDaysCountsAndTheirWaits) {
     const auto& rules = platform::local_backend::META_RULES;
     player->morvaneTokens = 0;
-    CloudHelper::CollectMorvaneTokens();
+    TokenCalls::CollectMorvaneTokens();
     host.RunUntil([&] { return player->morvaneTokens != 0; }, 30);
     EXPECT_EQ(player->morvaneTokens, rules.startingMorvaneTokens + rules.tokensPerDrop);
     EXPECT_EQ(player->morvaneTokenDropsRemaining, rules.tokenDropsPerDay - 1);
     EXPECT_FLOAT_EQ(player->timeRemainingUntilNextMorvaneTokenDrop, rules.minutesBetweenDrops * 60.0f);
     // A second drop within the wait gives nothing.
     player->morvaneTokens += 1;
-    CloudHelper::CollectMorvaneTokens();
+    TokenCalls::CollectMorvaneTokens();
     host.RunUntil([&] { return player->morvaneTokens == rules.startingMorvaneTokens + rules.tokensPerDrop; }, 30);
     EXPECT_EQ(Meta().morvaneTokens, rules.startingMorvaneTokens + rules.tokensPerDrop);
 
     std::vector<std::pair<bool, int>> got;
     for (Reward r : {Reward::XP_UP, Reward::MT}) {
-        CloudHelper::ReceiveAdReward(r, [&](bool s, int m) { got.push_back({s, m}); });
+        TokenCalls::ReceiveAdReward(r, [&](bool s, int m) { got.push_back({s, m}); });
         host.RunUntil([&] { return got.size() == (r == Reward::MT ? 2u : 1u); }, 30);
     }
     ASSERT_EQ(got.size(), 2u);
