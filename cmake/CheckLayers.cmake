@@ -1,4 +1,3 @@
-cmake_policy(SET CMP0057 NEW)
 # Checks that each code folder includes only itself and the folders cmake/FolderGraph.cmake says
 # it builds on, so a wrong-way include fails a test even where the linker would not notice (a
 # header-only use). The build links the same edges. Also checks that the graph has no cycle and
@@ -15,7 +14,7 @@ foreach(folder IN LISTS DOJO_FOLDERS)
     list(FIND DOJO_FOLDERS "${dependency}" known)
     if(known EQUAL -1)
       list(APPEND failures "${folder}/ builds on ${dependency}/, which is not a code folder")
-    elseif(NOT folder STREQUAL "server" OR NOT dependency IN_LIST DOJO_MOVING_OUT_server)
+    else()
       list(FIND seen "${dependency}" before)
       if(before EQUAL -1)
         list(APPEND failures "${folder}/ builds on ${dependency}/, which is not listed before it (a cycle?)")
@@ -41,9 +40,6 @@ endforeach()
 
 foreach(folder IN LISTS DOJO_FOLDERS)
   set(allowed "${folder}" ${DOJO_DEPENDS_${folder}})
-  if(folder STREQUAL "server")
-    list(APPEND allowed ${DOJO_MOVING_OUT_server})
-  endif()
   file(GLOB_RECURSE files "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(file IN LISTS files)
     file(RELATIVE_PATH shown "${ROOT}" "${file}")

@@ -36,7 +36,3 @@ set(DOJO_DEPENDS_startup engine platform kit records server shell fighters state
 set(DOJO_DEPENDS_scene engine platform kit records server shell fighters statemachine items social combat tools
   training progression world hud startup)
 set(DOJO_DEPENDS_app engine platform kit scene)
-
-# While the server client's replies are still being moved out to the subsystems that apply them,
-# these folders may include server/ headers although server/ sits below them in the order.
-set(DOJO_MOVING_OUT_server shell fighters statemachine items social combat training progression world hud startup)

@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/SceneStatics.h"
 #include "fighters/Player.h"
+#include "items/InventoryCalls.h"
 #include "items/CollectionHelper.h"
 #include "items/Equipment.h"
 #include "records/Achievements.h"
@@ -64,7 +65,7 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
             CollectionHelper::SyncCollectionsWithServer(spd.collections);
 
             if (reply.collectDrop) {
-                CloudHelper::SynchroniseInventory(spd);
+                InventoryCalls::SynchroniseInventory(spd);
                 const server::CollectDropResults& results = *reply.collectDrop;
                 if (results.success) {
                     CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);

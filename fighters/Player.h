@@ -256,12 +256,13 @@ public:
     // The factor of each bought book of experience or of wisdom.
     static constexpr float SKILL_BOOK_MULTI = 1.2f;
     // Factors the totals below share with code above the fighters, which takes them from here:
-    // the bonus offers (AdHolder::EXP_MULTI, GOLD_MULTI), the item list (NEURO_PILL_MODIFIER) and
-    // the server client (ACHIEVEMENT_POINT_BONUS_PERCENTAGE: the percent one spent point adds).
+    // the bonus offers (AdHolder::EXP_MULTI, GOLD_MULTI) and the item list (NEURO_PILL_MODIFIER);
+    // ACHIEVEMENT_POINT_BONUS_PERCENTAGE, the percent one spent point adds, is the records' (the
+    // server client names it too).
     static constexpr double AD_EXP_MULTI = 1.5;
     static constexpr float AD_GOLD_MULTI = 1.5f;
     static constexpr float NEURO_PILL_MODIFIER = 1.5f;
-    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = 1.0f;
+    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = ACHIEVEMENT_POINT_PERCENTAGE;
     // The wisdom factor of each invigoration level.
     static constexpr float INVIGORATION_MULTI = 1.28f;
 

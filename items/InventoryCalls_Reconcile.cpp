@@ -97,5 +97,3 @@ void InventoryCalls::SynchroniseInventory(const CloudHelper::ServerPlayerData& s
 
     player->consumables = spd.consumables;
 }
-
-void CloudHelper::SynchroniseInventory(const ServerPlayerData& spd) { InventoryCalls::SynchroniseInventory(spd); }

@@ -7,6 +7,7 @@
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "items/InventoryCalls.h"
 #include "items/ShopList.h"
 #include "items/Shopkeeper.h"
 #include "items/SoulOrbInShop.h"
@@ -108,7 +109,7 @@ void ApplyPrestige(const CloudHelper::PrestigeReply& r) {
         gym->UpdateState();
     }
     if (MapZoneMenu::instance) MapZoneMenu::instance->ClearAllZoneCache();
-    CloudHelper::SynchroniseInventory(spd);
+    InventoryCalls::SynchroniseInventory(spd);
 }
 
 // Experience is sent again: after the reply, or after a failure, so a meditation that did not

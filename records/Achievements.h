@@ -38,6 +38,9 @@ enum class Achievement {
     SHADOW_VS_SHADOW = 107,
 };
 
+// The percent one achievement point spent on a stat adds to it.
+constexpr float ACHIEVEMENT_POINT_PERCENTAGE = 1.0f;
+
 // The achievements attained and the achievement points: unspent, and spent on each stat.
 struct AchievementRecord {
     std::set<Achievement> attained;

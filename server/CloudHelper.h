@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "combat/Enemy.h"
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
@@ -31,22 +30,20 @@
 #include "engine/Singleton.h"
 #include "engine/Text.h"
 #include "engine/Object.h"
-#include "combat/CombatScreen.h"
-#include "fighters/Character.h"
-#include "fighters/Player.h"
-#include "progression/AdHolder.h"
 #include "records/Achievements.h"
 #include "records/Enemies.h"
 #include "records/OfflineProgress.h"
 #include "records/PlayerFlags.h"
 #include "records/Collections.h"
 #include "records/Consumable.h"
+#include "records/Achievements.h"
+#include "records/Consumable.h"
 #include "records/Equipment.h"
+#include "records/RelicBonusData.h"
 #include "records/Lessons.h"
 #include "records/PlayerFlags.h"
 #include "records/Skills.h"
 #include "records/Story.h"
-#include "items/Equipment.h"
 #include "platform/AccountSettings.h"
 #include "server/AnalyticsContext.h"
 #include "platform/BackendClient.h"
@@ -60,7 +57,6 @@
 #include "records/Story.h"
 #include "engine/Event.h"
 #include "server/PlayerRecords.h"
-#include "world/HallSensei.h"
 #include "kit/SaveFile.h"
 #include "kit/BigNumber.h"
 
@@ -130,7 +126,7 @@ public:
     static inline const std::string PLAYER_DATA_KEY_EXTRA_SAVE_DATA = "ExtraSaveData";
     static inline const std::string LEVEL_LEADERBOARD = "Level-v2";
     static constexpr int GAME_VERSION = 42117;
-    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = Player::ACHIEVEMENT_POINT_BONUS_PERCENTAGE;
+    static constexpr float ACHIEVEMENT_POINT_BONUS_PERCENTAGE = ACHIEVEMENT_POINT_PERCENTAGE;
     static inline const std::string CURRENT_IAP_CATALOG_VERSION = "4.2";
 
     // How far the story has come (records/Story.h).
@@ -172,7 +168,7 @@ public:
         BigNumber adjustedGearGoldBonusForStage = 0;
         BigNumber goldAdRewardAmount = 0;
         // The item a later kill drops as a surprise box; the combat screen spawns it and clears it.
-        std::optional<Equipment::Data> nextDrop;
+        std::optional<EquipmentData> nextDrop;
         PurchaseCosts purchaseCosts{};
         // The "Unlisted" catalog's prices by item id (see LoadUnlistedCatalog).
         UnlistedCatalog unlistedIapItemCache;
@@ -188,7 +184,7 @@ public:
     static float& lastUnlistedCatalogFetchTime;
     static BigNumber& adjustedGearGoldBonusForStage;
     static BigNumber& goldAdRewardAmount;
-    static std::optional<Equipment::Data>& nextDrop;
+    static std::optional<EquipmentData>& nextDrop;
     static PurchaseCosts& purchaseCosts;
     static UnlistedCatalog& unlistedIapItemCache;
 
@@ -485,10 +481,6 @@ public:
     static constexpr int SYNCHRONISE_INVENTORY_RETRIES = 3;
     static constexpr float SYNCHRONISE_INVENTORY_RETRY_SECONDS = 0.5f;
 
-    // The reconciliation of the live inventory with a player record, which the item code does
-    // (InventoryCalls::SynchroniseInventory); here for the handlers of this client that still
-    // apply a whole player record themselves.
-    static void SynchroniseInventory(const ServerPlayerData& spd);
     // A sync's reply: the player record and the flat bonuses it brings.
     struct InventoryReply {
         ServerPlayerData player;
@@ -905,7 +897,7 @@ inline int& CloudHelper::idealNextStageId = CloudHelper::state.idealNextStageId;
 inline float& CloudHelper::lastUnlistedCatalogFetchTime = CloudHelper::state.lastUnlistedCatalogFetchTime;
 inline BigNumber& CloudHelper::adjustedGearGoldBonusForStage = CloudHelper::state.adjustedGearGoldBonusForStage;
 inline BigNumber& CloudHelper::goldAdRewardAmount = CloudHelper::state.goldAdRewardAmount;
-inline std::optional<Equipment::Data>& CloudHelper::nextDrop = CloudHelper::state.nextDrop;
+inline std::optional<EquipmentData>& CloudHelper::nextDrop = CloudHelper::state.nextDrop;
 inline CloudHelper::PurchaseCosts& CloudHelper::purchaseCosts = CloudHelper::state.purchaseCosts;
 inline CloudHelper::UnlistedCatalog& CloudHelper::unlistedIapItemCache = CloudHelper::state.unlistedIapItemCache;
 

@@ -4,7 +4,6 @@
 
 #include "engine/Assert.h"
 #include "engine/Log.h"
-#include "fighters/Player.h"
 #include "platform/Analytics.h"
 #include "platform/Memory.h"
 #include "server/AnalyticsContext.h"

@@ -22,11 +22,6 @@
 #include "platform/Json.h"
 #include "server/ProfileRecords.h"
 #include "kit/BigNumber.h"
-// Until the replies have all moved out, the server files that apply them reach the game through
-// these.
-#include "fighters/Player.h"
-#include "items/Equipment.h"
-#include "training/TrainingMethod.h"
 
 namespace server {
 

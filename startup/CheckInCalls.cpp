@@ -13,6 +13,7 @@
 #include "engine/Transform.h"
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
+#include "items/InventoryCalls.h"
 #include "items/CollectionHelper.h"
 #include "items/Shopkeeper.h"
 #include "kit/AlertMessage.h"
@@ -29,6 +30,7 @@
 #include "statemachine/StruggleMeter.h"
 #include "training/GymSensei.h"
 #include "training/TrainingDoor.h"
+#include "training/TrainingMethod.h"
 #include "world/HallSensei.h"
 #include "world/HallwayMaster.h"
 #include "world/SpaceDreamController.h"
@@ -349,7 +351,7 @@ CheckInCalls::CheckInResponseData CheckInCalls::ApplyCheckInReply(const CloudHel
             player->SetHair(hair);
         }
         player->SetUndies(spd.underwearType);
-        CloudHelper::SynchroniseInventory(spd);
+        InventoryCalls::SynchroniseInventory(spd);
     }
 
     CloudHelper::nextDrop = spd.nextDrop;

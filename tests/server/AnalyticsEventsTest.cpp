@@ -1,6 +1,8 @@
 // Analytics events: the two ways an event goes, the standard properties and the event operations.
 #include <gtest/gtest.h>
 
+#include "combat/Enemy.h"
+#include "training/TrainingMethod.h"
 #include "combat/CombatScreen.h"
 #include "engine/Assert.h"
 #include "fighters/Player.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "items/Equipment.h"
 #include "combat/CombatScreen.h"
 #include "engine/Text.h"
 #include "engine/Time.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fighters/Character.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "server/CloudHelper.h"

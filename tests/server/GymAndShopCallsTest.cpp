@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "fighters/Character.h"
+#include "training/TrainingMethod.h"
+#include "world/HallSensei.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "fighters/ConsumableCalls.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fighters/Player.h"
 #include "combat/CombatScreen.h"
 #include "combat/StageCalls.h"
 #include "engine/Button.h"

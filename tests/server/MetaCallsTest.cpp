@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "fighters/Player.h"
+#include "combat/Enemy.h"
 #include "combat/CombatScreen.h"
 #include "platform/LocalBackend.h"
 #include "progression/MetaCalls.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "fighters/Player.h"
 #include "combat/CombatScreen.h"
 #include "engine/Time.h"
 #include "fighters/ShadowboxCalls.h"

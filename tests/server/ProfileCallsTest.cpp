@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "fighters/Player.h"
 #include "engine/SpriteRenderer.h"
 #include "fighters/Hair.h"
 #include "fighters/ProfileCalls.h"

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "fighters/Character.h"
+#include "training/TrainingMethod.h"
 #include "fighters/ConsumableCalls.h"
 #include "fighters/Player.h"
 #include "items/ShopCalls.h"

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "fighters/Player.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendMeta.h"
 #include "progression/ScrollCalls.h"

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "fighters/Player.h"
+#include "fighters/Character.h"
+#include "items/Equipment.h"
+#include "combat/Enemy.h"
+#include "progression/AdHolder.h"
+#include "world/HallSensei.h"
 #include "combat/CombatScreen.h"
 #include "combat/StageCalls.h"
 #include "fighters/ProfileCalls.h"

@@ -7,6 +7,12 @@
 #include <set>
 #include <string>
 
+#include "fighters/Player.h"
+#include "fighters/Character.h"
+#include "items/Equipment.h"
+#include "combat/CombatScreen.h"
+#include "combat/Enemy.h"
+#include "training/TrainingMethod.h"
 #include "server/CheckInRecords.h"
 #include "server/CloudHelper.h"
 #include "server/ItemRecords.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "items/Equipment.h"
 #include "engine/Scene.h"
 #include "server/CloudHelper.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fighters/Player.h"
 #include "engine/Audio.h"
 #include "engine/Image.h"
 #include "engine/Slider.h"

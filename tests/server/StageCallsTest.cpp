@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "items/Equipment.h"
 #include "combat/CombatScreen.h"
 #include "combat/StageCalls.h"
 #include "engine/Text.h"

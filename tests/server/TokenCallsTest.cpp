@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "fighters/Player.h"
+#include "progression/AdHolder.h"
 #include "engine/Time.h"
 #include "fighters/TokenCalls.h"
 #include "platform/LocalBackend.h"
