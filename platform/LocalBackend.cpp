@@ -70,7 +70,10 @@ LocalBackend::LocalBackend(const std::string& databasePath, ReplyTiming timing) 
     for (const local_backend::FunctionEntry& entry : local_backend::Functions()) functions_.emplace(entry.name, entry.function);
     auto opened = std::make_shared<std::promise<bool>>();
     opened_ = opened->get_future().share();
-    worker_.Post([this, databasePath, opened] { opened->set_value(Open(databasePath)); });
+    worker_.Post([this, databasePath, opened] {
+        local_backend::UseServerClock(&clock_);
+        opened->set_value(Open(databasePath));
+    });
 }
 
 LocalBackend::~LocalBackend() {
@@ -113,6 +116,10 @@ void LocalBackend::Migrate() {
     const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST);
     db_->Exec(setVersion.c_str());
     transaction.Commit();
+}
+
+void LocalBackend::SetClock(std::function<std::int64_t()> nowMs) {
+    worker_.Post([this, nowMs = std::move(nowMs)] { clock_ = nowMs; });
 }
 
 void LocalBackend::RegisterFunction(std::string name, Function function) {

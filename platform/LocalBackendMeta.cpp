@@ -1,9 +1,9 @@
 #include "platform/LocalBackendMeta.h"
 
-#include <chrono>
 #include <cmath>
 #include <optional>
 
+#include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 
 namespace platform::local_backend {
@@ -19,10 +19,7 @@ const char* const META_MIGRATION =
            ('welcome', 1700000000000, 'Welcome to the dojo', 'Train hard, fight well, and mind the llamas.');
        CREATE TABLE deleted_accounts (account_id TEXT PRIMARY KEY, time_ms INTEGER NOT NULL);)";
 
-std::int64_t UnixNowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+std::int64_t UnixNowMs() { return ServerNowMs(); }
 
 namespace {
 

@@ -77,6 +77,7 @@ Json ScrollJson(const MetaRow::Scroll& scroll);
 double NextReflectionCost(const MetaRow& meta);
 std::int32_t NextSlotCost(const MetaRow& meta);
 
+// The server's clock (ServerNowMs).
 std::int64_t UnixNowMs();
 
 }  // namespace platform::local_backend

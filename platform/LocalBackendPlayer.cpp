@@ -354,7 +354,14 @@ int RankOf(SqliteDatabase& store, const std::string& accountId) {
     return static_cast<int>(count.ColumnInt(0)) + 1;
 }
 
+namespace {
+thread_local const std::function<std::int64_t()>* threadClock = nullptr;
+}  // namespace
+
+void UseServerClock(const std::function<std::int64_t()>* clock) { threadClock = clock; }
+
 std::int64_t ServerNowMs() {
+    if (threadClock && *threadClock) return (*threadClock)();
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }

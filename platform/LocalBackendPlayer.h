@@ -3,6 +3,7 @@
 // owned and worn) and the whole player record its functions answer with. Only for the local
 // backend's own sources and its tests.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,8 +86,12 @@ Json LevelMetaJson(int level);
 void GrantExp(Json& record, double exp);
 // The player's leaderboard position by highest base power (1: the highest).
 int RankOf(SqliteDatabase& store, const std::string& accountId);
-// The server's clock: milliseconds since the Unix epoch.
+// The server's clock: milliseconds since the Unix epoch. Every rule that counts time reads it.
+// It is the system's clock unless the backend's thread was given another (LocalBackend::SetClock).
 std::int64_t ServerNowMs();
+// The clock ServerNowMs reads on the calling thread from now on (none: the system's). The
+// backend's thread sets it once, to a clock that outlives the thread.
+void UseServerClock(const std::function<std::int64_t()>* clock);
 
 // The player's whole record, every key the client reads.
 Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId);

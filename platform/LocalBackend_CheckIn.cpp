@@ -2,7 +2,6 @@
 // stats, an outfit, the story's start); every check-in answers the whole record with the server's
 // time, the daily reward once per calendar day and the time away since the last check-in.
 #include <algorithm>
-#include <chrono>
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
@@ -20,11 +19,6 @@ using BadRequest = LocalBackend::BadRequest;
 
 constexpr std::int64_t MS_PER_DAY = 24LL * 60 * 60 * 1000;
 constexpr std::int64_t MS_PER_MINUTE = 60LL * 1000;
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 void GiveStartingOutfit(SqliteDatabase& store, const std::string& account) {
     const Json outfit = {{"et", WORLD_RULES.startingOutfitType},
@@ -50,7 +44,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
 
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
-    const std::int64_t now = NowMs();
+    const std::int64_t now = local_backend::ServerNowMs();
     ProgressRow progress = LoadProgress(store, account);
     int offlineMinutes = 0;
     if (!progress.exists) {
