@@ -139,7 +139,7 @@ void CloudHelper::OnReply(const std::shared_ptr<InFlight>& call, const platform:
         engine::Log::Error("CloudHelper: Error from " + c.functionName + ": " + result.error->message);
         engine::Log::Error(result.error->stackTrace);
         LogCloudScriptError("Error from CloudScript server", c.functionName, c.fParams, &result, nullptr, nullptr);
-        RunCallback(c.onError, "error", c.functionName);
+        RunCallback(c.onRefused ? c.onRefused : c.onError, "error", c.functionName);
         return;
     }
 
@@ -217,7 +217,7 @@ void CloudHelper::DoCloudscriptCall(std::string functionName, std::optional<plat
         return {};
     };
     Enqueue({std::move(functionName), std::move(fParams), std::move(readAndApply), std::move(onError),
-             std::move(onTimeout)});
+             std::move(onTimeout), {}});
 }
 
 void CloudHelper::DoCloudscriptCall(std::string functionName, std::function<void(const platform::Json* reply)> then) {

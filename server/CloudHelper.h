@@ -189,6 +189,9 @@ public:
         Then then;
         Callback onError;    // may be empty
         Callback onTimeout;  // may be empty
+        // The server ran the function and refused the request (a script error), so nothing of it
+        // was applied; empty: onError runs for it too.
+        Callback onRefused;
     };
 
     // How every call ends, whatever the caller gave:
@@ -216,7 +219,8 @@ public:
     static constexpr NoResult NO_RESULT{};
     template <typename Read, typename ApplyReply>
     static void DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
-                                         ApplyReply apply, Callback onError = {}, Callback onTimeout = {});
+                                         ApplyReply apply, Callback onError = {}, Callback onTimeout = {},
+                                         Callback onRefused = {});
     // Queues a fully made call.
     static void Enqueue(CloudscriptCall call);
 
@@ -517,6 +521,12 @@ public:
     // The combat screen's report. `then` gets the server's record and the next stage (none when the
     // stage did not advance). A failed or timed-out call runs onErrorAndTimeout only: a timed-out
     // call is over, so its late reply is not applied as well.
+    // Every report carries a request id, which the server applies once. A report no answer came
+    // for (timed out, or failed on the way) may have been applied, so the next report first sends
+    // it again unchanged, and then only what the new one adds to it: the caller puts a failed
+    // report's gold back into its next one, so that gold is taken off, and a drop or an advance
+    // the repeat carried counts once. A report the server refused gave nothing, and its gold is
+    // given up.
     static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
                               const Equipment* dropCollected, bool advanceToNextStage,
                               std::function<void(const ServerPlayerData&, const std::optional<CombatScreen::Stage>&)> then,
@@ -529,10 +539,18 @@ public:
     // Sends buffered experience; `then` gets the server's player record and whether it accepted
     // the gain. The whole reply is read before anything runs: the record, "success" and (when
     // accepted) "rank", which is handed to the player after `then`. onError runs on any failure,
-    // the queue's time-out included.
+    // the queue's time-out included; with onRefused, a refusal of the request itself (a script
+    // error: nothing of it was applied) runs that instead. The server applies a request id once
+    // and answers a repeat with its first answer, so a sync whose answer never came is sent again
+    // with its own id; the form without one gives each call a new id.
+    static void AddPlayerExperience(double expGained, std::string requestId,
+                                    std::function<void(const ServerPlayerData& spd, bool success)> then,
+                                    Callback onError, Callback onRefused = {});
     static void AddPlayerExperience(double expGained,
                                     std::function<void(const ServerPlayerData& spd, bool success)> then,
                                     Callback onError);
+    // A new request id, unique to one request.
+    static std::string NewRequestId();
 
     // ===== Training and gym ======================================================================
 
@@ -817,7 +835,7 @@ inline CloudHelper::UnlistedCatalog& CloudHelper::unlistedIapItemCache = CloudHe
 
 template <typename Read, typename ApplyReply>
 void CloudHelper::DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
-                                           ApplyReply apply, Callback onError, Callback onTimeout) {
+                                           ApplyReply apply, Callback onError, Callback onTimeout, Callback onRefused) {
     Then then;
     if constexpr (std::is_same_v<Read, NoResult>) {
         then = [apply = std::move(apply)](const platform::Json*) -> Apply { return [apply] { apply(); }; };
@@ -829,5 +847,6 @@ void CloudHelper::DoCheckedCloudscriptCall(std::string functionName, std::option
             return [record, apply] { apply(*record); };
         };
     }
-    Enqueue({std::move(functionName), std::move(fParams), std::move(then), std::move(onError), std::move(onTimeout)});
+    Enqueue({std::move(functionName), std::move(fParams), std::move(then), std::move(onError), std::move(onTimeout),
+             std::move(onRefused)});
 }

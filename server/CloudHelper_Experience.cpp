@@ -1,4 +1,8 @@
 // The experience buffer's server call.
+#include <chrono>
+#include <string>
+
+#include "platform/SecureRandom.h"
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
 #include "server/RecordReading.h"
@@ -9,7 +13,9 @@ using platform::Json;
 
 struct AddPlayerExperienceParams {
     double expGained = 0;
-    static constexpr auto FIELDS = std::tuple{platform::JsonField{"expGained", &AddPlayerExperienceParams::expGained}};
+    std::string requestId;
+    static constexpr auto FIELDS = std::tuple{platform::JsonField{"expGained", &AddPlayerExperienceParams::expGained},
+                                              platform::JsonField{"requestId", &AddPlayerExperienceParams::requestId}};
 };
 
 struct ExperienceReply {
@@ -29,15 +35,29 @@ ExperienceReply ReadExperienceReply(const Json& reply) {
 
 }  // namespace
 
-void CloudHelper::AddPlayerExperience(double expGained,
+std::string CloudHelper::NewRequestId() {
+    std::optional<std::string> id = platform::SecureRandom::NewUuid();
+    if (id) return *id;
+    // The system's source does not fail in practice; a clock-made id is still unique enough.
+    return "t" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void CloudHelper::AddPlayerExperience(double expGained, std::string requestId,
                                       std::function<void(const ServerPlayerData& spd, bool success)> then,
-                                      Callback onError) {
+                                      Callback onError, Callback onRefused) {
     DoCheckedCloudscriptCall(
-        "AddPlayerExperience", platform::ToJson(AddPlayerExperienceParams{expGained}), ReadExperienceReply,
+        "AddPlayerExperience", platform::ToJson(AddPlayerExperienceParams{expGained, std::move(requestId)}),
+        ReadExperienceReply,
         [then = std::move(then)](ExperienceReply& reply) {
             ShowDevMessage(reply.player);
             if (then) then(reply.player, reply.success);
             if (reply.success) CheckForRankUp(reply.rank);
         },
-        std::move(onError));
+        onError, onError, std::move(onRefused));
+}
+
+void CloudHelper::AddPlayerExperience(double expGained,
+                                      std::function<void(const ServerPlayerData& spd, bool success)> then,
+                                      Callback onError) {
+    AddPlayerExperience(expGained, NewRequestId(), std::move(then), std::move(onError));
 }

@@ -6,6 +6,7 @@
 
 #include "combat/CombatScreen.h"
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 #include "fighters/Player.h"
 #include "items/CollectionHelper.h"
 #include "kit/AlertMessage.h"
@@ -74,6 +75,7 @@ struct GoToStageParams {
 };
 
 struct StageProgressParams {
+    std::string requestId;
     double goldGained = 0;
     int enemiesKilledSoFar = 0;
     double playerPower = 0;
@@ -81,6 +83,7 @@ struct StageProgressParams {
     bool collectNextDrop = false;
     bool advanceToNextStage = false;
     static constexpr auto FIELDS = std::tuple{
+        platform::JsonField{"requestId", &StageProgressParams::requestId},
         platform::JsonField{"goldGained", &StageProgressParams::goldGained},
         platform::JsonField{"enemiesKilledSoFar", &StageProgressParams::enemiesKilledSoFar},
         platform::JsonField{"playerPower", &StageProgressParams::playerPower},
@@ -221,6 +224,139 @@ void CloudHelper::GoToStage(int zoneId, int areaId, int stageId, std::function<v
     request->Retry();
 }
 
+namespace {
+
+// One stage report as sent: its parameters (with its request id) and the drop it reports, kept
+// apart from the piece, which may be gone when the reply comes.
+struct StageReport {
+    StageProgressParams params;
+    std::optional<Equipment::Data> drop;
+    std::string dropName;
+    engine::Ref<const Equipment> dropPiece;
+};
+
+// The report no answer came for (it timed out, or its request failed on the way): the server may
+// have applied it, so it goes again, unchanged, before any later report; the server applies a
+// request id once and answers a repeat with its first answer.
+std::optional<StageReport> unconfirmedReport;
+[[maybe_unused]] const bool STAGE_STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { unconfirmedReport.reset(); });
+
+using Next = std::optional<CombatScreen::Stage>;
+using Answered = std::function<void(StageProgressReply& reply, const Next& next)>;
+
+// Applies a report's reply to the game (everything but the gold, which is the caller's) and
+// gives the next stage when the stage advanced.
+Next ApplyReport(const StageReport& report, StageProgressReply& reply) {
+    const CloudHelper::ServerPlayerData& spd = reply.player;
+    CloudHelper::ShowDevMessage(spd);
+    CloudHelper::nextDrop = spd.nextDrop;
+    Player* player = Player::instance;
+    if (player) player->unlockedEquipment = spd.unlockedEquipment;
+    CollectionHelper::SyncCollectionsWithServer(spd.collections);
+
+    if (reply.collectDrop) {
+        CloudHelper::SynchroniseInventory(spd);
+        const CollectDropResults& results = *reply.collectDrop;
+        if (results.success) {
+            CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
+            if (report.dropPiece) CloudHelper::OnPickedUpItem(*report.dropPiece);
+            if (AchievementHelper::instance) AchievementHelper::instance->OnItemLooted();
+            if (results.collectionCompleted) {
+                if (AchievementHelper::instance) {
+                    AchievementHelper::instance->AddAchievement(Player::Achievement::FASHION_COLLECTION);
+                }
+                if (player) player->OnCollectionCompleted(results.collectionAreaName);
+            }
+            if (report.drop && report.drop->quality == Equipment::Quality::ROYAL) {
+                const std::string name = player ? player->name : "";
+                VorrelChatHelper::SendEmote(
+                    VorrelChatHelper::ChatChannel::WORLD,
+                    name + " took their enemy's " +
+                        UpperCase(Equipment::QualityName(report.drop->quality) + " " + report.dropName));
+            }
+        }
+    }
+
+    Next next;
+    if (reply.advance) {
+        const AdvanceStageResults& advance = *reply.advance;
+        next = advance.nextStage;
+        CloudHelper::UpdateStoryState(advance.storyState);
+        if (player) player->senseiState = spd.senseiState;
+        HallSensei::LoadState(spd.senseiState);
+        CloudHelper::idealNextZoneId = advance.idealNextZoneId;
+        CloudHelper::idealNextAreaId = advance.idealNextAreaId;
+        CloudHelper::idealNextStageId = advance.idealNextStageId;
+        CloudHelper::adjustedGearGoldBonusForStage = advance.adjustedGearGoldBonusForStage;
+        CloudHelper::goldAdRewardAmount = advance.goldAdRewardAmount;
+        if (player) {
+            player->zoneCompletion = spd.zoneCompletion;
+            player->bonusData = advance.bonusData;
+            player->bossKills = spd.bossKills;
+            player->planetPatrolRecord = spd.planetPatrolRecord;
+            player->unrealisedWisdom = spd.unrealisedWisdom;
+        }
+    }
+    return next;
+}
+
+// Sends one report. `answered` runs once its reply is applied; `refused` when the server refused
+// it (nothing of it was applied); `unanswered` when no answer came, and it is then kept to go
+// again. A reply that came but cannot be read was applied on the server: it is not sent again.
+void SendReport(StageReport report, Answered answered, CloudHelper::Callback refused, CloudHelper::Callback unanswered) {
+    auto replyCame = std::make_shared<bool>(false);
+    auto failed = [report, replyCame, unanswered] {
+        if (!*replyCame) unconfirmedReport = report;
+        if (unanswered) unanswered();
+    };
+    // The time-out ends the call: the combat screen puts the gold back for its next report, so a
+    // late reply must not be applied as well (the queue drops it).
+    CloudHelper::DoCheckedCloudscriptCall(
+        "StageProgress", platform::ToJson(report.params),
+        [replyCame](const Json& reply) {
+            *replyCame = true;
+            return ReadStageProgressReply(reply);
+        },
+        [report, answered = std::move(answered)](StageProgressReply& reply) {
+            unconfirmedReport.reset();
+            const Next next = ApplyReport(report, reply);
+            if (answered) answered(reply, next);
+        },
+        failed, failed,
+        [refused = std::move(refused)] {
+            unconfirmedReport.reset();
+            if (refused) refused();
+        });
+}
+
+// What a report adds to the unconfirmed one sent before it. The caller put that one's gold back
+// into its own; its drop and its advance count once it was applied.
+StageReport Remainder(const StageReport& later, const StageReport& first, bool firstApplied, bool firstAdvanced) {
+    StageReport rest = later;
+    rest.params.requestId = CloudHelper::NewRequestId();
+    rest.params.goldGained = std::max(later.params.goldGained - first.params.goldGained, 0.0);
+    if (firstApplied && first.params.collectNextDrop) {
+        rest.params.collectNextDrop = false;
+        rest.drop.reset();
+        rest.dropName.clear();
+        rest.dropPiece = {};
+    }
+    if (firstAdvanced) {
+        // The stage the kills were made on is over; the next one has none yet.
+        rest.params.enemiesKilledSoFar = 0;
+        rest.params.advanceToNextStage = false;
+    }
+    return rest;
+}
+
+bool AddsNothing(const StageReport& rest, const StageReport& first, bool firstAdvanced) {
+    return rest.params.goldGained == 0 && !rest.params.collectNextDrop && !rest.params.advanceToNextStage &&
+           (firstAdvanced || rest.params.enemiesKilledSoFar == first.params.enemiesKilledSoFar);
+}
+
+}  // namespace
+
 void CloudHelper::StageProgress(
     const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower, const Equipment* dropCollected,
     bool advanceToNextStage,
@@ -229,82 +365,50 @@ void CloudHelper::StageProgress(
     if (advanceToNextStage && MapZoneMenu::instance && CombatScreen::instance) {
         MapZoneMenu::instance->ClearCacheForZone(CombatScreen::instance->zoneNumber);
     }
-    StageProgressParams params;
-    params.goldGained = static_cast<double>(addGold);
-    params.enemiesKilledSoFar = enemiesKilledSoFar;
-    params.playerPower = Player::instance ? Player::instance->powerLevel.ToDouble() : 0.0;
-    params.bossPower = bossPower.ToDouble();
-    params.collectNextDrop = dropCollected != nullptr;
-    params.advanceToNextStage = advanceToNextStage;
+    StageReport report;
+    report.params.requestId = NewRequestId();
+    report.params.goldGained = static_cast<double>(addGold);
+    report.params.enemiesKilledSoFar = enemiesKilledSoFar;
+    report.params.playerPower = Player::instance ? Player::instance->powerLevel.ToDouble() : 0.0;
+    report.params.bossPower = bossPower.ToDouble();
+    report.params.collectNextDrop = dropCollected != nullptr;
+    report.params.advanceToNextStage = advanceToNextStage;
     // The drop is used up at once; the reply names the next one.
-    if (dropCollected) nextDrop.reset();
-
-    // What the drop was, kept apart from the piece, which may be gone when the reply comes.
-    std::optional<Equipment::Data> drop;
-    std::string dropName;
-    engine::Ref<const Equipment> dropPiece(dropCollected);
     if (dropCollected) {
-        drop = dropCollected->data;
-        dropName = dropCollected->metadata.name;
+        nextDrop.reset();
+        report.drop = dropCollected->data;
+        report.dropName = dropCollected->metadata.name;
+        report.dropPiece = engine::Ref<const Equipment>(dropCollected);
     }
-    // The time-out ends the call: the combat screen puts the gold back for its next report, so a
-    // late reply must not be applied as well (the queue drops it).
-    DoCheckedCloudscriptCall(
-        "StageProgress", platform::ToJson(params), ReadStageProgressReply,
-        [then = std::move(then), drop, dropName, dropPiece](StageProgressReply& reply) {
-            const ServerPlayerData& spd = reply.player;
-            ShowDevMessage(spd);
-            nextDrop = spd.nextDrop;
-            Player* player = Player::instance;
-            if (player) player->unlockedEquipment = spd.unlockedEquipment;
-            CollectionHelper::SyncCollectionsWithServer(spd.collections);
+    auto finish = [then = std::move(then)](StageProgressReply& reply, const Next& next) {
+        if (then) then(reply.player, next);
+    };
+    if (!unconfirmedReport) {
+        SendReport(std::move(report), finish, onErrorAndTimeout, onErrorAndTimeout);
+        return;
+    }
 
-            if (reply.collectDrop) {
-                SynchroniseInventory(spd);
-                const CollectDropResults& results = *reply.collectDrop;
-                if (results.success) {
-                    CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
-                    if (dropPiece) OnPickedUpItem(*dropPiece);
-                    if (AchievementHelper::instance) AchievementHelper::instance->OnItemLooted();
-                    if (results.collectionCompleted) {
-                        if (AchievementHelper::instance) {
-                            AchievementHelper::instance->AddAchievement(Player::Achievement::FASHION_COLLECTION);
-                        }
-                        if (player) player->OnCollectionCompleted(results.collectionAreaName);
-                    }
-                    if (drop && drop->quality == Equipment::Quality::ROYAL) {
-                        const std::string name = player ? player->name : "";
-                        VorrelChatHelper::SendEmote(
-                            VorrelChatHelper::ChatChannel::WORLD,
-                            name + " took their enemy's " +
-                                UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));
-                    }
-                }
-            }
-
-            std::optional<CombatScreen::Stage> next;
-            if (reply.advance) {
-                const AdvanceStageResults& advance = *reply.advance;
-                next = advance.nextStage;
-                UpdateStoryState(advance.storyState);
-                if (player) player->senseiState = spd.senseiState;
-                HallSensei::LoadState(spd.senseiState);
-                idealNextZoneId = advance.idealNextZoneId;
-                idealNextAreaId = advance.idealNextAreaId;
-                idealNextStageId = advance.idealNextStageId;
-                adjustedGearGoldBonusForStage = advance.adjustedGearGoldBonusForStage;
-                goldAdRewardAmount = advance.goldAdRewardAmount;
-                if (player) {
-                    player->zoneCompletion = spd.zoneCompletion;
-                    player->bonusData = advance.bonusData;
-                    player->bossKills = spd.bossKills;
-                    player->planetPatrolRecord = spd.planetPatrolRecord;
-                    player->unrealisedWisdom = spd.unrealisedWisdom;
-                }
-            }
-            if (then) then(spd, next);
-        },
-        onErrorAndTimeout, onErrorAndTimeout);
+    // The report no answer came for goes first; what this one adds follows once it is answered.
+    const StageReport first = *unconfirmedReport;
+    auto sendRest = [first, report, finish, onErrorAndTimeout](bool firstApplied, bool firstAdvanced,
+                                                               StageProgressReply* firstReply, const Next& firstNext) {
+        StageReport rest = Remainder(report, first, firstApplied, firstAdvanced);
+        if (firstReply && AddsNothing(rest, first, firstAdvanced)) {
+            finish(*firstReply, firstNext);
+            return;
+        }
+        SendReport(
+            std::move(rest),
+            [finish, firstAdvanced, firstNext](StageProgressReply& reply, const Next& next) {
+                finish(reply, firstAdvanced ? firstNext : next);
+            },
+            onErrorAndTimeout, onErrorAndTimeout);
+    };
+    SendReport(
+        first,
+        [sendRest](StageProgressReply& reply, const Next& next) { sendRest(true, reply.advance.has_value(), &reply, next); },
+        // Refused, it gave nothing: its gold is given up, the rest goes as this report says.
+        [sendRest] { sendRest(false, false, nullptr, std::nullopt); }, onErrorAndTimeout);
 }
 
 void CloudHelper::CheckForRankUp(const Json& json) {

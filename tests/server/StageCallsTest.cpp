@@ -189,6 +189,79 @@ TEST_F(StageCallsTest, ATimedOutReportIsOverAndItsLateReplyIsNotApplied) {
     EXPECT_FALSE(report->done) << "the gold given back is not counted again";
 }
 
+// A report no answer came for may have been applied: the next report sends it again as it was,
+// with its request id, then only what it adds. A report the server refused is not sent again.
+TEST_F(StageCallsTest, AReportWithoutAnAnswerGoesAgainUnchangedBeforeWhatTheNextOneAdds) {
+    struct Case {
+        const char* name;
+        ScriptedBackend::Outcome firstOutcome;
+        double secondsToFail;
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {"no answer", ScriptedBackend::NoAnswer(), CloudHelper::CALL_TIMEOUT_SECONDS + 1, true},
+        {"a network failure", ScriptedBackend::HttpFailure(502, "Bad Gateway", "down"), 0.5, true},
+        {"a refusal", ScriptedBackend::ScriptFailure("StageProgress: goldGained is more than the kills give"), 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = backend->functionCalls().size();
+        backend->Answer("StageProgress", c.firstOutcome);
+        auto first = SendReport(nullptr, false);  // 40 gold, 3 kills
+        RunSeconds(c.secondsToFail);
+        ASSERT_TRUE(first->failed);
+
+        // The caller puts the 40 back and adds what came since: 25 gold, a fourth kill.
+        backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
+        bool done = false;
+        CloudHelper::StageProgress(
+            BigNumber(65), 4, engine::Decimal(9), nullptr, false,
+            [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; }, [] {});
+        RunFrames(10);
+        EXPECT_TRUE(done);
+        const auto& calls = backend->functionCalls();
+        auto params = [&](std::size_t i) { return *calls.at(before + i).request.functionParameter; };
+        if (c.sentAgain) {
+            ASSERT_EQ(calls.size(), before + 3);
+            EXPECT_EQ(params(1), params(0)) << "the same report, its request id and all";
+            EXPECT_DOUBLE_EQ(params(2).at("goldGained").get<double>(), 25);
+            EXPECT_EQ(params(2).at("enemiesKilledSoFar"), 4);
+            EXPECT_NE(params(2).at("requestId"), params(0).at("requestId"));
+        } else {
+            ASSERT_EQ(calls.size(), before + 2);
+            EXPECT_DOUBLE_EQ(params(1).at("goldGained").get<double>(), 65);
+            EXPECT_NE(params(1).at("requestId"), params(0).at("requestId"));
+        }
+    }
+}
+
+// A report sent again that turns out to have advanced the stage: what follows carries no kills of
+// the stage left behind and asks for no second advance, and the caller hears of the next stage.
+TEST_F(StageCallsTest, AReportSentAgainThatAdvancedLeavesTheFollowingReportOnTheNextStage) {
+    backend->Answer("StageProgress", ScriptedBackend::NoAnswer());
+    auto first = SendReport(nullptr, true);
+    RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS + 1);
+    ASSERT_TRUE(first->failed);
+    Json stage = testsupport::StageJson();
+    stage["displayName"] = "Market Street";
+    backend->Answer("StageProgress",
+                    ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}, {"advanceStageResults", AdvanceResults(stage)}}));
+    backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
+    std::optional<CombatScreen::Stage> next;
+    CloudHelper::StageProgress(
+        BigNumber(55), 6, engine::Decimal(9), nullptr, true,
+        [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& n) { next = n; }, [] {});
+    RunFrames(10);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->displayName, "Market Street");
+    const auto& calls = backend->functionCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    const Json& rest = *calls[2].request.functionParameter;
+    EXPECT_DOUBLE_EQ(rest.at("goldGained").get<double>(), 15);
+    EXPECT_EQ(rest.at("enemiesKilledSoFar"), 0);
+    EXPECT_FALSE(rest.at("advanceToNextStage").get<bool>());
+}
+
 TEST_F(StageCallsTest, TheRankComesFromTheReply) {
     CloudHelper::CheckForRankUp(Json({{"rank", 4}}));
     EXPECT_EQ(player->rank, 4);
