@@ -60,6 +60,7 @@ const char* const MIGRATIONS[] = {
     local_backend::PROGRESS_MIGRATION,
     local_backend::GROWTH_MIGRATION,
     local_backend::META_MIGRATION,
+    local_backend::ANSWERS_MIGRATION,
 };
 
 }  // namespace

@@ -133,7 +133,8 @@ public:
 
     // The chat server's account deletion, answered here in place of that server: the body is
     // {"masterPlayerId", "deletionToken"}, and only the proof "FlagForDeletion" handed out to
-    // that account, while still good, deletes it (200); anything else is refused (400 or 403).
+    // that account, while still good, deletes it (200); the same request again, once it has
+    // deleted the account, is answered the same; anything else is refused (400 or 403).
     // onDone runs as the other answers do.
     void DeletePlayer(std::string body, std::function<void(const HttpResponse&)> onDone);
 

@@ -19,6 +19,7 @@
 #include "server/MapZoneMenu.h"
 #include "tests/server/ServerCallsFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
+#include "tests/support/TestServerClock.h"
 #include "world/QZBR.h"
 
 namespace {
@@ -343,11 +344,13 @@ protected:
         Make("Game")->AddComponent<Game>();
         CloseBuild();
         menu = MakeMenu(scene);
+        clock.AttachTo(*local);
     }
     ~MapZoneMenuLocal() override { engine::Time::SetTimeScale(1); }
 
     std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
         ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
     Player* player = nullptr;
     CombatScreen* combat = nullptr;
     AlertMessage* alert = nullptr;
@@ -373,6 +376,7 @@ TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
     for (int kills = 1; kills <= first->enemyCount; ++kills) {
         bool done = false, failed = false;
         const bool last = kills == first->enemyCount;
+        clock.Advance(10);  // a kill takes its time
         CloudHelper::StageProgress(
             BigNumber(last ? perKill * 6 : perKill), kills, first->bossPower, nullptr, last,
             [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; },

@@ -21,6 +21,7 @@
 #include "server/ItemRecords.h"
 #include "server/RelicRecords.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestServerClock.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ protected:
     ServerContractTest() {
         CloudHelper::backend = local;
         CloudHelper::http = std::make_shared<platform::LocalHttpClient>(local);
+        clock.AttachTo(*local);
         cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
         player = Make("Player")->AddComponent<Player>();
         Make("Combat")->AddComponent<CombatScreen>();
@@ -71,6 +73,7 @@ protected:
 
     std::shared_ptr<platform::LocalBackend> local =
         std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
     CloudHelper* cloud = nullptr;
     Player* player = nullptr;
     AlertMessage* alert = nullptr;
@@ -97,7 +100,8 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
         {"CheckWarnings", [](Done ok, Done failed) { CloudHelper::CheckWarnings(0, ok, failed); }},
         {"GetZoneDetails", [](Done ok, Done failed) { CloudHelper::GetZoneDetails(1, [ok](const CloudHelper::Zone&) { ok(); }, failed); }},
         {"GoToStage", [](Done ok, Done) { CloudHelper::GoToStage(1, 0, 0, [ok](const CombatScreen::Stage&) { ok(); }); }},
-        {"StageProgress", [](Done ok, Done failed) {
+        {"StageProgress", [this](Done ok, Done failed) {
+             clock.Advance(10);  // a kill takes its time
              CloudHelper::StageProgress(BigNumber(0), 1, engine::Decimal(1), nullptr, false,
                                         [ok](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { ok(); },
                                         failed);
@@ -144,7 +148,7 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
                                                  failed);
          }},
         {"AddSecretCollectible", [](Done ok, Done) {
-             CloudHelper::AddSecretCollectible(Player::CollectionType::STAR_WARRIORS, 0);
+             CloudHelper::AddSecretCollectible(Player::CollectionType::SENSEI, 0);
              ok();
          }},
         {"GetRelics", [](Done ok, Done failed) {

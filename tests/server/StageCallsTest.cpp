@@ -18,6 +18,7 @@
 #include "social/VorrelChatHelper.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
+#include "tests/support/TestServerClock.h"
 #include "world/HallSensei.h"
 
 namespace {
@@ -279,10 +280,12 @@ protected:
         combat = Make("Combat")->AddComponent<CombatScreen>();
         alert = MakeAlert<AlertMessage>();
         CloseBuild();
+        clock.AttachTo(*local);
     }
 
     std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
         ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
     CloudHelper* cloud = nullptr;
     Player* player = nullptr;
     CombatScreen* combat = nullptr;
@@ -321,6 +324,7 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
             bool done = false, failed = false;
             std::optional<CombatScreen::Stage> next;
         } r;
+        clock.Advance(10);  // a kill takes its time
         CloudHelper::StageProgress(
             BigNumber(gold), kills, stage->bossPower, nullptr, advance,
             [&r](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
@@ -350,6 +354,100 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     host.RunUntil([&] { return second.has_value(); }, 30);
     ASSERT_TRUE(second.has_value()) << "the next stage is open now";
     EXPECT_GT(second->bossPower, stage->bossPower);
+}
+
+// The local backend, whose answer to one report is lost on the way (it ran on the server).
+class LosingBackend : public platform::LocalBackend {
+public:
+    using LocalBackend::LocalBackend;
+    void ExecuteFunction(const platform::ExecuteFunctionRequest& request, OnSuccess<platform::ExecuteFunctionResult> onSuccess,
+                         OnFailure onFailure) override {
+        if (request.functionName == "StageProgress" && ++reports == loseReport) {
+            LocalBackend::ExecuteFunction(request, {}, {});
+            return;
+        }
+        LocalBackend::ExecuteFunction(request, std::move(onSuccess), std::move(onFailure));
+    }
+    int reports = 0;
+    int loseReport = 0;
+};
+
+class StageCallsLocalTimeOut : public testsupport::SceneTest {
+protected:
+    StageCallsLocalTimeOut() {
+        CloudHelper::backend = local;
+        Make("CloudHelper")->AddComponent<CloudHelper>();
+        player = Make("Player")->AddComponent<Player>();
+        combat = Make("Combat")->AddComponent<CombatScreen>();
+        alert = MakeAlert<AlertMessage>();
+        CloseBuild();
+        clock.AttachTo(*local);
+    }
+
+    std::shared_ptr<LosingBackend> local =
+        std::make_shared<LosingBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
+    Player* player = nullptr;
+    CombatScreen* combat = nullptr;
+    AlertMessage* alert = nullptr;
+};
+
+// Check in, go to the first stage, report each kill (the answer to the third report is lost, and
+// the caller puts its gold back into the next one, as the combat screen does), beat the boss and
+// advance: every kill and every coin counts once, and nothing is refused.
+TEST_F(StageCallsLocalTimeOut, KillsReportedAroundATimeOutCountOnceAndTheStageAdvances) {
+    bool loggedIn = false;
+    local->LoginWithCustomId({"guid-time-out", true, {}}, [&](const platform::LoginResult&) { loggedIn = true; }, {});
+    host.RunUntil([&] { return loggedIn; }, 10);
+    std::optional<CloudHelper::CheckInResponseData> checkIn;
+    CloudHelper::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
+                         CloudHelper::OfflineProgressChoice::NONE);
+    host.RunUntil([&] { return checkIn.has_value(); }, 30);
+    ASSERT_TRUE(checkIn.has_value()) << alert->message->text;
+    const double startGold = checkIn->spd.gold.core;
+    std::optional<CombatScreen::Stage> stage;
+    CloudHelper::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { stage = s; });
+    host.RunUntil([&] { return stage.has_value(); }, 30);
+    ASSERT_TRUE(stage.has_value());
+
+    local->loseReport = 3;
+    const double perKill = static_cast<double>(stage->goldLevel);
+    double putBack = 0;
+    double earned = 0;
+    std::optional<CombatScreen::Stage> next;
+    for (int kills = 1; kills <= stage->enemyCount; ++kills) {
+        SCOPED_TRACE(kills);
+        clock.Advance(10);
+        const bool boss = kills == stage->enemyCount;
+        const double gold = boss ? perKill * 10 : perKill;
+        earned += gold;
+        bool done = false, failed = false;
+        CloudHelper::StageProgress(
+            BigNumber(putBack + gold), kills, stage->bossPower, nullptr, boss,
+            [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& n) {
+                done = true;
+                next = n;
+            },
+            [&] { failed = true; });
+        RunSeconds(kills == local->loseReport ? CloudHelper::CALL_TIMEOUT_SECONDS + 1 : 0.5);
+        ASSERT_TRUE(done || failed);
+        EXPECT_EQ(failed, kills == local->loseReport);
+        putBack = failed ? putBack + gold : 0;
+    }
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(CloudHelper::idealNextStageId, 1);
+    EXPECT_EQ(player->bossKills, 1);
+    EXPECT_EQ(local->reports, 7) << "six reports, the lost one sent once more";
+
+    // A report of nothing brings the server's figure.
+    std::optional<double> serverGold;
+    CloudHelper::StageProgress(
+        BigNumber(0), 0, stage->bossPower, nullptr, false,
+        [&](const CloudHelper::ServerPlayerData& spd, const std::optional<CombatScreen::Stage>&) { serverGold = spd.gold.core; },
+        [] {});
+    RunSeconds(0.5);
+    ASSERT_TRUE(serverGold.has_value());
+    EXPECT_DOUBLE_EQ(*serverGold, startGold + earned) << "every coin counted once";
 }
 
 }  // namespace
