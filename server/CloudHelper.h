@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "combat/Enemy.h"
+#include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
@@ -80,8 +81,10 @@ public:
     // the shared values below start over when the scene goes.
     static inline std::shared_ptr<platform::BackendClient> backend;
 
-    // The per-frame dispatch: abandons the call in flight after CALL_TIMEOUT_SECONDS of real time,
-    // and sends the oldest queued call when none is in flight (at most one per frame).
+    // The per-frame dispatch: sends the oldest queued call when none is in flight (at most one per
+    // frame). At the end of the frame, after the frame's replies have been delivered, the call in
+    // flight is abandoned once CALL_TIMEOUT_SECONDS of real time have passed, and the next queued
+    // call goes out in that frame.
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
@@ -804,6 +807,8 @@ private:
     std::vector<std::function<void()>> gameEventListeners_;
 
     void Send(std::shared_ptr<InFlight> call);
+    void SendNext();
+    void CheckTimeOut();
     static void OnReply(const std::shared_ptr<InFlight>& call, const platform::ExecuteFunctionResult& result);
     static void OnRequestError(const std::shared_ptr<InFlight>& call, const platform::BackendError& error);
     // Clears the in-flight slot if it still holds this call; false when the call was already over.
@@ -812,6 +817,7 @@ private:
 
     std::deque<CloudscriptCall> cloudscriptQueue;
     std::shared_ptr<InFlight> currentCall;
+    engine::Event<>::Id endOfFrameListener_ = 0;
     double currentCallStartTime = 0;
 };
 
