@@ -11,6 +11,7 @@
 #include "combat/CombatScreen.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/RichText.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
 #include "platform/LocalBackend.h"
@@ -246,6 +247,18 @@ TEST_F(MapZoneMenuTest, OpeningPausesSelectsTheDotAndAsksOncePerZone) {
     menu->Open(dot, 2);
     RunFrames(3);
     EXPECT_EQ(backend->functionCalls().size(), 2u) << "a forgotten zone is asked again";
+}
+
+// Zone and area names come from the server and are shown as written, never read as markup.
+TEST_F(MapZoneMenuTest, ZoneAndAreaNamesAreShownAsWrittenNotReadAsMarkup) {
+    AnswerZone({{"id", 2}, {"name", "<b>Tropics</b>"}, {"areas", Json::array({AreaJson(0, "<color=red>Beach</color>", 2, 1)})}});
+    menu->Open(dot, 2);
+    RunFrames(3);
+    EXPECT_EQ(menu->zoneName->VisibleText(), engine::RichText::Escape("<b>Tropics</b>"));
+    EXPECT_FALSE(menu->zoneName->Runs().front().bold);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0]->VisibleText(), engine::RichText::Escape("<color=red>Beach</color>"));
+    EXPECT_EQ(Lines()[0]->Runs().size(), 1u) << "one run in the line's own style";
 }
 
 TEST_F(MapZoneMenuTest, AReplyForAnotherZoneIsCachedButNotShown) {
