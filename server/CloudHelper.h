@@ -86,6 +86,8 @@ public:
     // flight is abandoned once CALL_TIMEOUT_SECONDS of real time have passed, and the next queued
     // call goes out in that frame.
     void Awake() override;
+    // Finishes an account deletion that an earlier run had begun (FinishPendingAccountDeletion).
+    void Start() override;
     void OnDestroy() override;
     void Update() override;
 
@@ -646,12 +648,27 @@ public:
     static void CheckWarnings(int warningsChecked, Callback then, Callback onError);
 
     // Deletes the account. The server flags it and hands out a one-time proof of that, which the
-    // chat server's deletion request carries; only a 2xx answer completes it and runs `then`. A
-    // failure at any step shows DELETE_ACCOUNT_FAILED_MESSAGE, keeps the account, and runs
-    // onError (may be empty).
+    // chat server's deletion request carries; only a 2xx answer completes it and runs `then`,
+    // which forgets the account on the device (ForgetDeletedAccount). A refusal at any step shows
+    // DELETE_ACCOUNT_FAILED_MESSAGE, keeps the account, and runs onError (may be empty).
+    // Once the server has flagged the account, the deletion is kept in the data folder until the
+    // device has forgotten the account: when the answer never came (no connection) or came after
+    // the server client had gone, the next start finishes it.
     static void DeleteAccount(Callback then, Callback onError = {});
     static inline const std::string DELETE_ACCOUNT_FAILED_MESSAGE =
         "Your account could not be deleted right now and has been kept. Please check your Internet and try again.";
+    static inline const std::string DELETE_ACCOUNT_UNCONFIRMED_MESSAGE =
+        "Your account deletion could not be confirmed. It will be finished the next time the game starts.";
+    static inline const std::string ACCOUNT_DELETED_MESSAGE = "Account deletion confirmed. Good luck on your travels. <3";
+    // The file in the data folder that keeps a deletion until the device has forgotten the account.
+    static constexpr const char* PENDING_DELETION_FILE = "pending-deletion.json";
+    // Sends a kept deletion again: once the server confirms it (a repeat is answered as the first
+    // time), the device forgets the account, says so and quits; a refusal drops it and keeps
+    // everything; no answer keeps it for the next start.
+    static void FinishPendingAccountDeletion();
+    // Forgets a deleted account on the device: the log-in, the preferences, the save file and the
+    // kept deletion.
+    static void ForgetDeletedAccount();
     // The chat server's deletion request for the account and proof.
     static platform::HttpRequest DeleteAccountRequest(const std::string& accountId, const std::string& deletionToken);
 

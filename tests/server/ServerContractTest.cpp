@@ -21,6 +21,7 @@
 #include "server/ItemRecords.h"
 #include "server/RelicRecords.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestServerClock.h"
 
 namespace {
@@ -71,6 +72,8 @@ protected:
         std::function<void(Done ok, Done failed)> call;
     };
 
+    // The deletion kept between runs goes to this test's own data folder.
+    testsupport::TempFolder dataFolder{true};
     std::shared_ptr<platform::LocalBackend> local =
         std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
     testsupport::TestServerClock clock;
