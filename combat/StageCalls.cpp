@@ -56,50 +56,54 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
         drop = dropCollected->data;
         dropName = dropCollected->metadata.name;
     }
+    // Applies this report's reply to the game (everything but the gold, which is the caller's).
+    // It may run for a later call's report too: the server client sends a report that had no
+    // answer again before any later one, and applies its reply with this.
+    auto apply = [drop, dropName, dropPiece](const CloudHelper::StageProgressReply& reply) {
+        const ServerPlayerData& spd = reply.player;
+        Player* player = Player::instance;
+        if (player) player->unlockedEquipment = spd.unlockedEquipment;
+        CollectionHelper::SyncCollectionsWithServer(spd.collections);
+
+        if (reply.collectDrop) {
+            InventoryCalls::SynchroniseInventory(spd);
+            const server::CollectDropResults& results = *reply.collectDrop;
+            if (results.success) {
+                CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
+                if (dropPiece) CloudHelper::OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
+                onItemLooted();
+                if (results.collectionCompleted) {
+                    AchievementEvents::onEarned(Achievement::FASHION_COLLECTION);
+                    if (player) player->OnCollectionCompleted(results.collectionAreaName);
+                }
+                if (drop && drop->quality == Equipment::Quality::ROYAL) {
+                    const std::string name = player ? player->name : "";
+                    VorrelChatHelper::SendEmote(
+                        VorrelChatHelper::ChatChannel::WORLD,
+                        name + " took their enemy's " +
+                            UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));
+                }
+            }
+        }
+
+        if (reply.advance) {
+            const server::AdvanceStageResults& advance = *reply.advance;
+            if (player) player->senseiState = spd.senseiState;
+            onSenseiStateLoaded(spd.senseiState);
+            if (player) {
+                player->zoneCompletion = spd.zoneCompletion;
+                player->bonusData = advance.bonusData;
+                player->bossKills = spd.bossKills;
+                player->planetPatrolRecord = spd.planetPatrolRecord;
+                player->unrealisedWisdom = spd.unrealisedWisdom;
+            }
+        }
+    };
     CloudHelper::StageProgress(
         addGold, enemiesKilledSoFar, playerPower, bossPower, dropCollected != nullptr, advanceToNextStage,
-        [then = std::move(then), drop, dropName, dropPiece](const CloudHelper::StageProgressReply& reply) {
-            const ServerPlayerData& spd = reply.player;
-            Player* player = Player::instance;
-            if (player) player->unlockedEquipment = spd.unlockedEquipment;
-            CollectionHelper::SyncCollectionsWithServer(spd.collections);
-
-            if (reply.collectDrop) {
-                InventoryCalls::SynchroniseInventory(spd);
-                const server::CollectDropResults& results = *reply.collectDrop;
-                if (results.success) {
-                    CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
-                    if (dropPiece) CloudHelper::OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
-                    onItemLooted();
-                    if (results.collectionCompleted) {
-                        AchievementEvents::onEarned(Achievement::FASHION_COLLECTION);
-                        if (player) player->OnCollectionCompleted(results.collectionAreaName);
-                    }
-                    if (drop && drop->quality == Equipment::Quality::ROYAL) {
-                        const std::string name = player ? player->name : "";
-                        VorrelChatHelper::SendEmote(
-                            VorrelChatHelper::ChatChannel::WORLD,
-                            name + " took their enemy's " +
-                                UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));
-                    }
-                }
-            }
-
-            std::optional<CombatStage> next;
-            if (reply.advance) {
-                const server::AdvanceStageResults& advance = *reply.advance;
-                next = advance.nextStage;
-                if (player) player->senseiState = spd.senseiState;
-                onSenseiStateLoaded(spd.senseiState);
-                if (player) {
-                    player->zoneCompletion = spd.zoneCompletion;
-                    player->bonusData = advance.bonusData;
-                    player->bossKills = spd.bossKills;
-                    player->planetPatrolRecord = spd.planetPatrolRecord;
-                    player->unrealisedWisdom = spd.unrealisedWisdom;
-                }
-            }
-            if (then) then(spd, next);
+        std::move(apply),
+        [then = std::move(then)](const CloudHelper::StageProgressReply& reply, const std::optional<CombatStage>& next) {
+            if (then) then(reply.player, next);
         },
         std::move(onErrorAndTimeout));
 }

@@ -42,15 +42,22 @@ void AntiCheat::PlayerGotExp(double exp) {
 }
 
 void AntiCheat::Update() {
-    if (!(unsynchronisedExp > 0) || isSyncingExp) return;
+    if ((!(unsynchronisedExp > 0) && !unansweredSync) || isSyncingExp) return;
     if (engine::Time::time() - lastExpFlushTime > UPDATE_FREQUENCY || syncExpImmediately) FlushExp();
 }
 
 void AntiCheat::FlushExp() {
     FlushContext context{engine::Ref<AntiCheat>(this), 0, {}};
     isSyncingExp = true;
-    const double expGained = unsynchronisedExp;
-    unsynchronisedExp = 0;
+    // The sync no answer came for goes first, as it was; the buffer waits for the next flush.
+    UnansweredSync sync;
+    if (unansweredSync) {
+        sync = *unansweredSync;
+    } else {
+        sync = {CloudHelper::NewRequestId(), unsynchronisedExp};
+        unsynchronisedExp = 0;
+    }
+    const double expGained = sync.expGained;
     syncExpImmediately = false;
     lastExpFlushTime = engine::Time::time();
     if (Player::instance) {
@@ -59,18 +66,21 @@ void AntiCheat::FlushExp() {
     }
     try {
         ExperienceCalls::AddPlayerExperience(
-            expGained,
+            expGained, sync.requestId,
             [context](const server::ServerPlayerData& spd, bool success) {
                 if (context.owner) context.owner->OnSyncReply(context, spd, success);
             },
+            [owner = context.owner, sync] {
+                if (owner) owner->OnSyncFailed(sync);
+            },
             [owner = context.owner, expGained] {
-                if (owner) owner->OnSyncFailed(expGained);
+                if (owner) owner->OnSyncRefused(expGained);
             });
     } catch (const std::exception& e) {
         engine::Log::Error("Unexpected error synchronising exp.");
         engine::Log::Error(e.what());
-        // The gains go out with the next flush.
-        unsynchronisedExp = Extensions::Round(unsynchronisedExp + expGained, 2);
+        // Nothing went out: the gains go with the next flush.
+        unsynchronisedExp = Extensions::Round(unsynchronisedExp + (unansweredSync ? 0 : expGained), 2);
         isSyncingExp = false;
         ShowSyncError();
     }
@@ -78,6 +88,7 @@ void AntiCheat::FlushExp() {
 
 void AntiCheat::OnSyncReply(const FlushContext& context, const server::ServerPlayerData& spd, bool success) {
     isSyncingExp = false;
+    unansweredSync.reset();
     // The waiting actions run before the record is applied, on a refusal too; one queued by an
     // action runs in the same drain.
     while (!doAfterNextSync.empty()) {
@@ -111,9 +122,18 @@ void AntiCheat::OnSyncReply(const FlushContext& context, const server::ServerPla
     unsynchronisedExp = 0;
 }
 
-void AntiCheat::OnSyncFailed(double expGained) {
-    // Not lost: the amount goes out again with the next flush, a full window from now, or on the
-    // next frame after the alert when an action waits for it.
+void AntiCheat::OnSyncFailed(const UnansweredSync& sync) {
+    // Not lost, nor counted twice: the same sync goes again with the next flush, a full window
+    // from now, or on the next frame after the alert when an action waits for it.
+    unansweredSync = sync;
+    lastExpFlushTime = engine::Time::time();
+    if (!doAfterNextSync.empty()) syncExpImmediately = true;
+    ShowSyncError();
+}
+
+void AntiCheat::OnSyncRefused(double expGained) {
+    // The server took nothing of it, so the gains go out again as a new sync.
+    unansweredSync.reset();
     unsynchronisedExp = Extensions::Round(unsynchronisedExp + expGained, 2);
     lastExpFlushTime = engine::Time::time();
     if (!doAfterNextSync.empty()) syncExpImmediately = true;
@@ -137,7 +157,7 @@ void AntiCheat::ShowSyncError() {
 void AntiCheat::SynchroniseSPD(const server::ServerPlayerData& spd, bool alsoResetPowerups) {
     Player* player = Player::instance;
     if (!player) return;
-    player->exp = spd.exp + unsynchronisedExp;
+    player->exp = spd.exp + unsynchronisedExp + (unansweredSync ? unansweredSync->expGained : 0);
     player->expRequired = spd.expRequired;
     player->level = spd.level;
     player->levelMeta = spd.levelMeta;
@@ -156,7 +176,7 @@ void AntiCheat::DoAfterExpSync(bool syncNow, std::function<void()> action) {
         doAfterNextSync.push_back(std::move(action));
         return;
     }
-    if (!(unsynchronisedExp > 0)) {
+    if (!(unsynchronisedExp > 0) && !unansweredSync) {
         if (action) action();
         return;
     }

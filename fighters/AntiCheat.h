@@ -8,13 +8,18 @@
 //
 // At most one call is in flight. Every way a call can end clears the in-flight flag: the reply,
 // the error (once its alert is closed, or at once when no alert can be shown) and the queue's
-// time-out (which reaches the error path). A failed call puts its amount back into the buffer, so
-// the gains go out again with the next flush; actions waiting for a sync stay queued for it.
+// time-out (which reaches the error path). Each sync carries a request id, which the server
+// applies once. A sync no answer came for may have been applied, so the next flush sends it again
+// unchanged, with its id, and the gains gathered meanwhile go with the flush after; the gains of
+// a sync the server refused outright (nothing of it was applied) go back into the buffer.
+// Actions waiting for a sync stay queued for it.
 //
 // A scene component (one in the scene), main thread only. Disabled, it stops sending, while gains
 // still reach the buffer.
 #include <deque>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "engine/Decimal.h"
 #include "engine/Event.h"
@@ -40,6 +45,12 @@ public:
     bool isSyncingExp = false;
     // Actions waiting for the next sync's reply, oldest first.
     std::deque<std::function<void()>> doAfterNextSync;
+    // The sync no answer came for, sent again before the buffer.
+    struct UnansweredSync {
+        std::string requestId;
+        double expGained = 0;
+    };
+    std::optional<UnansweredSync> unansweredSync;
 
     // Records one credited gain (rounded with the buffer to 2 places). The window starts with the
     // first gain after the buffer was emptied.
@@ -67,7 +78,8 @@ public:
 private:
     struct FlushContext;
     void OnSyncReply(const FlushContext& context, const server::ServerPlayerData& spd, bool success);
-    void OnSyncFailed(double expGained);
+    void OnSyncFailed(const UnansweredSync& sync);
+    void OnSyncRefused(double expGained);
     void ShowSyncError();
 
     engine::Event<double>::Id expListener_ = 0;

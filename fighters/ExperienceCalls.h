@@ -14,7 +14,12 @@ public:
     // Sends buffered experience; `then` gets the server's player record and whether it accepted
     // the gain. The whole reply is read before anything runs: the record, "success" and (when
     // accepted) "rank", which is handed to the player after `then`. onError runs on any failure,
-    // the queue's time-out included.
+    // the queue's time-out included; with onRefused, a refusal of the request itself (nothing of
+    // it was applied) runs that instead. The server applies a request id once, so a sync whose
+    // answer never came goes again with its own id; the form without one takes a new id.
+    static void AddPlayerExperience(double expGained, std::string requestId,
+                                    std::function<void(const ServerPlayerData& spd, bool success)> then,
+                                    Callback onError, Callback onRefused = {});
     static void AddPlayerExperience(double expGained,
                                     std::function<void(const ServerPlayerData& spd, bool success)> then,
                                     Callback onError);

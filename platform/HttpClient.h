@@ -40,10 +40,13 @@ public:
     virtual void Send(const HttpRequest& request, OnDone onDone) = 0;
 };
 
-// The parts of an address "scheme://host[:port]/path"; none of them when the text is not one.
+// The parts of an address "scheme://host[:port]/path"; none of them when the text is not one. The
+// host is without its port (an IPv6 host without its brackets); the port is empty when the
+// address names none.
 struct HttpUrl {
     std::string scheme;
     std::string host;
+    std::string port;
     std::string path;
     static bool Parse(const std::string& url, HttpUrl& out);
 };

@@ -60,6 +60,7 @@ const char* const MIGRATIONS[] = {
     local_backend::PROGRESS_MIGRATION,
     local_backend::GROWTH_MIGRATION,
     local_backend::META_MIGRATION,
+    local_backend::ANSWERS_MIGRATION,
 };
 
 }  // namespace
@@ -70,7 +71,10 @@ LocalBackend::LocalBackend(const std::string& databasePath, ReplyTiming timing) 
     for (const local_backend::FunctionEntry& entry : local_backend::Functions()) functions_.emplace(entry.name, entry.function);
     auto opened = std::make_shared<std::promise<bool>>();
     opened_ = opened->get_future().share();
-    worker_.Post([this, databasePath, opened] { opened->set_value(Open(databasePath)); });
+    worker_.Post([this, databasePath, opened] {
+        local_backend::UseServerClock(&clock_);
+        opened->set_value(Open(databasePath));
+    });
 }
 
 LocalBackend::~LocalBackend() {
@@ -113,6 +117,10 @@ void LocalBackend::Migrate() {
     const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST);
     db_->Exec(setVersion.c_str());
     transaction.Commit();
+}
+
+void LocalBackend::SetClock(std::function<std::int64_t()> nowMs) {
+    worker_.Post([this, nowMs = std::move(nowMs)] { clock_ = nowMs; });
 }
 
 void LocalBackend::RegisterFunction(std::string name, Function function) {

@@ -89,6 +89,10 @@ public:
     // The names of the server functions there are, in order.
     std::vector<std::string> FunctionNames() const;
 
+    // The clock the server's rules read (milliseconds since the Unix epoch) for the calls made
+    // after this; an empty one is the system's. For tests, which must not wait for the wall clock.
+    void SetClock(std::function<std::int64_t()> nowMs);
+
     // Runs the work with the store on the backend's thread, after every call made before, and
     // waits for it; what the work throws comes back here. False when the store is not available.
     // For the rules that set up data and for tests, never from a frame of play.
@@ -129,7 +133,8 @@ public:
 
     // The chat server's account deletion, answered here in place of that server: the body is
     // {"masterPlayerId", "deletionToken"}, and only the proof "FlagForDeletion" handed out to
-    // that account, while still good, deletes it (200); anything else is refused (400 or 403).
+    // that account, while still good, deletes it (200); the same request again, once it has
+    // deleted the account, is answered the same; anything else is refused (400 or 403).
     // onDone runs as the other answers do.
     void DeletePlayer(std::string body, std::function<void(const HttpResponse&)> onDone);
 
@@ -186,6 +191,8 @@ private:
     std::optional<std::string> session_;
     // The settings in force when the running call was made.
     AccountSettings settings_;
+    // The server's clock; empty: the system's.
+    std::function<std::int64_t()> clock_;
 
     mutable std::mutex functionsMutex_;
     std::map<std::string, Function> functions_;

@@ -10,6 +10,7 @@
 #include "platform/HttpClient.h"
 #include "platform/LocalBackend.h"
 #include "platform/Json.h"
+#include "platform/LocalBackendRules.h"
 
 namespace platform {
 class LocalBackend;
@@ -55,26 +56,31 @@ const std::vector<FunctionEntry>& Functions();
 // The check-in (LocalBackend_CheckIn.cpp).
 Json CheckIn(LocalBackend::FunctionContext& context);
 
-// The world's layout and the player's way through it (LocalBackend_World.cpp).
-struct AreaLayout {
-    const char* name;
-    int stageCount;
-};
+// The world's layout and the player's way through it (LocalBackend_World.cpp), as the rules lay
+// it out (WorldRules::zones and areas).
+using AreaLayout = AreaRule;
 struct ZoneLayout {
     int id;
     const char* name;
+    const char* levelType;
     std::vector<AreaLayout> areas;
 };
 inline constexpr int FIRST_ZONE = 1;
 inline constexpr int LAST_ZONE = 6;
 // The zones from FIRST_ZONE to LAST_ZONE, in order.
 const std::vector<ZoneLayout>& Zones();
+const ZoneLayout& ZoneOf(int zoneId);
 // The highest stage a player has opened in a zone; none when the zone is closed to him.
 struct Reached {
     int area;
     int stage;
 };
 std::optional<Reached> ReachedIn(SqliteDatabase& store, const std::string& accountId, int zoneId);
+// Whether an enemy kind is met anywhere in the world, and whether it is a boss kind.
+bool IsKnownEnemyType(int type);
+bool IsBossType(int type);
+// The highest stage reached in an endless area (0 when none was reached yet).
+int EndlessRecord(SqliteDatabase& store, const std::string& accountId);
 Json GetZoneDetails(LocalBackend::FunctionContext& context);
 
 // The check-in and the stage calls (LocalBackend_CheckIn.cpp, LocalBackend_Stages.cpp).
@@ -83,13 +89,15 @@ Json GoToStage(LocalBackend::FunctionContext& context);
 Json StageProgress(LocalBackend::FunctionContext& context);
 // The stage record the client reads for a stage of the layout.
 Json StageRecordJson(int zoneId, int areaId, int stageId);
-// The scroll bonus record: the local backend has no scrolls, so every bonus is 0.
-Json NoBonusJson();
 
 // The inventory and equipment (LocalBackend_Inventory.cpp).
 Json SynchroniseInventory(LocalBackend::FunctionContext& context);
 Json UpgradeEquipment(LocalBackend::FunctionContext& context);
 Json BuyEquipmentSlotUpgrade(LocalBackend::FunctionContext& context);
+// An item's quality as a step (0 basic to 3 royal), and the item one step up (a royal one an
+// augment level up) with its flat bonuses raised.
+int ItemQualityStep(const Json& record);
+Json RaisedItem(const Json& record);
 
 // The experience buffer (LocalBackend_Experience.cpp).
 Json AddPlayerExperience(LocalBackend::FunctionContext& context);
@@ -145,6 +153,8 @@ double SecondsUntilPowerNap(SqliteDatabase& store, const std::string& accountId)
 
 // The profile, the news, the leaderboard and the account deletion (LocalBackend_Profile.cpp).
 Json GetChatToken(LocalBackend::FunctionContext& context);
+// A chat token as GetChatToken and the check-in hand out (good for META_RULES.chatTokenValiditySeconds).
+std::string NewChatToken();
 Json CreateCharacter(LocalBackend::FunctionContext& context);
 Json AcceptDevMessage(LocalBackend::FunctionContext& context);
 Json CheckWarnings(LocalBackend::FunctionContext& context);

@@ -1,9 +1,11 @@
 #include "platform/LocalBackendMeta.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 
 namespace platform::local_backend {
@@ -19,10 +21,7 @@ const char* const META_MIGRATION =
            ('welcome', 1700000000000, 'Welcome to the dojo', 'Train hard, fight well, and mind the llamas.');
        CREATE TABLE deleted_accounts (account_id TEXT PRIMARY KEY, time_ms INTEGER NOT NULL);)";
 
-std::int64_t UnixNowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+std::int64_t UnixNowMs() { return ServerNowMs(); }
 
 namespace {
 
@@ -39,7 +38,7 @@ Json ToJson(const MetaRow& m) {
     Json scrolls = Json::array();
     for (const MetaRow::Scroll& s : m.scrolls) scrolls.push_back({{"type", s.type}, {"level", s.level}});
     Json entries = Json::object();
-    for (const auto& [type, level] : m.bestiaryEntries) entries[std::to_string(type)] = level;
+    for (const auto& [type, stage] : m.bestiaryEntries) entries[std::to_string(type)] = stage;
     return {{"morvaneTokens", m.morvaneTokens},
             {"tokenDropsRemaining", m.tokenDropsRemaining},
             {"nextDropAllowedMs", m.nextDropAllowedMs},
@@ -59,7 +58,7 @@ Json ToJson(const MetaRow& m) {
             {"realisedWisdomPoints", m.realisedWisdomPoints},
             {"flags", m.flags},
             {"bestiaryLevel", m.bestiaryLevel},
-            {"bestiaryEntries", entries},
+            {"bestiaryStages", entries},
             {"name", m.name},
             {"hairName", m.hairName},
             {"skinColour", m.skinColour},
@@ -92,9 +91,14 @@ MetaRow FromJson(const Json& j) {
     m.realisedWisdomPoints = Get<int>(j, "realisedWisdomPoints", 0);
     m.flags = Get<std::set<int>>(j, "flags", {});
     m.bestiaryLevel = Get<int>(j, "bestiaryLevel", 0);
-    const Json entries = j.value("bestiaryEntries", Json::object());
-    for (const auto& [type, level] : entries.items()) {
-        m.bestiaryEntries[std::stoi(type)] = level.get<int>();
+    if (j.contains("bestiaryStages")) {
+        for (const auto& [type, stage] : j.at("bestiaryStages").items()) m.bestiaryEntries[std::stoi(type)] = stage.get<int>();
+    } else {
+        // Kept before by the enhancements bought (0 for none); an entry not listed stands at
+        // stage 1, so each one bought is one stage above that.
+        for (const auto& [type, level] : j.value("bestiaryEntries", Json::object()).items()) {
+            m.bestiaryEntries[std::stoi(type)] = std::min(level.get<int>() + 1, META_RULES.maxEntryStage);
+        }
     }
     m.name = Get<std::string>(j, "name", "");
     m.hairName = Get<std::string>(j, "hairName", "");
@@ -176,6 +180,54 @@ Json BonusDataJson(const MetaRow& meta) {
 
 namespace {
 
+// An entry's kind of bonus, from its enemy type's number.
+BestiaryBonus KindOfEntry(int type) {
+    if (type % 3 == 0) return BestiaryBonus::WISDOM;
+    return type % 2 != 0 ? BestiaryBonus::EXP : BestiaryBonus::GOLD;
+}
+
+double PositiveOr(const Json& bonusData, const char* key, double fallback) {
+    const double value = bonusData.value(key, 0.0);
+    return value > 1 ? value : fallback;
+}
+
+}  // namespace
+
+int BestiaryBonusPercent(const MetaRow& meta, BestiaryBonus kind) {
+    int percent = 0;
+    for (const auto& [type, stage] : meta.bestiaryEntries) {
+        if (stage < META_RULES.maxEntryStage || KindOfEntry(type) != kind) continue;
+        percent += META_RULES.completeEntryBonus * (IsBossType(type) ? 2 : 1);
+    }
+    return percent;
+}
+
+int CompleteBestiaryEntries(const MetaRow& meta) {
+    int complete = 0;
+    for (const auto& [type, stage] : meta.bestiaryEntries) {
+        if (stage >= META_RULES.maxEntryStage) ++complete;
+    }
+    return complete;
+}
+
+double BestiaryFactor(const MetaRow& meta, BestiaryBonus kind, const Json& bonusData, bool overcharged) {
+    const int percent = BestiaryBonusPercent(meta, kind);
+    if (percent == 0) return 1;
+    double device = 1;
+    if (meta.bestiaryLevel > 0) {
+        const double exponent = bonusData.value("beastmasterExponentPercent", 0.0);
+        const double step = META_RULES.deviceLevelFactor - 1;
+        const double base = exponent > 1 ? 1 + (exponent / 100 + 1) * step : META_RULES.deviceLevelFactor;
+        device = std::pow(base, meta.bestiaryLevel - 1);
+    }
+    static constexpr const char* SCROLL_KEYS[] = {"beastmasterExpPercent", "beastmasterGoldPercent",
+                                                  "beastmasterNuggetsPercent"};
+    const double scrolls = PositiveOr(bonusData, SCROLL_KEYS[static_cast<int>(kind)], 1);
+    return 1 + percent / 100.0 * device * scrolls * (overcharged ? META_RULES.overchargeFactor : 1);
+}
+
+namespace {
+
 double LevelCost(int fromLevel) {
     return META_RULES.upgradeBaseCost * std::pow(META_RULES.upgradeCostGrowth, fromLevel);
 }
@@ -245,8 +297,12 @@ void AddMetaToRecord(SqliteDatabase& store, const std::string& accountId, Json& 
                          {"unrealisedWisdomPoints", m.unrealisedWisdomPoints},
                          {"realisedWisdomPoints", m.realisedWisdomPoints}};
     Json enemies = Json::object();
-    for (const auto& [type, level] : m.bestiaryEntries) enemies[std::to_string(type)] = level;
-    p["beastmaster"] = {{"enemies", enemies}, {"level", m.bestiaryLevel}, {"expBonus", 0}, {"goldBonus", 0}, {"wisdomBonus", 0}};
+    for (const auto& [type, stage] : m.bestiaryEntries) enemies[std::to_string(type)] = stage;
+    p["beastmaster"] = {{"enemies", enemies},
+                        {"level", m.bestiaryLevel},
+                        {"expBonus", BestiaryBonusPercent(m, BestiaryBonus::EXP)},
+                        {"goldBonus", BestiaryBonusPercent(m, BestiaryBonus::GOLD)},
+                        {"wisdomBonus", BestiaryBonusPercent(m, BestiaryBonus::WISDOM)}};
 }
 
 }  // namespace platform::local_backend

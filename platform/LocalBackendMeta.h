@@ -46,7 +46,7 @@ struct MetaRow {
     std::set<int> flags;
 
     int bestiaryLevel = 0;
-    std::map<int, int> bestiaryEntries;  // enemy type -> entry level
+    std::map<int, int> bestiaryEntries;  // enemy type -> entry stage (2 to the complete stage)
 
     std::string name;  // empty until the character is made
     std::string hairName;
@@ -72,11 +72,20 @@ void AddMetaToRecord(SqliteDatabase& store, const std::string& accountId, Json& 
 
 // The summed scroll bonus record (every key, 0 unless a scroll adds to it).
 Json BonusDataJson(const MetaRow& meta);
+
+// The bestiary's bonus percents of its complete entries, by kind: experience, gold, wisdom.
+enum class BestiaryBonus { EXP = 0, GOLD = 1, WISDOM = 2 };
+int BestiaryBonusPercent(const MetaRow& meta, BestiaryBonus kind);
+// What a bonus kind of the bestiary multiplies gains by, as the client works it out (the
+// device's level, the scrolls' bestiary bonuses, the overcharge).
+double BestiaryFactor(const MetaRow& meta, BestiaryBonus kind, const Json& bonusData, bool overcharged);
+int CompleteBestiaryEntries(const MetaRow& meta);
 // One scroll as the client reads it.
 Json ScrollJson(const MetaRow::Scroll& scroll);
 double NextReflectionCost(const MetaRow& meta);
 std::int32_t NextSlotCost(const MetaRow& meta);
 
+// The server's clock (ServerNowMs).
 std::int64_t UnixNowMs();
 
 }  // namespace platform::local_backend

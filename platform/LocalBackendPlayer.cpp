@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendRules.h"
 
@@ -28,10 +29,39 @@ const char* const PROGRESS_MIGRATION =
                                     kills_since_drop INTEGER NOT NULL, next_drop TEXT,
                                     days_active INTEGER NOT NULL, wisdom REAL NOT NULL);)";
 
+const char* const ANSWERS_MIGRATION =
+    R"(CREATE TABLE request_answers (seq INTEGER PRIMARY KEY AUTOINCREMENT,
+                                    account_id TEXT NOT NULL REFERENCES accounts(id), function TEXT NOT NULL,
+                                    request_id TEXT NOT NULL, answer TEXT NOT NULL);
+       CREATE UNIQUE INDEX request_answers_by_id ON request_answers (account_id, function, request_id);
+       CREATE TABLE player_counters (account_id TEXT NOT NULL REFERENCES accounts(id), name TEXT NOT NULL,
+                                     value REAL NOT NULL, PRIMARY KEY (account_id, name));
+       ALTER TABLE player_progress ADD COLUMN stage_started_ms INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE player_progress ADD COLUMN stage_kills INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE deleted_accounts ADD COLUMN token_hash TEXT NOT NULL DEFAULT '';)";
+
+double CounterOf(SqliteDatabase& store, const std::string& accountId, const char* name) {
+    SqliteStatement read = store.Prepare("SELECT value FROM player_counters WHERE account_id = ?1 AND name = ?2");
+    read.Bind(1, accountId).Bind(2, std::string_view(name));
+    return read.Step() ? read.ColumnDouble(0) : 0.0;
+}
+
+void AddToCounter(SqliteDatabase& store, const std::string& accountId, const char* name, double amount) {
+    if (amount == 0) return;
+    store
+        .Prepare("INSERT INTO player_counters (account_id, name, value) VALUES (?1, ?2, ?3) "
+                 "ON CONFLICT (account_id, name) DO UPDATE SET value = value + excluded.value")
+        .Bind(1, accountId)
+        .Bind(2, std::string_view(name))
+        .Bind(3, amount)
+        .Step();
+}
+
 ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId) {
     SqliteStatement read = store.Prepare(
         "SELECT current_zone, current_area, current_stage, story_state, last_reward_day, last_active_ms, boss_kills, "
-        "kills_on_stage, kills_since_drop, next_drop, days_active, wisdom FROM player_progress WHERE account_id = ?1");
+        "kills_on_stage, kills_since_drop, next_drop, days_active, wisdom, stage_started_ms, stage_kills "
+        "FROM player_progress WHERE account_id = ?1");
     read.Bind(1, accountId);
     ProgressRow row;
     if (!read.Step()) return row;
@@ -52,14 +82,16 @@ ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId) {
     }
     row.daysActive = static_cast<int>(read.ColumnInt(10));
     row.wisdom = read.ColumnDouble(11);
+    row.stageStartedMs = read.ColumnInt(12);
+    row.stageKills = static_cast<int>(read.ColumnInt(13));
     return row;
 }
 
 void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& p) {
     SqliteStatement write = store.Prepare(
         "INSERT OR REPLACE INTO player_progress (account_id, current_zone, current_area, current_stage, story_state, "
-        "last_reward_day, last_active_ms, boss_kills, kills_on_stage, kills_since_drop, next_drop, days_active, wisdom) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+        "last_reward_day, last_active_ms, boss_kills, kills_on_stage, kills_since_drop, next_drop, days_active, wisdom, "
+        "stage_started_ms, stage_kills) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
     write.Bind(1, accountId)
         .Bind(2, static_cast<std::int64_t>(p.currentZone))
         .Bind(3, static_cast<std::int64_t>(p.currentArea))
@@ -76,6 +108,7 @@ void SaveProgress(SqliteDatabase& store, const std::string& accountId, const Pro
         write.BindNull(11);
     }
     write.Bind(12, static_cast<std::int64_t>(p.daysActive)).Bind(13, p.wisdom);
+    write.Bind(14, p.stageStartedMs).Bind(15, static_cast<std::int64_t>(p.stageKills));
     write.Step();
 }
 
@@ -210,7 +243,7 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
     p["daysActive"] = std::max(1, progress.daysActive);
     p["highestBasePower"] = RULES.startingBasePower;
     p["highestTrainingModeStarted"] = RULES.startingTrainingMode;
-    p["planetPatrolRecord"] = 0;
+    p["planetPatrolRecord"] = EndlessRecord(store, accountId);
     p["flags"] = Json::array();
     p["relicSlotsBought"] = 0;
     p["powerNaps"] = 0;
@@ -354,9 +387,61 @@ int RankOf(SqliteDatabase& store, const std::string& accountId) {
     return static_cast<int>(count.ColumnInt(0)) + 1;
 }
 
+namespace {
+thread_local const std::function<std::int64_t()>* threadClock = nullptr;
+}  // namespace
+
+void UseServerClock(const std::function<std::int64_t()>* clock) { threadClock = clock; }
+
 std::int64_t ServerNowMs() {
+    if (threadClock && *threadClock) return (*threadClock)();
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+double NumberIn(const Json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The "...Percent" scroll bonuses are plain factors; 0 (or less) means none.
+double FactorOrOne(double factor) { return factor > 0 ? factor : 1; }
+
+}  // namespace
+
+GearBonuses WornGearBonuses(SqliteDatabase& store, const std::string& accountId) {
+    GearBonuses gear;
+    for (const ItemRow& item : LoadItems(store, accountId)) {
+        if (item.wornSlot < 0) continue;
+        gear.flatExp += NumberIn(item.record, "flatExp");
+        gear.flatGold += NumberIn(item.record, "flatGold");
+    }
+    // The gear's gold counts in full at every stage.
+    gear.adjustedGoldForStage = gear.flatGold;
+    return gear;
+}
+
+GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs) {
+    const MetaRow meta = LoadMeta(store, accountId);
+    const Json bonus = BonusDataJson(meta);
+    const GrowthRow growth = LoadGrowth(store, accountId);
+    const Json collections = growth.record.value("collections", Json::object());
+    double collectionsFactor = 1;
+    if (const double percent = NumberIn(collections, "goldBonus"); percent > 0) {
+        collectionsFactor = 1 + percent / 100 * FactorOrOne(NumberIn(bonus, "collectionsBonusPercentage"));
+    }
+    const bool overcharged = NumberIn(growth.record, "overchargeEndTime") > static_cast<double>(nowMs);
+    const double common = WORLD_RULES.alwaysOnGoldFactor * FactorOrOne(NumberIn(bonus, "goldPercent")) * collectionsFactor *
+                          (1 + META_RULES.goldPercentPerPoint / 100 * meta.goldPoints) *
+                          BestiaryFactor(meta, BestiaryBonus::GOLD, bonus, overcharged) *
+                          (1 + WORLD_RULES.suckerPunchGoldShare);
+    GoldDropLimits limits;
+    limits.flat = WornGearBonuses(store, accountId).adjustedGoldForStage + NumberIn(bonus, "goldFlat");
+    limits.enemyFactor = common * WORLD_RULES.maxEnemyGoldFactor * FactorOrOne(NumberIn(bonus, "enemyGoldPercent"));
+    limits.bossFactor = common * WORLD_RULES.bossGoldFactor * FactorOrOne(NumberIn(bonus, "bossGoldPercent"));
+    return limits;
 }
 
 }  // namespace platform::local_backend

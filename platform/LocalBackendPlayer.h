@@ -3,6 +3,7 @@
 // owned and worn) and the whole player record its functions answer with. Only for the local
 // backend's own sources and its tests.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,9 +59,26 @@ struct ProgressRow {
     std::optional<Json> nextDrop;  // the item a later kill drops, without an id
     int daysActive = 0;
     double wisdom = 0;
+    // When the current stage began (the server's clock) and the kills counted on it since, over
+    // every start-over: the kills a stage can have had are bounded by its time.
+    std::int64_t stageStartedMs = 0;
+    int stageKills = 0;
 };
 ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId);
 void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& progress);
+
+// The schema step of the request answers, the counters and the stage clock.
+extern const char* const ANSWERS_MIGRATION;
+
+// What the server counts of a player's play (kills, drops picked up, items sold, consumables
+// used), by name; 0 for one never counted.
+inline constexpr const char* KILLS_COUNTER = "enemyKills";
+inline constexpr const char* LOOT_COUNTER = "itemsLooted";
+inline constexpr const char* SOLD_COUNTER = "itemsSold";
+inline constexpr const char* SOUL_ORBS_COUNTER = "soulOrbsUsed";
+inline constexpr const char* STAMINA_PILLS_COUNTER = "staminaPillsUsed";
+double CounterOf(SqliteDatabase& store, const std::string& accountId, const char* name);
+void AddToCounter(SqliteDatabase& store, const std::string& accountId, const char* name, double amount);
 
 // ----- Experience, the gym and the shop -----
 
@@ -85,10 +103,38 @@ Json LevelMetaJson(int level);
 void GrantExp(Json& record, double exp);
 // The player's leaderboard position by highest base power (1: the highest).
 int RankOf(SqliteDatabase& store, const std::string& accountId);
-// The server's clock: milliseconds since the Unix epoch.
+// The server's clock: milliseconds since the Unix epoch. Every rule that counts time reads it.
+// It is the system's clock unless the backend's thread was given another (LocalBackend::SetClock).
 std::int64_t ServerNowMs();
+// The clock ServerNowMs reads on the calling thread from now on (none: the system's). The
+// backend's thread sets it once, to a clock that outlives the thread.
+void UseServerClock(const std::function<std::int64_t()>* clock);
 
 // The player's whole record, every key the client reads.
 Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId);
+
+// ----- The bonuses the server knows -----
+
+// The flat bonuses of the worn items: experience per training tick, gold per kill, and the gear
+// gold bonus counted at the player's stage (every answer that names them gives these).
+struct GearBonuses {
+    double flatExp = 0;
+    double flatGold = 0;
+    double adjustedGoldForStage = 0;
+};
+GearBonuses WornGearBonuses(SqliteDatabase& store, const std::string& accountId);
+
+// What a kill can drop for the player now, as the client works a drop out from the stage's gold
+// level: (gold level + flat) x factor, the factor holding the enemy's or the boss's factor and
+// every gold bonus the server knows of (scrolls, collections, achievement points, bestiary,
+// the always-on bonus), with room for an off-guard punch.
+struct GoldDropLimits {
+    double flat = 0;
+    double enemyFactor = 1;
+    double bossFactor = 1;
+    double MostForEnemy(double goldLevel) const { return (goldLevel + flat) * enemyFactor; }
+    double MostForBoss(double goldLevel) const { return (goldLevel + flat) * bossFactor; }
+};
+GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs);
 
 }  // namespace platform::local_backend

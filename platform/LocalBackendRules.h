@@ -1,6 +1,7 @@
 #pragma once
-// The local backend's game rules as data: every price, limit and starting value its functions
-// use is here, so the rules can be read and tuned in one place.
+// The local backend's game rules as data: every price, limit, starting value and table its
+// functions use (the world's layout and its enemy kinds, the lessons, the collectible sets, the
+// achievements and what each needs) is here, so the rules can be read and tuned in one place.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,70 @@ struct GameRules {
 
 inline constexpr GameRules RULES{};
 
+// ----- the world: zones, areas and what their stages hold -----
+
+// A zone of the world map, in the order the player comes to them.
+struct ZoneRule {
+    int id;
+    const char* name;
+    // The look of its stages (a CombatScreen::LevelType member name).
+    const char* levelType;
+};
+
+// An area of a zone: its stages' enemy kinds (Enemy::Type values, in turn) and its boss kind.
+// An endless area has one stage on the map whose number only grows: advancing from stage n
+// leads to stage n + 1 of the same area, and its enemies grow stronger with n.
+struct AreaRule {
+    int zoneId;
+    const char* name;
+    int stageCount;
+    std::array<int, 3> enemyTypes;
+    int bossType;
+    bool endless = false;
+};
+
+// One step of the hall sensei's story the client may tell the server of (HallSensei::SenseiState
+// values); staying in the same state is always allowed. The server itself moves the story to
+// the states no step leads to.
+struct SenseiStep {
+    int from;
+    int to;
+};
+
 // The check-in and the stages.
 struct WorldRules {
+    // ----- the layout -----
+    std::array<ZoneRule, 6> zones = {{
+        {1, "Mash City", "ALLEYWAY"},
+        {2, "Tropics", "BEACH_TOWN"},
+        {3, "Mountains", "SNOWY_PLAINS"},
+        {4, "Mediterranea", "TOMATO_FIELDS"},
+        {5, "Deep Caves", "CAVES"},
+        {6, "Planet Patrol", "PLAINS"},
+    }};
+    // The areas in the order of their zones; in a zone, in the order the player opens them. The
+    // first area of the first zone has one stage more than its map line shows: its stage 0 is
+    // the opening scene, which is never picked from the map.
+    std::array<AreaRule, 13> areas = {{
+        {1, "Back Alleys", 6, {101, 102, 103}, 104},
+        {1, "Market Street", 5, {105, 106, 108}, 107},
+        {1, "Old Docks", 5, {109, 110, 108}, 111},
+        {2, "Palm Beach", 5, {144, 145, 146}, 147},
+        {2, "Jungle Path", 5, {148, 149, 151}, 150},
+        {2, "Tomato Fields", 5, {171, 172, 177}, 173},
+        {3, "Snowy Plains", 5, {158, 159, 160}, 161},
+        {3, "Frozen Pass", 5, {164, 165, 162}, 166},
+        {4, "Beach Town", 5, {129, 130, 132}, 131},
+        {4, "Olive Hills", 5, {174, 175, 141}, 176},
+        {5, "Crystal Caves", 5, {183, 137, 138}, 184},
+        {5, "Magma Depths", 5, {186, 112, 116}, 187},
+        {6, "Patrol Route", 1, {119, 121, 124}, 139, true},
+    }};
+    // The song every stage plays (a Jukebox::Song member name) and its boss's ways.
+    const char* stageSong = "STREET_SCUFFLE";
+    const char* bossAi = "CUNNING";
+    const char* bossReactionSpeed = "SLOW";
+
     // ----- check-in -----
     // The client version the backend answers; a client of another version stops.
     int gameVersion = 42117;
@@ -47,11 +110,11 @@ struct WorldRules {
     // The outfit a new player is given and wears: item type, gold cost.
     int startingOutfitType = 1;
     double startingOutfitCost = 10;
-    // How long a chat token is good for.
-    int chatTokenValiditySeconds = 3600;
-    // Offline gold: the kills a minute away at the current stage, at most this many minutes.
+    // Offline gold (for a player who bought it): the kills a minute away at the current stage,
+    // at most maxOfflineMinutes; time away is offered from minOfflineMinutes on.
     double offlineKillsPerMinute = 2;
     int maxOfflineMinutes = 24 * 60;
+    int minOfflineMinutes = 5;
 
     // ----- stages -----
     // Enemies of a stage, the boss being the last of them.
@@ -60,10 +123,28 @@ struct WorldRules {
     double firstEnemyPower = 1.0;
     double firstBossPower = 5.0;
     double powerGrowth = 1.35;
-    // Gold per kill on the first stage, growing as the power does, and the boss's share as kills.
+    // The least time a kill takes: the kills counted on a stage never outrun the server's clock
+    // since the stage began at this pace.
+    double minSecondsPerKill = 1.0;
+    // An advance needs a player whose power is at least this share of the boss's. The power the
+    // report names counts only up to maxPowerOverBase times the base power the server knows (the
+    // most power-ups, the soul fist and transformations can raise it).
+    double minPowerShareOfBoss = 0.2;
+    double maxPowerOverBase = 6;
+    // Gold per kill on the first stage (the stage's gold level), growing as the power does.
     double firstGoldPerKill = 5;
-    double bossGoldInKills = 5;
     double wisdomPerBoss = 1;
+    // A report's gold is capped by what its kills can drop, as the client works a drop out: the
+    // stage's gold level plus the flat gold bonuses, times the enemy's factor (at most
+    // maxEnemyGoldFactor, bossGoldFactor for the boss), the always-on bonus factor and the
+    // player's gold factors (scrolls, collections, achievement points, bestiary); an enemy
+    // punched while off guard drops suckerPunchGoldShare of that once more.
+    double maxEnemyGoldFactor = 1.2;
+    double bossGoldFactor = 10;
+    double alwaysOnGoldFactor = 1.5;
+    double suckerPunchGoldShare = 1.6;
+    // Room for rounding in a gold claim, as a share of what the kills can give.
+    double goldClaimSlack = 1.01;
     // A kill report opens a drop (an item for a later kill) every dropEveryKills kills when none is
     // waiting; its quality is drawn by these weights (basic, military, elite, royal).
     int dropEveryKills = 3;
@@ -73,8 +154,14 @@ struct WorldRules {
     double dropCostInKills = 4;
     // The story moves on with the bosses beaten: the state reached at each count, in order.
     std::array<int, 6> storyStateBossKills = {0, 3, 8, 14, 20, 30};
-    // Room for rounding in a gold claim, as a share of what the kills can give.
-    double goldClaimSlack = 1.01;
+
+    // ----- the hall sensei -----
+    std::array<SenseiStep, 7> senseiSteps = {{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 4}, {6, 4}}};
+
+    // ----- repeated requests -----
+    // A stage report or an experience sync carries a request id; the answer to each id applied
+    // is kept (this many of the latest per player and function), and a repeat gets it again.
+    int requestAnswersKept = 32;
 };
 
 inline constexpr WorldRules WORLD_RULES{};
@@ -94,9 +181,11 @@ struct ProgressRules {
     // The level table: what each level needs and the base power it gives.
     double expGrowthPerLevel = 1.15;
     double basePowerPerLevel = 0.1;
-    // The experience a sync may bring: a grace of this share of the current level's requirement,
-    // plus this share per second since the last sync (counted up to maxExpWindowSeconds), times
-    // expPillsAllowanceFactor while experience pills run. Anything more is refused.
+    // The experience syncs may bring, in shares of the current level's requirement: a store that
+    // starts with a grace of expGraceShareOfLevel, fills by expShareOfLevelPerSecond of the
+    // server's time since the last accepted sync, holds at most what maxExpWindowSeconds of filling
+    // add to the grace, and gives up what each accepted sync brings. Experience pills double what
+    // a sync may bring while they run (expPillsAllowanceFactor); a sync bringing more is refused.
     double expGraceShareOfLevel = 0.5;
     double expShareOfLevelPerSecond = 0.1;
     double maxExpWindowSeconds = 30;
@@ -149,6 +238,14 @@ struct ProgressRules {
     // The shop's collectible: the first one the player lacks in these sets, at this price.
     std::array<int, 3> shopCollectibleSets = {101, 102, 103};
     double collectibleCost = 300;
+
+    // ----- collections -----
+    // The pieces of each collection set (sets are Player::CollectionType values).
+    int piecesPerSet = 5;
+    // The sets whose pieces the hall's magic trash can gives (the cat's, the shopkeeper's, the
+    // wave-fist master's and the sensei's), one piece at a time and always the next one a player
+    // lacks: a secret collectible is only ever one of these.
+    std::array<int, 4> trashCanSets = {118, 119, 120, 121};
 };
 
 inline constexpr ProgressRules PROGRESS_RULES{};
@@ -195,6 +292,11 @@ struct MetaRules {
     std::size_t maxCustomTags = 10;
     std::size_t maxCustomTagLength = 100;
 
+    // The highest augment level of a royal item.
+    int maxRoyalAugmentLevel = 10;
+    // The custom tag of an equipment upgrade that names the item (its id in decimal).
+    const char* upgradeItemTag = "UpgradeEquipmentId";
+
     // ----- catalogs -----
     std::array<CatalogEntry, 8> catalog = {{
         {"Unlisted", "restock_shop", "Shop restock", 10},
@@ -240,14 +342,25 @@ struct MetaRules {
 
     // ----- achievements and flags -----
     int pointsPerAchievement = 1;
-    // The achievement numbers the server grants (a client may claim only these).
-    int maxAchievementId = 200;
+    // The most ids one claim may name. Which ids there are and what each needs is ACHIEVEMENT_RULES.
+    int maxAchievementsPerClaim = 300;
+    // Each achievement point spent on gold adds this many percent to the gold a kill drops.
+    double goldPercentPerPoint = 1;
     std::array<FlagPrice, 4> flagPrices = {{{100, 500}, {101, 1000}, {102, 2500}, {103, 5000}}};
     // Flags a player may set without paying (story markers); any flag not listed here or in
     // flagPrices is refused.
     std::array<int, 5> freeFlags = {1, 2, 3, 4, 5};
 
     // ----- the bestiary -----
+    // An entry's stage: 1 when seen (or not listed), raised by one per enhancement up to
+    // maxEntryStage (complete). A complete entry adds completeEntryBonus percent (twice that for a
+    // boss kind) to experience (an odd kind), gold (an even one) or wisdom (a multiple of three).
+    int maxEntryStage = 5;
+    int completeEntryBonus = 5;
+    // The device's level raises every bonus: deviceLevelFactor to the power of the level above 1;
+    // overcharged, the bonuses count overchargeFactor times.
+    double deviceLevelFactor = 1.04;
+    double overchargeFactor = 4;
     int maxBestiaryUpgradesPerCall = 100;
     double bestiaryUpgradeBaseCost = 100;
     double bestiaryUpgradeCostGrowth = 1.2;
@@ -280,15 +393,103 @@ struct RestRules {
     // to maxInvigoration.
     int secondsBetweenNaps = 600;
     int maxInvigoration = 10;
-    // Shadowboxing: a report adds one level to the second track (and one level's base power)
-    // when at least secondsBetweenShadowboxes have passed since the last; the next report needs
+    // Shadowboxing (a meditated player only): a report adds one level to the second track (and
+    // one level's base power) when the wait since the last has passed: secondsBetweenShadowboxes,
+    // or the combos asked for at secondsPerCombo each when that is longer; the next report needs
     // combosPerShadowbox more combos each time, up to maxCombosRequired.
     int secondsBetweenShadowboxes = 30;
+    double secondsPerCombo = 0.75;
     int firstCombosRequired = 12;
     int combosPerShadowbox = 4;
     int maxCombosRequired = 60;
 };
 
 inline constexpr RestRules REST_RULES{};
+
+// ----- achievements -----
+
+// What the server's own record must show before it grants an achievement.
+enum class Evidence {
+    // A feat only the client sees (a move landed, a line heard, a link opened): nothing the
+    // server keeps can show it, so an achievement of the catalogue is granted on the claim.
+    NONE,
+    KILLS,                       // kills the stage reports counted
+    MEDITATIONS,                 // meditations made
+    POWER,                       // the most the player's power can have reached (highest base power
+                                 // times WorldRules::maxPowerOverBase)
+    GOLD,                        // gold held
+    ITEMS_LOOTED,                // drops picked up
+    ITEMS_SOLD,                  // items sold
+    SCROLLS,                     // scroll kinds owned
+    BESTIARY_ENTRIES_COMPLETE,   // complete bestiary entries
+    LESSONS_PASSED,              // the highest gym lesson passed
+    FLAG,                        // the player holds the flag numbered `requirement`
+    EQUIPMENT_SLOTS,             // equipment slots
+    INVIGORATION,                // invigoration
+    REVIVANCE,                   // levels on the second track
+    SOUL_ORBS_USED,              // soul orbs used
+    STAMINA_PILLS_USED,          // stamina pills used
+    EVENT,                       // times the player's events named `event` were recorded
+};
+
+// An achievement outside the ladders, and what it needs (its measure at least `requirement`).
+struct FeatRule {
+    int id;
+    Evidence evidence;
+    double requirement;
+    const char* event = nullptr;
+};
+
+// A ladder: consecutive ids whose rung i needs the measure at least requirements[i].
+struct LadderRule {
+    int firstId;
+    int rungs;
+    Evidence evidence;
+    std::array<double, 15> requirements;
+};
+
+struct AchievementRules {
+    // The one-off feats, as ranges of ids (first, last). A feat not in evidencedFeats is NONE.
+    std::array<std::array<int, 2>, 3> featIds = {{{1, 37}, {39, 87}, {100, 107}}};
+    // The feats and belts whose evidence the server keeps.
+    std::array<FeatRule, 15> evidencedFeats = {{
+        {13, Evidence::EQUIPMENT_SLOTS, 7},
+        {29, Evidence::REVIVANCE, 1},
+        {40, Evidence::EVENT, 1, "Rating_Game"},
+        {42, Evidence::STAMINA_PILLS_USED, 20},
+        {43, Evidence::EVENT, 1, "Manually_Healing"},
+        {65, Evidence::EVENT, 10, "Checked_IAPs"},
+        {66, Evidence::EVENT, 5, "SendChatMsg"},
+        {77, Evidence::FLAG, 113},
+        {79, Evidence::KILLS, 1},
+        {82, Evidence::SOUL_ORBS_USED, 1},
+        {84, Evidence::INVIGORATION, 10},
+        {1300, Evidence::LESSONS_PASSED, 1},
+        {1301, Evidence::LESSONS_PASSED, 5},
+        {1302, Evidence::LESSONS_PASSED, 10},
+        {1303, Evidence::LESSONS_PASSED, 19},
+    }};
+    std::array<LadderRule, 7> ladders = {{
+        {1000, 15, Evidence::KILLS,
+         {25, 50, 100, 250, 500, 750, 1000, 1500, 2000, 3000, 5000, 10000, 25000, 50000, 100000}},
+        {1050, 15, Evidence::MEDITATIONS, {1, 5, 20, 50, 100, 200, 300, 500, 750, 1000, 1500, 2000, 3000, 5000, 10000}},
+        {1100, 13, Evidence::POWER,
+         {5, 30, 416, 1500, 9000, 42000, 120000, 530000, 1e6, 5e6, 18e6, 50e6, 150e6}},
+        {1350, 15, Evidence::ITEMS_LOOTED, {5, 20, 50, 100, 200, 300, 400, 500, 750, 1000, 1500, 2000, 3000, 5000, 10000}},
+        {1400, 15, Evidence::ITEMS_SOLD, {5, 20, 50, 100, 200, 300, 400, 500, 750, 1000, 1500, 2000, 3000, 5000, 10000}},
+        {1450, 12, Evidence::SCROLLS, {1, 3, 5, 7, 9, 11, 13, 15, 20, 25, 30, 35}},
+        {1500, 8, Evidence::BESTIARY_ENTRIES_COMPLETE, {1, 5, 10, 20, 30, 50, 75, 100}},
+    }};
+    // The gold ladder: rung 0 needs goldFirstRequirement, each next one goldFactor times more,
+    // from rung goldFactorChangesAt on goldLaterFactor times more.
+    int goldFirstId = 1150;
+    int goldRungs = 50;
+    double goldFirstRequirement = 100;
+    double goldFactor = 10;
+    int goldFactorChangesAt = 38;
+    double goldLaterFactor = 1000;
+};
+
+inline constexpr AchievementRules ACHIEVEMENT_RULES{};
 
 }  // namespace platform::local_backend

@@ -1,8 +1,11 @@
 // The check-in on the server's side: a player's first check-in makes his record (starting gold,
-// stats, an outfit, the story's start); every check-in answers the whole record with the server's
-// time, the daily reward once per calendar day and the time away since the last check-in.
+// stats, an outfit, the story's start); every check-in answers the whole record as it is stored,
+// with the figures every other function answers (the lesson, the scroll and gear bonuses, the
+// rank), the server's time, the daily reward once per calendar day and the time away since the
+// last check-in. A player who bought offline gold is offered the gold of his time away, and a
+// check-in that claims it adds it.
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
@@ -13,6 +16,8 @@
 namespace platform {
 namespace {
 
+using local_backend::GrowthRow;
+using local_backend::MetaRow;
 using local_backend::ProgressRow;
 using local_backend::RULES;
 using local_backend::WORLD_RULES;
@@ -20,11 +25,11 @@ using BadRequest = LocalBackend::BadRequest;
 
 constexpr std::int64_t MS_PER_DAY = 24LL * 60 * 60 * 1000;
 constexpr std::int64_t MS_PER_MINUTE = 60LL * 1000;
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+// CloudHelper::OfflineProgressChoice.
+constexpr int NO_CHOICE = -1;
+constexpr int GOLD_CHOICE = 0;
+// Player::Flag BOUGHT_OFFLINE_GOLD.
+constexpr int OFFLINE_GOLD_FLAG = 103;
 
 void GiveStartingOutfit(SqliteDatabase& store, const std::string& account) {
     const Json outfit = {{"et", WORLD_RULES.startingOutfitType},
@@ -40,22 +45,43 @@ void GiveStartingOutfit(SqliteDatabase& store, const std::string& account) {
     local_backend::SetWorn(store, account, {id});
 }
 
+// The gold of the time away at the player's stage, or none where kills drop no gold.
+std::optional<Json> OfflineGold(const ProgressRow& progress, int minutes) {
+    const local_backend::ZoneLayout& zone = local_backend::ZoneOf(progress.currentZone);
+    if (zone.areas[static_cast<std::size_t>(progress.currentArea)].endless) return std::nullopt;
+    const Json stage = local_backend::StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage);
+    const int kills = static_cast<int>(std::floor(minutes * WORLD_RULES.offlineKillsPerMinute));
+    return Json{{"stageName", stage.at("displayName")},
+                {"kills", kills},
+                {"goldGained", kills * stage.at("goldLevel").get<double>()}};
+}
+
+Json RiraUpgrades() {
+    Json list = Json::array();
+    for (const local_backend::FlagPrice& price : local_backend::META_RULES.flagPrices) {
+        list.push_back({{"flag", price.flag}, {"meditations", 0}, {"goldCost", price.goldCost}});
+    }
+    return list;
+}
+
 }  // namespace
 
 Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     const int choice = static_cast<int>(context.IntParameter("offlineProgressType", -1, 2));
     context.BoolParameter("appStarting");
-    // The local game sells no offline progress, so there is nothing of any kind to claim.
-    if (choice != -1) throw BadRequest("CheckIn: no offline progress of that kind was bought");
 
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
-    const std::int64_t now = NowMs();
+    const std::int64_t now = ServerNowMs();
     ProgressRow progress = LoadProgress(store, account);
+    MetaRow meta = LoadMeta(store, account);
+    GrowthRow growth = LoadGrowth(store, account);
+    PlayerRow player = LoadPlayer(store, account);
     int offlineMinutes = 0;
     if (!progress.exists) {
         progress.exists = true;
-        SavePlayer(store, account, LoadPlayer(store, account));
+        progress.stageStartedMs = now;
+        SavePlayer(store, account, player);
         GiveStartingOutfit(store, account);
     } else {
         // A clock set back gives no time away.
@@ -64,24 +90,46 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     }
     progress.lastActiveMs = now;
 
+    // The time away is offered by the check-in that finds it, and claimed by the next one.
+    Json reply = Json::object();
+    if (choice == NO_CHOICE) {
+        growth.hidden.erase("offlineGold");
+        if (meta.flags.count(OFFLINE_GOLD_FLAG) && offlineMinutes >= WORLD_RULES.minOfflineMinutes) {
+            if (std::optional<Json> gold = OfflineGold(progress, offlineMinutes)) {
+                growth.hidden["offlineGold"] = *gold;
+                reply["offlineGold"] = *gold;
+            }
+        }
+    } else {
+        if (choice != GOLD_CHOICE || !meta.flags.count(OFFLINE_GOLD_FLAG)) {
+            throw BadRequest("CheckIn: no offline progress of that kind was bought");
+        }
+        const auto offered = growth.hidden.find("offlineGold");
+        if (offered == growth.hidden.end() || !offered->is_object()) {
+            throw BadRequest("CheckIn: no offline gold is waiting to be claimed");
+        }
+        player.gold += offered->value("goldGained", 0.0);
+        reply["offlineGold"] = *offered;
+        growth.hidden.erase(offered);
+        offlineMinutes = 0;
+    }
+    SaveGrowth(store, account, growth);
+
     int loginReward = 0;
     const std::int64_t today = now / MS_PER_DAY;
     if (progress.lastRewardDay != today) {
         loginReward = static_cast<int>(WORLD_RULES.dailyReward);
-        PlayerRow player = LoadPlayer(store, account);
         player.gold += WORLD_RULES.dailyReward;
-        SavePlayer(store, account, player);
         progress.lastRewardDay = today;
         ++progress.daysActive;
     }
+    SavePlayer(store, account, player);
     SaveProgress(store, account, progress);
 
     const int zone = progress.currentZone, area = progress.currentArea, stage = progress.currentStage;
-    const Json stageRecord = StageRecordJson(zone, area, stage);
     // The day's token counts start over with the first call of the day.
-    local_backend::MetaRow meta = local_backend::LoadMeta(store, account);
-    local_backend::SaveMeta(store, account, meta);
-    Json reply = Json::object();
+    SaveMeta(store, account, meta);
+    const GearBonuses gear = WornGearBonuses(store, account);
     reply["morvaneTokens"] = meta.morvaneTokens;
     reply["loginReward"] = loginReward;
     reply["morvaneTokenDropsRemaining"] = meta.tokenDropsRemaining;
@@ -92,32 +140,22 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     reply["idealNextZoneId"] = zone;
     reply["idealNextAreaId"] = area;
     reply["idealNextStageId"] = stage;
-    reply["adjustedGearGoldBonusForStage"] = 0.0;
+    reply["adjustedGearGoldBonusForStage"] = gear.adjustedGoldForStage;
     reply["goldAdRewardAmount"] = local_backend::GoldAdRewardAmount(store, account);
     reply["purchaseCosts"] = {{"overcharge", local_backend::META_RULES.overchargeCost},
                               {"relicSlot", local_backend::NextSlotCost(meta)},
                               {"salvageRelic", local_backend::META_RULES.salvageCost}};
     reply["playerData"] = PlayerRecordJson(store, account);
-    reply["gymMeta"] = {{"advanceCost", 0.0},
-                        {"startingPowerLevel", RULES.startingBasePower},
-                        {"startingPowerLevelMax", RULES.startingBasePower},
-                        {"successPowerLevel", RULES.startingBasePower * 2},
-                        {"successPowerLevelMax", RULES.startingBasePower * 2},
-                        {"finishOnFirstSuccess", false},
-                        {"expTick", 1.0},
-                        {"learnSkillOnSuccess", false},
-                        {"successLevel", RULES.startingLevel + 1},
-                        {"newPowerUpLimitOnSuccess", 0},
-                        {"skill", nullptr}};
-    reply["currentStage"] = stageRecord;
-    reply["flatExpBonusFromGear"] = 0.0;
-    reply["flatGoldBonusFromGear"] = 0.0;
-    reply["bonusData"] = NoBonusJson();
+    reply["gymMeta"] = GymMetaJson(growth.record.value("trainingMode", RULES.startingTrainingMode));
+    reply["currentStage"] = StageRecordJson(zone, area, stage);
+    reply["flatExpBonusFromGear"] = gear.flatExp;
+    reply["flatGoldBonusFromGear"] = gear.flatGold;
+    reply["bonusData"] = BonusDataJson(meta);
     reply["rank"] = RankOf(store, account);
-    reply["riraData"] = Json::array();
+    reply["riraData"] = RiraUpgrades();
     reply["storyState"] = progress.storyState;
-    reply["chatToken"] = "";
-    reply["chatTokenValiditySeconds"] = WORLD_RULES.chatTokenValiditySeconds;
+    reply["chatToken"] = NewChatToken();
+    reply["chatTokenValiditySeconds"] = local_backend::META_RULES.chatTokenValiditySeconds;
     reply["version"] = WORLD_RULES.gameVersion;
     reply["offlineMinutes"] = offlineMinutes;
     return reply;

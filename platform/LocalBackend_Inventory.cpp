@@ -70,6 +70,7 @@ Json SynchroniseInventory(LocalBackend::FunctionContext& context) {
         }
         player.gold += NumberIn(item->second.record, "goldCost") * RULES.saleShareOfCost;
         local_backend::RemoveItem(store, account, id);
+        local_backend::AddToCounter(store, account, local_backend::SOLD_COUNTER, 1);
         items.erase(item);
     }
 
@@ -78,22 +79,34 @@ Json SynchroniseInventory(LocalBackend::FunctionContext& context) {
                          std::to_string(player.maxEquipped) + " slots");
     }
     std::set<std::int64_t> worn;
-    double flatExp = 0;
-    double flatGold = 0;
     for (std::int64_t id : wornIds) {
         auto item = items.find(id);
         if (item == items.end()) throw BadRequest("SynchroniseInventory: worn item " + std::to_string(id) + " is not owned");
         if (!worn.insert(id).second) throw BadRequest("SynchroniseInventory: item " + std::to_string(id) + " is worn twice");
-        flatExp += NumberIn(item->second.record, "flatExp");
-        flatGold += NumberIn(item->second.record, "flatGold");
     }
     local_backend::SetWorn(store, account, wornIds);
     local_backend::SavePlayer(store, account, player);
 
+    const local_backend::GearBonuses gear = local_backend::WornGearBonuses(store, account);
     return {{"player", local_backend::PlayerRecordJson(store, account)},
-            {"flatExpBonus", flatExp},
-            {"flatGoldBonus", flatGold},
-            {"adjustedGearGoldBonusForStage", flatGold}};
+            {"flatExpBonus", gear.flatExp},
+            {"flatGoldBonus", gear.flatGold},
+            {"adjustedGearGoldBonusForStage", gear.adjustedGoldForStage}};
+}
+
+int ItemQualityStep(const Json& record) { return QualityStep(record); }
+
+Json RaisedItem(const Json& record) {
+    Json raised = record;
+    const int step = QualityStep(record);
+    if (step + 1 < static_cast<int>(std::size(QUALITIES))) {
+        raised["quality"] = QUALITIES[step + 1];
+    } else {
+        raised["royalAugmentLevel"] = record.value("royalAugmentLevel", 0) + 1;
+    }
+    raised["flatExp"] = NumberIn(record, "flatExp") * RULES.upgradeBonusFactor;
+    raised["flatGold"] = NumberIn(record, "flatGold") * RULES.upgradeBonusFactor;
+    return raised;
 }
 
 // Raises an owned item one quality step for gold. There is no success flag in the reply (it is
@@ -114,9 +127,7 @@ Json UpgradeEquipment(LocalBackend::FunctionContext& context) {
     const double cost = NumberIn(record, "goldCost") * RULES.upgradeCostFactorByQuality[static_cast<std::size_t>(step)];
     if (player.gold < cost) throw BadRequest("UpgradeEquipment: not enough gold");
     player.gold -= cost;
-    record["quality"] = QUALITIES[step + 1];
-    record["flatExp"] = NumberIn(record, "flatExp") * RULES.upgradeBonusFactor;
-    record["flatGold"] = NumberIn(record, "flatGold") * RULES.upgradeBonusFactor;
+    record = RaisedItem(record);
     local_backend::UpdateItem(store, account, id, record);
     local_backend::SavePlayer(store, account, player);
     return local_backend::PlayerRecordJson(store, account);

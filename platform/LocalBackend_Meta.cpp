@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
@@ -40,23 +42,105 @@ void Charge(PlayerRow& player, double gold, const std::string& what) {
     player.gold -= gold;
 }
 
+using local_backend::ACHIEVEMENT_RULES;
+using local_backend::Evidence;
+
+// What an achievement needs; none for a number that is no achievement.
+struct Need {
+    Evidence evidence;
+    double requirement;
+    const char* event;
+};
+
+std::optional<Need> NeedOf(int id) {
+    for (const local_backend::FeatRule& feat : ACHIEVEMENT_RULES.evidencedFeats) {
+        if (feat.id == id) return Need{feat.evidence, feat.requirement, feat.event};
+    }
+    for (const auto& [first, last] : ACHIEVEMENT_RULES.featIds) {
+        if (id >= first && id <= last) return Need{Evidence::NONE, 0, nullptr};
+    }
+    for (const local_backend::LadderRule& ladder : ACHIEVEMENT_RULES.ladders) {
+        if (id >= ladder.firstId && id < ladder.firstId + ladder.rungs) {
+            return Need{ladder.evidence, ladder.requirements[static_cast<std::size_t>(id - ladder.firstId)], nullptr};
+        }
+    }
+    const int rung = id - ACHIEVEMENT_RULES.goldFirstId;
+    if (rung >= 0 && rung < ACHIEVEMENT_RULES.goldRungs) {
+        const int early = std::min(rung, ACHIEVEMENT_RULES.goldFactorChangesAt - 1);
+        const int late = rung - early;
+        return Need{Evidence::GOLD,
+                    ACHIEVEMENT_RULES.goldFirstRequirement * std::pow(ACHIEVEMENT_RULES.goldFactor, early) *
+                        std::pow(ACHIEVEMENT_RULES.goldLaterFactor, late),
+                    nullptr};
+    }
+    return std::nullopt;
+}
+
+// How far the player's stored record goes on an achievement's measure.
+double Measure(SqliteDatabase& store, const std::string& account, const MetaRow& meta, const Need& need) {
+    namespace lb = local_backend;
+    const lb::GrowthRow growth = lb::LoadGrowth(store, account);
+    const Json& r = growth.record;
+    switch (need.evidence) {
+        case Evidence::NONE: return 0;
+        case Evidence::KILLS: return lb::CounterOf(store, account, lb::KILLS_COUNTER);
+        case Evidence::MEDITATIONS: return r.value("prestiges", 0);
+        case Evidence::POWER: return r.value("highestBasePower", 0.0) * lb::WORLD_RULES.maxPowerOverBase;
+        case Evidence::GOLD: return lb::LoadPlayer(store, account).gold;
+        case Evidence::ITEMS_LOOTED: return lb::CounterOf(store, account, lb::LOOT_COUNTER);
+        case Evidence::ITEMS_SOLD: return lb::CounterOf(store, account, lb::SOLD_COUNTER);
+        case Evidence::SCROLLS: return static_cast<double>(meta.scrolls.size());
+        case Evidence::BESTIARY_ENTRIES_COMPLETE: return lb::CompleteBestiaryEntries(meta);
+        case Evidence::LESSONS_PASSED: {
+            const int mode = r.value("trainingMode", lb::RULES.startingTrainingMode);
+            const int passedNow = mode - 1 + (r.value("currentTrainingCompleted", false) ? 1 : 0);
+            return std::max(passedNow, r.value("highestTrainingModeStarted", lb::RULES.startingTrainingMode) - 1);
+        }
+        case Evidence::FLAG:
+            return meta.flags.count(static_cast<int>(need.requirement)) ? need.requirement : need.requirement - 1;
+        case Evidence::EQUIPMENT_SLOTS: return lb::LoadPlayer(store, account).maxEquipped;
+        case Evidence::INVIGORATION: return r.value("invigoration", 0);
+        case Evidence::REVIVANCE: return r.value("revivance", Json::object()).value("bonus", 0);
+        case Evidence::SOUL_ORBS_USED: return lb::CounterOf(store, account, lb::SOUL_ORBS_COUNTER);
+        case Evidence::STAMINA_PILLS_USED: return lb::CounterOf(store, account, lb::STAMINA_PILLS_COUNTER);
+        case Evidence::EVENT: {
+            SqliteStatement count = store.Prepare("SELECT COUNT(*) FROM player_events WHERE account_id = ?1 AND name = ?2");
+            count.Bind(1, account).Bind(2, std::string_view(need.event ? need.event : ""));
+            count.Step();
+            return static_cast<double>(count.ColumnInt(0));
+        }
+    }
+    return 0;
+}
+
+bool Supported(SqliteDatabase& store, const std::string& account, const MetaRow& meta, const Need& need) {
+    return need.evidence == Evidence::NONE || Measure(store, account, meta, need) >= need.requirement;
+}
+
 }  // namespace
 
 namespace local_backend {
 
-// Grants the achievements not attained yet (each gives its points once); ids beyond the known
-// range are refused.
+// Grants the achievements not attained yet that the player's record supports (each gives its
+// points once): a counter or an event the server keeps must have reached the achievement's
+// requirement. One the record does not support is not granted (the client holds it back and
+// offers it again later); a number that is no achievement is refused.
 Json AddAchievements(LocalBackend::FunctionContext& context) {
     const std::vector<std::int64_t> ids =
-        context.IdArrayParameter("achievementIds", static_cast<std::size_t>(META_RULES.maxAchievementId) + 1);
+        context.IdArrayParameter("achievementIds", static_cast<std::size_t>(META_RULES.maxAchievementsPerClaim));
     SqliteDatabase& store = context.store();
-    MetaRow meta = LoadMeta(store, context.accountId());
+    const std::string& account = context.accountId();
+    MetaRow meta = LoadMeta(store, account);
     std::vector<std::pair<int, int>> granted;
     for (std::int64_t id : ids) {
-        if (id < 1 || id > META_RULES.maxAchievementId) {
-            throw BadRequest("AddAchievements: " + std::to_string(id) + " is no achievement");
+        const std::optional<Need> need = id <= std::numeric_limits<int>::max() ? NeedOf(static_cast<int>(id)) : std::nullopt;
+        if (!need) throw BadRequest("AddAchievements: " + std::to_string(id) + " is no achievement");
+        if (meta.achievements.count(static_cast<int>(id))) continue;
+        if (!Supported(store, account, meta, *need)) {
+            context.Log("Info", "AddAchievements: nothing the server keeps shows achievement " + std::to_string(id));
+            continue;
         }
-        if (!meta.achievements.insert(static_cast<int>(id)).second) continue;
+        meta.achievements.insert(static_cast<int>(id));
         meta.availablePoints += META_RULES.pointsPerAchievement;
         granted.emplace_back(static_cast<int>(id), META_RULES.pointsPerAchievement);
     }
@@ -124,16 +208,20 @@ Json UpgradeBeastmaster(LocalBackend::FunctionContext& context) {
     return {{"data", PlayerRecordJson(store, account)}};
 }
 
+// Enhances the entry of an enemy kind the world holds by one stage, up to complete.
 Json UpgradeBeastmasterEntry(LocalBackend::FunctionContext& context) {
     const int type = static_cast<int>(context.IntParameter("enemyType", 0, MAX_INT));
+    if (!IsKnownEnemyType(type)) throw BadRequest("UpgradeBeastmasterEntry: no enemy of kind " + std::to_string(type) + " is met");
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
     MetaRow meta = LoadMeta(store, account);
     PlayerRow player = LoadPlayer(store, account);
-    int& level = meta.bestiaryEntries[type];
-    Charge(player, META_RULES.bestiaryEntryBaseCost * std::pow(META_RULES.bestiaryEntryCostGrowth, level),
+    const auto listed = meta.bestiaryEntries.find(type);
+    const int stage = listed == meta.bestiaryEntries.end() ? 1 : listed->second;
+    if (stage >= META_RULES.maxEntryStage) throw BadRequest("UpgradeBeastmasterEntry: the entry is complete");
+    Charge(player, META_RULES.bestiaryEntryBaseCost * std::pow(META_RULES.bestiaryEntryCostGrowth, stage - 1),
            "UpgradeBeastmasterEntry");
-    level += 1;
+    meta.bestiaryEntries[type] = stage + 1;
     SavePlayer(store, account, player);
     SaveMeta(store, account, meta);
     return {{"data", PlayerRecordJson(store, account)}};
@@ -143,8 +231,8 @@ Json UpgradeBeastmasterEntry(LocalBackend::FunctionContext& context) {
 Json GetBeastmasterGoldLevels(LocalBackend::FunctionContext& context) {
     const MetaRow meta = LoadMeta(context.store(), context.accountId());
     Json levels = Json::object();
-    for (const auto& [type, level] : meta.bestiaryEntries) {
-        levels[std::to_string(type)] = META_RULES.bestiaryGoldBase * std::pow(META_RULES.bestiaryGoldGrowth, level);
+    for (const auto& [type, stage] : meta.bestiaryEntries) {
+        levels[std::to_string(type)] = META_RULES.bestiaryGoldBase * std::pow(META_RULES.bestiaryGoldGrowth, stage - 1);
     }
     return levels;
 }

@@ -112,8 +112,10 @@ std::string DisplayNameProblem(const std::string& name) {
     return {};
 }
 
+std::string NewChatToken() { return RandomHex(24); }
+
 Json GetChatToken(LocalBackend::FunctionContext&) {
-    return {{"chatToken", RandomHex(24)}, {"chatTokenValiditySeconds", META_RULES.chatTokenValiditySeconds}};
+    return {{"chatToken", NewChatToken()}, {"chatTokenValiditySeconds", META_RULES.chatTokenValiditySeconds}};
 }
 
 Json CreateCharacter(LocalBackend::FunctionContext& context) {
@@ -204,18 +206,30 @@ HttpResponse DeletePlayer(SqliteDatabase& store, const std::string& body) {
     SqliteStatement find = store.Prepare("SELECT 1 FROM accounts WHERE id = ?1");
     find.Bind(1, account);
     if (!find.Step()) return answer(403, "the deletion is not allowed");
+    // A repeat of a deletion that was made (its answer lost, and the game asking again when it
+    // next starts) gets the same answer.
+    const std::string tokenHash = Sha256Hex(token->get<std::string>());
+    SqliteStatement deleted = store.Prepare("SELECT 1 FROM deleted_accounts WHERE account_id = ?1 AND token_hash = ?2");
+    deleted.Bind(1, account).Bind(2, tokenHash);
+    if (deleted.Step()) return answer(200, "deleted");
     MetaRow meta = LoadMeta(store, account);
     // Every refusal reads the same, so the answer tells nothing about other accounts.
-    if (meta.deletionTokenHash.empty() || meta.deletionTokenHash != Sha256Hex(token->get<std::string>()) ||
+    if (meta.deletionTokenHash.empty() || meta.deletionTokenHash != tokenHash ||
         UnixNowMs() > meta.deletionTokenExpiresMs) {
         return answer(403, "the deletion is not allowed");
     }
     store.Prepare("DELETE FROM account_logins WHERE account_id = ?1").Bind(1, account).Step();
     store.Prepare("DELETE FROM user_data WHERE account_id = ?1").Bind(1, account).Step();
     store.Prepare("DELETE FROM display_names WHERE account_id = ?1").Bind(1, account).Step();
+    store.Prepare("DELETE FROM request_answers WHERE account_id = ?1").Bind(1, account).Step();
+    store.Prepare("DELETE FROM player_counters WHERE account_id = ?1").Bind(1, account).Step();
     meta = MetaRow{};
     SaveMeta(store, account, meta);
-    store.Prepare("INSERT OR REPLACE INTO deleted_accounts (account_id, time_ms) VALUES (?1, ?2)").Bind(1, account).Bind(2, UnixNowMs()).Step();
+    store.Prepare("INSERT OR REPLACE INTO deleted_accounts (account_id, time_ms, token_hash) VALUES (?1, ?2, ?3)")
+        .Bind(1, account)
+        .Bind(2, UnixNowMs())
+        .Bind(3, tokenHash)
+        .Step();
     transaction.Commit();
     return answer(200, "deleted");
 }

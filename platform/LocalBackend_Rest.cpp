@@ -71,6 +71,8 @@ Json Prestige(LocalBackend::FunctionContext& context) {
     progress.currentArea = 0;
     progress.currentStage = 0;
     progress.killsOnStage = 0;
+    progress.stageKills = 0;
+    progress.stageStartedMs = ServerNowMs();
     progress.wisdom = 0;
     SaveProgress(store, account, progress);
 
@@ -107,7 +109,8 @@ Json PowerNap(LocalBackend::FunctionContext& context) {
             {"secondsUntilPowerNap", static_cast<double>(REST_RULES.secondsBetweenNaps)}};
 }
 
-// A report within the wait adds nothing and asks for the same combos again.
+// Only a meditated player shadowboxes, and the combos asked for take their time: a report before
+// both hold adds nothing and asks for the same combos again.
 Json Shadowbox(LocalBackend::FunctionContext& context) {
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
@@ -115,7 +118,7 @@ Json Shadowbox(LocalBackend::FunctionContext& context) {
     GrowthRow growth = LoadGrowth(store, account);
     int required = growth.hidden.value("combosRequired", REST_RULES.firstCombosRequired);
     int levelsAdded = 0;
-    if (now >= HiddenMs(growth, "nextShadowboxMs")) {
+    if (growth.record.value("prestiges", 0) > 0 && now >= HiddenMs(growth, "nextShadowboxMs")) {
         Json& r = growth.record;
         Json& revivance = r["revivance"];
         revivance["bonus"] = revivance.value("bonus", 0) + 1;
@@ -127,7 +130,9 @@ Json Shadowbox(LocalBackend::FunctionContext& context) {
         levelsAdded = 1;
         required = std::min(required + REST_RULES.combosPerShadowbox, REST_RULES.maxCombosRequired);
         growth.hidden["combosRequired"] = required;
-        growth.hidden["nextShadowboxMs"] = now + REST_RULES.secondsBetweenShadowboxes * std::int64_t{1000};
+        const double wait = std::max(static_cast<double>(REST_RULES.secondsBetweenShadowboxes),
+                                     required * REST_RULES.secondsPerCombo);
+        growth.hidden["nextShadowboxMs"] = now + static_cast<std::int64_t>(wait * 1000);
         SaveGrowth(store, account, growth);
     }
     return {{"playerData", PlayerRecordJson(store, account)}, {"levelsAdded", levelsAdded}, {"combosRequired", required}};

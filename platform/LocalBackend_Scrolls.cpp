@@ -8,6 +8,7 @@
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendMeta.h"
+#include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 
 namespace platform {
@@ -36,11 +37,13 @@ MetaRow::Scroll* Find(MetaRow& meta, std::int64_t type) {
 
 double Cost(const Json& value) { return value.is_null() ? std::numeric_limits<double>::infinity() : value.get<double>(); }
 
-// The flat bonuses and the stage's gear gold bonus: scrolls add none of their own here.
-void AddFlat(Json& reply, const Json& bonus) {
-    reply["flatExpBonus"] = bonus.at("expFlat");
-    reply["flatGoldBonus"] = bonus.at("goldFlat");
-    reply["adjustedGearGoldBonusForStage"] = 0.0;
+// The gear's flat bonuses and the stage's gear gold bonus, as every answer names them (the
+// scrolls' own flat bonuses travel in the bonus record).
+void AddFlat(Json& reply, LocalBackend::FunctionContext& context) {
+    const local_backend::GearBonuses gear = local_backend::WornGearBonuses(context.store(), context.accountId());
+    reply["flatExpBonus"] = gear.flatExp;
+    reply["flatGoldBonus"] = gear.flatGold;
+    reply["adjustedGearGoldBonusForStage"] = gear.adjustedGoldForStage;
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ Json ScribeRelic(LocalBackend::FunctionContext& context) {
     SaveMeta(context.store(), context.accountId(), meta);
     const Json bonus = BonusDataJson(meta);
     Json reply = {{"newRelicData", ScrollJson(scroll)}, {"bonusData", bonus}, {"nextRelicCost", NextReflectionCost(meta)}};
-    AddFlat(reply, bonus);
+    AddFlat(reply, context);
     return reply;
 }
 
@@ -114,7 +117,7 @@ Json UpgradeRelic(LocalBackend::FunctionContext& context) {
                   {"nextSalvageCost", static_cast<double>(META_RULES.salvageCost)},
                   {"newRelicData", upgraded},
                   {"bonusData", bonus}};
-    AddFlat(reply, bonus);
+    AddFlat(reply, context);
     return reply;
 }
 
@@ -151,8 +154,13 @@ Json ApplyPurchase(LocalBackend::FunctionContext& context) {
         meta.scrolls.erase(meta.scrolls.begin() + (scroll - meta.scrolls.data()));
         const Json bonus = BonusDataJson(meta);
         result = {{"remainingNuggets", meta.nuggets}, {"nextRelicCost", NextReflectionCost(meta)}, {"bonusData", bonus}};
-        AddFlat(result, bonus);
+        AddFlat(result, context);
     } else {
+        // The bestiary's bonuses count overchargeFactor times until the end time the record names.
+        local_backend::GrowthRow growth = local_backend::LoadGrowth(context.store(), context.accountId());
+        const double end = static_cast<double>(local_backend::ServerNowMs()) + META_RULES.overchargeSeconds * 1000;
+        growth.record["overchargeEndTime"] = end;
+        local_backend::SaveGrowth(context.store(), context.accountId(), growth);
         result = {{"overchargeSeconds", META_RULES.overchargeSeconds}};
     }
     meta.morvaneTokens -= cost;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <string>
 
 #include "platform/LocalBackend.h"
@@ -24,9 +26,9 @@ constexpr std::array<const char*, 6> CONSUMABLE_NAMES = {"BEAN",         "STAMIN
 constexpr std::array<const char*, 6> END_TIME_KEYS = {nullptr, "staminaPillsEndTime", "xpUpEndTime", nullptr,
                                                       "neuroPillsEndTime", "soulOrbEndTime"};
 constexpr int BEAN = 0;
+constexpr int STAMINA_PILLS = 1;
 constexpr int AUTO_TAPPER = 3;
 constexpr int SOUL_ORB = 5;
-constexpr std::size_t COLLECTIBLES_PER_SET = 5;
 // A shop item's id: the stock's number times this, plus its place.
 constexpr std::int64_t SHOP_ID_STRIDE = 1000;
 
@@ -53,7 +55,7 @@ double NextSlotCost(int maxEquipped) {
 Json& SetCounts(Json& record, int type) {
     Json& sets = record["collections"]["collectibles"];
     const std::string key = std::to_string(type);
-    if (!sets.contains(key)) sets[key] = Json::array({0, 0, 0, 0, 0});
+    if (!sets.contains(key)) sets[key] = Json(std::vector<int>(static_cast<std::size_t>(PROGRESS_RULES.piecesPerSet), 0));
     return sets[key];
 }
 
@@ -87,7 +89,7 @@ Json& CurrentShop(GrowthRow& progress, std::int64_t now) {
     }
     Json collectible = nullptr;
     for (int set : PROGRESS_RULES.shopCollectibleSets) {
-        for (int index = 0; index < static_cast<int>(COLLECTIBLES_PER_SET) && collectible.is_null(); ++index) {
+        for (int index = 0; index < PROGRESS_RULES.piecesPerSet && collectible.is_null(); ++index) {
             if (CollectibleCount(progress.record, set, index) == 0) {
                 collectible = {{"id", set}, {"index", index}, {"goldCost", PROGRESS_RULES.collectibleCost}};
             }
@@ -290,6 +292,8 @@ Json UseConsumable(LocalBackend::FunctionContext& context) {
             }
             secondsLeft = (newEnd - static_cast<double>(call.now)) / 1000;
         }
+        if (type == SOUL_ORB) AddToCounter(call.store, call.account, SOUL_ORBS_COUNTER, 1);
+        if (type == STAMINA_PILLS) AddToCounter(call.store, call.account, STAMINA_PILLS_COUNTER, 1);
         if (type == SOUL_ORB) {
             Json& revivance = r["revivance"];
             revivance["bonus"] = revivance.value("bonus", 0) + 1;
@@ -307,15 +311,28 @@ Json UseConsumable(LocalBackend::FunctionContext& context) {
             {"rank", RankOf(call.store, call.account)}};
 }
 
+// Only a piece the hall's magic trash can gives is a secret collectible: a piece of one of its
+// sets, and the next one the player lacks (the can always offers the piece after the highest
+// owned). A retry of a call that did arrive counts nothing twice.
 Json AddSecretCollectible(LocalBackend::FunctionContext& context) {
-    const auto type = static_cast<int>(context.IntParameter("type", 1, 121));
-    if (type > 7 && type < 101) throw BadRequest("AddSecretCollectible: type names no collection");
-    const auto index = static_cast<int>(context.IntParameter("index", 0, COLLECTIBLES_PER_SET - 1));
+    const auto type = static_cast<int>(context.IntParameter("type", 0, std::numeric_limits<int>::max()));
+    const auto index = static_cast<int>(context.IntParameter("index", 0, PROGRESS_RULES.piecesPerSet - 1));
+    const auto& sets = PROGRESS_RULES.trashCanSets;
+    if (std::find(sets.begin(), sets.end(), type) == sets.end()) {
+        throw BadRequest("AddSecretCollectible: the trash can gives no piece of set " + std::to_string(type));
+    }
     ShopCall call(context);
     Json& found = call.progress.hidden["secretsFound"];
     const std::string key = std::to_string(type) + "-" + std::to_string(index);
-    // A retry of a call that did arrive counts nothing twice.
     if (std::find(found.begin(), found.end(), Json(key)) != found.end()) return nullptr;
+    int next = 0;
+    for (int piece = 0; piece < PROGRESS_RULES.piecesPerSet; ++piece) {
+        if (CollectibleCount(call.progress.record, type, piece) > 0) next = piece + 1;
+    }
+    if (index != next) {
+        throw BadRequest("AddSecretCollectible: the trash can offers piece " + std::to_string(next) + " of set " +
+                         std::to_string(type) + ", not piece " + std::to_string(index));
+    }
     found.push_back(key);
     Json& counts = SetCounts(call.progress.record, type);
     counts[static_cast<std::size_t>(index)] = counts[static_cast<std::size_t>(index)].get<int>() + 1;

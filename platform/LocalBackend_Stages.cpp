@@ -6,10 +6,13 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 
@@ -18,13 +21,13 @@ namespace {
 
 using local_backend::ProgressRow;
 using local_backend::WORLD_RULES;
+using local_backend::ZoneOf;
 using BadRequest = LocalBackend::BadRequest;
 
 constexpr const char* QUALITIES[] = {"BASIC", "MILITARY", "ELITE", "ROYAL"};
-constexpr const char* LEVEL_TYPES[] = {"ALLEYWAY", "BEACH_TOWN", "SNOWY_PLAINS", "TOMATO_FIELDS", "CAVES", "PLAINS"};
 
-const local_backend::ZoneLayout& ZoneOf(int zoneId) {
-    return local_backend::Zones()[static_cast<std::size_t>(zoneId - local_backend::FIRST_ZONE)];
+const local_backend::AreaLayout& AreaOf(int zoneId, int areaId) {
+    return ZoneOf(zoneId).areas[static_cast<std::size_t>(areaId)];
 }
 
 // The stage's place in the whole world, counting every stage before it: powers and gold grow by it.
@@ -47,12 +50,14 @@ double GoldPerKill(int zoneId, int areaId, int stageId) {
     return std::round(WORLD_RULES.firstGoldPerKill * Growth(zoneId, areaId, stageId));
 }
 
-// The stage after this one, or none after the last stage of the last zone.
+double BossPower(int zoneId, int areaId, int stageId) { return WORLD_RULES.firstBossPower * Growth(zoneId, areaId, stageId); }
+
+// The stage after this one, or none after the last stage of the last zone. An endless area has
+// no last stage.
 std::optional<std::array<int, 3>> NextStage(int zoneId, int areaId, int stageId) {
     const local_backend::ZoneLayout& zone = ZoneOf(zoneId);
-    if (stageId + 1 < zone.areas[static_cast<std::size_t>(areaId)].stageCount) {
-        return std::array<int, 3>{zoneId, areaId, stageId + 1};
-    }
+    const local_backend::AreaLayout& area = zone.areas[static_cast<std::size_t>(areaId)];
+    if (area.endless || stageId + 1 < area.stageCount) return std::array<int, 3>{zoneId, areaId, stageId + 1};
     if (areaId + 1 < static_cast<int>(zone.areas.size())) return std::array<int, 3>{zoneId, areaId + 1, 0};
     if (zoneId < local_backend::LAST_ZONE) return std::array<int, 3>{zoneId + 1, 0, 0};
     return std::nullopt;
@@ -61,8 +66,8 @@ std::optional<std::array<int, 3>> NextStage(int zoneId, int areaId, int stageId)
 bool IsOpen(SqliteDatabase& store, const std::string& account, int zoneId, int areaId, int stageId) {
     const std::optional<local_backend::Reached> reached = local_backend::ReachedIn(store, account, zoneId);
     if (!reached) return false;
-    const int stageCount = ZoneOf(zoneId).areas[static_cast<std::size_t>(areaId)].stageCount;
-    if (areaId < reached->area) return stageId < stageCount;
+    const local_backend::AreaLayout& area = AreaOf(zoneId, areaId);
+    if (areaId < reached->area) return area.endless || stageId < area.stageCount;
     return areaId == reached->area && stageId <= reached->stage;
 }
 
@@ -113,9 +118,23 @@ StageId ReadStage(const LocalBackend::FunctionContext& context) {
     id.zone = static_cast<int>(context.IntParameter("zoneId", local_backend::FIRST_ZONE, local_backend::LAST_ZONE));
     const auto& zone = ZoneOf(id.zone);
     id.area = static_cast<int>(context.IntParameter("areaId", 0, static_cast<std::int64_t>(zone.areas.size()) - 1));
+    const local_backend::AreaLayout& area = zone.areas[static_cast<std::size_t>(id.area)];
     id.stage = static_cast<int>(
-        context.IntParameter("stageId", 0, zone.areas[static_cast<std::size_t>(id.area)].stageCount - 1));
+        context.IntParameter("stageId", 0, area.endless ? std::numeric_limits<int>::max() : area.stageCount - 1));
     return id;
+}
+
+// The stage starts (again): its clock and its kills start over.
+void StartStage(ProgressRow& progress, std::int64_t now) {
+    progress.killsOnStage = 0;
+    progress.stageKills = 0;
+    progress.stageStartedMs = now;
+}
+
+std::string Text(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 }  // namespace
@@ -127,42 +146,26 @@ Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
     Json enemyTypes = Json::array();
     Json enemyPowers = Json::array();
     for (int i = 0; i + 1 < WORLD_RULES.enemiesPerStage; ++i) {
-        enemyTypes.push_back(1 + i % 3);
+        enemyTypes.push_back(area.enemyTypes[static_cast<std::size_t>(i) % area.enemyTypes.size()]);
         enemyPowers.push_back(WORLD_RULES.firstEnemyPower * growth);
     }
-    // The last stage of a zone's last area ends the zone.
-    const bool last = stageId + 1 == area.stageCount && areaId + 1 == static_cast<int>(zone.areas.size());
+    // The last stage of a zone's last area ends the zone; an endless area never ends.
+    const bool last = !area.endless && stageId + 1 == area.stageCount && areaId + 1 == static_cast<int>(zone.areas.size());
     return {{"displayName", area.name},
-            {"levelType", LEVEL_TYPES[static_cast<std::size_t>(zoneId - FIRST_ZONE)]},
+            {"levelType", zone.levelType},
             {"isFinalStage", last},
-            {"song", "STREET_SCUFFLE"},
+            {"song", WORLD_RULES.stageSong},
             {"goldLevel", GoldPerKill(zoneId, areaId, stageId) * 1.0},
-            {"bossPower", WORLD_RULES.firstBossPower * growth},
-            {"bossType", 100 + zoneId},
-            {"bossAi", "CUNNING"},
-            {"bossReactionSpeed", "SLOW"},
+            {"bossPower", BossPower(zoneId, areaId, stageId)},
+            {"bossType", area.bossType},
+            {"bossAi", WORLD_RULES.bossAi},
+            {"bossReactionSpeed", WORLD_RULES.bossReactionSpeed},
             {"enemyCount", WORLD_RULES.enemiesPerStage},
             {"enemyTypes", std::move(enemyTypes)},
             {"enemyPowers", std::move(enemyPowers)},
             {"enemySkills", Json::array()},
             {"bossSkills", Json::array()},
             {"unrealisedWisdomDrop", WORLD_RULES.wisdomPerBoss * 1.0}};
-}
-
-Json local_backend::NoBonusJson() {
-    Json bonus = Json::object();
-    for (const char* key :
-         {"expPercent", "expFlat", "goldPercent", "goldFlat", "enemyGoldPercent", "bossGoldPercent", "nuggetsPercent",
-          "nuggetsFlat", "expRequiredPercent", "shopPricesPercent", "gymCostPercent", "healthBonusPercent",
-          "staminaBonusPercent", "kiBonusPercent", "gearExpPercent", "gearGoldPercent", "undiesBonusPercent",
-          "eqSlot1Percent", "eqSlot2Percent", "eqSlot3Percent", "eqSlot4Percent", "eqSlot5Percent", "eqSlot6Percent",
-          "eqSlot7Percent", "collectionsBonusPercentage", "collectibleChancePercent", "beastmasterUpgradeDivisor",
-          "beastmasterExponentPercent", "beastmasterExpPercent", "beastmasterGoldPercent",
-          "beastmasterNuggetsPercent"}) {
-        bonus[key] = 0.0;
-    }
-    bonus["enemyCountReduction"] = 0;
-    return bonus;
 }
 
 Json local_backend::GoToStage(LocalBackend::FunctionContext& context) {
@@ -175,12 +178,11 @@ Json local_backend::GoToStage(LocalBackend::FunctionContext& context) {
     progress.currentZone = id.zone;
     progress.currentArea = id.area;
     progress.currentStage = id.stage;
-    progress.killsOnStage = 0;
+    StartStage(progress, ServerNowMs());
     SaveProgress(store, account, progress);
-    const double gold = GoldPerKill(id.zone, id.area, id.stage);
     return {{"playerData", PlayerRecordJson(store, account)},
-            {"goldAdRewardAmount", gold * WORLD_RULES.enemiesPerStage},
-            {"adjustedGearGoldBonusForStage", 0.0},
+            {"goldAdRewardAmount", GoldAdRewardAmount(store, account)},
+            {"adjustedGearGoldBonusForStage", WornGearBonuses(store, account).adjustedGoldForStage},
             {"stage", StageRecordJson(id.zone, id.area, id.stage)}};
 }
 
@@ -188,13 +190,15 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     const int enemies = WORLD_RULES.enemiesPerStage;
     const double goldGained = context.NumberParameter("goldGained", 0, 1e300);
     const int killsSoFar = static_cast<int>(context.IntParameter("enemiesKilledSoFar", 0, enemies));
-    context.NumberParameter("playerPower", 0, 1e300);
+    const double playerPower = context.NumberParameter("playerPower", 0, 1e300);
+    // The boss's power is the stage's own; the report's figure is only checked for form.
     context.NumberParameter("bossPower", 0, 1e300);
     const bool collectDrop = context.BoolParameter("collectNextDrop");
     const bool advance = context.BoolParameter("advanceToNextStage");
 
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
+    const std::int64_t now = ServerNowMs();
     ProgressRow progress = LoadProgress(store, account);
     if (!progress.exists) throw BadRequest("StageProgress: the player has not checked in");
     const int zone = progress.currentZone, area = progress.currentArea, stage = progress.currentStage;
@@ -202,16 +206,36 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     // A count below the last one means the stage started over (the player fell).
     const int newKills = killsSoFar >= progress.killsOnStage ? killsSoFar - progress.killsOnStage : killsSoFar;
     const bool bossBeatenNow = killsSoFar == enemies && newKills > 0;
-    const double perKill = GoldPerKill(zone, area, stage);
+    const double secondsOnStage = static_cast<double>(std::max<std::int64_t>(now - progress.stageStartedMs, 0)) / 1000;
+    if ((progress.stageKills + newKills) * WORLD_RULES.minSecondsPerKill > secondsOnStage) {
+        throw BadRequest("StageProgress: " + std::to_string(progress.stageKills + newKills) + " kills in " +
+                         Text(secondsOnStage) + " s on this stage are more than can be made");
+    }
+    const double goldLevel = GoldPerKill(zone, area, stage);
+    const GoldDropLimits limits = GoldDropLimitsFor(store, account, now);
+    const int enemyKills = bossBeatenNow ? newKills - 1 : newKills;
     const double mostGold =
-        (newKills * perKill + (bossBeatenNow ? perKill * WORLD_RULES.bossGoldInKills : 0)) * WORLD_RULES.goldClaimSlack;
+        (enemyKills * limits.MostForEnemy(goldLevel) + (bossBeatenNow ? limits.MostForBoss(goldLevel) : 0)) *
+        WORLD_RULES.goldClaimSlack;
     if (goldGained > mostGold) throw BadRequest("StageProgress: goldGained is more than the kills reported can give");
     if (advance && killsSoFar < enemies) throw BadRequest("StageProgress: the stage's boss is not beaten yet");
+    if (advance) {
+        const GrowthRow growth = LoadGrowth(store, account);
+        const double basePower = growth.record.value("basePowerLevel", RULES.startingBasePower);
+        const double power = std::min(playerPower, basePower * WORLD_RULES.maxPowerOverBase);
+        const double bossPower = BossPower(zone, area, stage);
+        if (power < bossPower * WORLD_RULES.minPowerShareOfBoss) {
+            throw BadRequest("StageProgress: a player of power " + Text(power) + " cannot beat a boss of power " +
+                             Text(bossPower));
+        }
+    }
 
     PlayerRow player = LoadPlayer(store, account);
     player.gold += goldGained;
     SavePlayer(store, account, player);
     progress.killsOnStage = killsSoFar;
+    progress.stageKills += newKills;
+    AddToCounter(store, account, KILLS_COUNTER, newKills);
     if (bossBeatenNow) {
         ++progress.bossKills;
         progress.wisdom += WORLD_RULES.wisdomPerBoss;
@@ -224,6 +248,7 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
             const int type = (*progress.nextDrop)["et"].get<int>();
             IssueItem(store, account, *progress.nextDrop);
             progress.nextDrop.reset();
+            AddToCounter(store, account, LOOT_COUNTER, 1);
             results = {{"success", true}, {"equipmentTypeCollected", type}, {"collectionCompleted", false}};
         }
         reply["collectDropResults"] = std::move(results);
@@ -242,7 +267,7 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
             progress.currentZone = (*next)[0];
             progress.currentArea = (*next)[1];
             progress.currentStage = (*next)[2];
-            progress.killsOnStage = 0;
+            StartStage(progress, now);
         }
         progress.storyState = std::max(progress.storyState, StoryStateFor(progress.bossKills));
     }
@@ -256,9 +281,9 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
                                         {"idealNextZoneId", z},
                                         {"idealNextAreaId", a},
                                         {"idealNextStageId", s},
-                                        {"adjustedGearGoldBonusForStage", 0.0},
-                                        {"goldAdRewardAmount", GoldPerKill(z, a, s) * enemies},
-                                        {"bonusData", NoBonusJson()}};
+                                        {"adjustedGearGoldBonusForStage", WornGearBonuses(store, account).adjustedGoldForStage},
+                                        {"goldAdRewardAmount", GoldAdRewardAmount(store, account)},
+                                        {"bonusData", BonusDataJson(LoadMeta(store, account))}};
     }
     reply["rank"] = RankOf(store, account);
     return reply;

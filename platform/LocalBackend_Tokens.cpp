@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <string>
 
 #include "platform/LocalBackend.h"
@@ -41,6 +43,52 @@ const CatalogEntry* FindEntry(const std::string& catalogVersion, const std::stri
         if (catalogVersion == entry.catalogVersion && itemId == entry.itemId) return &entry;
     }
     return nullptr;
+}
+
+// The unlisted items' effects. Each checks what it acts on first; a refusal charges nothing.
+constexpr std::array<const char*, 4> UPGRADE_ITEMS = {"upgrade_military", "upgrade_elite", "upgrade_royal", "upgrade_augment"};
+
+[[noreturn]] void Refuse(BackendError::Code code, const std::string& message) { Fail(400, "Bad Request", code, message); }
+
+// The shop's stock goes now: the next look at the shop lays out a new one.
+void Restock(SqliteDatabase& store, const std::string& accountId) {
+    GrowthRow growth = LoadGrowth(store, accountId);
+    Json& shop = growth.hidden["shop"];
+    if (shop.is_object()) shop["restockAtMs"] = 0;
+    SaveGrowth(store, accountId, growth);
+}
+
+// The item named by the tag goes one step up, from the quality the item bought is for.
+void UpgradeItem(SqliteDatabase& store, const std::string& accountId, std::size_t upgrade,
+                 const std::map<std::string, std::string>& tags) {
+    const auto tag = tags.find(META_RULES.upgradeItemTag);
+    std::int64_t id = 0;
+    try {
+        std::size_t used = 0;
+        id = tag == tags.end() ? 0 : std::stoll(tag->second, &used);
+        if (tag != tags.end() && used != tag->second.size()) id = 0;
+    } catch (const std::exception&) {
+        id = 0;
+    }
+    if (id <= 0) Refuse(BackendError::Code::INVALID_PARAMETERS, std::string("an upgrade names its item in ") + META_RULES.upgradeItemTag);
+    for (const ItemRow& item : LoadItems(store, accountId)) {
+        if (item.id != id) continue;
+        const int step = ItemQualityStep(item.record);
+        const bool fits = upgrade + 1 < UPGRADE_ITEMS.size()
+                              ? step == static_cast<int>(upgrade)
+                              : step == static_cast<int>(upgrade) &&
+                                    item.record.value("royalAugmentLevel", 0) < META_RULES.maxRoyalAugmentLevel;
+        if (!fits) Refuse(BackendError::Code::INVALID_PARAMETERS, std::string(UPGRADE_ITEMS[upgrade]) + " does not fit item " + tag->second);
+        UpdateItem(store, accountId, id, RaisedItem(item.record));
+        return;
+    }
+    Refuse(BackendError::Code::ITEM_NOT_FOUND, "item " + tag->second + " is not owned");
+}
+
+// The achievement points spent go back to be spent again.
+void RespecPoints(MetaRow& meta) {
+    meta.availablePoints += meta.expPoints + meta.goldPoints + meta.unrealisedWisdomPoints + meta.realisedWisdomPoints;
+    meta.expPoints = meta.goldPoints = meta.unrealisedWisdomPoints = meta.realisedWisdomPoints = 0;
 }
 
 bool IsCatalog(const std::string& catalogVersion) {
@@ -164,6 +212,17 @@ PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accoun
     MetaRow meta = LoadMeta(store, accountId);
     if (meta.morvaneTokens < request.price) refuse(BackendError::Code::INSUFFICIENT_FUNDS, "not enough " + MT);
     meta.morvaneTokens -= request.price;
+    const std::string item = request.itemId;
+    if (request.catalogVersion == "Unlisted") {
+        const auto upgrade = std::find(UPGRADE_ITEMS.begin(), UPGRADE_ITEMS.end(), item);
+        if (item == "restock_shop") {
+            Restock(store, accountId);
+        } else if (upgrade != UPGRADE_ITEMS.end()) {
+            UpgradeItem(store, accountId, static_cast<std::size_t>(upgrade - UPGRADE_ITEMS.begin()), request.customTags);
+        } else if (item == "respec_ap") {
+            RespecPoints(meta);
+        }
+    }
     SaveMeta(store, accountId, meta);
     Json tags = Json::object();
     for (const auto& [key, value] : request.customTags) tags[key] = value;

@@ -45,9 +45,19 @@ Json GymMetaJson(int mode) {
             {"skill", lesson.skill ? Json(lesson.skill) : Json(nullptr)}};
 }
 
+// Only the sensei's next step in the story (or his state as it is) is taken.
 Json UpdateSenseiState(LocalBackend::FunctionContext& context) {
-    const auto state = context.IntParameter("newState", 0, SENSEI_STATES - 1);
+    const auto state = static_cast<int>(context.IntParameter("newState", 0, SENSEI_STATES - 1));
     GrowthRow progress = LoadGrowth(context.store(), context.accountId());
+    const int now = progress.record.value("senseiState", 0);
+    const auto& steps = WORLD_RULES.senseiSteps;
+    const bool legal = state == now || std::any_of(steps.begin(), steps.end(), [&](const SenseiStep& step) {
+                           return step.from == now && step.to == state;
+                       });
+    if (!legal) {
+        throw BadRequest("UpdateSenseiState: the sensei does not go from state " + std::to_string(now) + " to " +
+                         std::to_string(state));
+    }
     progress.record["senseiState"] = state;
     SaveGrowth(context.store(), context.accountId(), progress);
     return nullptr;

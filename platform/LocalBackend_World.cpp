@@ -1,31 +1,56 @@
 // The world's layout: zones, their areas and how many stages each has, and which stages a player
 // has opened. A player opens the stages of an area one by one; an area before the one reached is
-// open to its last stage, and areas after it are closed (the highest open stage is then -1).
+// open to its last stage, and areas after it are closed (the highest open stage is then -1). An
+// endless area is open up to the highest stage reached in it.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendRules.h"
 
 namespace platform {
 
 using local_backend::ZoneLayout;
 using local_backend::Reached;
+using local_backend::WORLD_RULES;
 
-// The first area of the first zone has one stage more than it shows: its stage 0 is the opening
-// scene, which is never picked from the map.
 const std::vector<ZoneLayout>& local_backend::Zones() {
-    static const std::vector<ZoneLayout> zones = {
-        {1, "Mash City", {{"Back Alleys", 6}, {"Market Street", 5}, {"Old Docks", 5}}},
-        {2, "Tropics", {{"Palm Beach", 5}, {"Jungle Path", 5}, {"Tomato Fields", 5}}},
-        {3, "Mountains", {{"Snowy Plains", 5}, {"Frozen Pass", 5}}},
-        {4, "Mediterranea", {{"Beach Town", 5}, {"Olive Hills", 5}}},
-        {5, "Deep Caves", {{"Crystal Caves", 5}, {"Magma Depths", 5}}},
-        // The patrol is endless: one area whose stage number only grows.
-        {6, "Planet Patrol", {{"Patrol Route", 1}}},
-    };
+    static const std::vector<ZoneLayout> zones = [] {
+        std::vector<ZoneLayout> made;
+        for (const ZoneRule& zone : WORLD_RULES.zones) {
+            ZoneLayout layout{zone.id, zone.name, zone.levelType, {}};
+            for (const AreaRule& area : WORLD_RULES.areas) {
+                if (area.zoneId == zone.id) layout.areas.push_back(area);
+            }
+            made.push_back(std::move(layout));
+        }
+        return made;
+    }();
     return zones;
+}
+
+const ZoneLayout& local_backend::ZoneOf(int zoneId) {
+    return Zones()[static_cast<std::size_t>(zoneId - FIRST_ZONE)];
+}
+
+bool local_backend::IsKnownEnemyType(int type) {
+    for (const AreaRule& area : WORLD_RULES.areas) {
+        if (area.bossType == type) return true;
+        for (int enemy : area.enemyTypes) {
+            if (enemy == type) return true;
+        }
+    }
+    return false;
+}
+
+bool local_backend::IsBossType(int type) {
+    for (const AreaRule& area : WORLD_RULES.areas) {
+        if (area.bossType == type) return true;
+    }
+    return false;
 }
 
 // How far the player has come in a zone; a new player stands at the start of the first zone.
@@ -37,9 +62,21 @@ std::optional<Reached> local_backend::ReachedIn(SqliteDatabase& store, const std
     return std::nullopt;
 }
 
+int local_backend::EndlessRecord(SqliteDatabase& store, const std::string& accountId) {
+    int record = 0;
+    for (const ZoneLayout& zone : Zones()) {
+        for (std::size_t a = 0; a < zone.areas.size(); ++a) {
+            if (!zone.areas[a].endless) continue;
+            const std::optional<Reached> reached = ReachedIn(store, accountId, zone.id);
+            if (reached && reached->area == static_cast<int>(a)) record = std::max(record, reached->stage);
+        }
+    }
+    return record;
+}
+
 Json local_backend::GetZoneDetails(LocalBackend::FunctionContext& context) {
     const int zoneId = static_cast<int>(context.IntParameter("zoneId", local_backend::FIRST_ZONE, local_backend::LAST_ZONE));
-    const ZoneLayout& zone = local_backend::Zones()[static_cast<std::size_t>(zoneId - local_backend::FIRST_ZONE)];
+    const ZoneLayout& zone = local_backend::ZoneOf(zoneId);
     const std::optional<Reached> reached = local_backend::ReachedIn(context.store(), context.accountId(), zoneId);
     Json areas = Json::array();
     for (std::size_t i = 0; i < zone.areas.size(); ++i) {

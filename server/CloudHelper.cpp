@@ -42,9 +42,18 @@ struct CloudHelper::InFlight {
     bool timedOut = false;
 };
 
-void CloudHelper::Awake() { ListenToSaveFile(); }
+void CloudHelper::Awake() {
+    ListenToSaveFile();
+    // The time-out is checked once the frame's replies have been delivered: a reply that came
+    // during a long frame is not dropped as late.
+    const engine::Ref<CloudHelper> self(this);
+    endOfFrameListener_ = scene().endOfFrame().Add([self] {
+        if (self && self->isActiveAndEnabled()) self->CheckTimeOut();
+    });
+}
 
 void CloudHelper::OnDestroy() {
+    scene().endOfFrame().Remove(endOfFrameListener_);
     for (const auto& stop : saveFileListeners_) stop();
     saveFileListeners_.clear();
 }
@@ -63,18 +72,26 @@ void CloudHelper::RunAfter(float seconds, std::function<void()> fn) {
 }
 
 void CloudHelper::Update() {
+    if (!currentCall) SendNext();
+}
+
+void CloudHelper::CheckTimeOut() {
+    if (!currentCall) return;
+    if (engine::Time::realtimeSinceStartup() <= currentCallStartTime + CALL_TIMEOUT_SECONDS + CLOCK_EPSILON) return;
+    std::shared_ptr<InFlight> call = std::move(currentCall);
+    currentCall.reset();
+    call->over = true;
+    call->timedOut = true;
+    engine::Log::Error("Call " + call->call.functionName + " timed out!");
+    // A caller that waits hears of the time-out even when it gave only an error callback.
+    const Callback& callback = call->call.onTimeout ? call->call.onTimeout : call->call.onError;
+    RunCallback(callback, "time-out", call->call.functionName);
+    // The next call goes out in the same frame.
+    if (!currentCall) SendNext();
+}
+
+void CloudHelper::SendNext() {
     const double now = engine::Time::realtimeSinceStartup();
-    if (currentCall) {
-        if (now <= currentCallStartTime + CALL_TIMEOUT_SECONDS + CLOCK_EPSILON) return;
-        std::shared_ptr<InFlight> call = std::move(currentCall);
-        currentCall.reset();
-        call->over = true;
-        call->timedOut = true;
-        engine::Log::Error("Call " + call->call.functionName + " timed out!");
-        // A caller that waits hears of the time-out even when it gave only an error callback.
-        const Callback& callback = call->call.onTimeout ? call->call.onTimeout : call->call.onError;
-        RunCallback(callback, "time-out", call->call.functionName);
-    }
     if (cloudscriptQueue.empty()) return;
     auto call = std::make_shared<InFlight>();
     call->call = std::move(cloudscriptQueue.front());
@@ -135,7 +152,7 @@ void CloudHelper::OnReply(const std::shared_ptr<InFlight>& call, const platform:
         engine::Log::Error("CloudHelper: Error from " + c.functionName + ": " + result.error->message);
         engine::Log::Error(result.error->stackTrace);
         LogCloudScriptError("Error from CloudScript server", c.functionName, c.fParams, &result, nullptr, nullptr);
-        RunCallback(c.onError, "error", c.functionName);
+        RunCallback(c.onRefused ? c.onRefused : c.onError, "error", c.functionName);
         return;
     }
 
@@ -213,7 +230,7 @@ void CloudHelper::DoCloudscriptCall(std::string functionName, std::optional<plat
         return {};
     };
     Enqueue({std::move(functionName), std::move(fParams), std::move(readAndApply), std::move(onError),
-             std::move(onTimeout)});
+             std::move(onTimeout), {}});
 }
 
 void CloudHelper::DoCloudscriptCall(std::string functionName, std::function<void(const platform::Json* reply)> then) {

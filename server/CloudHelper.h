@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/Color32.h"
 #include "engine/Decimal.h"
@@ -115,9 +116,13 @@ public:
     // the shared values below start over when the scene goes.
     static inline std::shared_ptr<platform::BackendClient> backend;
 
-    // The per-frame dispatch: abandons the call in flight after CALL_TIMEOUT_SECONDS of real time,
-    // and sends the oldest queued call when none is in flight (at most one per frame).
+    // The per-frame dispatch: sends the oldest queued call when none is in flight (at most one per
+    // frame). At the end of the frame, after the frame's replies have been delivered, the call in
+    // flight is abandoned once CALL_TIMEOUT_SECONDS of real time have passed, and the next queued
+    // call goes out in that frame.
     void Awake() override;
+    // Finishes an account deletion that an earlier run had begun (FinishPendingAccountDeletion).
+    void Start() override;
     void OnDestroy() override;
     void Update() override;
 
@@ -209,6 +214,9 @@ public:
         Then then;
         Callback onError;    // may be empty
         Callback onTimeout;  // may be empty
+        // The server ran the function and refused the request (a script error), so nothing of it
+        // was applied; empty: onError runs for it too.
+        Callback onRefused;
     };
 
     // How every call ends, whatever the caller gave:
@@ -236,7 +244,8 @@ public:
     static constexpr NoResult NO_RESULT{};
     template <typename Read, typename ApplyReply>
     static void DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
-                                         ApplyReply apply, Callback onError = {}, Callback onTimeout = {});
+                                         ApplyReply apply, Callback onError = {}, Callback onTimeout = {},
+                                         Callback onRefused = {});
     // Queues a fully made call.
     static void Enqueue(CloudscriptCall call);
 
@@ -553,13 +562,22 @@ public:
     static void GoToStage(int zoneId, int areaId, int stageId, std::function<void(const GoToStageReply&)> then);
     // The combat screen's report: the gold won since the last one, the kills so far, the powers of
     // player and boss, whether a drop was picked up (the next drop is used up at once) and whether
-    // the player moves on. On the reply the server client keeps the next drop and, after an
-    // advance, the story state, the ideal next stage and the stage's gold figures; then `then`
-    // gets the reply. A failed or timed-out call runs onErrorAndTimeout only: a timed-out call is
-    // over, so its late reply is not applied as well.
+    // the player moves on. On each reply the server client keeps the next drop and, after an
+    // advance, the story state, the ideal next stage and the stage's gold figures; then the
+    // report's `apply` gives the reply to the game, and `then` gets the reply and the next stage
+    // (none when the stage did not advance). A failed or timed-out call runs onErrorAndTimeout
+    // only: a timed-out call is over, so its late reply is not applied as well.
+    // Every report carries a request id, which the server applies once. A report no answer came
+    // for (timed out, or failed on the way) may have been applied, so the next report first sends
+    // it again unchanged (applied, when answered, by its own `apply`), and then only what the new
+    // one adds to it: the caller puts a failed report's gold back into its next one, so that gold
+    // is taken off, and a drop or an advance the repeat carried counts once. A report the server
+    // refused gave nothing, and its gold is given up.
+    using ApplyStageReport = std::function<void(const StageProgressReply&)>;
+    using StageProgressThen = std::function<void(const StageProgressReply&, const std::optional<CombatStage>& next)>;
     static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
                               const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
-                              std::function<void(const StageProgressReply&)> then, Callback onErrorAndTimeout);
+                              ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout);
     // Reads the reply's "rank" (a missing rank fails the reply) and hands it to `then`.
     static void CheckForRankUp(const platform::Json& json, const std::function<void(int rank)>& then);
 
@@ -567,9 +585,18 @@ public:
     // ===== Experience synchronisation =====================================================
     // Sends buffered experience; `then` gets the reply: the server's player record, whether it
     // accepted the gain and (when accepted) the rank. The whole reply is read before anything
-    // runs. onError runs on any failure, the queue's time-out included.
+    // runs. onError runs on any failure, the queue's time-out included; with onRefused, a refusal
+    // of the request itself (a script error: nothing of it was applied) runs that instead. The
+    // server applies a request id once and answers a repeat with its first answer, so a sync whose
+    // answer never came is sent again with its own id; the form without one gives each call a new
+    // id.
+    static void AddPlayerExperience(double expGained, std::string requestId,
+                                    std::function<void(const ExperienceReply&)> then, Callback onError,
+                                    Callback onRefused = {});
     static void AddPlayerExperience(double expGained, std::function<void(const ExperienceReply&)> then,
                                     Callback onError);
+    // A new request id, unique to one request.
+    static std::string NewRequestId();
 
     // ===== Training and gym ======================================================================
     // These send and read; the gym applies the records (training/TrainingCalls).
@@ -704,12 +731,27 @@ public:
     static void CheckWarnings(int warningsChecked, Callback then, Callback onError);
 
     // Deletes the account. The server flags it and hands out a one-time proof of that, which the
-    // chat server's deletion request carries; only a 2xx answer completes it and runs `then`. A
-    // failure at any step shows DELETE_ACCOUNT_FAILED_MESSAGE, keeps the account, and runs
-    // onError (may be empty).
+    // chat server's deletion request carries; only a 2xx answer completes it and runs `then`,
+    // which forgets the account on the device (ForgetDeletedAccount). A refusal at any step shows
+    // DELETE_ACCOUNT_FAILED_MESSAGE, keeps the account, and runs onError (may be empty).
+    // Once the server has flagged the account, the deletion is kept in the data folder until the
+    // device has forgotten the account: when the answer never came (no connection) or came after
+    // the server client had gone, the next start finishes it.
     static void DeleteAccount(Callback then, Callback onError = {});
     static inline const std::string DELETE_ACCOUNT_FAILED_MESSAGE =
         "Your account could not be deleted right now and has been kept. Please check your Internet and try again.";
+    static inline const std::string DELETE_ACCOUNT_UNCONFIRMED_MESSAGE =
+        "Your account deletion could not be confirmed. It will be finished the next time the game starts.";
+    static inline const std::string ACCOUNT_DELETED_MESSAGE = "Account deletion confirmed. Good luck on your travels. <3";
+    // The file in the data folder that keeps a deletion until the device has forgotten the account.
+    static constexpr const char* PENDING_DELETION_FILE = "pending-deletion.json";
+    // Sends a kept deletion again: once the server confirms it (a repeat is answered as the first
+    // time), the device forgets the account, says so and quits; a refusal drops it and keeps
+    // everything; no answer keeps it for the next start.
+    static void FinishPendingAccountDeletion();
+    // Forgets a deleted account on the device: the log-in, the preferences, the save file and the
+    // kept deletion.
+    static void ForgetDeletedAccount();
     // The chat server's deletion request for the account and proof.
     static platform::HttpRequest DeleteAccountRequest(const std::string& accountId, const std::string& deletionToken);
 
@@ -874,6 +916,8 @@ private:
     std::vector<std::function<void()>> saveFileListeners_;
 
     void Send(std::shared_ptr<InFlight> call);
+    void SendNext();
+    void CheckTimeOut();
     static void OnReply(const std::shared_ptr<InFlight>& call, const platform::ExecuteFunctionResult& result);
     static void OnRequestError(const std::shared_ptr<InFlight>& call, const platform::BackendError& error);
     // Clears the in-flight slot if it still holds this call; false when the call was already over.
@@ -882,6 +926,7 @@ private:
 
     std::deque<CloudscriptCall> cloudscriptQueue;
     std::shared_ptr<InFlight> currentCall;
+    engine::Event<>::Id endOfFrameListener_ = 0;
     double currentCallStartTime = 0;
 };
 
@@ -905,7 +950,7 @@ inline CloudHelper::UnlistedCatalog& CloudHelper::unlistedIapItemCache = CloudHe
 
 template <typename Read, typename ApplyReply>
 void CloudHelper::DoCheckedCloudscriptCall(std::string functionName, std::optional<platform::Json> fParams, Read read,
-                                           ApplyReply apply, Callback onError, Callback onTimeout) {
+                                           ApplyReply apply, Callback onError, Callback onTimeout, Callback onRefused) {
     Then then;
     if constexpr (std::is_same_v<Read, NoResult>) {
         then = [apply = std::move(apply)](const platform::Json*) -> Apply { return [apply] { apply(); }; };
@@ -917,5 +962,6 @@ void CloudHelper::DoCheckedCloudscriptCall(std::string functionName, std::option
             return [record, apply] { apply(*record); };
         };
     }
-    Enqueue({std::move(functionName), std::move(fParams), std::move(then), std::move(onError), std::move(onTimeout)});
+    Enqueue({std::move(functionName), std::move(fParams), std::move(then), std::move(onError), std::move(onTimeout),
+             std::move(onRefused)});
 }

@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "engine/Log.h"
+#include "engine/RichText.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceId.h"
 #include "server/CloudHelper.h"
@@ -220,8 +221,9 @@ std::string CloudHelper::ConnectionErrorMessage() {
 }
 
 std::string CloudHelper::BanMessage(const std::string& reason, const std::string& endTime) {
-    return "Your account has been banned.\r\n\r\nReason: " + reason + "\r\n\r\nBan end time (UTC): " + endTime +
-           ".\r\n\r\n";
+    // Both come from the server: never read as markup.
+    return "Your account has been banned.\r\n\r\nReason: " + engine::RichText::Escape(reason) +
+           "\r\n\r\nBan end time (UTC): " + engine::RichText::Escape(endTime) + ".\r\n\r\n";
 }
 
 std::string CloudHelper::LinkErrorMessage(Code code) {

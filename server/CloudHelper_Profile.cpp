@@ -2,11 +2,19 @@
 // the chat token, news, leaderboards, other players' records, warnings, and the account deletion.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/SceneStatics.h"
 #include "kit/AlertMessage.h"
+#include "kit/SaveFile.h"
+#include "platform/DataFolder.h"
+#include "platform/Files.h"
+#include "platform/Preferences.h"
+#include "platform/Quit.h"
 #include "server/CloudHelper.h"
 #include "server/ProfileRecords.h"
 
@@ -49,13 +57,45 @@ void LogBackendError(const char* warning, const platform::BackendError& error) {
     engine::Log::Error(error.Report());
 }
 
-void FailDeletion(const CloudHelper::Callback& onError) {
+void Tell(const std::string& message, std::function<void()> afterClose = {}) {
     if (AlertMessage::instance) {
-        AlertMessage::instance->ShowMessage(CloudHelper::DELETE_ACCOUNT_FAILED_MESSAGE);
+        AlertMessage::instance->ShowMessage(message, "Ok", std::move(afterClose));
     } else {
-        engine::Log::Error("CloudHelper: No alert to show: " + CloudHelper::DELETE_ACCOUNT_FAILED_MESSAGE);
+        engine::Log::Error("CloudHelper: No alert to show: " + message);
     }
+}
+
+void FailDeletion(const CloudHelper::Callback& onError, const std::string& message = CloudHelper::DELETE_ACCOUNT_FAILED_MESSAGE) {
+    Tell(message);
     if (onError) onError();
+}
+
+// ----- The kept deletion -----
+
+std::filesystem::path PendingDeletionPath() { return platform::DataFolder::Path() / CloudHelper::PENDING_DELETION_FILE; }
+
+void KeepPendingDeletion(const DeletePlayerBody& deletion) {
+    std::string error;
+    if (!platform::Files::WriteAtomically(PendingDeletionPath(), platform::JsonText(platform::ToJson(deletion)),
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                          &error)) {
+        engine::Log::Error("CloudHelper: Could not keep the account deletion: " + error);
+    }
+}
+
+std::optional<DeletePlayerBody> PendingDeletion() {
+    std::error_code ec;
+    if (!std::filesystem::exists(PendingDeletionPath(), ec)) return std::nullopt;
+    std::string error;
+    const std::optional<std::string> text = platform::Files::ReadAll(PendingDeletionPath(), 4096, &error);
+    const std::optional<Json> json = text ? platform::ParseJson(*text) : std::nullopt;
+    if (!json || !json->is_object() || !json->value("masterPlayerId", Json()).is_string() ||
+        !json->value("deletionToken", Json()).is_string()) {
+        engine::Log::Error("CloudHelper: The kept account deletion cannot be read; it is dropped. " + error);
+        std::filesystem::remove(PendingDeletionPath(), ec);
+        return std::nullopt;
+    }
+    return DeletePlayerBody{json->at("masterPlayerId").get<std::string>(), json->at("deletionToken").get<std::string>()};
 }
 
 }  // namespace
@@ -118,6 +158,47 @@ void CloudHelper::CheckWarnings(int warningsChecked, Callback then, Callback onE
                              std::move(onError));
 }
 
+void CloudHelper::ForgetDeletedAccount() {
+    LogOut();
+    platform::Preferences& preferences = platform::Preferences::Shared();
+    preferences.DeleteAll();
+    std::string error;
+    if (!preferences.Save(&error)) engine::Log::Error("CloudHelper: Could not clear the preferences: " + error);
+    // The reset record also forgets the legacy password in protected storage.
+    SaveFile::Delete();
+    std::error_code ec;
+    std::filesystem::remove(PendingDeletionPath(), ec);
+    if (ec) engine::Log::Error("CloudHelper: Could not drop the kept account deletion: " + ec.message());
+}
+
+void CloudHelper::FinishPendingAccountDeletion() {
+    const std::optional<DeletePlayerBody> deletion = PendingDeletion();
+    if (!deletion) return;
+    if (!http) {
+        engine::Log::Error("CloudHelper: An account deletion waits, and there is no HTTP client to finish it");
+        return;
+    }
+    engine::Log::Info("CloudHelper: Finishing the account deletion begun before");
+    http->Send(DeleteAccountRequest(deletion->masterPlayerId, deletion->deletionToken), [](const platform::HttpResponse& response) {
+        if (!response.connected) {
+            engine::Log::Error("Error sending delete account request. " + response.error);
+            return;
+        }
+        if (!response.IsSuccess()) {
+            // The proof lapsed unused: the account was not deleted and stays.
+            engine::Log::Warning("CloudHelper: The account deletion begun before was refused with status " +
+                                 std::to_string(response.status) + "; the account is kept");
+            std::error_code ec;
+            std::filesystem::remove(PendingDeletionPath(), ec);
+            return;
+        }
+        ForgetDeletedAccount();
+        Tell(ACCOUNT_DELETED_MESSAGE, [] { platform::Quit::Request(); });
+    });
+}
+
+void CloudHelper::Start() { FinishPendingAccountDeletion(); }
+
 platform::HttpRequest CloudHelper::DeleteAccountRequest(const std::string& id, const std::string& deletionToken) {
     platform::HttpRequest request;
     request.method = "POST";
@@ -141,20 +222,31 @@ void CloudHelper::DeleteAccount(Callback then, Callback onError) {
                 FailDeletion(onError);
                 return;
             }
-            // The answer is acted on only while the server client that asked is still there.
+            // The server has flagged the account: the deletion is kept until the device has
+            // forgotten the account, whatever becomes of this run.
+            const DeletePlayerBody deletion{accountId, token};
+            KeepPendingDeletion(deletion);
+            // The answer is told to the player only while the server client that asked is there.
             const engine::Ref<CloudHelper> self(instance);
-            http->Send(DeleteAccountRequest(accountId, token), [self, then, onError](const platform::HttpResponse& response) {
-                if (!self) return;
+            http->Send(DeleteAccountRequest(deletion.masterPlayerId, deletion.deletionToken),
+                       [self, then, onError](const platform::HttpResponse& response) {
                 if (!response.connected) {
                     engine::Log::Error("Error sending delete account request. " + response.error);
-                    FailDeletion(onError);
+                    if (self) FailDeletion(onError, DELETE_ACCOUNT_UNCONFIRMED_MESSAGE);
                     return;
                 }
                 Log("Delete account request completed with status " + std::to_string(response.status) +
                     ". Response text was: " + platform::JsonExcerpt(Json(response.body)));
                 if (!response.IsSuccess()) {
                     engine::Log::Error("The delete account request was refused with status " + std::to_string(response.status));
-                    FailDeletion(onError);
+                    std::error_code ec;
+                    std::filesystem::remove(PendingDeletionPath(), ec);
+                    if (self) FailDeletion(onError);
+                    return;
+                }
+                if (!self) {
+                    engine::Log::Warning("CloudHelper: The account was deleted after its screen had gone; the device "
+                                         "forgets it at the next start");
                     return;
                 }
                 if (then) then();

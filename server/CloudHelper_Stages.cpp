@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Log.h"
+#include "engine/SceneStatics.h"
 #include "kit/AlertMessage.h"
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
@@ -66,6 +67,7 @@ struct GoToStageParams {
 };
 
 struct StageProgressParams {
+    std::string requestId;
     double goldGained = 0;
     int enemiesKilledSoFar = 0;
     double playerPower = 0;
@@ -73,6 +75,7 @@ struct StageProgressParams {
     bool collectNextDrop = false;
     bool advanceToNextStage = false;
     static constexpr auto FIELDS = std::tuple{
+        platform::JsonField{"requestId", &StageProgressParams::requestId},
         platform::JsonField{"goldGained", &StageProgressParams::goldGained},
         platform::JsonField{"enemiesKilledSoFar", &StageProgressParams::enemiesKilledSoFar},
         platform::JsonField{"playerPower", &StageProgressParams::playerPower},
@@ -181,38 +184,142 @@ void CloudHelper::GoToStage(int zoneId, int areaId, int stageId, std::function<v
     request->Retry();
 }
 
-void CloudHelper::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
-                                const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
-                                std::function<void(const StageProgressReply&)> then, Callback onErrorAndTimeout) {
-    StageProgressParams params;
-    params.goldGained = static_cast<double>(addGold);
-    params.enemiesKilledSoFar = enemiesKilledSoFar;
-    params.playerPower = playerPower.ToDouble();
-    params.bossPower = bossPower.ToDouble();
-    params.collectNextDrop = collectNextDrop;
-    params.advanceToNextStage = advanceToNextStage;
-    // The drop is used up at once; the reply names the next one.
-    if (collectNextDrop) nextDrop.reset();
+namespace {
 
+// One stage report as sent: its parameters (with its request id) and what applies its reply to
+// the game (the caller's, kept with the report so a repeat is applied as the report it repeats).
+struct StageReport {
+    StageProgressParams params;
+    CloudHelper::ApplyStageReport apply;
+};
+
+// The report no answer came for (it timed out, or its request failed on the way): the server may
+// have applied it, so it goes again, unchanged, before any later report; the server applies a
+// request id once and answers a repeat with its first answer.
+std::optional<StageReport> unconfirmedReport;
+[[maybe_unused]] const bool STAGE_STATICS_REGISTERED =
+    engine::SceneStatics::Register([] { unconfirmedReport.reset(); });
+
+using Next = std::optional<CombatStage>;
+using Answered = std::function<void(const CloudHelper::StageProgressReply& reply, const Next& next)>;
+
+// Applies a report's reply: the server client's own values, then the report's own game part.
+// Gives the next stage when the stage advanced.
+Next ApplyReport(const StageReport& report, const CloudHelper::StageProgressReply& reply) {
+    CloudHelper::ShowDevMessage(reply.player);
+    CloudHelper::nextDrop = reply.player.nextDrop;
+    Next next;
+    if (reply.advance) {
+        const server::AdvanceStageResults& advance = *reply.advance;
+        next = advance.nextStage;
+        CloudHelper::UpdateStoryState(advance.storyState);
+        CloudHelper::idealNextZoneId = advance.idealNextZoneId;
+        CloudHelper::idealNextAreaId = advance.idealNextAreaId;
+        CloudHelper::idealNextStageId = advance.idealNextStageId;
+        CloudHelper::adjustedGearGoldBonusForStage = advance.adjustedGearGoldBonusForStage;
+        CloudHelper::goldAdRewardAmount = advance.goldAdRewardAmount;
+    }
+    if (report.apply) report.apply(reply);
+    return next;
+}
+
+// Sends one report. `answered` runs once its reply is applied; `refused` when the server refused
+// it (nothing of it was applied); `unanswered` when no answer came, and it is then kept to go
+// again. A reply that came but cannot be read was applied on the server: it is not sent again.
+void SendReport(StageReport report, Answered answered, CloudHelper::Callback refused, CloudHelper::Callback unanswered) {
+    auto replyCame = std::make_shared<bool>(false);
+    auto failed = [report, replyCame, unanswered] {
+        if (!*replyCame) unconfirmedReport = report;
+        if (unanswered) unanswered();
+    };
     // The time-out ends the call: the combat screen puts the gold back for its next report, so a
     // late reply must not be applied as well (the queue drops it).
-    DoCheckedCloudscriptCall(
-        "StageProgress", platform::ToJson(params), ReadStageProgressReply,
-        [then = std::move(then)](StageProgressReply& reply) {
-            ShowDevMessage(reply.player);
-            nextDrop = reply.player.nextDrop;
-            if (reply.advance) {
-                const AdvanceStageResults& advance = *reply.advance;
-                UpdateStoryState(advance.storyState);
-                idealNextZoneId = advance.idealNextZoneId;
-                idealNextAreaId = advance.idealNextAreaId;
-                idealNextStageId = advance.idealNextStageId;
-                adjustedGearGoldBonusForStage = advance.adjustedGearGoldBonusForStage;
-                goldAdRewardAmount = advance.goldAdRewardAmount;
-            }
-            if (then) then(reply);
+    CloudHelper::DoCheckedCloudscriptCall(
+        "StageProgress", platform::ToJson(report.params),
+        [replyCame](const Json& reply) {
+            *replyCame = true;
+            return ReadStageProgressReply(reply);
         },
-        onErrorAndTimeout, onErrorAndTimeout);
+        [report, answered = std::move(answered)](CloudHelper::StageProgressReply& reply) {
+            unconfirmedReport.reset();
+            const Next next = ApplyReport(report, reply);
+            if (answered) answered(reply, next);
+        },
+        failed, failed,
+        [refused = std::move(refused)] {
+            unconfirmedReport.reset();
+            if (refused) refused();
+        });
+}
+
+// What a report adds to the unconfirmed one sent before it. The caller put that one's gold back
+// into its own; its drop and its advance count once it was applied.
+StageReport Remainder(const StageReport& later, const StageReport& first, bool firstApplied, bool firstAdvanced) {
+    StageReport rest = later;
+    rest.params.requestId = CloudHelper::NewRequestId();
+    rest.params.goldGained = std::max(later.params.goldGained - first.params.goldGained, 0.0);
+    if (firstApplied && first.params.collectNextDrop) rest.params.collectNextDrop = false;
+    if (firstAdvanced) {
+        // The stage the kills were made on is over; the next one has none yet.
+        rest.params.enemiesKilledSoFar = 0;
+        rest.params.advanceToNextStage = false;
+    }
+    return rest;
+}
+
+bool AddsNothing(const StageReport& rest, const StageReport& first, bool firstAdvanced) {
+    return rest.params.goldGained == 0 && !rest.params.collectNextDrop && !rest.params.advanceToNextStage &&
+           (firstAdvanced || rest.params.enemiesKilledSoFar == first.params.enemiesKilledSoFar);
+}
+
+}  // namespace
+
+void CloudHelper::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
+                                const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
+                                ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout) {
+    StageReport report;
+    report.params.requestId = NewRequestId();
+    report.params.goldGained = static_cast<double>(addGold);
+    report.params.enemiesKilledSoFar = enemiesKilledSoFar;
+    report.params.playerPower = playerPower.ToDouble();
+    report.params.bossPower = bossPower.ToDouble();
+    report.params.collectNextDrop = collectNextDrop;
+    report.params.advanceToNextStage = advanceToNextStage;
+    report.apply = std::move(apply);
+    // The drop is used up at once; the reply names the next one.
+    if (collectNextDrop) nextDrop.reset();
+    auto finish = [then = std::move(then)](const StageProgressReply& reply, const Next& next) {
+        if (then) then(reply, next);
+    };
+    if (!unconfirmedReport) {
+        SendReport(std::move(report), finish, onErrorAndTimeout, onErrorAndTimeout);
+        return;
+    }
+
+    // The report no answer came for goes first; what this one adds follows once it is answered.
+    const StageReport first = *unconfirmedReport;
+    auto sendRest = [first, report, finish, onErrorAndTimeout](bool firstApplied, bool firstAdvanced,
+                                                               const StageProgressReply* firstReply,
+                                                               const Next& firstNext) {
+        StageReport rest = Remainder(report, first, firstApplied, firstAdvanced);
+        if (firstReply && AddsNothing(rest, first, firstAdvanced)) {
+            finish(*firstReply, firstNext);
+            return;
+        }
+        SendReport(
+            std::move(rest),
+            [finish, firstAdvanced, firstNext](const StageProgressReply& reply, const Next& next) {
+                finish(reply, firstAdvanced ? firstNext : next);
+            },
+            onErrorAndTimeout, onErrorAndTimeout);
+    };
+    SendReport(
+        first,
+        [sendRest](const StageProgressReply& reply, const Next& next) {
+            sendRest(true, reply.advance.has_value(), &reply, next);
+        },
+        // Refused, it gave nothing: its gold is given up, the rest goes as this report says.
+        [sendRest] { sendRest(false, false, nullptr, std::nullopt); }, onErrorAndTimeout);
 }
 
 void CloudHelper::CheckForRankUp(const Json& json, const std::function<void(int rank)>& then) {

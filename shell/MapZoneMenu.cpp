@@ -5,6 +5,7 @@
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "engine/SceneStatics.h"
+#include "engine/RichText.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
 #include "server/CloudHelper.h"
@@ -94,7 +95,8 @@ void MapZoneMenu::Close() {
 
 void MapZoneMenu::PopulateWithZone(const server::Zone& zone) {
     if (dataHolder) Game::DestroyChildren(dataHolder->transform());
-    if (zoneName) zoneName->text = zone.name;
+    // Names come from the server: never read as markup.
+    if (zoneName) zoneName->text = engine::RichText::Escape(zone.name);
 
     float offset = 0;
     for (const server::Area& area : zone.areas) {
@@ -112,7 +114,7 @@ void MapZoneMenu::ShowLine(engine::Text& line, const server::Zone& zone, const s
     const bool skipsPrologue = zone.id == FIRST_ZONE_ID && area.id == 0;
 
     line.object().SetActive(true);
-    line.text = area.name;
+    line.text = engine::RichText::Escape(area.name);
     line.transform().SetLocalPosition(areaPrefabOriginalLocalPos - engine::Vec3{0, offset, 0});
     line.transform().SetLocalScale(areaPrefabOriginalLocalScale);
 

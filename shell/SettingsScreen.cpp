@@ -225,15 +225,7 @@ void SettingsScreen::AskFinalQuestion() {
 
 void SettingsScreen::OnAccountDeleted() {
     onDeletionConfirmed();
-    CloudHelper::LogOut();
-
-    platform::Preferences& preferences = platform::Preferences::Shared();
-    preferences.DeleteAll();
-    std::string error;
-    if (!preferences.Save(&error)) engine::Log::Error("SettingsScreen: Could not clear the preferences: " + error);
-
-    // The reset record also forgets the legacy password in protected storage.
-    SaveFile::Delete();
+    CloudHelper::ForgetDeletedAccount();
 
     Alert(DELETION_CONFIRMED, "Ok", [] { platform::Quit::Request(); });
 }

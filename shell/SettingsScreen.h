@@ -18,6 +18,7 @@
 #include "engine/UIRect.h"
 #include "kit/VolumeManager.h"
 #include "records/Achievements.h"
+#include "server/CloudHelper.h"
 
 class SettingsScreen : public engine::Component {
 public:
@@ -61,7 +62,7 @@ public:
     static inline const std::string DELETION_CANCELLED = "Account deletion CANCELLED.";
     static inline const std::string DELETION_STARTING =
         "About to begin account deletion request. Make sure you have Internet and WAIT for confirmation of success.";
-    static inline const std::string DELETION_CONFIRMED = "Account deletion confirmed. Good luck on your travels. <3";
+    static inline const std::string DELETION_CONFIRMED = CloudHelper::ACCOUNT_DELETED_MESSAGE;
 
     // --- Scene-set.
     // The game UI's canvas rectangle: it bounds the layout sliders.

@@ -1,6 +1,8 @@
 // The account operations against the scripted backend: each path, its failures and its retries.
 #include <gtest/gtest.h>
 
+#include "engine/RichText.h"
+
 #include "platform/CredentialStore.h"
 #include "platform/DeviceId.h"
 #include "tests/server/AccountsFixture.h"
@@ -186,6 +188,22 @@ TEST_F(AccountsTest, ABanShowsAnAlertThatCannotBeLeft) {
         alert->afterClose = nullptr;
         engine::Time::SetTimeScale(1);
     }
+}
+
+// The ban's reason and end come from the server and are shown as written, never read as markup.
+TEST_F(AccountsTest, TheBanReasonAndEndTimeAreShownAsWrittenNotReadAsMarkup) {
+    backend->AnswerOperation("LoginWithCustomId", ScriptedBackend::Banned("<color=red>Spam</color>", "<b>never</b>"));
+    CloudHelper::LogInWithCustomId("guid", [] {});
+    RunFrames(3);
+    ASSERT_TRUE(alert->IsOpen());
+    EXPECT_EQ(alert->message->VisibleText(), "Your account has been banned.\r\n\r\nReason: " +
+                                                 engine::RichText::Escape("<color=red>Spam</color>") +
+                                                 "\r\n\r\nBan end time (UTC): " + engine::RichText::Escape("<b>never</b>") +
+                                                 ".\r\n\r\n");
+    EXPECT_EQ(alert->message->Runs().size(), 1u) << "nothing of it styled";
+    alert->msgBox->SetActive(false);
+    alert->afterClose = nullptr;
+    engine::Time::SetTimeScale(1);
 }
 
 TEST_F(AccountsTest, ATransientFailureIsRetriedAFewTimesWithAPause) {

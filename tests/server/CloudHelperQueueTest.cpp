@@ -98,6 +98,25 @@ TEST_F(CloudHelperQueueTest, IsScriptRunningOnlyWhileACallIsInFlight) {
     EXPECT_TRUE(trace.Has("A read 1"));
 }
 
+// A frame that comes after a long stall of the main thread delivers the replies that arrived
+// meanwhile before it looks at the time-out: a call answered in time is not dropped as late.
+TEST_F(CloudHelperQueueTest, AReplyThatArrivedDuringAStallIsDeliveredAndNotTimedOut) {
+    backend->Answer("A", ScriptedBackend::Reply({{"value", 1}}).After(1.0));
+    backend->Answer("B", ScriptedBackend::NoAnswer());
+    Trace trace;
+    Call("A", trace);
+    Call("B", trace);
+    RunFrames(1);
+    ASSERT_EQ(backend->functionCalls().size(), 1u);
+    host.SetFrameStep(CloudHelper::CALL_TIMEOUT_SECONDS + 1);
+    RunFrames(1);
+    EXPECT_TRUE(trace.Has("A read 1"));
+    EXPECT_FALSE(trace.Has("A timeout"));
+    // A call really unanswered still times out, at the end of the frame it is late in.
+    RunFrames(2);
+    EXPECT_TRUE(trace.Has("B timeout"));
+}
+
 TEST_F(CloudHelperQueueTest, QueueStringListsWaitingCallsOnly) {
     backend->Answer("A", ScriptedBackend::NoAnswer());
     Trace trace;

@@ -53,6 +53,9 @@ protected:
     double SentExp(std::size_t call) const {
         return backend->functionCalls().at(call).request.functionParameter->at("expGained").get<double>();
     }
+    std::string RequestId(std::size_t call) const {
+        return backend->functionCalls().at(call).request.functionParameter->at("requestId").get<std::string>();
+    }
     // Frames until the call in flight has been answered.
     void Answered() {
         host.RunUntil([&] { return !antiCheat->isSyncingExp; }, 20);
@@ -219,14 +222,17 @@ struct FailureCase {
     const char* name;
     ScriptedBackend::Outcome outcome;
     int framesToFail;
+    // The server may have applied it: it goes again as it was, with its request id. Otherwise
+    // (refused outright) its gains go back into the buffer and out as a new sync.
+    bool mayHaveApplied;
 };
 
 TEST_F(ExperienceSyncTest, AFailedSyncKeepsItsGainsAndItsWaitingActionsForTheNextSync) {
     const FailureCase cases[] = {
-        {"script error", ScriptedBackend::ScriptFailure("boom"), 5},
-        {"network error", ScriptedBackend::HttpFailure(500, "Internal Server Error", "down"), 5},
-        {"accepted without a rank", ScriptedBackend::Reply(Reply(true, -1)), 5},
-        {"no answer", ScriptedBackend::NoAnswer(), 16 * 4 + 4},
+        {"script error", ScriptedBackend::ScriptFailure("boom"), 5, false},
+        {"network error", ScriptedBackend::HttpFailure(500, "Internal Server Error", "down"), 5, true},
+        {"accepted without a rank", ScriptedBackend::Reply(Reply(true, -1)), 5, true},
+        {"no answer", ScriptedBackend::NoAnswer(), 16 * 4 + 4, true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +248,14 @@ TEST_F(ExperienceSyncTest, AFailedSyncKeepsItsGainsAndItsWaitingActionsForTheNex
         ASSERT_TRUE(alert->IsOpen());
         EXPECT_EQ(alert->message->text, AntiCheat::SYNC_ERROR_MESSAGE);
         EXPECT_TRUE(antiCheat->isSyncingExp) << "nothing more is sent while the alert is up";
-        EXPECT_DOUBLE_EQ(antiCheat->unsynchronisedExp, 12) << "the gains wait for the next flush";
+        if (c.mayHaveApplied) {
+            ASSERT_TRUE(antiCheat->unansweredSync.has_value()) << "the sync waits to go again";
+            EXPECT_DOUBLE_EQ(antiCheat->unansweredSync->expGained, 12);
+            EXPECT_DOUBLE_EQ(antiCheat->unsynchronisedExp, 0);
+        } else {
+            EXPECT_FALSE(antiCheat->unansweredSync.has_value());
+            EXPECT_DOUBLE_EQ(antiCheat->unsynchronisedExp, 12) << "the gains wait for the next flush";
+        }
         EXPECT_FALSE(ran);
         EXPECT_DOUBLE_EQ(player->exp, 112) << "nothing of a failed reply is applied";
         EXPECT_EQ(player->rank, -1);
@@ -254,11 +267,41 @@ TEST_F(ExperienceSyncTest, AFailedSyncKeepsItsGainsAndItsWaitingActionsForTheNex
         RunFrames(2);
         ASSERT_EQ(Sent(), before + 2);
         EXPECT_DOUBLE_EQ(SentExp(before + 1), 12);
+        EXPECT_EQ(RequestId(before + 1) == RequestId(before), c.mayHaveApplied);
+        EXPECT_FALSE(antiCheat->unansweredSync.has_value());
         EXPECT_TRUE(ran) << "the waiting action runs after the next sync";
         EXPECT_EQ(player->rank, 4);
         player->rank = -1;
         RunFrames(8);  // the alert's queue delay passes
     }
+}
+
+// The server applies a sync's request id once: a sync no answer came for goes again exactly as it
+// was, and the gains gathered meanwhile follow in a sync of their own.
+TEST_F(ExperienceSyncTest, ASyncWithoutAnAnswerGoesAgainUnchangedAndTheGainsSinceFollowIt) {
+    backend->Answer("AddPlayerExperience", ScriptedBackend::NoAnswer());
+    player->expRequired = 1000;
+    player->AddExp(10);
+    antiCheat->syncExpImmediately = true;
+    RunFrames(2);
+    ASSERT_EQ(Sent(), 1u);
+    player->AddExp(5);
+    RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS + 1);
+    ASSERT_TRUE(alert->IsOpen());
+    backend->Answer("AddPlayerExperience", ScriptedBackend::Reply(Reply(true, 4)));
+    alert->Close();
+    antiCheat->syncExpImmediately = true;
+    RunFrames(2);
+    Answered();
+    antiCheat->syncExpImmediately = true;
+    RunFrames(2);
+    Answered();
+    ASSERT_EQ(Sent(), 3u);
+    EXPECT_DOUBLE_EQ(SentExp(1), 10);
+    EXPECT_EQ(RequestId(1), RequestId(0));
+    EXPECT_DOUBLE_EQ(SentExp(2), 5);
+    EXPECT_NE(RequestId(2), RequestId(0));
+    EXPECT_DOUBLE_EQ(antiCheat->unsynchronisedExp, 0);
 }
 
 }  // namespace

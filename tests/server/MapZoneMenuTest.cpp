@@ -13,6 +13,7 @@
 #include "combat/StageCalls.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/RichText.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
 #include "platform/LocalBackend.h"
@@ -22,6 +23,7 @@
 #include "shell/MapZoneMenu.h"
 #include "tests/server/ServerCallsFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
+#include "tests/support/TestServerClock.h"
 #include "world/QZBR.h"
 
 namespace {
@@ -250,6 +252,18 @@ TEST_F(MapZoneMenuTest, OpeningPausesSelectsTheDotAndAsksOncePerZone) {
     EXPECT_EQ(backend->functionCalls().size(), 2u) << "a forgotten zone is asked again";
 }
 
+// Zone and area names come from the server and are shown as written, never read as markup.
+TEST_F(MapZoneMenuTest, ZoneAndAreaNamesAreShownAsWrittenNotReadAsMarkup) {
+    AnswerZone({{"id", 2}, {"name", "<b>Tropics</b>"}, {"areas", Json::array({AreaJson(0, "<color=red>Beach</color>", 2, 1)})}});
+    menu->Open(dot, 2);
+    RunFrames(3);
+    EXPECT_EQ(menu->zoneName->VisibleText(), engine::RichText::Escape("<b>Tropics</b>"));
+    EXPECT_FALSE(menu->zoneName->Runs().front().bold);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0]->VisibleText(), engine::RichText::Escape("<color=red>Beach</color>"));
+    EXPECT_EQ(Lines()[0]->Runs().size(), 1u) << "one run in the line's own style";
+}
+
 TEST_F(MapZoneMenuTest, AReplyForAnotherZoneIsCachedButNotShown) {
     backend->Answer("GetZoneDetails",
                     ScriptedBackend::Reply(ZoneJson(2, Json::array({AreaJson(0, "Slow", 2, 1)}))).After(0.5));
@@ -360,11 +374,13 @@ protected:
         Make("Game")->AddComponent<Game>();
         CloseBuild();
         menu = MakeMenu(scene);
+        clock.AttachTo(*local);
     }
     ~MapZoneMenuLocal() override { engine::Time::SetTimeScale(1); }
 
     std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
         ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
     Player* player = nullptr;
     CombatScreen* combat = nullptr;
     AlertMessage* alert = nullptr;
@@ -390,6 +406,7 @@ TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
     for (int kills = 1; kills <= first->enemyCount; ++kills) {
         bool done = false, failed = false;
         const bool last = kills == first->enemyCount;
+        clock.Advance(10);  // a kill takes its time
         StageCalls::StageProgress(
             BigNumber(last ? perKill * 6 : perKill), kills, first->bossPower, nullptr, last,
             [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; },

@@ -2,6 +2,7 @@
 // text, and the deletion's proof and its 2xx rule, scripted and against the local backend.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -17,6 +18,7 @@
 #include "tests/server/ServerCallsFixture.h"
 #include "tests/support/RecordingHttpClient.h"
 #include "tests/support/ServerRecordFixtures.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -47,6 +49,11 @@ TEST(ColourText, ClampsScalesAndRoundsHalvesToEven) {
 class ProfileCallsTest : public testsupport::ServerCallsTest {
 protected:
     ProfileCallsTest() { CloudHelper::http = http; }
+    bool DeletionKept() const {
+        return std::filesystem::exists(dataFolder.path() / CloudHelper::PENDING_DELETION_FILE);
+    }
+    // The deletion kept between runs goes to this test's own data folder.
+    testsupport::TempFolder dataFolder{true};
     std::shared_ptr<testsupport::RecordingHttpClient> http = std::make_shared<testsupport::RecordingHttpClient>();
 };
 
@@ -158,14 +165,17 @@ TEST_F(ProfileCallsTest, OnlyATwoHundredAnswerCompletesTheDeletion) {
         bool flagged;
         platform::HttpResponse answer;
         bool completes;
+        // No answer: the deletion may have been made, so it is kept for the next start.
+        bool kept;
     };
+    const std::string& failed = CloudHelper::DELETE_ACCOUNT_FAILED_MESSAGE;
     const Case cases[] = {
-        {"200", true, {true, 200, "ok", ""}, true},
-        {"204", true, {true, 204, "", ""}, true},
-        {"403", true, {true, 403, "no", ""}, false},
-        {"500", true, {true, 500, "down", ""}, false},
-        {"no connection", true, {false, 0, "", "host unreachable"}, false},
-        {"flagging fails", false, {true, 200, "ok", ""}, false},
+        {"200", true, {true, 200, "ok", ""}, true, false},
+        {"204", true, {true, 204, "", ""}, true, false},
+        {"403", true, {true, 403, "no", ""}, false, false},
+        {"500", true, {true, 500, "down", ""}, false, false},
+        {"no connection", true, {false, 0, "", "host unreachable"}, false, true},
+        {"flagging fails", false, {true, 200, "ok", ""}, false, false},
     };
     CloudHelper::accountId = "ACC";
     for (const Case& c : cases) {
@@ -180,7 +190,11 @@ TEST_F(ProfileCallsTest, OnlyATwoHundredAnswerCompletesTheDeletion) {
         RunFrames(6);
         EXPECT_EQ(thens, c.completes ? 1 : 0);
         EXPECT_EQ(errors, c.completes ? 0 : 1);
-        EXPECT_EQ(Shown(), c.completes ? "" : CloudHelper::DELETE_ACCOUNT_FAILED_MESSAGE);
+        EXPECT_EQ(Shown(), c.completes ? "" : c.kept ? CloudHelper::DELETE_ACCOUNT_UNCONFIRMED_MESSAGE : failed);
+        // A completed deletion is forgotten by `then` (the settings screen's ForgetDeletedAccount);
+        // this test's `then` does not, so the deletion stays kept for the next start.
+        EXPECT_EQ(DeletionKept(), c.kept || c.completes);
+        std::filesystem::remove(dataFolder.path() / CloudHelper::PENDING_DELETION_FILE);
         EXPECT_EQ(http->requests.size(), c.flagged ? 1u : 0u);
         if (c.flagged) {
             EXPECT_EQ(http->requests[0].body, R"({"masterPlayerId":"ACC","deletionToken":"tok"})");
@@ -192,6 +206,7 @@ TEST_F(ProfileCallsTest, OnlyATwoHundredAnswerCompletesTheDeletion) {
 
 class ProfileLocalTest : public testsupport::SceneTest {
 protected:
+    testsupport::TempFolder dataFolder{true};
     ProfileLocalTest() {
         CloudHelper::backend = local;
         CloudHelper::http = std::make_shared<platform::LocalHttpClient>(local);

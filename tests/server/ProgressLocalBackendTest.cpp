@@ -185,12 +185,12 @@ TEST_F(ProgressLocalBackend, TheShopSellsOncePerStockAndAConsumableLeavesAnEndTi
 }
 
 TEST_F(ProgressLocalBackend, ASecretCollectibleCountsOnceHoweverOftenItIsSent) {
-    for (int i = 0; i < 2; ++i) CloudHelper::AddSecretCollectible(Player::CollectionType::HATS, 3);
+    for (int i = 0; i < 2; ++i) CloudHelper::AddSecretCollectible(Player::CollectionType::SENSEI, 0);
     RunFrames(20);
     EXPECT_FALSE(CloudHelper::IsScriptRunning());
     OnStore([&](platform::SqliteDatabase& store) {
         const Json record = lb::PlayerRecordJson(store, account);
-        EXPECT_EQ(record["collections"]["collectibles"]["116"], Json({0, 0, 0, 1, 0}));
+        EXPECT_EQ(record["collections"]["collectibles"]["121"], Json({1, 0, 0, 0, 0}));
     });
 }
 

@@ -40,6 +40,8 @@
 #include "server/RelicRecords.h"
 #include "tests/support/SceneFixture.h"
 #include "training/TrainingCalls.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestServerClock.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ protected:
     ServerContractTest() {
         CloudHelper::backend = local;
         CloudHelper::http = std::make_shared<platform::LocalHttpClient>(local);
+        clock.AttachTo(*local);
         cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
         player = Make("Player")->AddComponent<Player>();
         Make("Combat")->AddComponent<CombatScreen>();
@@ -88,8 +91,11 @@ protected:
         std::function<void(Done ok, Done failed)> call;
     };
 
+    // The deletion kept between runs goes to this test's own data folder.
+    testsupport::TempFolder dataFolder{true};
     std::shared_ptr<platform::LocalBackend> local =
         std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
     CloudHelper* cloud = nullptr;
     Player* player = nullptr;
     AlertMessage* alert = nullptr;
@@ -116,7 +122,8 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
         {"CheckWarnings", [](Done ok, Done failed) { CloudHelper::CheckWarnings(0, ok, failed); }},
         {"GetZoneDetails", [](Done ok, Done failed) { CloudHelper::GetZoneDetails(1, [ok](const CloudHelper::Zone&) { ok(); }, failed); }},
         {"GoToStage", [](Done ok, Done) { StageCalls::GoToStage(1, 0, 0, [ok](const CombatScreen::Stage&) { ok(); }); }},
-        {"StageProgress", [](Done ok, Done failed) {
+        {"StageProgress", [this](Done ok, Done failed) {
+             clock.Advance(10);  // a kill takes its time
              StageCalls::StageProgress(BigNumber(0), 1, engine::Decimal(1), nullptr, false,
                                        [ok](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { ok(); },
                                        failed);
@@ -163,7 +170,7 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
                                                failed);
          }},
         {"AddSecretCollectible", [](Done ok, Done) {
-             CloudHelper::AddSecretCollectible(Player::CollectionType::STAR_WARRIORS, 0);
+             CloudHelper::AddSecretCollectible(Player::CollectionType::SENSEI, 0);
              ok();
          }},
         {"GetRelics", [](Done ok, Done failed) {

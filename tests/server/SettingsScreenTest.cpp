@@ -333,4 +333,84 @@ TEST_F(SettingsScreenTest, AConfirmedDeletionWipesTheDeviceAndQuitsWhenTold) {
     EXPECT_TRUE(platform::Quit::WasRequested());
 }
 
+// An HTTP client whose answers the test gives when it chooses.
+class HeldHttpClient : public platform::HttpClient {
+public:
+    void Send(const platform::HttpRequest& request, OnDone onDone) override {
+        requests.push_back(request);
+        waiting.push_back(std::move(onDone));
+    }
+    void Answer(const platform::HttpResponse& response) {
+        std::vector<OnDone> answered;
+        answered.swap(waiting);
+        for (OnDone& done : answered) {
+            if (done) done(response);
+        }
+    }
+    std::vector<platform::HttpRequest> requests;
+    std::vector<OnDone> waiting;
+};
+
+// The server deleted the account, but its answer came after the server client had gone (the
+// scene moved on, or the game was closed): the device keeps the deletion and finishes it the next
+// time the game starts, by asking the server once more.
+TEST_F(SettingsScreenTest, ADeletionAnsweredAfterTheServerClientWentIsFinishedAtTheNextStart) {
+    struct Case {
+        const char* name;
+        platform::HttpResponse atNextStart;
+        bool forgotten;
+        bool keptForLater;
+    };
+    // The confirmation comes last: it forgets the account and the save file with it.
+    const Case cases[] = {
+        {"refused: the proof lapsed unused", {true, 403, "{}", ""}, false, false},
+        {"no answer again", {false, 0, "", "host unreachable"}, false, true},
+        {"confirmed again", {true, 200, "{}", ""}, true, false},
+    };
+    const std::filesystem::path kept = folder.path() / CloudHelper::PENDING_DELETION_FILE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<HeldHttpClient>();
+        CloudHelper::http = held;
+        platform::Preferences::Shared().SetString("GUID", "gone");
+        ASSERT_TRUE(platform::Preferences::Shared().Save());
+        SaveFile::SaveNow();
+        ASSERT_TRUE(std::filesystem::exists(saveFile->SAVE_FILE_PATH));
+        AnswerDeletionFlag();
+        Open();
+        HoldDelete(5.05);
+        question->YesClicked();
+        PressAlertButton();
+        RunFrames(5);
+        ASSERT_EQ(held->requests.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(kept)) << "kept once the server has flagged the account";
+        Leave();
+
+        // The server client goes before the answer comes.
+        scene.Destroy(&cloud->object());
+        RunFrames(1);
+        held->Answer({true, 200, "{}", ""});
+        RunFrames(2);
+        EXPECT_TRUE(std::filesystem::exists(saveFile->SAVE_FILE_PATH)) << "nothing to act on it in this run";
+        EXPECT_TRUE(std::filesystem::exists(kept));
+
+        // The next start.
+        cloud = Make("CloudHelper again")->AddComponent<CloudHelper>();
+        RunFrames(2);
+        ASSERT_EQ(held->requests.size(), 2u) << "the deletion is asked for again";
+        EXPECT_EQ(held->requests[1].body, held->requests[0].body);
+        held->Answer(c.atNextStart);
+        RunFrames(2);
+        EXPECT_EQ(std::filesystem::exists(saveFile->SAVE_FILE_PATH), !c.forgotten);
+        EXPECT_EQ(platform::Preferences::Shared().HasKey("GUID"), !c.forgotten);
+        EXPECT_EQ(std::filesystem::exists(kept), c.keptForLater);
+        EXPECT_EQ(Shown(), c.forgotten ? CloudHelper::ACCOUNT_DELETED_MESSAGE + "|Ok" : "");
+        if (c.forgotten) {
+            PressAlertButton();
+            EXPECT_TRUE(platform::Quit::WasRequested());
+        }
+        std::filesystem::remove(kept);
+    }
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "social/VorrelChatHelper.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
+#include "tests/support/TestServerClock.h"
 #include "world/HallSensei.h"
 
 namespace {
@@ -193,6 +194,79 @@ TEST_F(StageCallsTest, ATimedOutReportIsOverAndItsLateReplyIsNotApplied) {
     EXPECT_FALSE(report->done) << "the gold given back is not counted again";
 }
 
+// A report no answer came for may have been applied: the next report sends it again as it was,
+// with its request id, then only what it adds. A report the server refused is not sent again.
+TEST_F(StageCallsTest, AReportWithoutAnAnswerGoesAgainUnchangedBeforeWhatTheNextOneAdds) {
+    struct Case {
+        const char* name;
+        ScriptedBackend::Outcome firstOutcome;
+        double secondsToFail;
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {"no answer", ScriptedBackend::NoAnswer(), CloudHelper::CALL_TIMEOUT_SECONDS + 1, true},
+        {"a network failure", ScriptedBackend::HttpFailure(502, "Bad Gateway", "down"), 0.5, true},
+        {"a refusal", ScriptedBackend::ScriptFailure("StageProgress: goldGained is more than the kills give"), 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = backend->functionCalls().size();
+        backend->Answer("StageProgress", c.firstOutcome);
+        auto first = SendReport(nullptr, false);  // 40 gold, 3 kills
+        RunSeconds(c.secondsToFail);
+        ASSERT_TRUE(first->failed);
+
+        // The caller puts the 40 back and adds what came since: 25 gold, a fourth kill.
+        backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
+        bool done = false;
+        StageCalls::StageProgress(
+            BigNumber(65), 4, engine::Decimal(9), nullptr, false,
+            [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; }, [] {});
+        RunFrames(10);
+        EXPECT_TRUE(done);
+        const auto& calls = backend->functionCalls();
+        auto params = [&](std::size_t i) { return *calls.at(before + i).request.functionParameter; };
+        if (c.sentAgain) {
+            ASSERT_EQ(calls.size(), before + 3);
+            EXPECT_EQ(params(1), params(0)) << "the same report, its request id and all";
+            EXPECT_DOUBLE_EQ(params(2).at("goldGained").get<double>(), 25);
+            EXPECT_EQ(params(2).at("enemiesKilledSoFar"), 4);
+            EXPECT_NE(params(2).at("requestId"), params(0).at("requestId"));
+        } else {
+            ASSERT_EQ(calls.size(), before + 2);
+            EXPECT_DOUBLE_EQ(params(1).at("goldGained").get<double>(), 65);
+            EXPECT_NE(params(1).at("requestId"), params(0).at("requestId"));
+        }
+    }
+}
+
+// A report sent again that turns out to have advanced the stage: what follows carries no kills of
+// the stage left behind and asks for no second advance, and the caller hears of the next stage.
+TEST_F(StageCallsTest, AReportSentAgainThatAdvancedLeavesTheFollowingReportOnTheNextStage) {
+    backend->Answer("StageProgress", ScriptedBackend::NoAnswer());
+    auto first = SendReport(nullptr, true);
+    RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS + 1);
+    ASSERT_TRUE(first->failed);
+    Json stage = testsupport::StageJson();
+    stage["displayName"] = "Market Street";
+    backend->Answer("StageProgress",
+                    ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}, {"advanceStageResults", AdvanceResults(stage)}}));
+    backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
+    std::optional<CombatScreen::Stage> next;
+    StageCalls::StageProgress(
+        BigNumber(55), 6, engine::Decimal(9), nullptr, true,
+        [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& n) { next = n; }, [] {});
+    RunFrames(10);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->displayName, "Market Street");
+    const auto& calls = backend->functionCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    const Json& rest = *calls[2].request.functionParameter;
+    EXPECT_DOUBLE_EQ(rest.at("goldGained").get<double>(), 15);
+    EXPECT_EQ(rest.at("enemiesKilledSoFar"), 0);
+    EXPECT_FALSE(rest.at("advanceToNextStage").get<bool>());
+}
+
 TEST_F(StageCallsTest, TheRankComesFromTheReply) {
     ExperienceCalls::CheckForRankUp(Json({{"rank", 4}}));
     EXPECT_EQ(player->rank, 4);
@@ -210,10 +284,12 @@ protected:
         combat = Make("Combat")->AddComponent<CombatScreen>();
         alert = MakeAlert<AlertMessage>();
         CloseBuild();
+        clock.AttachTo(*local);
     }
 
     std::shared_ptr<platform::LocalBackend> local = std::make_shared<platform::LocalBackend>(
         ":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
     CloudHelper* cloud = nullptr;
     Player* player = nullptr;
     CombatScreen* combat = nullptr;
@@ -252,6 +328,7 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
             bool done = false, failed = false;
             std::optional<CombatScreen::Stage> next;
         } r;
+        clock.Advance(10);  // a kill takes its time
         StageCalls::StageProgress(
             BigNumber(gold), kills, stage->bossPower, nullptr, advance,
             [&r](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
@@ -281,6 +358,100 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     host.RunUntil([&] { return second.has_value(); }, 30);
     ASSERT_TRUE(second.has_value()) << "the next stage is open now";
     EXPECT_GT(second->bossPower, stage->bossPower);
+}
+
+// The local backend, whose answer to one report is lost on the way (it ran on the server).
+class LosingBackend : public platform::LocalBackend {
+public:
+    using LocalBackend::LocalBackend;
+    void ExecuteFunction(const platform::ExecuteFunctionRequest& request, OnSuccess<platform::ExecuteFunctionResult> onSuccess,
+                         OnFailure onFailure) override {
+        if (request.functionName == "StageProgress" && ++reports == loseReport) {
+            LocalBackend::ExecuteFunction(request, {}, {});
+            return;
+        }
+        LocalBackend::ExecuteFunction(request, std::move(onSuccess), std::move(onFailure));
+    }
+    int reports = 0;
+    int loseReport = 0;
+};
+
+class StageCallsLocalTimeOut : public testsupport::SceneTest {
+protected:
+    StageCallsLocalTimeOut() {
+        CloudHelper::backend = local;
+        Make("CloudHelper")->AddComponent<CloudHelper>();
+        player = Make("Player")->AddComponent<Player>();
+        combat = Make("Combat")->AddComponent<CombatScreen>();
+        alert = MakeAlert<AlertMessage>();
+        CloseBuild();
+        clock.AttachTo(*local);
+    }
+
+    std::shared_ptr<LosingBackend> local =
+        std::make_shared<LosingBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
+    Player* player = nullptr;
+    CombatScreen* combat = nullptr;
+    AlertMessage* alert = nullptr;
+};
+
+// Check in, go to the first stage, report each kill (the answer to the third report is lost, and
+// the caller puts its gold back into the next one, as the combat screen does), beat the boss and
+// advance: every kill and every coin counts once, and nothing is refused.
+TEST_F(StageCallsLocalTimeOut, KillsReportedAroundATimeOutCountOnceAndTheStageAdvances) {
+    bool loggedIn = false;
+    local->LoginWithCustomId({"guid-time-out", true, {}}, [&](const platform::LoginResult&) { loggedIn = true; }, {});
+    host.RunUntil([&] { return loggedIn; }, 10);
+    std::optional<CloudHelper::CheckInResponseData> checkIn;
+    CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
+                         CloudHelper::OfflineProgressChoice::NONE);
+    host.RunUntil([&] { return checkIn.has_value(); }, 30);
+    ASSERT_TRUE(checkIn.has_value()) << alert->message->text;
+    const double startGold = checkIn->spd.gold.core;
+    std::optional<CombatScreen::Stage> stage;
+    StageCalls::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { stage = s; });
+    host.RunUntil([&] { return stage.has_value(); }, 30);
+    ASSERT_TRUE(stage.has_value());
+
+    local->loseReport = 3;
+    const double perKill = static_cast<double>(stage->goldLevel);
+    double putBack = 0;
+    double earned = 0;
+    std::optional<CombatScreen::Stage> next;
+    for (int kills = 1; kills <= stage->enemyCount; ++kills) {
+        SCOPED_TRACE(kills);
+        clock.Advance(10);
+        const bool boss = kills == stage->enemyCount;
+        const double gold = boss ? perKill * 10 : perKill;
+        earned += gold;
+        bool done = false, failed = false;
+        StageCalls::StageProgress(
+            BigNumber(putBack + gold), kills, stage->bossPower, nullptr, boss,
+            [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& n) {
+                done = true;
+                next = n;
+            },
+            [&] { failed = true; });
+        RunSeconds(kills == local->loseReport ? CloudHelper::CALL_TIMEOUT_SECONDS + 1 : 0.5);
+        ASSERT_TRUE(done || failed);
+        EXPECT_EQ(failed, kills == local->loseReport);
+        putBack = failed ? putBack + gold : 0;
+    }
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(CloudHelper::idealNextStageId, 1);
+    EXPECT_EQ(player->bossKills, 1);
+    EXPECT_EQ(local->reports, 7) << "six reports, the lost one sent once more";
+
+    // A report of nothing brings the server's figure.
+    std::optional<double> serverGold;
+    StageCalls::StageProgress(
+        BigNumber(0), 0, stage->bossPower, nullptr, false,
+        [&](const CloudHelper::ServerPlayerData& spd, const std::optional<CombatScreen::Stage>&) { serverGold = spd.gold.core; },
+        [] {});
+    RunSeconds(0.5);
+    ASSERT_TRUE(serverGold.has_value());
+    EXPECT_DOUBLE_EQ(*serverGold, startGold + earned) << "every coin counted once";
 }
 
 }  // namespace

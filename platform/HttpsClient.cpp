@@ -1,0 +1,163 @@
+#include "platform/HttpsClient.h"
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace platform {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+bool IsAddress(const std::string& host) {
+    error_code ec;
+    asio::ip::make_address(host, ec);
+    return !ec;
+}
+
+// One exchange, step by step on the io context: resolve, connect, TLS handshake (the certificate
+// and its name are checked there), write the request, read the answer, close.
+class Conversation : public std::enable_shared_from_this<Conversation> {
+public:
+    Conversation(asio::io_context& io, ssl::context& tls, const HttpRequest& request, const HttpUrl& url,
+             const HttpsClient::Options& options, HttpResponse& response)
+        : request_(request), url_(url), options_(options), response_(response), resolver_(io), stream_(io, tls),
+          deadline_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                             std::chrono::duration<double>(options.timeoutSeconds))) {}
+
+    void Start() {
+        // The name the certificate must carry, and the one the server is told it is asked as.
+        stream_.set_verify_mode(ssl::verify_peer);
+        stream_.set_verify_callback(ssl::host_name_verification(url_.host));
+        if (!IsAddress(url_.host) && !SSL_set_tlsext_host_name(stream_.native_handle(), url_.host.c_str())) {
+            response_.error = "the host name cannot be sent";
+            return;
+        }
+        beast::get_lowest_layer(stream_).expires_at(deadline_);
+        resolver_.async_resolve(url_.host, url_.port.empty() ? "443" : url_.port,
+                                [self = shared_from_this()](error_code ec, const tcp::resolver::results_type& endpoints) {
+                                    if (self->Failed(ec)) return;
+                                    self->Connect(endpoints);
+                                });
+    }
+
+private:
+    bool Failed(const error_code& ec) {
+        if (!ec) return false;
+        response_.error = ec.message();
+        return true;
+    }
+
+    void Connect(const tcp::resolver::results_type& endpoints) {
+        beast::get_lowest_layer(stream_).async_connect(endpoints, [self = shared_from_this()](error_code ec, const tcp::endpoint&) {
+            if (self->Failed(ec)) return;
+            self->stream_.async_handshake(ssl::stream_base::client, [self](error_code handshake) {
+                if (self->Failed(handshake)) return;
+                self->Write();
+            });
+        });
+    }
+
+    void Write() {
+        const http::verb verb = http::string_to_verb(request_.method);
+        if (verb == http::verb::unknown) {
+            response_.error = "no HTTP method is named " + request_.method;
+            return;
+        }
+        message_ = {verb, url_.path, 11};
+        message_.set(http::field::host, url_.port.empty() ? url_.host : url_.host + ":" + url_.port);
+        for (const auto& [name, value] : request_.headers) message_.set(name, value);
+        message_.body() = request_.body;
+        message_.prepare_payload();
+        http::async_write(stream_, message_, [self = shared_from_this()](error_code ec, std::size_t) {
+            if (self->Failed(ec)) return;
+            self->Read();
+        });
+    }
+
+    void Read() {
+        parser_.body_limit(options_.maxResponseBytes);
+        http::async_read(stream_, buffer_, parser_, [self = shared_from_this()](error_code ec, std::size_t) {
+            if (self->Failed(ec)) return;
+            self->response_.connected = true;
+            self->response_.status = static_cast<int>(self->parser_.get().result_int());
+            self->response_.body = self->parser_.get().body();
+            // The answer is in; a server that drops the connection without closing TLS changes nothing.
+            self->stream_.async_shutdown([self](error_code) {});
+        });
+    }
+
+    const HttpRequest& request_;
+    const HttpUrl& url_;
+    const HttpsClient::Options& options_;
+    HttpResponse& response_;
+    tcp::resolver resolver_;
+    beast::ssl_stream<beast::tcp_stream> stream_;
+    const std::chrono::steady_clock::time_point deadline_;
+    http::request<http::string_body> message_;
+    beast::flat_buffer buffer_;
+    http::response_parser<http::string_body> parser_;
+};
+
+}  // namespace
+
+HttpsClient::HttpsClient(Options options) : options_(std::move(options)), replies_(options_.timing) {}
+
+HttpsClient::~HttpsClient() { worker_.Finish(); }
+
+HttpResponse HttpsClient::Exchange(const HttpRequest& request, const Options& options) {
+    HttpResponse response;
+    HttpUrl url;
+    if (!HttpUrl::Parse(request.url, url)) {
+        response.error = "not an address: " + request.url;
+        return response;
+    }
+    if (url.scheme != "https") {
+        response.error = "only https requests leave the machine";
+        return response;
+    }
+    try {
+        ssl::context tls(ssl::context::tls_client);
+        SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+        if (options.trustedAuthoritiesPem.empty()) {
+            tls.set_default_verify_paths();
+        } else {
+            tls.add_certificate_authority(asio::buffer(options.trustedAuthoritiesPem));
+        }
+        asio::io_context io;
+        std::make_shared<Conversation>(io, tls, request, url, options, response)->Start();
+        io.run();
+    } catch (const std::exception& e) {
+        response = {};
+        response.error = e.what();
+    }
+    if (!response.connected && response.error.empty()) response.error = "no answer";
+    return response;
+}
+
+void HttpsClient::Send(const HttpRequest& request, OnDone onDone) {
+    auto response = std::make_shared<HttpResponse>();
+    const ReplyQueue::Ticket ticket = replies_.Reserve([response, onDone = std::move(onDone)] {
+        if (onDone) onDone(*response);
+    });
+    worker_.Post([this, request, response, ticket] {
+        *response = Exchange(request, options_);
+        replies_.MarkReady(ticket);
+    });
+}
+
+}  // namespace platform

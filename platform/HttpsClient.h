@@ -1,0 +1,47 @@
+#pragma once
+// The HTTP client for requests that leave the machine: HTTPS only, TLS 1.2 or later, the server's
+// certificate checked against the trusted authorities and the name in it against the host asked
+// for (a plain "http" address, a certificate no trusted authority signed or one for another host
+// is refused before anything is sent). Each request runs on the client's own thread, within a
+// time limit for the whole exchange; its answer comes back on the main thread, in a later frame.
+#include <cstddef>
+#include <string>
+
+#include "platform/HttpClient.h"
+#include "platform/ReplyQueue.h"
+#include "platform/WorkerThread.h"
+
+namespace platform {
+
+// How an HTTPS client trusts, waits and reads.
+struct HttpsOptions {
+    // The trusted authorities as PEM text; empty: the system's.
+    std::string trustedAuthoritiesPem;
+    // The most one exchange may take, from resolving the host to the answer's last byte.
+    double timeoutSeconds = 15;
+    // An answer longer than this is cut off as no answer.
+    std::size_t maxResponseBytes = 1 << 20;
+    ReplyQueue::Timing timing = ReplyQueue::Timing::WHEN_READY;
+};
+
+class HttpsClient : public HttpClient {
+public:
+    using Options = HttpsOptions;
+
+    explicit HttpsClient(Options options = {});
+    // Waits for the requests already sent (each within its time limit) and drops their answers.
+    ~HttpsClient() override;
+
+    void Send(const HttpRequest& request, OnDone onDone) override;
+
+    // One exchange, on the calling thread: the client's thread runs it for Send.
+    static HttpResponse Exchange(const HttpRequest& request, const Options& options);
+
+private:
+    Options options_;
+    ReplyQueue replies_;
+    // Last, so that it is finished first: the requests still running use everything above.
+    WorkerThread worker_;
+};
+
+}  // namespace platform

@@ -1,0 +1,522 @@
+// The local backend's rules against claims it cannot back: repeated requests, kills faster than
+// the server's clock allows, advances past bosses too strong, gold beyond what the player's
+// bonuses give, experience syncs in many small pieces, claims without evidence, and the rules
+// for the endless patrol, offline gold and the unlisted purchases. The server's clock stands
+// still until a test moves it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/LocalBackend.h"
+#include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/LocalBackendRules.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TestServerClock.h"
+
+namespace {
+
+using platform::Json;
+namespace lb = platform::local_backend;
+
+class LocalBackendRulesTest : public testsupport::SceneTest {
+protected:
+    LocalBackendRulesTest() {
+        clock.AttachTo(*local);
+        CloseBuild();
+        account = LogIn("guid-rules");
+    }
+
+    std::string LogIn(const std::string& customId) {
+        std::optional<std::string> id;
+        local->LoginWithCustomId({customId, true, {}}, [&](const platform::LoginResult& r) { id = r.accountId; }, {});
+        host.RunUntil([&] { return id.has_value(); }, 30);
+        EXPECT_TRUE(id.has_value());
+        return id.value_or("");
+    }
+
+    // A server function's answer: its reply, or the message it was refused with.
+    struct Outcome {
+        Json reply;
+        std::optional<std::string> refusal;
+        bool ok() const { return !refusal; }
+    };
+    Outcome Call(const std::string& name, std::optional<Json> parameters = std::nullopt) {
+        std::optional<Outcome> outcome;
+        local->ExecuteFunction({name, std::move(parameters), platform::ExecuteFunctionRequest::Revision::LIVE},
+                               [&](const platform::ExecuteFunctionResult& r) {
+                                   outcome = r.error ? Outcome{Json(), r.error->message} : Outcome{r.functionResult, {}};
+                               },
+                               [&](const platform::BackendError& e) { outcome = Outcome{Json(), e.errorMessage}; });
+        host.RunUntil([&] { return outcome.has_value(); }, 30);
+        EXPECT_TRUE(outcome.has_value()) << name << " was never answered";
+        return outcome.value_or(Outcome{Json(), "no answer"});
+    }
+    template <typename Work>
+    void OnStore(Work work) {
+        EXPECT_TRUE(local->WithStore([&](platform::SqliteDatabase& store) { work(store); }));
+    }
+    Json Record() {
+        Json record;
+        OnStore([&](platform::SqliteDatabase& store) { record = lb::PlayerRecordJson(store, account); });
+        return record;
+    }
+    double Gold() { return Record().at("gold").get<double>(); }
+    void SetGold(double gold) {
+        OnStore([&](platform::SqliteDatabase& store) {
+            lb::PlayerRow row = lb::LoadPlayer(store, account);
+            row.gold = gold;
+            lb::SavePlayer(store, account, row);
+        });
+    }
+    void EditGrowth(const std::function<void(lb::GrowthRow&)>& edit) {
+        OnStore([&](platform::SqliteDatabase& store) {
+            lb::GrowthRow growth = lb::LoadGrowth(store, account);
+            edit(growth);
+            lb::SaveGrowth(store, account, growth);
+        });
+    }
+    void EditMeta(const std::function<void(lb::MetaRow&)>& edit) {
+        OnStore([&](platform::SqliteDatabase& store) {
+            lb::MetaRow meta = lb::LoadMeta(store, account);
+            edit(meta);
+            lb::SaveMeta(store, account, meta);
+        });
+    }
+    Outcome CheckIn(int choice = -1) { return Call("CheckIn", Json{{"offlineProgressType", choice}, {"appStarting", true}}); }
+    Outcome GoToStage(int zone, int area, int stage) {
+        return Call("GoToStage", Json{{"zoneId", zone}, {"areaId", area}, {"stageId", stage}});
+    }
+    Outcome Report(double gold, int kills, bool advance = false, const std::string& requestId = "",
+                   double playerPower = 1) {
+        const std::string id = requestId.empty() ? "report-" + std::to_string(++reports) : requestId;
+        return Call("StageProgress", Json{{"requestId", id},
+                                          {"goldGained", gold},
+                                          {"enemiesKilledSoFar", kills},
+                                          {"playerPower", playerPower},
+                                          {"bossPower", 1.0},
+                                          {"collectNextDrop", false},
+                                          {"advanceToNextStage", advance}});
+    }
+    // Opens a zone's first stage, as beating the zone before it does.
+    void OpenZone(int zone) {
+        OnStore([&](platform::SqliteDatabase& store) {
+            store.Prepare("INSERT OR REPLACE INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, ?2, 0, 0)")
+                .Bind(1, account)
+                .Bind(2, static_cast<std::int64_t>(zone))
+                .Step();
+        });
+    }
+    // The gold the stage's enemy can drop with no bonus at all.
+    static double PlainEnemyGold(double goldLevel) {
+        const lb::WorldRules& w = lb::WORLD_RULES;
+        return goldLevel * w.maxEnemyGoldFactor * w.alwaysOnGoldFactor * (1 + w.suckerPunchGoldShare);
+    }
+
+    std::shared_ptr<platform::LocalBackend> local =
+        std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    testsupport::TestServerClock clock;
+    std::string account;
+    int reports = 0;
+};
+
+// ----- requests applied once -----
+
+TEST_F(LocalBackendRulesTest, AStageReportOrSyncIsAppliedOncePerRequestIdAndARepeatGetsTheFirstAnswer) {
+    ASSERT_TRUE(CheckIn().ok());
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    const double start = Gold();
+    clock.Advance(30);
+    // The client lost the answer to the first report and sends it again, unchanged; then what
+    // came after it, then the boss and the advance.
+    const Outcome first = Report(20, 4, false, "A");
+    ASSERT_TRUE(first.ok()) << *first.refusal;
+    const Outcome repeat = Report(20, 4, false, "A");
+    ASSERT_TRUE(repeat.ok()) << *repeat.refusal;
+    EXPECT_EQ(repeat.reply, first.reply) << "a repeat is answered with the first answer";
+    EXPECT_DOUBLE_EQ(Gold(), start + 20) << "and applied once";
+    ASSERT_TRUE(Report(5, 5, false, "B").ok());
+    const Outcome boss = Report(30, 6, true, "C");
+    ASSERT_TRUE(boss.ok()) << *boss.refusal;
+    EXPECT_DOUBLE_EQ(Gold(), start + 55);
+    EXPECT_EQ(Record().at("bossKills"), 1);
+    EXPECT_EQ(Record().at("currentStage"), 1);
+
+    const Outcome anonymous = Call("StageProgress", Json{{"goldGained", 0.0}, {"enemiesKilledSoFar", 0},
+                                                          {"playerPower", 1.0}, {"bossPower", 1.0},
+                                                          {"collectNextDrop", false}, {"advanceToNextStage", false}});
+    ASSERT_FALSE(anonymous.ok());
+    EXPECT_NE(anonymous.refusal->find("requestId"), std::string::npos);
+
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 10.0}, {"requestId", "X"}}).ok());
+    }
+    EXPECT_DOUBLE_EQ(Record().at("exp").get<double>(), 10) << "one sync sent twice counts once";
+}
+
+// ----- the stage reports' bounds -----
+
+TEST_F(LocalBackendRulesTest, KillsNeverOutrunTheServersClockOnAStage) {
+    ASSERT_TRUE(CheckIn().ok());
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    const double start = Gold();
+    // Five and six kills over and over, a hundred reports in 2.2 s.
+    int accepted = 0;
+    for (int i = 0; i < 100; ++i) {
+        clock.Advance(0.022);
+        if (Report(0, i % 2 == 0 ? 5 : 6).ok()) ++accepted;
+    }
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(Record().at("bossKills"), 0);
+    EXPECT_DOUBLE_EQ(Gold(), start);
+    // Given the time the kills take, the same stage is beaten.
+    clock.Advance(lb::WORLD_RULES.enemiesPerStage * lb::WORLD_RULES.minSecondsPerKill);
+    EXPECT_TRUE(Report(0, 6).ok());
+    EXPECT_EQ(Record().at("bossKills"), 1);
+    // Starting the stage over starts its clock over.
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    EXPECT_FALSE(Report(0, 1).ok());
+    clock.Advance(lb::WORLD_RULES.minSecondsPerKill);
+    EXPECT_TRUE(Report(0, 1).ok());
+}
+
+TEST_F(LocalBackendRulesTest, AnAdvanceNeedsAPlayerWhoCouldBeatTheBoss) {
+    ASSERT_TRUE(CheckIn().ok());
+    OpenZone(2);
+    const double bossPower = lb::StageRecordJson(2, 0, 0).at("bossPower").get<double>();
+    const double needed = bossPower * lb::WORLD_RULES.minPowerShareOfBoss;
+    struct Case {
+        const char* name;
+        double basePower;
+        double reportedPower;
+        bool advances;
+    };
+    const double capped = needed / lb::WORLD_RULES.maxPowerOverBase;
+    const Case cases[] = {
+        {"a beginner claiming any power", 1, 1e9, false},
+        {"power-ups cannot make up for too low a base", capped * 0.9, 1e9, false},
+        {"a strong base that reports too little", needed * 2, needed * 0.9, false},
+        {"strong enough", capped * 1.1, needed * 1.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditGrowth([&](lb::GrowthRow& g) { g.record["basePowerLevel"] = c.basePower; });
+        ASSERT_TRUE(GoToStage(2, 0, 0).ok());
+        clock.Advance(10);
+        const Outcome advance = Report(0, lb::WORLD_RULES.enemiesPerStage, true, "", c.reportedPower);
+        EXPECT_EQ(advance.ok(), c.advances) << advance.refusal.value_or("");
+    }
+    EXPECT_EQ(Record().at("currentStage"), 1);
+}
+
+TEST_F(LocalBackendRulesTest, TheGoldCapCountsEveryGoldBonusTheServerKnows) {
+    struct Case {
+        const char* name;
+        std::function<void()> bonus;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"no bonus", [] {}, false},
+        {"a gold scroll", [this] { EditMeta([](lb::MetaRow& m) { m.scrolls.push_back({200, 1}); }); }, true},
+        {"worn gear with flat gold",
+         [this] {
+             OnStore([&](platform::SqliteDatabase& store) {
+                 const std::int64_t id = lb::IssueItem(store, account, {{"et", 3}, {"goldCost", 1.0}, {"flatGold", 2.0}});
+                 lb::SetWorn(store, account, {id});
+             });
+         },
+         true},
+        {"achievement points on gold", [this] { EditMeta([](lb::MetaRow& m) { m.goldPoints = 10; }); }, true},
+        {"a complete gold entry of the bestiary",
+         [this] { EditMeta([](lb::MetaRow& m) { m.bestiaryEntries[104] = lb::META_RULES.maxEntryStage; }); }, true},
+    };
+    int player = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account = LogIn("guid-gold-" + std::to_string(++player));
+        ASSERT_TRUE(CheckIn().ok());
+        ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+        c.bonus();
+        clock.Advance(10);
+        const double goldLevel = lb::StageRecordJson(1, 0, 0).at("goldLevel").get<double>();
+        // One kill's gold and 5 % more.
+        const Outcome report = Report(PlainEnemyGold(goldLevel) * 1.05, 1);
+        EXPECT_EQ(report.ok(), c.accepted) << report.refusal.value_or("");
+    }
+}
+
+// ----- the check-in answers the stored record -----
+
+TEST_F(LocalBackendRulesTest, TheCheckInAnswersTheFiguresEveryOtherFunctionAnswers) {
+    const Outcome fresh = CheckIn();
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_EQ(fresh.reply.at("gymMeta"), lb::GymMetaJson(1));
+
+    // The next lesson, bought; a scroll; a worn item with flat bonuses.
+    EditGrowth([](lb::GrowthRow& g) { lb::GrantExp(g.record, 250); });
+    SetGold(1e6);
+    ASSERT_TRUE(Call("CompleteTraining").ok());
+    const Outcome upgraded = Call("UpgradeGym");
+    ASSERT_TRUE(upgraded.ok()) << *upgraded.refusal;
+    EditMeta([](lb::MetaRow& m) { m.scrolls.push_back({200, 1}); });
+    std::int64_t itemId = 0;
+    OnStore([&](platform::SqliteDatabase& store) {
+        itemId = lb::IssueItem(store, account, {{"et", 3}, {"goldCost", 1.0}, {"flatExp", 3.0}, {"flatGold", 7.0}});
+    });
+    const Outcome sync = Call("SynchroniseInventory", Json{{"equippedIds", Json::array({itemId})}, {"soldIds", Json::array()}});
+    ASSERT_TRUE(sync.ok()) << *sync.refusal;
+    const Outcome relics = Call("GetRelics");
+    ASSERT_TRUE(relics.ok());
+
+    const Outcome later = CheckIn();
+    ASSERT_TRUE(later.ok());
+    EXPECT_EQ(later.reply.at("gymMeta"), upgraded.reply.at("gymMeta"));
+    EXPECT_EQ(later.reply.at("gymMeta").at("successLevel"), lb::GymMetaJson(2).at("successLevel"));
+    EXPECT_EQ(later.reply.at("bonusData"), relics.reply.at("bonusData"));
+    EXPECT_GT(later.reply.at("bonusData").at("goldPercent").get<double>(), 0);
+    EXPECT_EQ(later.reply.at("flatExpBonusFromGear"), sync.reply.at("flatExpBonus"));
+    EXPECT_EQ(later.reply.at("flatGoldBonusFromGear"), sync.reply.at("flatGoldBonus"));
+    EXPECT_EQ(later.reply.at("adjustedGearGoldBonusForStage"), sync.reply.at("adjustedGearGoldBonusForStage"));
+    EXPECT_DOUBLE_EQ(later.reply.at("flatGoldBonusFromGear").get<double>(), 7);
+    const std::string token = later.reply.at("chatToken").get<std::string>();
+    EXPECT_FALSE(token.empty());
+    EXPECT_NE(token, fresh.reply.at("chatToken").get<std::string>());
+    EXPECT_EQ(later.reply.at("riraData").size(), lb::META_RULES.flagPrices.size());
+}
+
+// ----- experience at the server's pace -----
+
+TEST_F(LocalBackendRulesTest, ManySmallSyncsAreHeldToTheSamePaceAsOneLargeOne) {
+    ASSERT_TRUE(CheckIn().ok());
+    const double required = Record().at("expRequired").get<double>();
+    const double piece = required * 0.4;
+    auto sync = [&] {
+        const Outcome o = Call("AddPlayerExperience", Json{{"expGained", piece}, {"requestId", "sync-" + std::to_string(++reports)}});
+        EXPECT_TRUE(o.ok());
+        return o.reply.at("success").get<bool>();
+    };
+    int accepted = 0;
+    for (int i = 0; i < 60; ++i) {
+        clock.Advance(0.014);  // 60 syncs in 0.85 s
+        if (sync()) ++accepted;
+    }
+    EXPECT_EQ(accepted, 1) << "the grace is spent once, not given to every sync";
+    EXPECT_EQ(Record().at("level"), 1);
+    // Time fills the allowance again.
+    clock.Advance(piece / (required * lb::PROGRESS_RULES.expShareOfLevelPerSecond));
+    EXPECT_TRUE(sync());
+    EXPECT_FALSE(sync());
+}
+
+// ----- claims need evidence -----
+
+TEST_F(LocalBackendRulesTest, AnAchievementIsGrantedOnlyWhenTheRecordShowsIt) {
+    ASSERT_TRUE(CheckIn().ok());
+    Json all = Json::array();
+    for (int id = 1; id <= 200; ++id) all.push_back(id);
+    EXPECT_FALSE(Call("AddAchievements", Json{{"achievementIds", all}}).ok()) << "most of these are no achievement";
+
+    auto grant = [&](const std::vector<int>& ids) {
+        const Outcome o = Call("AddAchievements", Json{{"achievementIds", ids}});
+        EXPECT_TRUE(o.ok()) << o.refusal.value_or("");
+        std::vector<int> granted;
+        for (const Json& entry : o.reply.at("newAchievements")) granted.push_back(entry.at("id").get<int>());
+        return granted;
+    };
+    // A feat only the client sees; the first kill, meditation, belt and soul orb, which the
+    // record does not show yet.
+    EXPECT_EQ(grant({60, 79, 1050, 1300, 82}), std::vector<int>{60});
+    EXPECT_EQ(Record().at("achievements").at("availablePoints"), 1);
+
+    OnStore([&](platform::SqliteDatabase& store) { lb::AddToCounter(store, account, lb::KILLS_COUNTER, 25); });
+    EditGrowth([](lb::GrowthRow& g) { g.record["prestiges"] = 1; });
+    EXPECT_EQ(grant({79, 1000, 1001, 1050, 1051}), (std::vector<int>{79, 1000, 1050}));
+}
+
+TEST_F(LocalBackendRulesTest, ASecretCollectibleIsOnlyThePieceTheTrashCanOffers) {
+    ASSERT_TRUE(CheckIn().ok());
+    auto find = [&](int set, int index) {
+        return Call("AddSecretCollectible", Json{{"type", set}, {"index", index}}).ok();
+    };
+    EXPECT_FALSE(find(101, 0)) << "the can gives no piece of a shop set";
+    EXPECT_FALSE(find(121, 2)) << "the can offers the piece after the highest owned";
+    EXPECT_TRUE(find(121, 0));
+    EXPECT_TRUE(find(121, 0)) << "a repeat is taken and counts nothing";
+    EXPECT_TRUE(find(121, 1));
+    EXPECT_EQ(Record().at("collections").at("collectibles").at("121"), Json({1, 1, 0, 0, 0}));
+    // Every piece of every set claimed at once: only the can's sets, piece by piece, count.
+    int found = 0;
+    for (int set = 1; set <= 121; ++set) {
+        for (int index = 0; index < lb::PROGRESS_RULES.piecesPerSet; ++index) {
+            if (find(set, index)) ++found;
+        }
+    }
+    EXPECT_EQ(found, static_cast<int>(lb::PROGRESS_RULES.trashCanSets.size()) * lb::PROGRESS_RULES.piecesPerSet);
+}
+
+TEST_F(LocalBackendRulesTest, ShadowboxingRewardsOnlyAMeditatedPlayerAndTakesTheCombosTime) {
+    ASSERT_TRUE(CheckIn().ok());
+    auto levels = [&] { return Call("Shadowbox").reply.at("levelsAdded").get<int>(); };
+    EXPECT_EQ(levels(), 0) << "a player who never meditated does not shadowbox";
+    EditGrowth([](lb::GrowthRow& g) { g.record["prestiges"] = 1; });
+    EXPECT_EQ(levels(), 1);
+    EXPECT_EQ(levels(), 0);
+    clock.Advance(lb::REST_RULES.secondsBetweenShadowboxes);
+    EXPECT_EQ(levels(), 1);
+}
+
+TEST_F(LocalBackendRulesTest, TheSenseiMovesOnlyToHisNextStateInTheStory) {
+    ASSERT_TRUE(CheckIn().ok());
+    struct Step {
+        int to;
+        bool taken;
+    };
+    const Step steps[] = {{6, false}, {3, false}, {1, true}, {1, true}, {3, false}, {2, true}, {0, false},
+                          {3, true},  {4, true},  {5, true}, {4, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.to);
+        const int before = Record().at("senseiState").get<int>();
+        EXPECT_EQ(Call("UpdateSenseiState", Json{{"newState", step.to}}).ok(), step.taken);
+        EXPECT_EQ(Record().at("senseiState"), step.taken ? step.to : before);
+    }
+}
+
+TEST_F(LocalBackendRulesTest, ABestiaryEntryIsOnlyForAnEnemyTheWorldHoldsAndEndsComplete) {
+    ASSERT_TRUE(CheckIn().ok());
+    SetGold(1e6);
+    EXPECT_FALSE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 3}}).ok());
+    EXPECT_DOUBLE_EQ(Gold(), 1e6) << "nothing charged for it";
+    for (int stage = 2; stage <= lb::META_RULES.maxEntryStage; ++stage) {
+        ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok()) << stage;
+    }
+    EXPECT_FALSE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok()) << "a complete entry goes no further";
+    const Json bestiary = Record().at("beastmaster");
+    EXPECT_EQ(bestiary.at("enemies").at("104"), lb::META_RULES.maxEntryStage);
+    EXPECT_EQ(bestiary.at("goldBonus"), 2 * lb::META_RULES.completeEntryBonus) << "a boss's entry counts twice";
+}
+
+// ----- the patrol, offline gold, the unlisted purchases -----
+
+TEST_F(LocalBackendRulesTest, ThePatrolIsEndless) {
+    ASSERT_TRUE(CheckIn().ok());
+    OpenZone(6);
+    // The patrol's bosses are the strongest of all.
+    EditGrowth([](lb::GrowthRow& g) { g.record["basePowerLevel"] = 1e12; });
+    ASSERT_TRUE(GoToStage(6, 0, 0).ok());
+    for (int stage = 1; stage <= 3; ++stage) {
+        clock.Advance(10);
+        const Outcome advance = Report(0, lb::WORLD_RULES.enemiesPerStage, true, "", 1e12);
+        ASSERT_TRUE(advance.ok()) << *advance.refusal;
+        const Json& next = advance.reply.at("advanceStageResults").at("nextStage");
+        ASSERT_TRUE(next.is_object()) << "there is always a next patrol stage";
+        EXPECT_FALSE(next.at("isFinalStage").get<bool>());
+        EXPECT_EQ(advance.reply.at("advanceStageResults").at("idealNextStageId"), stage);
+    }
+    EXPECT_EQ(Record().at("planetPatrolRecord"), 3);
+    const Outcome zone = Call("GetZoneDetails", Json{{"zoneId", 6}});
+    ASSERT_TRUE(zone.ok());
+    EXPECT_EQ(zone.reply.at("areas").at(0).at("allowUpTo"), 3);
+    EXPECT_TRUE(GoToStage(6, 0, 2).ok());
+    EXPECT_FALSE(GoToStage(6, 0, 4).ok()) << "not reached yet";
+}
+
+TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
+    ASSERT_TRUE(CheckIn().ok());
+    clock.Advance(60 * 60);
+    EXPECT_FALSE(CheckIn().reply.contains("offlineGold")) << "not bought";
+    EXPECT_FALSE(CheckIn(0).ok());
+
+    SetGold(1e6);
+    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    clock.Advance(60 * 60);
+    const Outcome offer = CheckIn();
+    ASSERT_TRUE(offer.ok());
+    ASSERT_TRUE(offer.reply.contains("offlineGold"));
+    const Json& gold = offer.reply.at("offlineGold");
+    const double goldLevel = lb::StageRecordJson(1, 0, 0).at("goldLevel").get<double>();
+    EXPECT_EQ(gold.at("kills"), static_cast<int>(60 * lb::WORLD_RULES.offlineKillsPerMinute));
+    EXPECT_DOUBLE_EQ(gold.at("goldGained").get<double>(), gold.at("kills").get<int>() * goldLevel);
+    EXPECT_EQ(offer.reply.at("offlineMinutes"), 60);
+
+    const double before = Gold();
+    ASSERT_TRUE(CheckIn(0).ok());
+    EXPECT_DOUBLE_EQ(Gold(), before + gold.at("goldGained").get<double>());
+    EXPECT_FALSE(CheckIn(0).ok()) << "claimed once";
+    EXPECT_FALSE(CheckIn(1).ok()) << "offline training was not bought";
+}
+
+TEST_F(LocalBackendRulesTest, AnUnlistedPurchaseDoesWhatItSellsOrChargesNothing) {
+    ASSERT_TRUE(CheckIn().ok());
+    EditMeta([](lb::MetaRow& m) {
+        m.morvaneTokens = 1000;
+        m.expPoints = 2;
+        m.goldPoints = 3;
+    });
+    auto buy = [&](const std::string& item, std::map<std::string, std::string> tags = {}) {
+        std::int32_t price = 0;
+        for (const lb::CatalogEntry& e : lb::META_RULES.catalog) {
+            if (item == e.itemId) price = static_cast<std::int32_t>(e.mtPrice);
+        }
+        std::optional<bool> bought;
+        local->PurchaseItem({item, price, "MT", std::move(tags), "Unlisted"}, [&](const auto&) { bought = true; },
+                            [&](const platform::BackendError&) { bought = false; });
+        host.RunUntil([&] { return bought.has_value(); }, 30);
+        return bought.value_or(false);
+    };
+    auto tokens = [&] {
+        std::int64_t t = 0;
+        OnStore([&](platform::SqliteDatabase& store) { t = lb::LoadMeta(store, account).morvaneTokens; });
+        return t;
+    };
+
+    const Outcome shop = Call("GetShop");
+    ASSERT_TRUE(shop.ok());
+    ASSERT_TRUE(buy("restock_shop"));
+    const Outcome restocked = Call("GetShop");
+    EXPECT_GT(restocked.reply.at("items").at(0).at("id").get<std::int64_t>(),
+              shop.reply.at("items").back().at("id").get<std::int64_t>())
+        << "a new stock, with new ids";
+
+    const std::string outfit = std::to_string(Record().at("inventory").at(0).at("id").get<std::int64_t>());
+    EXPECT_FALSE(buy("upgrade_military")) << "an upgrade names its item";
+    EXPECT_FALSE(buy("upgrade_elite", {{"UpgradeEquipmentId", outfit}})) << "a basic item is not raised to royal";
+    const std::int64_t before = tokens();
+    ASSERT_TRUE(buy("upgrade_military", {{"UpgradeEquipmentId", outfit}}));
+    EXPECT_EQ(Record().at("inventory").at(0).at("quality"), "MILITARY");
+    EXPECT_LT(tokens(), before);
+    const std::int64_t afterUpgrade = tokens();
+    EXPECT_FALSE(buy("upgrade_military", {{"UpgradeEquipmentId", outfit}}));
+    EXPECT_EQ(tokens(), afterUpgrade) << "a refused purchase charges nothing";
+
+    ASSERT_TRUE(buy("respec_ap"));
+    const Json points = Record().at("achievements");
+    EXPECT_EQ(points.at("availablePoints"), 5);
+    EXPECT_EQ(points.at("expPoints"), 0);
+    EXPECT_EQ(points.at("goldPoints"), 0);
+}
+
+// ----- the account deletion, answered again -----
+
+TEST_F(LocalBackendRulesTest, ADeletionMadeIsConfirmedAgainWithItsProofOnly) {
+    ASSERT_TRUE(CheckIn().ok());
+    const Outcome flagged = Call("FlagForDeletion");
+    ASSERT_TRUE(flagged.ok());
+    const std::string token = flagged.reply.at("deletionToken").get<std::string>();
+    auto remove = [&](const std::string& proof) {
+        std::optional<platform::HttpResponse> response;
+        local->DeletePlayer(platform::JsonText(Json{{"masterPlayerId", account}, {"deletionToken", proof}}),
+                            [&](const platform::HttpResponse& r) { response = r; });
+        host.RunUntil([&] { return response.has_value(); }, 30);
+        return response.value_or(platform::HttpResponse{}).status;
+    };
+    EXPECT_EQ(remove(token), 200);
+    EXPECT_EQ(remove(token), 200) << "the game asking again at its next start hears the same";
+    EXPECT_EQ(remove("00" + token.substr(2)), 403);
+}
+
+}  // namespace
