@@ -12,6 +12,8 @@
 
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
+#include "items/StageGold.h"
+#include "shell/StageTravel.h"
 #include "fighters/Character.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
@@ -62,6 +64,9 @@ TEST_F(BuiltFighterPorts, EveryLowerFoldersPortIsTheGamesOwnWhileTheSceneLives) 
     EXPECT_EQ(ShellPlayer::current, static_cast<ShellPlayer*>(Player::instance));
     EXPECT_NE(dynamic_cast<GameAnalytics*>(AnalyticsContext::current), nullptr);
     EXPECT_NE(dynamic_cast<GameFighterWorld*>(FighterWorld::current), nullptr);
+    ASSERT_NE(CombatScreen::instance, nullptr);
+    EXPECT_EQ(StageGold::current, static_cast<StageGold*>(CombatScreen::instance)) << "the item code's gold sync";
+    EXPECT_EQ(StageTravel::current, static_cast<StageTravel*>(CombatScreen::instance)) << "the zone menu's travel";
     ASSERT_NE(TrailerHelper::instance, nullptr) << "the fighters read its switches";
     EXPECT_NE(BeastmasterHelper::instance, nullptr);
     EXPECT_NE(AchievementHelper::instance, nullptr);
