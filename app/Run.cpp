@@ -53,7 +53,7 @@ std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, const Comma
 
 }  // namespace
 
-int RunGame(const CommandLine& line, const RunHooks& hooks) {
+int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     if (!line.assetsDir.empty()) engine::Assets::SetRoot(line.assetsDir);
     if (!line.dataDir.empty()) platform::DataFolder::SetOverride(line.dataDir);
 
