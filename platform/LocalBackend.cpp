@@ -1,6 +1,12 @@
 #include "platform/LocalBackend.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <random>
@@ -8,6 +14,7 @@
 
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
+#include "platform/Files.h"
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
@@ -62,6 +69,64 @@ const char* const MIGRATIONS[] = {
     local_backend::META_MIGRATION,
 };
 
+bool IsFilePath(const std::string& path) { return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0; }
+
+// What SQLite keeps beside a store file; it goes wherever the store goes.
+constexpr const char* STORE_COMPANIONS[] = {"-wal", "-journal", "-shm"};
+
+// Makes a new store's (empty) file, readable by the user only, and holds it locked until the
+// schema is in: it is made under a name of its own and linked into place locked, so another
+// game opening the store at that moment waits for it instead of finding an emptied file. None
+// when the file was there first (or cannot be made: opening it then says why).
+std::optional<int> CreateLockedStoreFile(const std::string& path) {
+    std::string temporary = path + ".new-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ::flock(fd, LOCK_EX);
+    const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
+    ::unlink(temporary.c_str());
+    if (!linked) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+// An existing store file that holds nothing, nor its log: it was emptied, since a new one is
+// never left so (see CreateLockedStoreFile, whose lock this waits for).
+bool IsEmptiedStoreFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::flock(fd, LOCK_SH);
+    struct stat info{};
+    const bool empty = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+    ::close(fd);
+    std::error_code ec;
+    const auto logSize = std::filesystem::file_size(path + "-wal", ec);
+    return empty && (ec || logSize == 0);
+}
+
+// Every page of the store, read once: damage anywhere shows now, not in the middle of a game.
+void CheckWhole(SqliteDatabase& db) {
+    SqliteStatement check = db.Prepare("PRAGMA quick_check");
+    while (check.Step()) {
+        const std::string row = check.ColumnText(0);
+        if (row != "ok") throw SqliteError("the store is damaged: " + row, SQLITE_CORRUPT);
+    }
+}
+
+bool IsStoreTrouble(const SqliteError& e) { return e.IsDamage() || e.IsFull() || e.IsUnusable(); }
+
+// A fault of the backend itself.
+BackendError InternalError() {
+    BackendError error;
+    error.httpCode = 500;
+    error.httpStatus = "Internal Server Error";
+    error.errorCode = BackendError::Code::SERVICE_UNAVAILABLE;
+    error.errorMessage = "the local backend failed";
+    return error;
+}
+
 }  // namespace
 
 // ----- set-up -----
@@ -76,20 +141,107 @@ LocalBackend::LocalBackend(const std::string& databasePath, ReplyTiming timing) 
 LocalBackend::~LocalBackend() {
     // The calls already made still run (what they write is kept); their answers are dropped with
     // the reply queue.
+    worker_.Post([this] { CloseStore(); });
     worker_.Finish();
 }
 
 bool LocalBackend::Open(const std::string& databasePath) {
+    storePath_ = databasePath;
+    const bool isFile = IsFilePath(databasePath);
+    std::error_code ec;
+    const std::optional<int> created =
+        isFile && !std::filesystem::exists(databasePath, ec) ? CreateLockedStoreFile(databasePath) : std::nullopt;
+    const auto releaseNewFile = [&] {
+        if (created) ::close(*created);
+    };
     try {
+        if (isFile && !created && IsEmptiedStoreFile(databasePath))
+            throw SqliteError("the store file is empty", SQLITE_NOTADB);
         db_ = std::make_unique<SqliteDatabase>(databasePath);
         db_->Exec("PRAGMA foreign_keys = ON");
+        // A commit appends to the log and syncs it once, where the default journal made, synced
+        // and deleted a file of its own for every call; FULL keeps that one sync per commit, so a
+        // call answered as done survives a power cut (bench/store_calls.cpp compares the costs).
+        db_->Exec("PRAGMA journal_mode = WAL");
+        db_->Exec("PRAGMA synchronous = FULL");
+        CheckWhole(*db_);
         Migrate();
+        releaseNewFile();
         return true;
+    } catch (const SqliteError& e) {
+        db_.reset();
+        if (created) {
+            // Nothing of it was kept: an empty file left behind would read as an emptied store.
+            for (const char* suffix : STORE_COMPANIONS) std::filesystem::remove(databasePath + suffix, ec);
+            std::filesystem::remove(databasePath, ec);
+        }
+        releaseNewFile();
+        if (e.IsDamage()) {
+            StoreTrouble(e);
+        } else {
+            engine::Log::Error(std::string("LocalBackend: The store cannot be used: ") + e.what());
+            storeTrouble_ = StoreError(e.IsFull() ? BackendError::Code::STORE_FULL : BackendError::Code::STORE_UNUSABLE,
+                                       e.what());
+        }
+        return false;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("LocalBackend: The store cannot be used: ") + e.what());
         db_.reset();
+        releaseNewFile();
+        storeTrouble_ = StoreError(BackendError::Code::STORE_UNUSABLE, e.what());
         return false;
     }
+}
+
+void LocalBackend::CloseStore() {
+    if (!db_) return;
+    try {
+        // The log's pages go into the store file itself, so the file alone holds everything.
+        db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const SqliteError& e) {
+        engine::Log::Warning(std::string("LocalBackend: The store's log stays beside it: ") + e.what());
+    }
+    db_.reset();
+}
+
+BackendError LocalBackend::StoreError(BackendError::Code code, const std::string& reason) const {
+    BackendError error;
+    error.httpCode = 503;
+    error.httpStatus = "Service Unavailable";
+    error.errorCode = code;
+    error.errorMessage = reason;
+    error.errorDetails.push_back({"store", {storePath_}});
+    return error;
+}
+
+std::optional<BackendError> LocalBackend::StoreTrouble(const SqliteError& e) {
+    if (e.IsFull()) return StoreError(BackendError::Code::STORE_FULL, e.what());
+    if (e.IsUnusable()) return StoreError(BackendError::Code::STORE_UNUSABLE, e.what());
+    if (!e.IsDamage()) return std::nullopt;
+    // Closed before it moves, and kept whole with its log: whatever of it can still be read is
+    // there for a repair, and the next start makes a new store in its place.
+    db_.reset();
+    BackendError error = StoreError(BackendError::Code::STORE_DAMAGED, e.what());
+    std::string moveError;
+    const std::optional<std::filesystem::path> aside =
+        IsFilePath(storePath_) ? Files::MoveAside(storePath_, &moveError) : std::nullopt;
+    if (aside) {
+        for (const char* suffix : STORE_COMPANIONS) {
+            std::error_code ec;
+            if (!std::filesystem::exists(storePath_ + suffix, ec)) continue;
+            std::filesystem::rename(storePath_ + suffix, aside->string() + suffix, ec);
+            if (ec) engine::Log::Error("LocalBackend: Could not keep " + storePath_ + suffix + ": " + ec.message());
+        }
+        error.errorDetails.push_back({"keptAs", {aside->string()}});
+        engine::Log::Error(std::string("LocalBackend: The store is damaged (") + e.what() + "); it was kept as " +
+                           aside->string());
+    } else {
+        error.errorMessage += "; it could not be moved aside: " + moveError;
+        engine::Log::Error(std::string("LocalBackend: The store is damaged (") + e.what() +
+                           ") and could not be moved aside: " + moveError);
+    }
+    storeTrouble_ = error;
+    return error;
 }
 
 std::string LocalBackend::DefaultStorePath() { return (DataFolder::Path() / "backend.sqlite3").string(); }
@@ -167,16 +319,19 @@ void LocalBackend::Answer(std::function<Result()> work, OnSuccess<Result> onSucc
     worker_.Post([this, work = std::move(work), outcome, ticket, settings = AccountSettings::Current()] {
         settings_ = settings;
         try {
-            if (!db_) Fail(503, "Service Unavailable", BackendError::Code::SERVICE_UNAVAILABLE, "the store is not available");
+            if (!db_) {
+                throw Failure(storeTrouble_.value_or(
+                    StoreError(BackendError::Code::STORE_UNUSABLE, "the store is not available")));
+            }
             outcome->result = work();
         } catch (const Failure& failure) {
             outcome->error = failure.error;
+        } catch (const SqliteError& e) {
+            engine::Log::Error(std::string("LocalBackend: ") + e.what());
+            outcome->error = StoreTrouble(e).value_or(InternalError());
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("LocalBackend: ") + e.what());
-            outcome->error.httpCode = 500;
-            outcome->error.httpStatus = "Internal Server Error";
-            outcome->error.errorCode = BackendError::Code::SERVICE_UNAVAILABLE;
-            outcome->error.errorMessage = "the local backend failed";
+            outcome->error = InternalError();
         }
         replies_.MarkReady(ticket);
     });
@@ -348,6 +503,11 @@ ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const s
         logs = context.logs();
     } catch (const BadRequest& e) {
         result.error = ScriptError{"BadRequest", e.what(), "at " + name};
+    } catch (const SqliteError& e) {
+        // Trouble with the store is the call's failure, as for every other call, not the script's.
+        if (IsStoreTrouble(e)) throw;
+        engine::Log::Error("LocalBackend: " + name + " failed: " + e.what());
+        result.error = ScriptError{"FunctionFailed", name + " failed on the server", "at " + name};
     } catch (const std::exception& e) {
         engine::Log::Error("LocalBackend: " + name + " failed: " + e.what());
         result.error = ScriptError{"FunctionFailed", name + " failed on the server", "at " + name};
