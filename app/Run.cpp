@@ -28,6 +28,7 @@ void SaveBeforeExit() {
     if (!SaveFile::instance) return;
     engine::Log::Info("dojo: saving before exit");
     SaveFile::instance->Save(true);
+    SaveFile::instance->FinishWriting();
 }
 
 #if DOJO_HAS_WINDOW

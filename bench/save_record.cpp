@@ -59,9 +59,12 @@ void BM_SaveRecordRoundTripThroughAFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRecordRoundTripThroughAFile)->Unit(benchmark::kMicrosecond);
 
-// One forced save of the scene's save file, timed on the main thread, into a data folder beside
-// the build (a real disk).
+// One forced save of the scene's save file into a data folder beside the build (a real disk):
+// the time the main thread spends in it (the writer is idle before each save, as between saves
+// in play), and with waiting for the file to be on disk too (range 1: what a save cost the main
+// thread while it wrote the file itself).
 void BM_SaveOnTheMainThread(benchmark::State& state) {
+    const bool waitForDisk = state.range(0) != 0;
     std::string pattern = (std::filesystem::current_path() / "dojo-bench-save-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         state.SkipWithError("cannot make a temporary folder");
@@ -77,11 +80,19 @@ void BM_SaveOnTheMainThread(benchmark::State& state) {
         for (auto _ : state) {
             const bool saved = saveFile->Save(true) == SaveFile::SaveResult::SAVED;
             benchmark::DoNotOptimize(saved);
+            if (waitForDisk) {
+                saveFile->FinishWriting();
+            } else {
+                state.PauseTiming();
+                saveFile->FinishWriting();
+                state.ResumeTiming();
+            }
         }
+        state.SetLabel(waitForDisk ? "until on disk" : "main thread only");
     }
     platform::DataFolder::SetOverride({});
     std::filesystem::remove_all(pattern);
 }
-BENCHMARK(BM_SaveOnTheMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SaveOnTheMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
