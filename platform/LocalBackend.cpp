@@ -115,6 +115,18 @@ void CheckWhole(SqliteDatabase& db) {
     }
 }
 
+std::int64_t StoreVersion(SqliteDatabase& db) {
+    SqliteStatement read = db.Prepare("PRAGMA user_version");
+    read.Step();
+    return read.ColumnInt(0);
+}
+
+constexpr auto LATEST_VERSION = static_cast<std::int64_t>(std::size(MIGRATIONS));
+
+void RefuseNewerStore(std::int64_t version) {
+    if (version > LATEST_VERSION) throw SqliteError("the store was written by a newer version of the game");
+}
+
 bool IsStoreTrouble(const SqliteError& e) { return e.IsDamage() || e.IsFull() || e.IsUnusable(); }
 
 // A fault of the backend itself.
@@ -159,12 +171,15 @@ bool LocalBackend::Open(const std::string& databasePath) {
             throw SqliteError("the store file is empty", SQLITE_NOTADB);
         db_ = std::make_unique<SqliteDatabase>(databasePath);
         db_->Exec("PRAGMA foreign_keys = ON");
+        // Read before anything is written: a damaged store is kept as it was found, and so is one
+        // that a newer game wrote.
+        CheckWhole(*db_);
+        RefuseNewerStore(StoreVersion(*db_));
         // A commit appends to the log and syncs it once, where the default journal made, synced
         // and deleted a file of its own for every call; FULL keeps that one sync per commit, so a
         // call answered as done survives a power cut (bench/store_calls.cpp compares the costs).
         db_->Exec("PRAGMA journal_mode = WAL");
         db_->Exec("PRAGMA synchronous = FULL");
-        CheckWhole(*db_);
         Migrate();
         releaseNewFile();
         return true;
@@ -251,18 +266,12 @@ void LocalBackend::Migrate() {
     // store at the same moment waits for the first one's steps and then finds them done, instead
     // of reading the old version and running them again.
     SqliteTransaction transaction(*db_);
-    std::int64_t version = 0;
-    {
-        SqliteStatement read = db_->Prepare("PRAGMA user_version");
-        read.Step();
-        version = read.ColumnInt(0);
-    }
-    constexpr auto LATEST = static_cast<std::int64_t>(std::size(MIGRATIONS));
-    if (version > LATEST) throw SqliteError("the store was written by a newer version of the game");
-    if (version == LATEST) return;
-    for (std::int64_t v = version; v < LATEST; ++v) db_->Exec(MIGRATIONS[v]);
+    const std::int64_t version = StoreVersion(*db_);
+    RefuseNewerStore(version);
+    if (version == LATEST_VERSION) return;
+    for (std::int64_t v = version; v < LATEST_VERSION; ++v) db_->Exec(MIGRATIONS[v]);
     // The version is a number the program chose; PRAGMA takes no bound parameters.
-    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST);
+    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST_VERSION);
     db_->Exec(setVersion.c_str());
     transaction.Commit();
 }
