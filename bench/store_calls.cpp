@@ -2,9 +2,10 @@
 // data), a write (one player-data value) and a whole check-in. Each call goes the game's way: made
 // on the main thread, run on the backend's thread, answered on the next frame.
 //
-// The journal variants set the store's journal after it opened, so one binary compares them:
+// The journal variants set the store's journal after it opened, so one run compares them:
 // "as_opened" is the store as the game opens it; "wal_full" and "wal_normal" are write-ahead
-// logging with a sync at every commit and with a sync at checkpoints only.
+// logging with a sync at every commit and with a sync at checkpoints only; "delete_full" is
+// SQLite's default, a journal file made, synced and deleted for every commit.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -20,13 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 using platform::LocalBackend;
 
-enum Journal { AS_OPENED = 0, WAL_FULL = 1, WAL_NORMAL = 2 };
+enum Journal { AS_OPENED = 0, WAL_FULL = 1, WAL_NORMAL = 2, DELETE_FULL = 3 };
 
 const char* JournalName(Journal journal) {
     switch (journal) {
         case AS_OPENED: return "as_opened";
         case WAL_FULL: return "wal_full";
         case WAL_NORMAL: return "wal_normal";
+        case DELETE_FULL: return "delete_full";
     }
     return "?";
 }
@@ -44,8 +46,8 @@ public:
         if (!backend_->IsAvailable()) return;
         if (journal != AS_OPENED) {
             backend_->WithStore([journal](platform::SqliteDatabase& db) {
-                db.Exec("PRAGMA journal_mode = WAL");
-                db.Exec(journal == WAL_FULL ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+                db.Exec(journal == DELETE_FULL ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL");
+                db.Exec(journal == WAL_NORMAL ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
             });
         }
         bool loggedIn = false;
@@ -109,7 +111,7 @@ void BM_StoreRead(benchmark::State& state) {
     }
     Report(state, journal);
 }
-BENCHMARK(BM_StoreRead)->DenseRange(AS_OPENED, WAL_NORMAL)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StoreRead)->DenseRange(AS_OPENED, DELETE_FULL)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_StoreWrite(benchmark::State& state) {
     const auto journal = static_cast<Journal>(state.range(0));
@@ -126,7 +128,7 @@ void BM_StoreWrite(benchmark::State& state) {
     }
     Report(state, journal);
 }
-BENCHMARK(BM_StoreWrite)->DenseRange(AS_OPENED, WAL_NORMAL)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StoreWrite)->DenseRange(AS_OPENED, DELETE_FULL)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_StoreCheckIn(benchmark::State& state) {
     const auto journal = static_cast<Journal>(state.range(0));
@@ -137,6 +139,6 @@ void BM_StoreCheckIn(benchmark::State& state) {
     }
     Report(state, journal);
 }
-BENCHMARK(BM_StoreCheckIn)->DenseRange(AS_OPENED, WAL_NORMAL)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StoreCheckIn)->DenseRange(AS_OPENED, DELETE_FULL)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
