@@ -1,11 +1,12 @@
 #include "platform/LocalBackend.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -74,36 +75,13 @@ bool IsFilePath(const std::string& path) { return !path.empty() && path != ":mem
 // What SQLite keeps beside a store file; it goes wherever the store goes.
 constexpr const char* STORE_COMPANIONS[] = {"-wal", "-journal", "-shm"};
 
-// Makes a new store's (empty) file, readable by the user only, and holds it locked until the
-// schema is in: it is made under a name of its own and linked into place locked, so another
-// game opening the store at that moment waits for it instead of finding an emptied file. None
-// when the file was there first (or cannot be made: opening it then says why).
-std::optional<int> CreateLockedStoreFile(const std::string& path) {
-    std::string temporary = path + ".new-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    ::flock(fd, LOCK_EX);
-    const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
-    ::unlink(temporary.c_str());
-    if (!linked) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return fd;
-}
-
-// An existing store file that holds nothing, nor its log: it was emptied, since a new one is
-// never left so (see CreateLockedStoreFile, whose lock this waits for).
+// An existing store file that holds nothing, nor its log: something emptied it, since a new
+// store is only ever put in place whole (LocalBackend::Open).
 bool IsEmptiedStoreFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::flock(fd, LOCK_SH);
-    struct stat info{};
-    const bool empty = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
-    ::close(fd);
     std::error_code ec;
+    if (std::filesystem::file_size(path, ec) != 0 || ec) return false;
     const auto logSize = std::filesystem::file_size(path + "-wal", ec);
-    return empty && (ec || logSize == 0);
+    return ec || logSize == 0;
 }
 
 // Every page of the store, read once: damage anywhere shows now, not in the middle of a game.
@@ -125,6 +103,52 @@ constexpr auto LATEST_VERSION = static_cast<std::int64_t>(std::size(MIGRATIONS))
 
 void RefuseNewerStore(std::int64_t version) {
     if (version > LATEST_VERSION) throw SqliteError("the store was written by a newer version of the game");
+}
+
+// Brings the store from its version to the latest. The version is read inside the write
+// transaction: a second game starting on the same store at the same moment waits for the first
+// one's steps and then finds them done, instead of reading the old version and running them again.
+void Migrate(SqliteDatabase& db) {
+    SqliteTransaction transaction(db);
+    const std::int64_t version = StoreVersion(db);
+    RefuseNewerStore(version);
+    if (version == LATEST_VERSION) return;
+    for (std::int64_t v = version; v < LATEST_VERSION; ++v) db.Exec(MIGRATIONS[v]);
+    // The version is a number the program chose; PRAGMA takes no bound parameters.
+    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST_VERSION);
+    db.Exec(setVersion.c_str());
+    transaction.Commit();
+}
+
+// A new store is made whole under a name of its own and only then linked into place, so the
+// store file is never seen empty unless something emptied it. Of two games making it at once,
+// the first to link wins and the other uses that one. Nothing is left behind when it fails.
+void CreateStoreFile(const std::string& path) {
+    std::string temporary = path + ".new-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        throw SqliteError("cannot make the store " + path + ": " + std::strerror(error),
+                          error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_CANTOPEN, error);
+    }
+    ::close(fd);
+    struct Removed {
+        const std::string& file;
+        ~Removed() {
+            std::error_code ec;
+            for (const char* suffix : STORE_COMPANIONS) std::filesystem::remove(file + suffix, ec);
+            std::filesystem::remove(file, ec);
+        }
+    } removed{temporary};
+    {
+        SqliteDatabase fresh(temporary);
+        Migrate(fresh);
+    }
+    if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        // A file system without links: SQLite makes the store in place instead, as it always can.
+        engine::Log::Warning("LocalBackend: The new store could not be put in place whole: " +
+                             std::string(std::strerror(errno)));
+    }
 }
 
 bool IsStoreTrouble(const SqliteError& e) { return e.IsDamage() || e.IsFull() || e.IsUnusable(); }
@@ -160,15 +184,13 @@ LocalBackend::~LocalBackend() {
 bool LocalBackend::Open(const std::string& databasePath) {
     storePath_ = databasePath;
     const bool isFile = IsFilePath(databasePath);
-    std::error_code ec;
-    const std::optional<int> created =
-        isFile && !std::filesystem::exists(databasePath, ec) ? CreateLockedStoreFile(databasePath) : std::nullopt;
-    const auto releaseNewFile = [&] {
-        if (created) ::close(*created);
-    };
     try {
-        if (isFile && !created && IsEmptiedStoreFile(databasePath))
+        std::error_code ec;
+        if (isFile && !std::filesystem::exists(databasePath, ec)) {
+            CreateStoreFile(databasePath);
+        } else if (isFile && IsEmptiedStoreFile(databasePath)) {
             throw SqliteError("the store file is empty", SQLITE_NOTADB);
+        }
         db_ = std::make_unique<SqliteDatabase>(databasePath);
         db_->Exec("PRAGMA foreign_keys = ON");
         // Read before anything is written: a damaged store is kept as it was found, and so is one
@@ -180,17 +202,10 @@ bool LocalBackend::Open(const std::string& databasePath) {
         // call answered as done survives a power cut (bench/store_calls.cpp compares the costs).
         db_->Exec("PRAGMA journal_mode = WAL");
         db_->Exec("PRAGMA synchronous = FULL");
-        Migrate();
-        releaseNewFile();
+        Migrate(*db_);
         return true;
     } catch (const SqliteError& e) {
         db_.reset();
-        if (created) {
-            // Nothing of it was kept: an empty file left behind would read as an emptied store.
-            for (const char* suffix : STORE_COMPANIONS) std::filesystem::remove(databasePath + suffix, ec);
-            std::filesystem::remove(databasePath, ec);
-        }
-        releaseNewFile();
         if (e.IsDamage()) {
             StoreTrouble(e);
         } else {
@@ -202,7 +217,6 @@ bool LocalBackend::Open(const std::string& databasePath) {
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("LocalBackend: The store cannot be used: ") + e.what());
         db_.reset();
-        releaseNewFile();
         storeTrouble_ = StoreError(BackendError::Code::STORE_UNUSABLE, e.what());
         return false;
     }
@@ -260,21 +274,6 @@ std::optional<BackendError> LocalBackend::StoreTrouble(const SqliteError& e) {
 }
 
 std::string LocalBackend::DefaultStorePath() { return (DataFolder::Path() / "backend.sqlite3").string(); }
-
-void LocalBackend::Migrate() {
-    // The version is read inside the write transaction: a second game starting on the same new
-    // store at the same moment waits for the first one's steps and then finds them done, instead
-    // of reading the old version and running them again.
-    SqliteTransaction transaction(*db_);
-    const std::int64_t version = StoreVersion(*db_);
-    RefuseNewerStore(version);
-    if (version == LATEST_VERSION) return;
-    for (std::int64_t v = version; v < LATEST_VERSION; ++v) db_->Exec(MIGRATIONS[v]);
-    // The version is a number the program chose; PRAGMA takes no bound parameters.
-    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST_VERSION);
-    db_->Exec(setVersion.c_str());
-    transaction.Commit();
-}
 
 void LocalBackend::RegisterFunction(std::string name, Function function) {
     std::lock_guard lock(functionsMutex_);

@@ -172,7 +172,6 @@ public:
 private:
     // ----- on the backend's thread -----
     bool Open(const std::string& databasePath);
-    void Migrate();
     void CloseStore();
     // The failure a store error is for the caller, or none for a fault of the program itself. A
     // damaged store is closed and moved aside first, and stays the answer to every call.
