@@ -77,9 +77,9 @@ public:
     // that cannot be used is logged, and every request then fails with what is wrong with it,
     // never as the network: STORE_DAMAGED for a damaged or emptied store, which is moved aside
     // whole (with its log) under a new name beside it, given in the details as "keptAs", so the
-    // next start makes a new one; STORE_FULL for a disk without room (a new store is removed
-    // again, so it is not taken for an emptied one later); STORE_UNUSABLE for anything else (no
-    // access, a failing disk, a store of a newer game). Every error names the store in "store".
+    // next start makes a new one; STORE_FULL for a disk without room (a new store is only put in
+    // place once it is whole, so none is left half made); STORE_UNUSABLE for anything else (no
+    // access, a failing disk, a store of a newer game, which is left as it is). Every error names the store in "store".
     // A call that meets the same trouble later fails the same way; a damaged store found then is
     // closed and moved aside at once, while a full disk fails only that call.
     //
