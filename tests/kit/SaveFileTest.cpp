@@ -294,8 +294,9 @@ TEST_F(SaveFileTest, ARecordOverTheLimitIsRefusedAtSaveAndTheLastGoodSaveLoads) 
     saveFile->data.minutesPlayed = 78;
     saveFile->data.killsMapString = std::string(2100000, 'k');
     EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::FAILED);
-    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving! the record is 2100"));
-    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "more than the 1048576 a save file holds; the last save is kept"));
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving! the record is " +
+                                                  std::to_string(SaveFile::WriteRecord(saveFile->data).size()) +
+                                                  " bytes, more than the 1048576 a save file holds; the last save is kept"));
     RunFrames(2);
     EXPECT_EQ(EventsNamed("SaveFile_SaveError").size(), 1u);
 
