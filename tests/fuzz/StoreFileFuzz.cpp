@@ -1,7 +1,7 @@
 // The local backend's store file as a whole: any bytes as the store either open (brought to the
 // latest schema) and answer calls, or are refused as a damaged store (moved aside whole, so the
-// next start makes a new one) or an unusable one (left where it is). Never a crash, never a
-// full disk.
+// next start makes a new one) or an unusable one (left where it is; a newer game's, byte for
+// byte). Never a crash, never a full disk.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,8 +64,13 @@ int StoreFile(const std::uint8_t* data, std::size_t size) {
         LocalBackendCalls next(store.string());
         Expect(next.backend().IsAvailable(), "a new store opens where the damaged one was");
     } else if (!opened) {
-        Expect(kept.empty() && platform::Files::ReadAll(store, bytes.size() + 1) == std::string(bytes),
-               "an unusable store is left as it was");
+        // One whose schema does not fit its version fails part-way into its steps, which roll
+        // back; the journal it was switched to stays. A newer game's store is never written.
+        Expect(kept.empty() && fs::exists(store), "an unusable store is left where it is");
+        if (refused->errorMessage.find("newer version") != std::string::npos) {
+            Expect(platform::Files::ReadAll(store, bytes.size() + 1) == std::string(bytes),
+                   "a newer game's store is left as it was");
+        }
     }
     Empty(folder);
     return 0;
