@@ -101,8 +101,11 @@ std::int64_t StoreVersion(SqliteDatabase& db) {
 
 constexpr auto LATEST_VERSION = static_cast<std::int64_t>(std::size(MIGRATIONS));
 
-void RefuseNewerStore(std::int64_t version) {
+// The version in the file's header: a newer game's store is left for it; a number no game
+// writes (below 0) is a damaged header.
+void CheckVersion(std::int64_t version) {
     if (version > LATEST_VERSION) throw SqliteError("the store was written by a newer version of the game");
+    if (version < 0) throw SqliteError("the store's version " + std::to_string(version) + " is no game's", SQLITE_CORRUPT);
 }
 
 // Brings the store from its version to the latest. The version is read inside the write
@@ -111,7 +114,7 @@ void RefuseNewerStore(std::int64_t version) {
 void Migrate(SqliteDatabase& db) {
     SqliteTransaction transaction(db);
     const std::int64_t version = StoreVersion(db);
-    RefuseNewerStore(version);
+    CheckVersion(version);
     if (version == LATEST_VERSION) return;
     for (std::int64_t v = version; v < LATEST_VERSION; ++v) db.Exec(MIGRATIONS[v]);
     // The version is a number the program chose; PRAGMA takes no bound parameters.
@@ -196,7 +199,7 @@ bool LocalBackend::Open(const std::string& databasePath) {
         // Read before anything is written: a damaged store is kept as it was found, and so is one
         // that a newer game wrote.
         CheckWhole(*db_);
-        RefuseNewerStore(StoreVersion(*db_));
+        CheckVersion(StoreVersion(*db_));
         // A commit appends to the log and syncs it once, where the default journal made, synced
         // and deleted a file of its own for every call; FULL keeps that one sync per commit, so a
         // call answered as done survives a power cut (bench/store_calls.cpp compares the costs).

@@ -130,6 +130,8 @@ TEST_F(LocalBackendStoreTest, ADamagedOrEmptiedStoreIsKeptAsideWholeAndNamedInEv
         {"a bad page", patched(offset(dataPage), noise(4096))},
         {"a zeroed page", patched(offset(accountsPage), std::string(4096, '\0'))},
         {"a bad header", patched(0, noise(100))},
+        // The header's version field (a big-endian 32-bit number at byte 60) at -1.
+        {"a version no game writes", patched(60, std::string(4, '\xff'))},
         {"text", "this is not a store\n"},
     };
     for (const auto& d : damaged) {
