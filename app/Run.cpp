@@ -48,6 +48,7 @@ void SaveBeforeExit() {
     if (!SaveFile::instance) return;
     engine::Log::Info("dojo: saving before exit");
     SaveFile::instance->Save(true);
+    SaveFile::instance->FinishWriting();
 }
 
 #if DOJO_HAS_WINDOW
@@ -77,7 +78,7 @@ std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, const Comma
 
 }  // namespace
 
-int RunGame(const CommandLine& line, const RunHooks& hooks) {
+int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     // The script is read before anything else: a script that is refused leaves no trace (no data
     // folder, no lock).
     std::optional<Script> script;

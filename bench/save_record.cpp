@@ -1,11 +1,15 @@
 // Writing and reading the save record in its file format, in memory and through a real file
-// (written atomically, as every save is). Reported as time per round trip.
+// (written atomically, as every save is), reported as time per round trip; and a whole save as
+// the main thread sees it: the subscribers, the record's bytes and the file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "platform/DataFolder.h"
 #include "platform/Files.h"
 #include "kit/SaveFile.h"
 
@@ -54,5 +58,41 @@ void BM_SaveRecordRoundTripThroughAFile(benchmark::State& state) {
     std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_SaveRecordRoundTripThroughAFile)->Unit(benchmark::kMicrosecond);
+
+// One forced save of the scene's save file into a data folder beside the build (a real disk):
+// the time the main thread spends in it (the writer is idle before each save, as between saves
+// in play), and with waiting for the file to be on disk too (range 1: what a save cost the main
+// thread while it wrote the file itself).
+void BM_SaveOnTheMainThread(benchmark::State& state) {
+    const bool waitForDisk = state.range(0) != 0;
+    std::string pattern = (std::filesystem::current_path() / "dojo-bench-save-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    platform::DataFolder::SetOverride(pattern);
+    {
+        engine::LogCapture quiet;
+        engine::Scene scene;
+        auto* saveFile = scene.CreateObject("SaveFile")->AddComponent<SaveFile>();
+        scene.Step(1.0 / 60.0);
+        saveFile->data = TypicalRecord();
+        for (auto _ : state) {
+            const bool saved = saveFile->Save(true) == SaveFile::SaveResult::SAVED;
+            benchmark::DoNotOptimize(saved);
+            if (waitForDisk) {
+                saveFile->FinishWriting();
+            } else {
+                state.PauseTiming();
+                saveFile->FinishWriting();
+                state.ResumeTiming();
+            }
+        }
+        state.SetLabel(waitForDisk ? "until on disk" : "main thread only");
+    }
+    platform::DataFolder::SetOverride({});
+    std::filesystem::remove_all(pattern);
+}
+BENCHMARK(BM_SaveOnTheMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

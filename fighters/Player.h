@@ -167,7 +167,7 @@ public:
     bool HasFlag(Flag flag) const { return flags.count(flag) > 0; }
     // An empty record until the server's first one arrives, so nothing before check-in meets a
     // missing one.
-    std::optional<Collections> collections{std::in_place};
+    std::optional<Collections> collections = Collections{};
     std::set<EquipmentType> unlockedEquipment;
     int expBooksBought = 0;
     int wisBooksBought = 0;

@@ -24,6 +24,6 @@ void CollectionHelper::AddCollectible(Player::CollectionType type, int index) {
     }
     Player* player = Player::instance;
     if (!player) return;
-    if (!player->collections) player->collections.emplace();
+    if (!player->collections) player->collections = Player::Collections{};
     ++player->collections->collectibles[type][static_cast<std::size_t>(index)];
 }

@@ -18,9 +18,6 @@
 
 namespace {
 
-// Far more than a record can take; a bigger file is not ours.
-constexpr std::size_t MAX_SAVE_FILE_BYTES = 1024 * 1024;
-
 // The record as the file's members, in file order.
 platform::NrbfRecord ToNrbf(const SaveFile::Data& record) {
     platform::NrbfRecord nrbf{SaveFile::RECORD_CLASS_NAME, {}};
@@ -121,7 +118,7 @@ void SaveFile::Load() {
         engine::Log::Info("SaveFile: Loading save file from " + SAVE_FILE_PATH);
         std::string error;
         Data loaded;
-        const auto bytes = platform::Files::ReadAll(SAVE_FILE_PATH, MAX_SAVE_FILE_BYTES, &error);
+        const auto bytes = platform::Files::ReadAll(SAVE_FILE_PATH, MAX_RECORD_BYTES, &error);
         if (bytes && ReadRecord(*bytes, loaded, &error)) {
             data = std::move(loaded);
         } else {
@@ -190,22 +187,24 @@ SaveFile::SaveResult SaveFile::Save(bool forceSave) {
     // Nothing writes a password into the record; this keeps it out of every file all the same.
     TakeLegacyPassword(data);
 
-    engine::Log::Info("SaveFile: Saving game to " + SAVE_FILE_PATH);
     currentlySaving = true;
-    std::string error;
-    const bool written = platform::Files::WriteAtomically(
-        SAVE_FILE_PATH, WriteRecord(data),
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, &error);
+    std::string bytes = WriteRecord(data);
     currentlySaving = false;
-    if (written) return SaveResult::SAVED;
-
-    engine::Log::Error("SaveFile: Error saving! " + error);
-    onSaveError(error, SAVE_FILE_NAME);
-    return SaveResult::FAILED;
+    if (bytes.size() > MAX_RECORD_BYTES) {
+        // Written, it would not load back; the last save stays instead.
+        ReportSaveFailure("the record is " + std::to_string(bytes.size()) + " bytes, more than the " +
+                          std::to_string(MAX_RECORD_BYTES) + " a save file holds; the last save is kept");
+        return SaveResult::FAILED;
+    }
+    engine::Log::Info("SaveFile: Saving game to " + SAVE_FILE_PATH);
+    HandToWriter(std::move(bytes));
+    return SaveResult::SAVED;
 }
 
 void SaveFile::SaveNow() {
-    if (instance) instance->Save(true);
+    if (!instance) return;
+    instance->Save(true);
+    instance->FinishWriting();
 }
 
 engine::Routine SaveFile::AutosaveRoutine() {
@@ -246,6 +245,8 @@ void SaveFile::Delete() {
     self.Save(false);
     self.SetEnabled(false);
     self.isLoaded = false;
+    // A write still on its way would bring the file back.
+    self.FinishWriting();
     std::error_code ec;
     std::filesystem::remove(self.SAVE_FILE_PATH, ec);
     if (ec) engine::Log::Error("SaveFile: Could not delete " + self.SAVE_FILE_PATH + ": " + ec.message());

@@ -228,6 +228,9 @@ public:
     // Every this many autosaves (while logged in) the record is also stored on the server.
     static constexpr int AUTOSAVES_PER_SERVER_COPY = 5;
     static inline const std::string SAVE_FILE_NAME = "savegame-x.kzr";
+    // The most bytes a save file holds: a bigger record is refused when saving (the last save
+    // stays), and the loader takes no bigger file, so whatever is saved loads back.
+    static constexpr std::size_t MAX_RECORD_BYTES = 1024 * 1024;
     // How the record is named in the file's class record.
     static inline const std::string RECORD_CLASS_NAME = "SaveFile+Data";
     static inline const std::string RECORD_LIBRARY_NAME = "Dojo";
@@ -245,7 +248,7 @@ public:
     bool isResumingGame = false;
     // Real time since start-up of the last save that passed the checks.
     float lastSaveTime = 0;
-    // True while the file is being written.
+    // True while a save is being put together (the subscribers and the record's bytes).
     bool currentlySaving = false;
     // The record; owned from creation and replaced only by a loaded file or a newer server copy.
     Data data;
@@ -282,14 +285,21 @@ public:
     static inline engine::Event<float> onRegenerateOfflineKi;
 
     enum class SaveResult {
-        SAVED,    // the file was written
+        SAVED,    // the record's bytes went to the writer (see Save)
         REFUSED,  // not loaded, too soon after the last save, or already saving: nothing happened
-        FAILED,   // writing failed: logged and reported; the old file is untouched
+        FAILED,   // the record is larger than MAX_RECORD_BYTES: logged and reported; the file is untouched
     };
-    // Asks every subscriber to write its state into the record, then writes the file whole (a
-    // crash at any moment leaves the old file or the new one). Refused while not loaded, while a
-    // save is running, and (unless forced) within 2 s of the last save.
+    // Asks every subscriber to write its state into the record and makes the record's bytes,
+    // here on the main thread; the file is written by a thread of the save file's own, after the
+    // saves before it, whole (a crash at any moment leaves the old file or the new one) and
+    // synced. A write that fails is logged and reported (onSaveError) on the main thread in a
+    // later frame, or in FinishWriting; the old file is then untouched. Refused while not
+    // loaded, while a save is being put together, and (unless forced) within 2 s of the last save.
     SaveResult Save(bool forceSave);
+    // Waits until every save handed to the writer is on disk (or failed), then reports the
+    // failures at once. Main thread. The last save of a run waits here, and so does Delete.
+    void FinishWriting();
+    void OnDestroy() override;
 
     // ----- Static operations on the scene's save file ------------------------------------------
 
@@ -303,7 +313,8 @@ public:
     // Forgets every subscriber (done too when the last scene goes).
     static void ClearSubscribers();
 
-    // Save, forced.
+    // Save, forced, and waits until it is on disk: for the moments whose record must be kept
+    // before the game goes on (an agreement given), never for a save in play.
     static void SaveNow();
     // Wipes the account's local data: reset record, save, component disabled (its routines end),
     // not loaded, file deleted. The record stays in memory.
@@ -355,6 +366,8 @@ public:
     static std::int64_t NowUnixMs();
 
 private:
+    class Writer;
+
     engine::Routine AutosaveRoutine();
     engine::Routine PlayMinutesRoutine();
     void Load();
@@ -364,4 +377,10 @@ private:
     // Every subscriber, in subscription order, with the record and the flag.
     static void CallSubscribers(Data& record, bool isLoading);
     static std::vector<Drink>& ThirstyBoys();
+    // The log line and onSaveError of a save that did not reach the file.
+    static void ReportSaveFailure(const std::string& error);
+    // The bytes go to the writer (made at the first save) for SAVE_FILE_PATH.
+    void HandToWriter(std::string bytes);
+
+    std::shared_ptr<Writer> writer_;
 };

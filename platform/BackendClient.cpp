@@ -36,6 +36,9 @@ std::string BackendError::CodeName(Code code) {
         case Code::REQUEST_NOT_STARTED: return "REQUEST_NOT_STARTED";
         case Code::SERVICE_UNAVAILABLE: return "SERVICE_UNAVAILABLE";
         case Code::NOT_AUTHENTICATED: return "NOT_AUTHENTICATED";
+        case Code::STORE_DAMAGED: return "STORE_DAMAGED";
+        case Code::STORE_FULL: return "STORE_FULL";
+        case Code::STORE_UNUSABLE: return "STORE_UNUSABLE";
         case Code::INVALID_PARAMETERS: return "INVALID_PARAMETERS";
         case Code::ACCOUNT_NOT_FOUND: return "ACCOUNT_NOT_FOUND";
         case Code::ACCOUNT_BANNED: return "ACCOUNT_BANNED";

@@ -27,6 +27,11 @@ struct BackendError {
         REQUEST_NOT_STARTED = 1,
         SERVICE_UNAVAILABLE = 2,
         NOT_AUTHENTICATED = 3,
+        // The embedded backend's store on this machine (never the network): damaged (the details
+        // say where it was kept), on a full disk, or not usable at all.
+        STORE_DAMAGED = 4,
+        STORE_FULL = 5,
+        STORE_UNUSABLE = 6,
         INVALID_PARAMETERS = 1000,
         ACCOUNT_NOT_FOUND = 1001,
         ACCOUNT_BANNED = 1002,

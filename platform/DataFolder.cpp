@@ -100,6 +100,17 @@ std::optional<DataFolder::Lock> DataFolder::TakeLock(std::string* error) {
             SetError(error, "cannot lock the data folder " + folder->string() + ": " + std::strerror(lockErrno));
         return std::nullopt;
     }
+    // Its files may be writable while the folder itself takes no new ones (mode 0500, say); the
+    // game would start and then fail at the first file it makes (the store's log, a save).
+    std::string probe = (*folder / ".dojo-probe-XXXXXX").string();
+    const int probeFd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (probeFd < 0) {
+        SetError(error, "the data folder " + folder->string() + " cannot take new files: " + std::strerror(errno));
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::close(probeFd);
+    ::unlink(probe.c_str());
     MakeOwnerOnly(*folder);
     return Lock(fd);
 }

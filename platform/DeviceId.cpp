@@ -26,10 +26,10 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-// Without a machine id, a random seed kept in the data folder stands in for it.
-std::string SeedFromDataFolder() {
-    const std::filesystem::path file = DataFolder::Path() / "device-seed";
-    if (const auto stored = Files::ReadAll(file, 256)) {
+}  // namespace
+
+std::string DeviceId::SeedIn(const std::filesystem::path& file) {
+    if (const auto stored = Files::ReadAll(file, MAX_SEED_BYTES)) {
         const std::string seed = Trim(*stored);
         if (!seed.empty()) return seed;
     }
@@ -41,8 +41,6 @@ std::string SeedFromDataFolder() {
         engine::Log::Error("DeviceId: cannot keep the device seed: " + error);
     return seed;
 }
-
-}  // namespace
 
 std::string DeviceId::Derive(std::string_view machineId, unsigned userId) {
     // The game's own label keeps the result apart from any other program's use of the same id.
@@ -64,7 +62,8 @@ std::optional<std::string> DeviceId::ReadMachineId(const std::filesystem::path& 
 std::string DeviceId::Get() {
     if (!Cached()) {
         const auto machine = ReadMachineId("/etc/machine-id", "/var/lib/dbus/machine-id");
-        Cached() = Derive(machine ? *machine : SeedFromDataFolder(), ::getuid());
+        // Without a machine id, a random seed kept in the data folder stands in for it.
+        Cached() = Derive(machine ? *machine : SeedIn(DataFolder::Path() / "device-seed"), ::getuid());
     }
     return *Cached();
 }

@@ -1,6 +1,13 @@
 #include "platform/LocalBackend.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <random>
@@ -8,6 +15,7 @@
 
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
+#include "platform/Files.h"
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
@@ -63,6 +71,102 @@ const char* const MIGRATIONS[] = {
     local_backend::ANSWERS_MIGRATION,
 };
 
+bool IsFilePath(const std::string& path) { return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0; }
+
+// What SQLite keeps beside a store file; it goes wherever the store goes.
+constexpr const char* STORE_COMPANIONS[] = {"-wal", "-journal", "-shm"};
+
+// An existing store file that holds nothing, nor its log: something emptied it, since a new
+// store is only ever put in place whole (LocalBackend::Open).
+bool IsEmptiedStoreFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) != 0 || ec) return false;
+    const auto logSize = std::filesystem::file_size(path + "-wal", ec);
+    return ec || logSize == 0;
+}
+
+// Every page of the store, read once: damage anywhere shows now, not in the middle of a game.
+void CheckWhole(SqliteDatabase& db) {
+    SqliteStatement check = db.Prepare("PRAGMA quick_check");
+    while (check.Step()) {
+        const std::string row = check.ColumnText(0);
+        if (row != "ok") throw SqliteError("the store is damaged: " + row, SQLITE_CORRUPT);
+    }
+}
+
+std::int64_t StoreVersion(SqliteDatabase& db) {
+    SqliteStatement read = db.Prepare("PRAGMA user_version");
+    read.Step();
+    return read.ColumnInt(0);
+}
+
+constexpr auto LATEST_VERSION = static_cast<std::int64_t>(std::size(MIGRATIONS));
+
+// The version in the file's header: a newer game's store is left for it; a number no game
+// writes (below 0) is a damaged header.
+void CheckVersion(std::int64_t version) {
+    if (version > LATEST_VERSION) throw SqliteError("the store was written by a newer version of the game");
+    if (version < 0) throw SqliteError("the store's version " + std::to_string(version) + " is no game's", SQLITE_CORRUPT);
+}
+
+// Brings the store from its version to the latest. The version is read inside the write
+// transaction: a second game starting on the same store at the same moment waits for the first
+// one's steps and then finds them done, instead of reading the old version and running them again.
+void Migrate(SqliteDatabase& db) {
+    SqliteTransaction transaction(db);
+    const std::int64_t version = StoreVersion(db);
+    CheckVersion(version);
+    if (version == LATEST_VERSION) return;
+    for (std::int64_t v = version; v < LATEST_VERSION; ++v) db.Exec(MIGRATIONS[v]);
+    // The version is a number the program chose; PRAGMA takes no bound parameters.
+    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST_VERSION);
+    db.Exec(setVersion.c_str());
+    transaction.Commit();
+}
+
+// A new store is made whole under a name of its own and only then linked into place, so the
+// store file is never seen empty unless something emptied it. Of two games making it at once,
+// the first to link wins and the other uses that one. Nothing is left behind when it fails.
+void CreateStoreFile(const std::string& path) {
+    std::string temporary = path + ".new-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        throw SqliteError("cannot make the store " + path + ": " + std::strerror(error),
+                          error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_CANTOPEN, error);
+    }
+    ::close(fd);
+    struct Removed {
+        const std::string& file;
+        ~Removed() {
+            std::error_code ec;
+            for (const char* suffix : STORE_COMPANIONS) std::filesystem::remove(file + suffix, ec);
+            std::filesystem::remove(file, ec);
+        }
+    } removed{temporary};
+    {
+        SqliteDatabase fresh(temporary);
+        Migrate(fresh);
+    }
+    if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        // A file system without links: SQLite makes the store in place instead, as it always can.
+        engine::Log::Warning("LocalBackend: The new store could not be put in place whole: " +
+                             std::string(std::strerror(errno)));
+    }
+}
+
+bool IsStoreTrouble(const SqliteError& e) { return e.IsDamage() || e.IsFull() || e.IsUnusable(); }
+
+// A fault of the backend itself.
+BackendError InternalError() {
+    BackendError error;
+    error.httpCode = 500;
+    error.httpStatus = "Internal Server Error";
+    error.errorCode = BackendError::Code::SERVICE_UNAVAILABLE;
+    error.errorMessage = "the local backend failed";
+    return error;
+}
+
 }  // namespace
 
 // ----- set-up -----
@@ -80,48 +184,107 @@ LocalBackend::LocalBackend(const std::string& databasePath, ReplyTiming timing) 
 LocalBackend::~LocalBackend() {
     // The calls already made still run (what they write is kept); their answers are dropped with
     // the reply queue.
+    worker_.Post([this] { CloseStore(); });
     worker_.Finish();
 }
 
 bool LocalBackend::Open(const std::string& databasePath) {
+    storePath_ = databasePath;
+    const bool isFile = IsFilePath(databasePath);
     try {
+        std::error_code ec;
+        if (isFile && !std::filesystem::exists(databasePath, ec)) {
+            CreateStoreFile(databasePath);
+        } else if (isFile && IsEmptiedStoreFile(databasePath)) {
+            throw SqliteError("the store file is empty", SQLITE_NOTADB);
+        }
         db_ = std::make_unique<SqliteDatabase>(databasePath);
         db_->Exec("PRAGMA foreign_keys = ON");
-        Migrate();
+        // Read before anything is written: a damaged store is kept as it was found, and so is one
+        // that a newer game wrote.
+        CheckWhole(*db_);
+        CheckVersion(StoreVersion(*db_));
+        // A commit appends to the log and syncs it once, where the default journal made, synced
+        // and deleted a file of its own for every call; FULL keeps that one sync per commit, so a
+        // call answered as done survives a power cut (bench/store_calls.cpp compares the costs).
+        db_->Exec("PRAGMA journal_mode = WAL");
+        db_->Exec("PRAGMA synchronous = FULL");
+        Migrate(*db_);
         return true;
+    } catch (const SqliteError& e) {
+        db_.reset();
+        if (e.IsDamage()) {
+            StoreTrouble(e);
+        } else {
+            engine::Log::Error(std::string("LocalBackend: The store cannot be used: ") + e.what());
+            storeTrouble_ = StoreError(e.IsFull() ? BackendError::Code::STORE_FULL : BackendError::Code::STORE_UNUSABLE,
+                                       e.what());
+        }
+        return false;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("LocalBackend: The store cannot be used: ") + e.what());
         db_.reset();
+        storeTrouble_ = StoreError(BackendError::Code::STORE_UNUSABLE, e.what());
         return false;
     }
 }
 
-std::string LocalBackend::DefaultStorePath() { return (DataFolder::Path() / "backend.sqlite3").string(); }
-
-void LocalBackend::Migrate() {
-    // The version is read inside the write transaction: a second game starting on the same new
-    // store at the same moment waits for the first one's steps and then finds them done, instead
-    // of reading the old version and running them again.
-    SqliteTransaction transaction(*db_);
-    std::int64_t version = 0;
-    {
-        SqliteStatement read = db_->Prepare("PRAGMA user_version");
-        read.Step();
-        version = read.ColumnInt(0);
+void LocalBackend::CloseStore() {
+    if (!db_) return;
+    try {
+        // The log's pages go into the store file itself, so the file alone holds everything.
+        db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const SqliteError& e) {
+        engine::Log::Warning(std::string("LocalBackend: The store's log stays beside it: ") + e.what());
     }
-    constexpr auto LATEST = static_cast<std::int64_t>(std::size(MIGRATIONS));
-    if (version > LATEST) throw SqliteError("the store was written by a newer version of the game");
-    if (version == LATEST) return;
-    for (std::int64_t v = version; v < LATEST; ++v) db_->Exec(MIGRATIONS[v]);
-    // The version is a number the program chose; PRAGMA takes no bound parameters.
-    const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST);
-    db_->Exec(setVersion.c_str());
-    transaction.Commit();
+    db_.reset();
 }
 
 void LocalBackend::SetClock(std::function<std::int64_t()> nowMs) {
     worker_.Post([this, nowMs = std::move(nowMs)] { clock_ = nowMs; });
 }
+
+BackendError LocalBackend::StoreError(BackendError::Code code, const std::string& reason) const {
+    BackendError error;
+    error.httpCode = 503;
+    error.httpStatus = "Service Unavailable";
+    error.errorCode = code;
+    error.errorMessage = reason;
+    error.errorDetails.push_back({"store", {storePath_}});
+    return error;
+}
+
+std::optional<BackendError> LocalBackend::StoreTrouble(const SqliteError& e) {
+    if (e.IsFull()) return StoreError(BackendError::Code::STORE_FULL, e.what());
+    if (e.IsUnusable()) return StoreError(BackendError::Code::STORE_UNUSABLE, e.what());
+    if (!e.IsDamage()) return std::nullopt;
+    // Closed before it moves, and kept whole with its log: whatever of it can still be read is
+    // there for a repair, and the next start makes a new store in its place.
+    db_.reset();
+    BackendError error = StoreError(BackendError::Code::STORE_DAMAGED, e.what());
+    std::string moveError;
+    const std::optional<std::filesystem::path> aside =
+        IsFilePath(storePath_) ? Files::MoveAside(storePath_, &moveError) : std::nullopt;
+    if (aside) {
+        for (const char* suffix : STORE_COMPANIONS) {
+            std::error_code ec;
+            if (!std::filesystem::exists(storePath_ + suffix, ec)) continue;
+            std::filesystem::rename(storePath_ + suffix, aside->string() + suffix, ec);
+            if (ec) engine::Log::Error("LocalBackend: Could not keep " + storePath_ + suffix + ": " + ec.message());
+        }
+        error.errorDetails.push_back({"keptAs", {aside->string()}});
+        engine::Log::Error(std::string("LocalBackend: The store is damaged (") + e.what() + "); it was kept as " +
+                           aside->string());
+    } else {
+        error.errorMessage += "; it could not be moved aside: " + moveError;
+        engine::Log::Error(std::string("LocalBackend: The store is damaged (") + e.what() +
+                           ") and could not be moved aside: " + moveError);
+    }
+    storeTrouble_ = error;
+    return error;
+}
+
+std::string LocalBackend::DefaultStorePath() { return (DataFolder::Path() / "backend.sqlite3").string(); }
 
 void LocalBackend::RegisterFunction(std::string name, Function function) {
     std::lock_guard lock(functionsMutex_);
@@ -175,16 +338,19 @@ void LocalBackend::Answer(std::function<Result()> work, OnSuccess<Result> onSucc
     worker_.Post([this, work = std::move(work), outcome, ticket, settings = AccountSettings::Current()] {
         settings_ = settings;
         try {
-            if (!db_) Fail(503, "Service Unavailable", BackendError::Code::SERVICE_UNAVAILABLE, "the store is not available");
+            if (!db_) {
+                throw Failure(storeTrouble_.value_or(
+                    StoreError(BackendError::Code::STORE_UNUSABLE, "the store is not available")));
+            }
             outcome->result = work();
         } catch (const Failure& failure) {
             outcome->error = failure.error;
+        } catch (const SqliteError& e) {
+            engine::Log::Error(std::string("LocalBackend: ") + e.what());
+            outcome->error = StoreTrouble(e).value_or(InternalError());
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("LocalBackend: ") + e.what());
-            outcome->error.httpCode = 500;
-            outcome->error.httpStatus = "Internal Server Error";
-            outcome->error.errorCode = BackendError::Code::SERVICE_UNAVAILABLE;
-            outcome->error.errorMessage = "the local backend failed";
+            outcome->error = InternalError();
         }
         replies_.MarkReady(ticket);
     });
@@ -356,6 +522,11 @@ ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const s
         logs = context.logs();
     } catch (const BadRequest& e) {
         result.error = ScriptError{"BadRequest", e.what(), "at " + name};
+    } catch (const SqliteError& e) {
+        // Trouble with the store is the call's failure, as for every other call, not the script's.
+        if (IsStoreTrouble(e)) throw;
+        engine::Log::Error("LocalBackend: " + name + " failed: " + e.what());
+        result.error = ScriptError{"FunctionFailed", name + " failed on the server", "at " + name};
     } catch (const std::exception& e) {
         engine::Log::Error("LocalBackend: " + name + " failed: " + e.what());
         result.error = ScriptError{"FunctionFailed", name + " failed on the server", "at " + name};

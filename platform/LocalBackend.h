@@ -73,11 +73,22 @@ public:
     // Reads the request and the store and returns the reply object.
     using Function = std::function<Json(FunctionContext& context)>;
 
-    // Starts the backend's thread, which opens (or creates) the store. A store that cannot be
-    // opened is logged, and every request then fails as the service being unavailable.
+    // Starts the backend's thread, which opens (or creates) the store and checks it whole. A store
+    // that cannot be used is logged, and every request then fails with what is wrong with it,
+    // never as the network: STORE_DAMAGED for a damaged or emptied store, which is moved aside
+    // whole (with its log) under a new name beside it, given in the details as "keptAs", so the
+    // next start makes a new one; STORE_FULL for a disk without room (a new store is only put in
+    // place once it is whole, so none is left half made); STORE_UNUSABLE for anything else (no
+    // access, a failing disk, a store of a newer game, which is left as it is). Every error names the store in "store".
+    // A call that meets the same trouble later fails the same way; a damaged store found then is
+    // closed and moved aside at once, while a full disk fails only that call.
+    //
+    // The store keeps a write-ahead log synced at every commit: a call answered as done stays done
+    // even if the machine loses power right after.
     explicit LocalBackend(const std::string& databasePath, ReplyTiming timing = ReplyTiming::WHEN_READY);
     // Where the game keeps the store: "backend.sqlite3" in the data folder.
     static std::string DefaultStorePath();
+    // Finishes the calls made, folds the log into the store file and closes it.
     ~LocalBackend() override;
 
     // Whether the store could be opened; waits for the opening to be over.
@@ -166,7 +177,11 @@ public:
 private:
     // ----- on the backend's thread -----
     bool Open(const std::string& databasePath);
-    void Migrate();
+    void CloseStore();
+    // The failure a store error is for the caller, or none for a fault of the program itself. A
+    // damaged store is closed and moved aside first, and stays the answer to every call.
+    std::optional<BackendError> StoreTrouble(const SqliteError& error);
+    BackendError StoreError(BackendError::Code code, const std::string& reason) const;
     // The logged-in account, or a NOT_AUTHENTICATED failure.
     const std::string& RequireSession() const;
     LoginResult Login(const char* kind, const std::string& loginId, bool createAccount, const LoginInfoRequest& info);
@@ -188,6 +203,9 @@ private:
 
     // Only the backend's thread touches these.
     std::unique_ptr<SqliteDatabase> db_;
+    std::string storePath_;
+    // Why the store cannot be used, once it cannot.
+    std::optional<BackendError> storeTrouble_;
     std::optional<std::string> session_;
     // The settings in force when the running call was made.
     AccountSettings settings_;

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "engine/Log.h"
@@ -23,16 +26,81 @@ void CreateOwnerOnly(const std::string& path) {
     }
 }
 
+// The write error the tests ask for, and SQLite's own system calls behind the ones put in place.
+std::atomic<int> injectedWriteError{0};
+using WriteCall = ssize_t (*)(int, const void*, size_t);
+using PositionedWriteCall = ssize_t (*)(int, const void*, size_t, off_t);
+WriteCall realWrite = nullptr;
+PositionedWriteCall realPwrite = nullptr, realPwrite64 = nullptr;
+
+ssize_t FailingWrite(int fd, const void* data, size_t size) {
+    if (const int error = injectedWriteError.load()) {
+        errno = error;
+        return -1;
+    }
+    return realWrite(fd, data, size);
+}
+ssize_t FailingPwrite(int fd, const void* data, size_t size, off_t at) {
+    if (const int error = injectedWriteError.load()) {
+        errno = error;
+        return -1;
+    }
+    return realPwrite(fd, data, size, at);
+}
+ssize_t FailingPwrite64(int fd, const void* data, size_t size, off_t at) {
+    if (const int error = injectedWriteError.load()) {
+        errno = error;
+        return -1;
+    }
+    return realPwrite64(fd, data, size, at);
+}
+
 }  // namespace
+
+bool SqliteError::IsDamage() const {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool SqliteError::IsFull() const {
+    const int primary = code & 0xff;
+    // A sync or a size change that finds no room is an I/O error with the system's ENOSPC.
+    return primary == SQLITE_FULL || (primary == SQLITE_IOERR && (systemErrno == ENOSPC || systemErrno == EDQUOT));
+}
+
+bool SqliteError::IsUnusable() const {
+    const int primary = code & 0xff;
+    return !IsFull() && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+                         primary == SQLITE_PERM || primary == SQLITE_AUTH);
+}
+
+void SqliteDatabase::SetWriteErrorForTests(int errorNumber) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        realWrite = reinterpret_cast<WriteCall>(vfs->xGetSystemCall(vfs, "write"));
+        realPwrite = reinterpret_cast<PositionedWriteCall>(vfs->xGetSystemCall(vfs, "pwrite"));
+        realPwrite64 = reinterpret_cast<PositionedWriteCall>(vfs->xGetSystemCall(vfs, "pwrite64"));
+        if (realWrite) vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(FailingWrite));
+        if (realPwrite) vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(FailingPwrite));
+        if (realPwrite64) vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(FailingPwrite64));
+    });
+    injectedWriteError = errorNumber;
+}
+
+void SqliteDatabase::Fail(const std::string& message, int code) const {
+    throw SqliteError(message, code, db_ ? sqlite3_system_errno(db_) : 0);
+}
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
     CreateOwnerOnly(path);
     const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        const int systemErrno = db_ ? sqlite3_system_errno(db_) : 0;
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SqliteError("cannot open " + path + ": " + message);
+        throw SqliteError("cannot open " + path + ": " + message, code, systemErrno);
     }
     sqlite3_extended_result_codes(db_, 1);
     // Another connection holding the file (a second game starting on the same store) is waited
@@ -44,10 +112,10 @@ SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 
 void SqliteDatabase::Exec(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int code = sqlite3_exec(db_, sql, nullptr, nullptr, &error); code != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw SqliteError(message);
+        Fail(message, code);
     }
 }
 
@@ -63,7 +131,11 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 void SqliteStatement::Check(int code, const char* what) const {
-    if (code != SQLITE_OK) throw SqliteError(std::string(what) + ": " + sqlite3_errmsg(db_));
+    if (code != SQLITE_OK) Fail(what, code);
+}
+
+void SqliteStatement::Fail(const char* what, int code) const {
+    throw SqliteError(std::string(what) + ": " + sqlite3_errmsg(db_), code, sqlite3_system_errno(db_));
 }
 
 SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
@@ -90,7 +162,7 @@ bool SqliteStatement::Step() {
     const int code = sqlite3_step(stmt_);
     if (code == SQLITE_ROW) return true;
     if (code == SQLITE_DONE) return false;
-    throw SqliteError(std::string("step: ") + sqlite3_errmsg(db_));
+    Fail("step", code);
 }
 
 std::int64_t SqliteStatement::ColumnInt(int index) const { return sqlite3_column_int64(stmt_, index); }

@@ -12,7 +12,20 @@
 namespace platform {
 
 struct SqliteError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    // code: SQLite's extended result code (0 for a fault the program found itself); systemErrno:
+    // the system's error number behind an I/O failure, when SQLite knows it.
+    explicit SqliteError(const std::string& message, int code = 0, int systemErrno = 0)
+        : std::runtime_error(message), code(code), systemErrno(systemErrno) {}
+
+    // The file is no store, or its content is damaged.
+    bool IsDamage() const;
+    // The disk (or the space the user may take on it) is full.
+    bool IsFull() const;
+    // The file cannot be read, written or opened at all (permissions, a failing disk).
+    bool IsUnusable() const;
+
+    int code = 0;
+    int systemErrno = 0;
 };
 
 class SqliteStatement;
@@ -34,7 +47,13 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Tests only: every write SQLite makes to any file fails with this error number (ENOSPC: a
+    // full disk), in every connection of the process; 0 lets writes through again.
+    static void SetWriteErrorForTests(int errorNumber);
+
 private:
+    [[noreturn]] void Fail(const std::string& message, int code) const;
+
     sqlite3* db_ = nullptr;
 };
 
@@ -63,6 +82,7 @@ public:
 
 private:
     void Check(int code, const char* what) const;
+    [[noreturn]] void Fail(const char* what, int code) const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;

@@ -190,8 +190,9 @@ void CloudHelper::OnRequestError(const std::shared_ptr<InFlight>& call, const pl
         RunCallback(c.onError, "error", c.functionName);
         return;
     }
-    if (HandleBan(error)) {
-        // The ban check tells the player; the caller only hears that the call failed.
+    if (HandleBan(error) || HandleStoreTrouble(error)) {
+        // The ban check (or the store's alert) tells the player; the caller only hears that the
+        // call failed.
         RunCallback(c.onError, "error", c.functionName);
         return;
     }

@@ -364,7 +364,7 @@ public:
     // be read before the player has an account. accountId is not set.
     static void TemporaryLogIn(std::function<void()> then);
     // Reads the policy texts and versions from the title data. A missing key or a version that is
-    // not an integer is a failure.
+    // not an integer is a failure; a store in trouble shows its alert (HandleStoreTrouble) instead.
     static void LoadPolicies(std::function<void(const std::string& privacyPolicy, int privacyVersion,
                                                 const std::string& termsPolicy, int termsVersion)>
                                  then,
@@ -376,7 +376,10 @@ public:
                                std::function<void(const std::optional<std::string>& guid)> then,
                                std::function<void()> onAuthFail);
     static void LogInWithAndroidDeviceId(std::function<void()> then);
-    static void LogInWithCustomId(const std::string& customId, std::function<void()> then);
+    // An id the backend holds no account for runs onAccountMissing, since trying again cannot find
+    // it (the start screen asks MISSING_ACCOUNT_QUESTION); without one it fails like any log-in.
+    static void LogInWithCustomId(const std::string& customId, std::function<void()> then,
+                                  std::function<void()> onAccountMissing = {});
     // A new account under a fresh custom id; an id that already had an account is given up and
     // another is tried after RETRY_PAUSE_SECONDS (at most MAX_NEW_ACCOUNT_ATTEMPTS in a row).
     static void CreateAccountWithGuid(std::function<void()> then);
@@ -397,7 +400,7 @@ public:
     // accountId = the result's; then(); the analytics service's log-in event.
     static void PostLogin(const platform::LoginResult& result, const std::function<void()>& then);
     // The shared handling of a failed log-in (error may be null): a ban shows the ban alert and
-    // nothing more; "Failed to receive data" runs retry(transientRetries + 1) after a short pause
+    // nothing more, and so does a store in trouble (HandleStoreTrouble); "Failed to receive data" runs retry(transientRetries + 1) after a short pause
     // while the operation has had fewer than MAX_IMMEDIATE_RETRIES; anything else shows the
     // connection alert, whose "Try Again" runs retry(0). Each operation keeps its own count.
     static void HandleLogInError(const platform::BackendError* error, int transientRetries,
@@ -405,6 +408,17 @@ public:
     // True when the error is the ban error: the ban alert is shown, and shown again whenever it
     // is closed, so the game goes no further.
     static bool HandleBan(const platform::BackendError& error);
+    // True when the error is the embedded backend's store in trouble (damaged, on a full disk,
+    // unusable): no retry can mend that, so an alert says what happened and what to do, and its
+    // "Quit" button ends the game. The open alert is not shown a second time.
+    static bool HandleStoreTrouble(const platform::BackendError& error);
+    static std::string StoreTroubleMessage(const platform::BackendError& error);
+    // Asked when the backend does not hold the account the save file names (the start screen's
+    // SplashScreen::AskToReplaceMissingAccount).
+    static inline const std::string MISSING_ACCOUNT_QUESTION =
+        "Your account was not found in the game's store on this computer: the store may have been damaged or "
+        "emptied (a damaged store is kept in the game's data folder). Start a new account? The progress of the "
+        "missing account does not come with it.";
     // The connection alert's text and the ban alert's.
     static std::string ConnectionErrorMessage();
     static std::string BanMessage(const std::string& reason, const std::string& endTime);

@@ -4,6 +4,7 @@
 #include "engine/RichText.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceId.h"
+#include "platform/Quit.h"
 #include "server/CloudHelper.h"
 #include "kit/LogSafe.h"
 #include "kit/AlertMessage.h"
@@ -146,17 +147,28 @@ void LogInWithDeviceIdAttempt(std::function<void()> then, int transientRetries) 
         [then](const LoginResult& result) { CloudHelper::PostLogin(result, then); });
 }
 
-void LogInWithCustomIdAttempt(const std::string& customId, std::function<void()> then, int transientRetries) {
+void LogInWithCustomIdAttempt(const std::string& customId, std::function<void()> then,
+                              std::function<void()> onAccountMissing, int transientRetries) {
     platform::LoginWithCustomIdRequest request;
     request.customId = customId;
     request.createAccount = false;
     request.info.getUserData = true;
     LogInRequest<LoginResult>(
         "LogInWithCustomId", transientRetries,
-        [customId, then](int retries) { LogInWithCustomIdAttempt(customId, then, retries); },
-        LoginWithCustomId(std::move(request)), [then](const LoginResult& result) {
+        [customId, then, onAccountMissing](int retries) {
+            LogInWithCustomIdAttempt(customId, then, onAccountMissing, retries);
+        },
+        LoginWithCustomId(std::move(request)),
+        [then](const LoginResult& result) {
             OfferServerCopy(result);
             CloudHelper::PostLogin(result, then);
+        },
+        [customId, onAccountMissing](const BackendError& error) {
+            if (error.errorCode != Code::ACCOUNT_NOT_FOUND || !onAccountMissing) return false;
+            // Trying again cannot find it, and a new account in its place is the player's choice.
+            engine::Log::Warning("CloudHelper: The backend holds no account for the id " + LogSafe::Prefix(customId));
+            onAccountMissing();
+            return true;
         });
 }
 
@@ -246,7 +258,50 @@ std::string CloudHelper::LinkErrorMessage(Code code) {
     }
 }
 
+std::string CloudHelper::StoreTroubleMessage(const BackendError& error) {
+    const auto detail = [&](const char* name) {
+        for (const auto& [key, texts] : error.errorDetails)
+            if (key == name && !texts.empty()) return engine::RichText::Escape(texts.front());
+        return std::string();
+    };
+    const std::string store = detail("store");
+    switch (error.errorCode) {
+        case Code::STORE_DAMAGED:
+            if (const std::string kept = detail("keptAs"); !kept.empty()) {
+                return "The game's store of your account on this computer is damaged, so the game cannot read it. "
+                       "It has been kept as " +
+                       kept + " and the game will start with a new store. Please restart the game.";
+            }
+            return "The game's store of your account on this computer (" + store +
+                   ") is damaged and could not be moved aside: " + engine::RichText::Escape(error.errorMessage) +
+                   ". Please move it out of the game's data folder, then restart the game.";
+        case Code::STORE_FULL:
+            return "The disk that holds the game's data (" + store +
+                   ") is full, so the game cannot keep your progress. Please free some space on it, then restart "
+                   "the game.";
+        default:
+            return "The game cannot use its store on this computer (" + store +
+                   "): " + engine::RichText::Escape(error.errorMessage) +
+                   ". Please check the game's data folder, then restart the game. If it keeps happening, let Vennick "
+                   "know at " +
+                   accountSettings().supportEmail + ".";
+    }
+}
+
 // ----- Failures ------------------------------------------------------------------------------
+
+bool CloudHelper::HandleStoreTrouble(const BackendError& error) {
+    if (error.errorCode != Code::STORE_DAMAGED && error.errorCode != Code::STORE_FULL &&
+        error.errorCode != Code::STORE_UNUSABLE)
+        return false;
+    engine::Log::Error(error.Report());
+    const std::string text = StoreTroubleMessage(error);
+    // Every call fails the same way: one alert says it.
+    AlertMessage* alert = AlertMessage::instance;
+    if (alert && alert->IsOpen() && alert->message && alert->message->text == text) return true;
+    ShowAlert(text, "Quit", [] { platform::Quit::Request(); });
+    return true;
+}
 
 bool CloudHelper::HandleBan(const BackendError& error) {
     if (error.errorCode != Code::ACCOUNT_BANNED) return false;
@@ -264,6 +319,7 @@ bool CloudHelper::HandleBan(const BackendError& error) {
 void CloudHelper::HandleLogInError(const BackendError* error, int transientRetries,
                                    std::function<void(int transientRetries)> retry) {
     if (error) {
+        if (HandleStoreTrouble(*error)) return;
         engine::Log::Error(error->Report());
         if (HandleBan(*error)) return;
         if (error->errorMessage.find(TRANSIENT_FAILURE) != std::string::npos && transientRetries < MAX_IMMEDIATE_RETRIES) {
@@ -313,6 +369,8 @@ void CloudHelper::LoadPolicies(
             if (then) then(*privacy, *privacyVersion, *terms, *termsVersion);
         },
         [onError](const BackendError& error) {
+            // The store's alert ends the game; the caller's retries could not help.
+            if (HandleStoreTrouble(error)) return;
             engine::Log::Error(error.Report());
             if (onError) onError();
         });
@@ -326,9 +384,10 @@ void CloudHelper::LogInWithEmail(const std::string& email, const std::string& pa
 
 void CloudHelper::LogInWithAndroidDeviceId(std::function<void()> then) { LogInWithDeviceIdAttempt(std::move(then), 0); }
 
-void CloudHelper::LogInWithCustomId(const std::string& customId, std::function<void()> then) {
+void CloudHelper::LogInWithCustomId(const std::string& customId, std::function<void()> then,
+                                    std::function<void()> onAccountMissing) {
     engine::Log::Info("CloudHelper: Logging in with custom id " + LogSafe::Prefix(customId));
-    LogInWithCustomIdAttempt(customId, std::move(then), 0);
+    LogInWithCustomIdAttempt(customId, std::move(then), std::move(onAccountMissing), 0);
 }
 
 void CloudHelper::CreateAccountWithGuid(std::function<void()> then) { CreateAccountAttempt(std::move(then), 1, 0); }

@@ -86,6 +86,18 @@ std::string SplashScreen::StateName(AccountState state) {
     return std::to_string(static_cast<int>(state));
 }
 
+void SplashScreen::AskToReplaceMissingAccount(std::function<void()> then) {
+    ConfirmationPopup::Show(CloudHelper::MISSING_ACCOUNT_QUESTION, 0, [then = std::move(then)](bool yes) {
+        if (!yes) {
+            engine::Log::Info("SplashScreen: No new account in place of the missing one; the game quits");
+            platform::Quit::Request();
+            return;
+        }
+        engine::Log::Info("SplashScreen: A new account in place of the missing one, as the player asked");
+        CloudHelper::CreateAccountWithGuid(then);
+    });
+}
+
 void SplashScreen::PlayClickSound() {
     if (Player::instance && Prefabs::instance) Player::instance->PlaySound(Prefabs::instance->selectItemSound, 1, 1);
 }
@@ -163,9 +175,16 @@ void SplashScreen::ContinuePressed() {
             });
             break;
         case AccountState::EXISTING_GUID:
-            CloudHelper::LogInWithCustomId(guid, [self] {
-                if (self) self->CheckIn();
-            });
+            CloudHelper::LogInWithCustomId(
+                guid,
+                [self] {
+                    if (self) self->CheckIn();
+                },
+                [self] {
+                    AskToReplaceMissingAccount([self] {
+                        if (self) self->CheckIn();
+                    });
+                });
             break;
         case AccountState::EXISTING_CLOUD:
             CloudHelper::LogInWithEmail(

@@ -8,6 +8,7 @@
 //
 // What the player typed and what the server sent is shown as plain text. The password stays in
 // memory only and never reaches a log.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,10 @@ public:
     static std::string StateName(AccountState state);
     // Character::PlaySound on the player with the registry's selectItemSound; nothing without them.
     static void PlayClickSound();
+    // The save file names an account the backend does not hold: asks whether to start a new one
+    // (CloudHelper::MISSING_ACCOUNT_QUESTION). Yes makes it and runs `then` once logged in to it;
+    // no quits and changes nothing.
+    static void AskToReplaceMissingAccount(std::function<void()> then);
 
 private:
     void SetUpButtons();

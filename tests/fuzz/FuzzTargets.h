@@ -17,6 +17,12 @@ int JsonReplies(const std::uint8_t* data, std::size_t size);
 int Lang(const std::uint8_t* data, std::size_t size);
 int KeyValueStores(const std::uint8_t* data, std::size_t size);
 int RichText(const std::uint8_t* data, std::size_t size);
+int Script(const std::uint8_t* data, std::size_t size);
+int CommandLine(const std::uint8_t* data, std::size_t size);
+int LocalRequests(const std::uint8_t* data, std::size_t size);
+int StoreJsonColumns(const std::uint8_t* data, std::size_t size);
+int StoreFile(const std::uint8_t* data, std::size_t size);
+int DeviceId(const std::uint8_t* data, std::size_t size);
 
 struct NamedTarget {
     std::string_view name;  // also the seed folder's name
@@ -25,7 +31,9 @@ struct NamedTarget {
 
 inline constexpr NamedTarget TARGETS[] = {
     {"save_record", SaveRecord},         {"json_replies", JsonReplies}, {"lang", Lang},
-    {"key_value_stores", KeyValueStores}, {"rich_text", RichText},
+    {"key_value_stores", KeyValueStores}, {"rich_text", RichText},     {"script", Script},
+    {"command_line", CommandLine},       {"local_requests", LocalRequests}, {"store_json_columns", StoreJsonColumns},
+    {"store_file", StoreFile},           {"device_id", DeviceId},
 };
 
 // What a broken rule does: under libFuzzer it prints the rule and aborts (a crash with the input

@@ -1,8 +1,6 @@
 // The key-value stores (the file itself, the preferences, the credential store): any file either
 // loads as the map it holds or is moved aside whole and the store starts empty; a loaded or
 // changed store saves and loads back as the same map.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +12,7 @@
 #include "platform/Json.h"
 #include "platform/KeyValueFile.h"
 #include "platform/Preferences.h"
+#include "tests/fuzz/FuzzFolder.h"
 #include "tests/fuzz/FuzzTargets.h"
 
 namespace fuzz {
@@ -21,34 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Map = std::map<std::string, std::string>;
-
-// One folder per process, emptied before each input and removed at exit.
-const fs::path& Folder() {
-    struct Temporary {
-        fs::path path;
-        Temporary() {
-            std::string pattern = (fs::temp_directory_path() / "dojo-fuzz-XXXXXX").string();
-            if (!::mkdtemp(pattern.data())) Fail("cannot make a temporary folder");
-            path = pattern;
-        }
-        ~Temporary() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    };
-    static const Temporary folder;
-    return folder.path;
-}
-
-void Empty(const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
-}
-
-void Put(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The map the file holds, or none when it is not a JSON object of texts.
 std::optional<Map> Expected(std::string_view bytes) {

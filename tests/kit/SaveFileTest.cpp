@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include "platform/CredentialStore.h"
 #include "platform/Files.h"
@@ -51,7 +54,9 @@ protected:
     void WriteSaveFile(const SaveFile::Data& record) {
         ASSERT_TRUE(platform::Files::WriteAtomically(SavePath(), SaveFile::WriteRecord(record)));
     }
+    // The file as it is once every save handed to the writer is written.
     std::optional<SaveFile::Data> ReadSaveFile() const {
+        if (SaveFile::instance) SaveFile::instance->FinishWriting();
         const auto bytes = platform::Files::ReadAll(SavePath(), 1 << 20);
         SaveFile::Data record;
         if (!bytes || !SaveFile::ReadRecord(*bytes, record, nullptr)) return std::nullopt;
@@ -213,11 +218,14 @@ TEST_F(SaveFileTest, AKillInTheMiddleOfSavingLeavesTheOldRecordReadable) {
     SaveFile* saveFile = StartSaveFile();
     saveFile->data.minutesPlayed = 999;
 
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // The writer is a thread of its own, which a forked child would not have: the child runs the
+    // test again from the start.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             platform::Files::SetInterruptForTests([](const fs::path&) { std::raise(SIGKILL); });
             saveFile->Save(true);
+            saveFile->FinishWriting();
         },
         ::testing::KilledBySignal(SIGKILL), "");
 
@@ -231,14 +239,85 @@ TEST_F(SaveFileTest, AKillInTheMiddleOfSavingLeavesTheOldRecordReadable) {
     EXPECT_FALSE(log.Contains(LogLevel::ERROR, "Unable to load"));
 }
 
+TEST_F(SaveFileTest, SavesAreWrittenOffTheMainThreadInTheOrderTheyWereMade) {
+    SaveFile::Data old;
+    old.enemyKills = 1;
+    WriteSaveFile(old);
+    SaveFile* saveFile = StartSaveFile();
+    // The writer waits inside its first write until the test lets it go (a writer on the main
+    // thread would wait in vain: it gives up after a while, and the test fails below).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> writerThread;
+    bool first = true;
+    platform::Files::SetInterruptForTests([&](const fs::path&) {
+        if (!first) return;
+        first = false;
+        writerThread.set_value(std::this_thread::get_id());
+        released.wait_for(std::chrono::seconds(5));
+    });
+
+    for (int kills : {2, 3, 4}) {
+        saveFile->data.enemyKills = kills;
+        EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    }
+    // The main thread went on while the first write waits.
+    EXPECT_NE(writerThread.get_future().get(), std::this_thread::get_id());
+    SaveFile::Data onDisk;
+    ASSERT_TRUE(SaveFile::ReadRecord(platform::Files::ReadAll(SavePath(), 1 << 20).value_or(""), onDisk, nullptr));
+    EXPECT_EQ(onDisk.enemyKills, 1) << "nothing is written yet";
+    release.set_value();
+    const auto stored = ReadSaveFile();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->enemyKills, 4) << "the last save made is the last written";
+    EXPECT_FALSE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving!"));
+}
+
+TEST_F(SaveFileTest, ARecordOverTheLimitIsRefusedAtSaveAndTheLastGoodSaveLoads) {
+    SaveFile* saveFile = StartSaveFile();
+    CloudHelper::isLoggedIn = true;
+    // A text that makes the record exactly as large as a save file may be.
+    const auto recordWith = [&](std::size_t length) {
+        SaveFile::Data record = saveFile->data;
+        record.killsMapString = std::string(length, 'k');
+        return SaveFile::WriteRecord(record).size();
+    };
+    std::size_t length = SaveFile::MAX_RECORD_BYTES - recordWith(0);
+    while (recordWith(length) > SaveFile::MAX_RECORD_BYTES) --length;
+    ASSERT_EQ(recordWith(length), SaveFile::MAX_RECORD_BYTES);
+
+    saveFile->data.minutesPlayed = 77;
+    saveFile->data.killsMapString = std::string(length, 'k');
+    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED) << "the largest record a file holds";
+    ASSERT_TRUE(ReadSaveFile());
+
+    saveFile->data.minutesPlayed = 78;
+    saveFile->data.killsMapString = std::string(2100000, 'k');
+    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::FAILED);
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving! the record is " +
+                                                  std::to_string(SaveFile::WriteRecord(saveFile->data).size()) +
+                                                  " bytes, more than the 1048576 a save file holds; the last save is kept"));
+    RunFrames(2);
+    EXPECT_EQ(EventsNamed("SaveFile_SaveError").size(), 1u);
+
+    // The next start loads the last save that was written, whole.
+    scene.Destroy(&saveFile->object());
+    RunFrames(1);
+    saveFile = StartSaveFile();
+    EXPECT_FALSE(log.Contains(LogLevel::ERROR, "Unable to load"));
+    EXPECT_EQ(saveFile->data.minutesPlayed, 77);
+    EXPECT_EQ(saveFile->data.killsMapString->size(), length);
+}
+
 TEST_F(SaveFileTest, AFailedWriteIsReportedAndAutosavingGoesOn) {
     SaveFile* saveFile = StartSaveFile();
     CloudHelper::isLoggedIn = true;
     BlockWrites();
 
-    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::FAILED);
-    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving!"));
+    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED) << "handed to the writer";
     EXPECT_FALSE(saveFile->currentlySaving);
+    saveFile->FinishWriting();
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving!"));
     RunFrames(2);
     const auto events = EventsNamed("SaveFile_SaveError");
     ASSERT_EQ(events.size(), 1u);
@@ -267,10 +346,10 @@ TEST_F(SaveFileTest, LosingFocusSendsTheServerCopyEvenWhenTheDeviceCannotWrite) 
     RunSeconds(3);  // past the two seconds between saves
     scene.SendApplicationFocus(false);
     RunFrames(2);
+    saveFile->FinishWriting();
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveFile: Error saving!"));
     EXPECT_EQ(ServerCopiesStored(), 1u) << "the server keeps the record the device could not";
     UnblockWrites();
-    (void)saveFile;
 }
 
 TEST_F(SaveFileTest, AutosavesEverySixtySecondsOfGameTimeOnly) {

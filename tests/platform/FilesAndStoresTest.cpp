@@ -268,6 +268,47 @@ TEST(DataFolder, AFolderThatCannotBeMadeOrUsedIsRefusedWithItsReason) {
     EXPECT_EQ(ReadText(parent / "a file"), "not a folder");
 }
 
+// A folder a game used before, whose files are writable while the folder takes no new ones: the
+// game would start and stick at the first file it makes, so it is refused at once. Root may write
+// anywhere, so the check runs in a child process as an ordinary user when the test runs as root.
+TEST(DataFolder, AFolderThatTakesNoNewFilesIsRefusedAtStart) {
+    TempFolder parent;
+    const fs::path data = parent / "data";
+    ASSERT_TRUE(LockFolder(data, nullptr));
+    WriteText(data / "savegame-x.kzr", "a save");
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t NOBODY = 65534;
+    if (root) {
+        for (const fs::path& p : {parent.path(), data, data / "savegame-x.kzr", data / "dojo.lock"})
+            ASSERT_EQ(::chown(p.c_str(), NOBODY, NOBODY), 0) << p;
+    }
+    ASSERT_EQ(::chmod(data.c_str(), 0500), 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) ::_exit(3);
+        std::string error;
+        const bool locked = LockFolder(data, &error).has_value();
+        (void)!::write(pipeFds[1], error.data(), error.size());
+        ::_exit(locked ? 1 : 0);
+    }
+    ::close(pipeFds[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(data.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the game took a folder it cannot make files in";
+    EXPECT_EQ(error, "the data folder " + data.string() + " cannot take new files: Permission denied");
+    EXPECT_EQ(Names(data), (std::vector<std::string>{"dojo.lock", "savegame-x.kzr"})) << "left as it was";
+}
+
 TEST(DataFolder, ACurrentFolderThatIsGoneIsAnErrorNotACrash) {
     TempFolder parent;
     const fs::path gone = parent / "gone";

@@ -504,7 +504,7 @@ TEST_F(LocalBackendTest, AStoreThatCannotBeOpenedFailsEveryRequest) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "LocalBackend: The store cannot be used"));
     const auto login = LogIn(backend, "guid");
     ASSERT_TRUE(login.error);
-    EXPECT_EQ(login.error->errorCode, BackendError::Code::SERVICE_UNAVAILABLE);
+    EXPECT_EQ(login.error->errorCode, BackendError::Code::STORE_UNUSABLE);
 }
 
 std::string Repeat(std::string_view piece, std::size_t times) {

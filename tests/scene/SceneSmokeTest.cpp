@@ -54,6 +54,7 @@ TEST_F(BuiltScene, RunsAMinuteWithoutErrorsAndAutosaves) {
     for (const auto& line : log.Lines()) {
         EXPECT_NE(line.level, engine::LogLevel::ERROR) << line.text;
     }
+    SaveFile::instance->FinishWriting();  // the autosave is written off the main thread
     EXPECT_TRUE(std::filesystem::exists(dataDir / SaveFile::SAVE_FILE_NAME));
 }
 

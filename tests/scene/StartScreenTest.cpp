@@ -334,6 +334,7 @@ TEST_F(LinkingPanel, ALinkStoresTheEmailAtOnceAndCloses) {
     RunFrames(3);
     EXPECT_EQ(AlertText(), "Email 'kai@example.com' successfully linked to account.");
     EXPECT_FALSE(CloudSaveSetupPanel::IsOpen());
+    SaveFile::instance->FinishWriting();  // the save is written off the main thread
     SaveFile::Data stored;
     std::ifstream in(folder / SaveFile::SAVE_FILE_NAME, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});

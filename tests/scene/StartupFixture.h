@@ -53,10 +53,11 @@ protected:
                      {"termsVersion", std::to_string(termsVersion)}};
         backend->AnswerOperation("GetTitleData", ScriptedBackend::Succeeds(data));
     }
-    // Builds the scene and starts it at the named screen (the ones before it are gone).
-    void StartAt(const char* screen) {
+    // Builds the scene and starts it at the named screen (the ones before it are gone), on the
+    // scripted backend unless another is given.
+    void StartAt(const char* screen, std::shared_ptr<platform::BackendClient> other = nullptr) {
         SceneOptions options;
-        options.backend = backend;
+        options.backend = other ? other : backend;
         BuildScene(scene, options);
         scene.FindObject("Logo screen")->SetActive(false);
         CloseBuild();

@@ -1,7 +1,13 @@
 // The account operations end to end against the embedded local backend.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/LocalBackend.h"
+#include "platform/Quit.h"
+#include "shell/ConfirmationPopup.h"
+#include "startup/CheckInCalls.h"
+#include "startup/SplashScreen.h"
 #include "tests/server/AccountsFixture.h"
 
 namespace {
@@ -58,12 +64,84 @@ TEST_F(AccountsLocalBackendTest, ANewAccountIsFoundAgainByItsCustomId) {
     EXPECT_EQ(CloudHelper::accountId, account);
 }
 
-TEST_F(AccountsLocalBackendTest, AnUnknownCustomIdIsNotCreatedAndAsksThePlayerToTryAgain) {
-    bool done = false;
-    CloudHelper::LogInWithCustomId("no-such-id", [&] { done = true; });
-    RunFrames(5);
-    EXPECT_FALSE(done);
-    EXPECT_EQ(Shown(), CloudHelper::ConnectionErrorMessage() + "|Try Again");
+// The save file names an account this store does not hold (a store made anew after the old one
+// was damaged): trying again cannot help, and only the player's yes makes a new account.
+TEST_F(AccountsLocalBackendTest, AnUnknownCustomIdAsksBeforeAnyNewAccountIsMade) {
+    auto* popups = Make("Question");
+    auto* question = popups->AddComponent<ConfirmationPopup>();
+    question->messageBox = Make("Question box", &popups->transform());
+    question->message = Make("Text", &question->messageBox->transform())->AddComponent<engine::Text>();
+    question->mtCost = Make("Cost", &question->messageBox->transform())->AddComponent<engine::Text>();
+    question->messageBox->SetActive(false);
+    const auto accounts = [&] {
+        std::int64_t n = -1;
+        local->WithStore([&](platform::SqliteDatabase& store) {
+            platform::SqliteStatement count = store.Prepare("SELECT COUNT(*) FROM accounts");
+            count.Step();
+            n = count.ColumnInt(0);
+        });
+        return n;
+    };
+    saveFile->data.guid = "no-such-id";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        platform::Quit::Reset();
+        bool done = false;
+        const auto loggedIn = [&] { done = true; };
+        CloudHelper::LogInWithCustomId("no-such-id", loggedIn,
+                                       [&] { SplashScreen::AskToReplaceMissingAccount(loggedIn); });
+        RunFrames(5);
+        ASSERT_TRUE(question->IsOpen());
+        EXPECT_EQ(question->message->text, CloudHelper::MISSING_ACCOUNT_QUESTION);
+        EXPECT_FALSE(alert->IsOpen()) << "no connection alert: a retry cannot find the account";
+        EXPECT_EQ(accounts(), 0) << "nothing made before the answer";
+        yes ? question->YesClicked() : question->NoClicked();
+        host.RunUntil([&] { return done; }, 60);
+        if (!yes) {
+            EXPECT_TRUE(platform::Quit::WasRequested());
+            EXPECT_FALSE(done);
+            EXPECT_EQ(accounts(), 0);
+            EXPECT_EQ(saveFile->data.guid, "no-such-id") << "the save still names the missing account";
+        } else {
+            EXPECT_FALSE(platform::Quit::WasRequested());
+            EXPECT_TRUE(done);
+            EXPECT_EQ(accounts(), 1);
+            EXPECT_NE(saveFile->data.guid, "no-such-id");
+            EXPECT_FALSE(CloudHelper::accountId.empty());
+        }
+    }
+    platform::Quit::Reset();
+}
+
+// The store's own trouble is no connection trouble: the player reads what it is and what to do,
+// and the one button quits instead of retrying what cannot work.
+TEST_F(AccountsLocalBackendTest, AFullDiskIsSaidAsSuchAtLogInAndAtCheckIn) {
+    // A store on disk: the one in memory never meets a full disk.
+    local = std::make_shared<platform::LocalBackend>((folder / "backend.sqlite3").string(),
+                                                     platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    CloudHelper::backend = local;
+    NewAccount();
+    platform::Quit::Reset();
+    platform::SqliteDatabase::SetWriteErrorForTests(ENOSPC);
+    CheckInCalls::CheckIn([](const CloudHelper::CheckInResponseData&) { ADD_FAILURE() << "checked in"; },
+                         CloudHelper::OfflineProgressChoice::NONE);
+    RunFrames(10);
+    const std::string message = Shown();
+    EXPECT_NE(message.find("is full, so the game cannot keep your progress. Please free some space on it"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("Internet"), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with("|Quit")) << message;
+
+    bool made = false;
+    CloudHelper::CreateAccountWithGuid([&] { made = true; });
+    RunFrames(10);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(Shown(), message) << "the same alert, not a second one";
+    platform::SqliteDatabase::SetWriteErrorForTests(0);
+    PressAlertButton();
+    EXPECT_TRUE(platform::Quit::WasRequested());
+    platform::Quit::Reset();
 }
 
 TEST_F(AccountsLocalBackendTest, TheDeviceIdLogsInToTheAccountMadeForThisDevice) {

@@ -575,6 +575,7 @@ TEST_F(WindowHostTest, FocusAndMinimisingReachTheGameAndLosingFocusSaves) {
     host->SendFocus(true);
     host->RunFrame();
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+    SaveFile::instance->FinishWriting();  // the save is written off the main thread
     EXPECT_TRUE(std::filesystem::exists(folder / SaveFile::SAVE_FILE_NAME));
 }
 

@@ -1,0 +1,94 @@
+// The save file's writer: one thread of its own writes the records handed to it, in order, each
+// whole and synced (Files::WriteAtomically), so no frame waits for the disk. Failures go back to
+// the main thread; the component waits for the writer when it goes.
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "kit/SaveFile.h"
+#include "platform/Files.h"
+#include "platform/WorkerThread.h"
+
+class SaveFile::Writer {
+public:
+    // Any number of writes may wait; each one runs after the ones handed over before it.
+    void Write(std::string path, std::string bytes) {
+        {
+            std::lock_guard lock(shared_->mutex);
+            ++shared_->pending;
+        }
+        thread_.Post([shared = shared_, path = std::move(path), bytes = std::move(bytes)] {
+            std::string error;
+            const bool written = platform::Files::WriteAtomically(
+                path, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, &error);
+            {
+                std::lock_guard lock(shared->mutex);
+                if (!written) shared->failures.push_back(std::move(error));
+                --shared->pending;
+            }
+            shared->done.notify_all();
+            if (!written) {
+                engine::Scene::PostToMainThread([weak = std::weak_ptr<Shared>(shared)] {
+                    if (const auto s = weak.lock()) s->Report();
+                });
+            }
+        });
+    }
+
+    void Finish() {
+        {
+            std::unique_lock lock(shared_->mutex);
+            shared_->done.wait(lock, [this] { return shared_->pending == 0; });
+        }
+        shared_->Report();
+    }
+
+private:
+    // What the writer's jobs share with the main thread; the jobs never hold the writer itself.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        int pending = 0;
+        std::vector<std::string> failures;
+
+        // Main thread: the failures that came in, once each.
+        void Report() {
+            std::vector<std::string> taken;
+            {
+                std::lock_guard lock(mutex);
+                taken.swap(failures);
+            }
+            for (const std::string& error : taken) SaveFile::ReportSaveFailure(error);
+        }
+    };
+
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    // Last, so that it finishes first: its jobs run to the end before anything else goes.
+    platform::WorkerThread thread_;
+};
+
+void SaveFile::HandToWriter(std::string bytes) {
+    if (!writer_) writer_ = std::make_shared<Writer>();
+    writer_->Write(SAVE_FILE_PATH, std::move(bytes));
+}
+
+void SaveFile::FinishWriting() {
+    if (writer_) writer_->Finish();
+}
+
+void SaveFile::OnDestroy() {
+    // Nothing handed over is lost, and its failures are still told.
+    FinishWriting();
+    writer_.reset();
+}
+
+void SaveFile::ReportSaveFailure(const std::string& error) {
+    engine::Log::Error("SaveFile: Error saving! " + error);
+    onSaveError(error, SAVE_FILE_NAME);
+}
