@@ -145,6 +145,20 @@ TEST(StartupEndToEnd, AScriptCanNameWhatThePlayerSeesAndListTheScreen) {
     EXPECT_FALSE(Has(output, "Agree box")) << "the consent views are gone by then";
 }
 
+TEST(StartupEndToEnd, TheMenuButtonOpensTheSettingsTabAndCloseShutsIt) {
+    testsupport::TempFolder folder;
+    std::string output;
+    ASSERT_EQ(
+        RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "menu_settings.txt",
+                   output),
+        0)
+        << output;
+    EXPECT_TRUE(Has(output, "Settings tab [button] \"SETTINGS\"")) << output;
+    EXPECT_TRUE(Has(output, "Save button [button] \"SAVE\"")) << output;
+    EXPECT_TRUE(Has(output, "Delete account button [button] \"DELETE ACCOUNT\"")) << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
+}
+
 TEST(StartupEndToEnd, ARefusedScriptIsAnErrorWithExitCode2AndTouchesNothing) {
     testsupport::TempFolder folder;
     const std::string script = (folder / "script.txt").string();
