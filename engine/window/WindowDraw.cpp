@@ -12,6 +12,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
+#include "engine/Slider.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -141,7 +142,7 @@ struct WindowDraw::TextLayout {
 };
 
 struct WindowDraw::UiItem {
-    enum class Kind { IMAGE, TEXT, BUTTON, SPRITE };
+    enum class Kind { IMAGE, TEXT, BUTTON, SPRITE, SLIDER };
     Kind kind;
     int canvas;
     int sequence;
@@ -280,6 +281,19 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
                 SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
                 SDL_SetRenderDrawColor(renderer_, edge.r, edge.g, edge.b, edge.a);
                 SDL_RenderDrawRectF(renderer_, &box);
+                break;
+            }
+            case UiItem::Kind::SLIDER: {
+                // The part of the track up to the value, and a handle at the value.
+                const auto& slider = static_cast<const Slider&>(*item.component);
+                const float range = slider.maxValue - slider.minValue;
+                const float share = range > 0 ? std::clamp((slider.value() - slider.minValue) / range, 0.0f, 1.0f) : 0;
+                const SDL_FRect track = PixelRect(item.rect);
+                const float alphaNow = slider.interactable ? alpha : alpha * DIMMED_ALPHA;
+                FillPixels({track.x, track.y, track.w * share, track.h}, WithAlpha(SDL_Color{96, 132, 196, 255}, alphaNow));
+                const float handle = std::max(4.0f, track.h * 0.5f);
+                FillPixels({track.x + track.w * share - handle / 2, track.y - 2, handle, track.h + 4},
+                           WithAlpha(SDL_Color{230, 232, 240, 255}, alphaNow));
                 break;
             }
             case UiItem::Kind::TEXT:
@@ -511,6 +525,9 @@ void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<
         }
     }
     if (button && button->enabled() && !image && uiRect) add(UiItem::Kind::BUTTON, button);
+    if (const auto* slider = object.GetComponent<Slider>(); slider && slider->enabled() && uiRect) {
+        add(UiItem::Kind::SLIDER, slider);
+    }
     for (const Text* text : object.GetComponents<Text>()) {
         if (text->enabled()) add(UiItem::Kind::TEXT, text);
     }

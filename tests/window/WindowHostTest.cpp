@@ -15,6 +15,7 @@
 #include "app/Script.h"
 #include "engine/Assets.h"
 #include "engine/Button.h"
+#include "engine/Slider.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Log.h"
@@ -552,6 +553,34 @@ TEST_F(WindowHostTest, AButtonThatCannotBePressedIsDrawnDimmedWithItsCaption) {
     button->interactable = true;
     host->RunFrame();
     EXPECT_TRUE(Near(look().first, caption)) << "and comes back when it can be pressed again";
+}
+
+TEST_F(WindowHostTest, ASliderShowsItsValueAsAFilledTrackAndAHandle) {
+    ASSERT_TRUE(host);
+    engine::Object* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::Object* o = scene.CreateObject("Slider", &canvas->transform());
+    auto* rect = o->AddComponent<engine::UIRect>();
+    rect->anchor = {0, 0};
+    rect->pivot = {0, 0};
+    rect->anchoredPosition = {100, 100};
+    rect->size = {400, 40};
+    auto* slider = o->AddComponent<engine::Slider>();
+    slider->SetValueWithoutNotify(0.25f);
+    host->RunFrame();
+    // The track runs over window pixels x 100 to 500, y 580 to 620.
+    const auto filled = [](Pixel p) { return p.b > 150 && p.b > p.r + 50; };
+    const auto handle = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    auto shot = Shot();
+    EXPECT_TRUE(filled(shot->At(150, 600)));
+    EXPECT_TRUE(handle(shot->At(200, 600))) << "the handle at a quarter";
+    EXPECT_FALSE(filled(shot->At(400, 600)));
+    slider->SetValueWithoutNotify(0.75f);
+    host->RunFrame();
+    shot = Shot();
+    EXPECT_TRUE(filled(shot->At(350, 600)));
+    EXPECT_TRUE(handle(shot->At(400, 600))) << "the handle follows the value";
+    EXPECT_FALSE(filled(shot->At(480, 600)));
 }
 
 class LifecycleRecorder : public engine::Component {
