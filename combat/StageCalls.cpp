@@ -63,13 +63,13 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
         const ServerPlayerData& spd = reply.player;
         Player* player = Player::instance;
         if (player) player->unlockedEquipment = spd.unlockedEquipment;
-        CollectionHelper::SyncCollectionsWithServer(spd.collections);
+        CollectionHelper::GetInstance().SyncCollectionsWithServer(spd.collections);
 
         if (reply.collectDrop) {
             InventoryCalls::SynchroniseInventory(spd);
             const server::CollectDropResults& results = *reply.collectDrop;
             if (results.success) {
-                CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
+                CollectionHelper::GetInstance().AddClothingCollectible(results.equipmentTypeCollected);
                 if (dropPiece) CloudHelper::OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
                 onItemLooted();
                 if (results.collectionCompleted) {

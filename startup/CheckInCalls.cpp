@@ -308,7 +308,7 @@ CheckInCalls::CheckInResponseData CheckInCalls::ApplyCheckInReply(const CloudHel
     if (!player->collections) {
         player->collections = spd.collections;
     } else {
-        CollectionHelper::SyncCollectionsWithServer(spd.collections);
+        CollectionHelper::GetInstance().SyncCollectionsWithServer(spd.collections);
     }
     player->unrealisedWisdom = spd.unrealisedWisdom;
     player->nuggetsOfWisdom = spd.nuggets;
