@@ -156,7 +156,10 @@ Equipment* Equipment::CreateBare(const std::string& name, const std::string& ass
 }
 
 Equipment* Equipment::Create(const std::string& name, const std::string& assetName) {
-    return CreateBare(name, assetName, std::make_shared<Data>());
+    Equipment* piece = CreateBare(name, assetName, std::make_shared<Data>());
+    // Its own record is white too, so a dyeable sub-asset layer stays white when reset.
+    piece->SetColor(OPAQUE_WHITE);
+    return piece;
 }
 
 Equipment* Equipment::Create(Type type) { return Create(type, OPAQUE_WHITE); }
