@@ -34,7 +34,7 @@ std::string UpperCase(std::string text) {
 
 void StageCalls::GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatStage&)> then) {
     CloudHelper::GoToStage(zoneId, areaId, stageId, [then = std::move(then)](const CloudHelper::GoToStageReply& reply) {
-        if (Player::instance) Player::instance->collections = reply.player.collections;
+        CollectionHelper::GetInstance().ApplyServerRecord(reply.player.collections);
         if (then) then(reply.stage);
     });
 }

@@ -183,7 +183,7 @@ void CollectionHelper::RefreshFromPlayer() {
     }
 }
 
-void CollectionHelper::ApplyToPlayer(const Player::Collections& collections) {
+void CollectionHelper::ApplyServerRecord(const Player::Collections& collections) {
     if (Player* player = Player::instance) player->collections = collections;
     RefreshFromPlayer();
 }
@@ -207,7 +207,7 @@ void CollectionHelper::AddCollectible(CollectionType id, int index) {
         engine::Log::Error("CollectionHelper: No collectible " + std::to_string(index) + " in item set " +
                            std::to_string(static_cast<int>(id)) + "; ignoring the find");
         // The box is gone all the same: what the server said meanwhile is the truth.
-        if (serverOverrideCollections) ApplyToPlayer(*serverOverrideCollections);
+        if (serverOverrideCollections) ApplyServerRecord(*serverOverrideCollections);
         serverOverrideCollections.reset();
         waitingForPlayerToPickUpCollectibleBox = false;
         return;
@@ -221,7 +221,7 @@ void CollectionHelper::AddCollectible(CollectionType id, int index) {
     if (set->GetSetLevel() > 1) AchievementEvents::onEarned(Achievement::STANDARD_COLLECTION);
 
     if (serverOverrideCollections) {
-        ApplyToPlayer(*serverOverrideCollections);
+        ApplyServerRecord(*serverOverrideCollections);
     } else {
         PredictAfterPickup(*set, index, oldContribution);
     }
@@ -260,5 +260,5 @@ void CollectionHelper::SyncCollectionsWithServer(const Player::Collections& coll
         serverOverrideCollections = collections;
         return;
     }
-    ApplyToPlayer(collections);
+    ApplyServerRecord(collections);
 }

@@ -100,6 +100,9 @@ public:
     // The server's collection record: held back while a box waits, else the player's at once
     // (and the model's counts follow it).
     void SyncCollectionsWithServer(const Player::Collections& collections);
+    // The server's collection record becomes the player's now, box or none (a new stage, a
+    // meditation), and the model's counts follow it.
+    void ApplyServerRecord(const Player::Collections& collections);
     // The product over the sets of 1 + bonus / 100 for a complete clothing set and
     // 1 + (level - 1) x bonus / 100 for every other set.
     BigNumber GetCollectionPower() const;
@@ -109,7 +112,5 @@ private:
     void Initialise();
     // The counts from the player's record and unlocked equipment.
     void RefreshFromPlayer();
-    // Writes the record to the player and refreshes the counts from it.
-    void ApplyToPlayer(const Player::Collections& collections);
     void PredictAfterPickup(Collection& set, int index, const BigNumber& oldContribution);
 };

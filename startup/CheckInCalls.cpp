@@ -306,7 +306,7 @@ CheckInCalls::CheckInResponseData CheckInCalls::ApplyCheckInReply(const CloudHel
     player->invigoration = spd.invigoration;
     player->unlockedEquipment = spd.unlockedEquipment;
     if (!player->collections) {
-        player->collections = spd.collections;
+        CollectionHelper::GetInstance().ApplyServerRecord(spd.collections);
     } else {
         CollectionHelper::GetInstance().SyncCollectionsWithServer(spd.collections);
     }
