@@ -109,6 +109,10 @@ void InventoryCalls::SynchroniseInventory(const CloudHelper::ServerPlayerData& s
             player->EquipItem(found->get());
         }
     }
+    // A piece taken off is left where the body lets it go: back out of sight with the others.
+    for (const engine::Ref<Equipment>& piece : player->inventory) {
+        if (piece && !player->IsEquipped(piece.get())) piece->transform().SetParent(&UnwornHolder(*player), false);
+    }
 
     player->consumables = spd.consumables;
 }

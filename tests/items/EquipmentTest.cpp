@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Material.h"
@@ -10,6 +11,7 @@
 #include "engine/Transform.h"
 #include "fighters/Paperdoll.h"
 #include "items/Equipment.h"
+#include "records/Consumable.h"
 #include "shell/Prefabs.h"
 #include "tests/support/SceneFixture.h"
 
@@ -203,6 +205,30 @@ TEST_F(EquipmentTest, APieceMadeFromASharedRecordSeesItsChanges) {
     shown->metadata.name = "Renamed";
     EXPECT_EQ(owned->metadata.name, "Gi");
     EXPECT_EQ(Equipment::GetMetadataForEquipmentType(Type::GI).name, "Gi");
+}
+
+TEST(ConsumableTest, KindsTravelByTheirExactMemberNames) {
+    const struct {
+        const char* name;
+        std::optional<Consumable::Type> type;
+    } cases[] = {
+        {"BEAN", Consumable::Type::BEAN},
+        {"STAMINA_PILLS", Consumable::Type::STAMINA_PILLS},
+        {"EXP_PILLS", Consumable::Type::EXP_PILLS},
+        {"AUTO_TAPPER", Consumable::Type::AUTO_TAPPER},
+        {"NEURO_PILLS", Consumable::Type::NEURO_PILLS},
+        {"SOUL_ORB", Consumable::Type::SOUL_ORB},
+        {"soul_orb", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Consumable::TypeNamed(c.name), c.type) << c.name;
+        if (c.type) {
+            EXPECT_EQ(Consumable::TypeName(*c.type), c.name);
+        }
+    }
+    EXPECT_EQ(static_cast<int>(Consumable::Type::SOUL_ORB), 5);
+    EXPECT_EQ(Consumable::TypeName(static_cast<Consumable::Type>(9)), "9");
 }
 
 }  // namespace
