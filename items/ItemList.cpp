@@ -8,6 +8,7 @@
 #include "engine/Animator.h"
 #include "engine/Assert.h"
 #include "engine/Button.h"
+#include "engine/GridLayout.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
@@ -229,6 +230,12 @@ void ItemList::Repopulate() {
     }
     UpdatePaperdoll(nullptr);
     FixCloneImages(shownCopies);
+    ArrangeGrid();
+}
+
+void ItemList::ArrangeGrid() {
+    // New squares stand in their cells at once, not only from the end of the frame.
+    if (auto* layout = GetComponent<engine::GridLayout>()) layout->Arrange();
 }
 
 void ItemList::FixCloneImages(std::vector<engine::Ref<engine::Object>> copies) {
@@ -375,6 +382,7 @@ engine::Image* ItemList::AddItemSquare(const std::string& name, const engine::Sp
             list.statLines_.emplace_back(line);
         });
     }
+    ArrangeGrid();
     return square;
 }
 

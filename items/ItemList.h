@@ -199,6 +199,8 @@ protected:
     std::vector<engine::Ref<engine::Text>> statLines_;
 
 private:
+    // Lays the grid's squares out now when the grid has a layout.
+    void ArrangeGrid();
     void ClearStatLines();
     void AddStatLine(const std::string& name, int sign, const std::string& value, const std::string& suffix);
     void PlaySelectSound();
