@@ -232,7 +232,7 @@ void CollectionHelper::AddCollectible(CollectionType id, int index) {
 void CollectionHelper::PredictAfterPickup(Collection& set, int index, const BigNumber& oldContribution) {
     Player* player = Player::instance;
     if (!player) return;
-    if (!player->collections) player->collections.emplace();
+    if (!player->collections) player->collections = Player::Collections{};
     Player::Collections& record = *player->collections;
     std::array<int, PIECES_PER_SET> counts{};
     if (auto found = record.collectibles.find(set.id); found != record.collectibles.end()) counts = found->second;

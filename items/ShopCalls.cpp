@@ -70,7 +70,7 @@ void ShopCalls::BuyCollectibleFromShop(const ShopData::Collectible& c, std::func
             if (Player* player = PlayerOrLog("BuyCollectible")) {
                 player->gold = reply.gold;
                 if (reply.success) {
-                    if (!player->collections) player->collections.emplace();
+                    if (!player->collections) player->collections = Player::Collections{};
                     player->collections->purchased += 1;
                     CollectionHelper::GetInstance().AddCollectible(c.id, c.index);
                 }
