@@ -17,7 +17,8 @@ set(DOJO_DEPENDS_server engine platform kit records)
 set(DOJO_DEPENDS_shell engine platform kit records server)
 set(DOJO_DEPENDS_fighters engine platform kit records server shell)
 set(DOJO_DEPENDS_statemachine engine kit records server shell fighters)
-set(DOJO_DEPENDS_items engine platform kit records server shell fighters)
+# The item grid's preview plays the moves as the state machine's states do.
+set(DOJO_DEPENDS_items engine platform kit records server shell fighters statemachine)
 set(DOJO_DEPENDS_social engine platform kit records server shell fighters items)
 set(DOJO_DEPENDS_combat engine platform kit records server shell fighters statemachine items social)
 # The trailer and developer tools, which steer and switch the fighters and the combat stage.

@@ -34,7 +34,7 @@ std::string UpperCase(std::string text) {
 
 void StageCalls::GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatStage&)> then) {
     CloudHelper::GoToStage(zoneId, areaId, stageId, [then = std::move(then)](const CloudHelper::GoToStageReply& reply) {
-        if (Player::instance) Player::instance->collections = reply.player.collections;
+        CollectionHelper::GetInstance().ApplyServerRecord(reply.player.collections);
         if (then) then(reply.stage);
     });
 }
@@ -63,13 +63,13 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
         const ServerPlayerData& spd = reply.player;
         Player* player = Player::instance;
         if (player) player->unlockedEquipment = spd.unlockedEquipment;
-        CollectionHelper::SyncCollectionsWithServer(spd.collections);
+        CollectionHelper::GetInstance().SyncCollectionsWithServer(spd.collections);
 
         if (reply.collectDrop) {
             InventoryCalls::SynchroniseInventory(spd);
             const server::CollectDropResults& results = *reply.collectDrop;
             if (results.success) {
-                CollectionHelper::AddClothingCollectible(results.equipmentTypeCollected);
+                CollectionHelper::GetInstance().AddClothingCollectible(results.equipmentTypeCollected);
                 if (dropPiece) CloudHelper::OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
                 onItemLooted();
                 if (results.collectionCompleted) {

@@ -16,6 +16,8 @@ public:
     // The camera a camera-space or world-space canvas is drawn with.
     Ref<Camera> worldCamera;
     int sortingOrder = 0;
+    // UI units a world unit of a sprite placed by its transform (UIRect::PlaceByTransform).
+    float spritePixelsPerUnit = 12;
 };
 
 }  // namespace engine

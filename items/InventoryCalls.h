@@ -20,7 +20,8 @@ public:
 
     // Makes the player's live inventory, worn pieces and consumables match the record, matching
     // items by id: pieces the server no longer has are taken off and destroyed, kept ones take
-    // the server's record, new ones are made and appended; the worn list is re-dressed in the
+    // the server's record (in place, so every piece made from it sees the change), new ones are
+    // made, kept out of sight under the player, and appended; the worn list is re-dressed in the
     // server's order unless it already matches. Repeated ids and worn ids the inventory lacks are
     // logged and skipped. Gold and the slot count are left alone. Nothing without a player.
     static void SynchroniseInventory(const CloudHelper::ServerPlayerData& spd);

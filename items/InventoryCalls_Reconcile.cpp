@@ -10,6 +10,19 @@
 #include "items/InventoryCalls.h"
 #include "server/PlayerRecords.h"
 
+namespace {
+
+// A hidden child of the player that keeps the pieces he owns but does not wear.
+engine::Transform& UnwornHolder(Player& player) {
+    static const std::string NAME = "Unworn items";
+    if (engine::Transform* holder = player.transform().Find(NAME)) return *holder;
+    engine::Object* holder = player.scene().CreateObject(NAME, &player.transform());
+    holder->SetActive(false);
+    return holder->transform();
+}
+
+}  // namespace
+
 std::vector<std::int64_t> InventoryCalls::WornIds(const Player& player) {
     std::vector<std::int64_t> ids;
     for (const engine::Ref<Equipment>& piece : player.equipped) {
@@ -63,10 +76,12 @@ void InventoryCalls::SynchroniseInventory(const CloudHelper::ServerPlayerData& s
         piece->scene().Destroy(&piece->object());
     }
 
-    // New items join the inventory, not worn yet.
+    // New items join the inventory, not worn yet: out of sight until the body puts them on.
     for (const Equipment::Data* record : serverOrder) {
         if (live.count(record->id)) continue;
-        player->inventory.emplace_back(Equipment::Create(*record));
+        Equipment* piece = Equipment::Create(*record);
+        piece->transform().SetParent(&UnwornHolder(*player), false);
+        player->inventory.emplace_back(piece);
     }
 
     std::erase_if(player->equipped, [](const engine::Ref<Equipment>& piece) { return !piece; });
@@ -93,6 +108,10 @@ void InventoryCalls::SynchroniseInventory(const CloudHelper::ServerPlayerData& s
             }
             player->EquipItem(found->get());
         }
+    }
+    // A piece taken off is left where the body lets it go: back out of sight with the others.
+    for (const engine::Ref<Equipment>& piece : player->inventory) {
+        if (piece && !player->IsEquipped(piece.get())) piece->transform().SetParent(&UnwornHolder(*player), false);
     }
 
     player->consumables = spd.consumables;

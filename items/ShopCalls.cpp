@@ -72,7 +72,7 @@ void ShopCalls::BuyCollectibleFromShop(const ShopData::Collectible& c, std::func
                 if (reply.success) {
                     if (!player->collections) player->collections = Player::Collections{};
                     player->collections->purchased += 1;
-                    CollectionHelper::AddCollectible(c.id, c.index);
+                    CollectionHelper::GetInstance().AddCollectible(c.id, c.index);
                 }
             }
             if (then) then(reply.success);

@@ -7,6 +7,7 @@
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "items/CollectionHelper.h"
 #include "items/InventoryCalls.h"
 #include "items/ShopList.h"
 #include "items/Shopkeeper.h"
@@ -54,7 +55,7 @@ void ApplyPrestige(const CloudHelper::PrestigeReply& r) {
     player->goldFlatBonus = 0;
     player->powerUpLimit = spd.powerUpLimit;
     player->maxEquipped = spd.maxEquipped;
-    player->collections = spd.collections;
+    CollectionHelper::GetInstance().ApplyServerRecord(spd.collections);
     player->unrealisedWisdom = spd.unrealisedWisdom;
     player->nuggetsOfWisdom = spd.nuggets;
     // Health and ki keep their fill ratios, so both stay full.

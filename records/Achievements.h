@@ -10,6 +10,7 @@ enum class Achievement {
     SINGLE_BLOW = 18,
     POWER_UP = 19,
     FASHION_COLLECTION = 21,
+    STANDARD_COLLECTION = 22,
     REFLECT_BLAST = 24,
     KIAI_BREAKER = 25,
     BLOCK_BREAKER = 26,

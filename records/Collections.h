@@ -4,6 +4,7 @@
 // without gaps). The player names them Player::CollectionType and Player::Collections.
 #include <array>
 #include <map>
+#include <string>
 
 #include "kit/BigNumber.h"
 
@@ -37,6 +38,9 @@ enum class CollectionType {
     WFM = 120,
     SENSEI = 121,
 };
+
+// The member's name ("AREA_BEACH"); the number as text for a value that is no member.
+std::string CollectionTypeName(CollectionType type);
 
 struct CollectionsRecord {
     int level = 0;

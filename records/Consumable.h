@@ -1,6 +1,6 @@
 #pragma once
-// A stack of one consumable the player owns: a plain record, kept beside the player who holds the
-// list. This is the least form the server client needs so far; the item code fills in its use.
+// A stack of one consumable the player owns (beans, pills, soul orbs): not a piece at all, only a
+// kind and a count, kept beside the player who holds the list; a stack used up to 0 leaves it.
 #include <optional>
 #include <string>
 #include <string_view>

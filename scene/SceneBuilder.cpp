@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "fighters/AntiCheat.h"
 #include "fighters/FighterPlaces.h"
+#include "items/ItemPlaces.h"
 #include "kit/SaveFile.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
@@ -66,6 +67,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     StruggleMeterPlace::Register();
     StartupPlaces::Register();
     MenuPlace::Register();
+    ItemPlaces::Register();
     WorldMapPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
@@ -85,6 +87,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
+    places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.
     scene.CreateObject("World");

@@ -134,6 +134,17 @@ Object* BuildSettingsScreen(Scene& scene, Object* menu) {
     return screen;
 }
 
+// A tab after the ones in the row, with its screen.
+void AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::string& caption, Object* screen) {
+    auto* tabs = menu.GetComponent<MenuTabs>();
+    const auto index = static_cast<float>(tabs->tabButtons.size());
+    engine::Button* button =
+        places::LabelledButton(scene, &menu, name, caption, {-520.0f + 220.0f * index, 310}, {200, 56}, 22);
+    button->object().AddComponent<engine::Image>();
+    tabs->tabButtons.push_back(button);
+    tabs->tabScreens.push_back(screen);
+}
+
 Object* BuildMenu(Scene& scene, engine::Transform* ui) {
     Object* menu = places::UiObject(scene, &ui->object(), "Main menu", {}, {1280, 720});
     Panel(menu, BACKDROP_COLOUR);
@@ -148,15 +159,7 @@ Object* BuildMenu(Scene& scene, engine::Transform* ui) {
     const engine::Ref<Menu> menuRef(component);
 
     // The row of tabs along the top, one screen each.
-    const auto tab = [&](const std::string& name, const std::string& caption, int index, Object* screen) {
-        engine::Button* button = places::LabelledButton(scene, menu, name, caption,
-                                                        {-520.0f + 220.0f * static_cast<float>(index), 310}, {200, 56},
-                                                        22);
-        button->object().AddComponent<engine::Image>();
-        tabs->tabButtons.push_back(button);
-        tabs->tabScreens.push_back(screen);
-    };
-    tab("Settings tab", "SETTINGS", 0, BuildSettingsScreen(scene, menu));
+    AddTabTo(scene, *menu, "Settings tab", "SETTINGS", BuildSettingsScreen(scene, menu));
 
     Button(scene, menu, "Close menu button", "CLOSE", {540, 310}, [menuRef] {
         if (menuRef) menuRef->Close();
@@ -179,3 +182,7 @@ Object* BuildMenu(Scene& scene, engine::Transform* ui) {
 }  // namespace
 
 void MenuPlace::Register() { places::Register("menu", BuildMenu); }
+
+void MenuPlace::AddTab(Scene& scene, const std::string& name, const std::string& caption, Object* screen) {
+    AddTabTo(scene, places::Built(scene, "Main menu"), name, caption, screen);
+}

@@ -1,9 +1,20 @@
 #pragma once
 // The main menu: the menu button on the HUD, and the menu with its row of tabs and their screens.
-// Each screen that comes with the game adds its tab here, in the order the row shows them; today
-// the row holds the settings.
+// The settings tab comes first; a subsystem above the shell adds its screen's tab with AddTab
+// when its own place is built, after the menu.
+#include <string>
+
+namespace engine {
+class Object;
+class Scene;
+}  // namespace engine
+
 class MenuPlace {
 public:
     // Registers "menu" (shell/Places.h), built under the UI canvas after the HUD's groups.
     static void Register();
+    // Adds a tab captioned caption after the tabs already in the row, showing the screen (a child
+    // of the menu's object, hidden until its tab is chosen). The menu must be built already.
+    static void AddTab(engine::Scene& scene, const std::string& name, const std::string& caption,
+                       engine::Object* screen);
 };

@@ -306,9 +306,9 @@ CheckInCalls::CheckInResponseData CheckInCalls::ApplyCheckInReply(const CloudHel
     player->invigoration = spd.invigoration;
     player->unlockedEquipment = spd.unlockedEquipment;
     if (!player->collections) {
-        player->collections = spd.collections;
+        CollectionHelper::GetInstance().ApplyServerRecord(spd.collections);
     } else {
-        CollectionHelper::SyncCollectionsWithServer(spd.collections);
+        CollectionHelper::GetInstance().SyncCollectionsWithServer(spd.collections);
     }
     player->unrealisedWisdom = spd.unrealisedWisdom;
     player->nuggetsOfWisdom = spd.nuggets;

@@ -151,6 +151,11 @@ struct WindowDraw::UiItem {
     bool dimmed;
 };
 
+struct WindowDraw::PlacedItem {
+    int order;
+    UiItem item;
+};
+
 WindowDraw::WindowDraw(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 WindowDraw::~WindowDraw() {
@@ -253,7 +258,8 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
     SDL_RenderSetClipRect(renderer_, &area_);
     std::vector<UiItem> items;
     std::vector<int> canvasOrder;
-    for (Object* root : scene.RootObjects()) CollectUi(*root, -1, false, items, canvasOrder);
+    canvasPixelsPerUnit_.clear();
+    for (Object* root : scene.RootObjects()) CollectUi(*root, -1, false, items, canvasOrder, nullptr, nullptr);
     const auto orderOf = [&](int canvas) { return canvas < 0 ? 0 : canvasOrder[static_cast<std::size_t>(canvas)]; };
     std::stable_sort(items.begin(), items.end(), [&](const UiItem& a, const UiItem& b) {
         return std::make_tuple(orderOf(a.canvas), a.canvas, a.sequence) <
@@ -502,11 +508,13 @@ void WindowDraw::DrawLabel(std::string_view name, SDL_FPoint centre, float maxWi
 // ----- UI ---------------------------------------------------------------------------------------
 
 void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<UiItem>& items,
-                           std::vector<int>& canvasOrder) {
+                           std::vector<int>& canvasOrder, const UIRect* owner, std::vector<PlacedItem>* placed) {
     if (!object.activeInHierarchy()) return;
     if (const auto* c = object.GetComponent<Canvas>(); c && c->enabled()) {
         canvasOrder.push_back(c->sortingOrder);
         canvas = static_cast<int>(canvasOrder.size()) - 1;
+        canvasPixelsPerUnit_.resize(canvasOrder.size());
+        canvasPixelsPerUnit_.back() = c->spritePixelsPerUnit;
     }
     const auto* button = object.GetComponent<Button>();
     // A button that cannot be pressed looks it, with everything on it.
@@ -517,11 +525,31 @@ void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<
     const auto add = [&](UiItem::Kind kind, const Component* c) {
         items.push_back({kind, canvas, static_cast<int>(items.size()), c, rect, dimmed});
     };
+    // Inside a rectangle, a sprite on an object without one stands where its transform puts it.
+    const bool byTransform = !uiRect && owner && canvas >= 0;
+    const auto place = [&](UiItem::Kind kind, const Component* c, const SpritePtr& sprite, int order) {
+        const float perUnit = canvasPixelsPerUnit_[static_cast<std::size_t>(canvas)];
+        const Rect where = UIRect::PlaceByTransform(object.transform(), *owner, sprite->size, perUnit);
+        placed->push_back({order, {kind, canvas, 0, c, where, dimmed}});
+    };
     const auto* image = object.GetComponent<Image>();
-    if (image && image->enabled()) add(UiItem::Kind::IMAGE, image);
+    if (image && image->enabled()) {
+        if (byTransform && image->sprite) {
+            // A flat copy of a sprite keeps the renderer's place in the order.
+            const auto* renderer = object.GetComponent<SpriteRenderer>();
+            place(UiItem::Kind::IMAGE, image, image->sprite, renderer ? renderer->sortingOrder : 0);
+        } else {
+            add(UiItem::Kind::IMAGE, image);
+        }
+    }
     if (canvas >= 0) {
         for (const SpriteRenderer* r : object.GetComponents<SpriteRenderer>()) {
-            if (r->enabled() && r->sprite && r->color.a > 0) add(UiItem::Kind::SPRITE, r);
+            if (!r->enabled() || !r->sprite || r->color.a <= 0) continue;
+            if (byTransform) {
+                place(UiItem::Kind::SPRITE, r, r->sprite, r->sortingOrder);
+            } else {
+                add(UiItem::Kind::SPRITE, r);
+            }
         }
     }
     if (button && button->enabled() && !image && uiRect) add(UiItem::Kind::BUTTON, button);
@@ -531,7 +559,23 @@ void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<
     for (const Text* text : object.GetComponents<Text>()) {
         if (text->enabled()) add(UiItem::Kind::TEXT, text);
     }
-    for (Transform* child : object.transform().children()) CollectUi(child->object(), canvas, dimmed, items, canvasOrder);
+    if (!uiRect) {
+        for (Transform* child : object.transform().children()) {
+            CollectUi(child->object(), canvas, dimmed, items, canvasOrder, owner, placed);
+        }
+        return;
+    }
+    // What this rectangle's transform-placed sprites are drawn over its other contents, by their
+    // sorting order (hierarchy order among equals), as a body's layers are.
+    std::vector<PlacedItem> mine;
+    for (Transform* child : object.transform().children()) {
+        CollectUi(child->object(), canvas, dimmed, items, canvasOrder, uiRect, &mine);
+    }
+    std::stable_sort(mine.begin(), mine.end(), [](const PlacedItem& a, const PlacedItem& b) { return a.order < b.order; });
+    for (PlacedItem& item : mine) {
+        item.item.sequence = static_cast<int>(items.size());
+        items.push_back(item.item);
+    }
 }
 
 void WindowDraw::FillPixels(const SDL_FRect& rect, SDL_Color color) {

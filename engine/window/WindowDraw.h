@@ -8,7 +8,10 @@
 //
 // World: every sprite renderer outside a canvas, through the main camera, sorted by sorting layer,
 // then sorting order, then hierarchy order. UI on top, in screen space: canvases by sorting order,
-// each one's images, texts, buttons and sprite renderers in hierarchy order. A sprite whose image
+// each one's images, texts, buttons and sprite renderers in hierarchy order; the sprites (and
+// images with a sprite) on objects without a rectangle inside a rectangle stand where their
+// transform puts them (UIRect::PlaceByTransform) and draw over the rest of that rectangle's
+// contents, in sorting order. A sprite whose image
 // file exists under the asset folder ("<sprite name>.png") is drawn with it; any other sprite is
 // a placeholder: a rectangle in a colour made from its name, with the name in small text. A
 // sprite with an empty name is a plain rectangle in its renderer's colour (the fade overlays).
@@ -33,6 +36,7 @@ class Object;
 class Scene;
 class SpriteRenderer;
 class Text;
+class UIRect;
 
 class WindowDraw {
 public:
@@ -71,9 +75,13 @@ private:
         long long lastUsed = 0;
     };
     struct UiItem;
+    struct PlacedItem;
 
     void DrawWorld(const Scene& scene);
-    void CollectUi(Object& object, int canvas, bool dimmed, std::vector<UiItem>& items, std::vector<int>& canvasOrder);
+    // Collects the object's UI and its children's; owner is the nearest rectangle above the object
+    // and placed collects the transform-placed sprites inside it (both none above every rectangle).
+    void CollectUi(Object& object, int canvas, bool dimmed, std::vector<UiItem>& items, std::vector<int>& canvasOrder,
+                   const UIRect* owner, std::vector<PlacedItem>* placed);
     void DrawSpriteQuad(const SpriteRenderer& renderer, const SDL_FPoint corners[4], bool upright);
     // Fills a rectangle of renderer pixels; an opaque fill is copied, not blended (much cheaper
     // when drawing in software).
@@ -120,6 +128,8 @@ private:
     int placeholdersMade_ = 0;
     std::unordered_map<std::string, std::unique_ptr<TextLayout>> layouts_;
     const Camera* camera_ = nullptr;
+    // Each collected canvas's spritePixelsPerUnit, index for index with the drawing order's canvases.
+    std::vector<float> canvasPixelsPerUnit_;
 };
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 // The real program, headless on the local backend, driven by scripts: a fresh machine goes from
 // the logo through the consent screens to a new account, checks in and reaches the character
 // creator; the next start on the same data folder skips the consent and logs in to the same
-// account; both play out the same, frame for frame, however often they run. Also the script's
-// own errors, which stop the run before it touches anything.
+// account; both play out the same, frame for frame, however often they run; the menu's inventory
+// shows the starting gear. Also the script's own errors, which stop the run before it touches
+// anything.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -156,6 +157,21 @@ TEST(StartupEndToEnd, TheMenuButtonOpensTheSettingsTabAndCloseShutsIt) {
     EXPECT_TRUE(Has(output, "Settings tab [button] \"SETTINGS\"")) << output;
     EXPECT_TRUE(Has(output, "Save button [button] \"SAVE\"")) << output;
     EXPECT_TRUE(Has(output, "Delete account button [button] \"DELETE ACCOUNT\"")) << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
+}
+
+TEST(StartupEndToEnd, TheMenusInventoryTabShowsTheStartingGearAndItsSelection) {
+    testsupport::TempFolder folder;
+    const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
+    std::string output;
+    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    ASSERT_EQ(RunProgram(common + "inventory.txt", output), 0) << output;
+    EXPECT_TRUE(Has(output, "    Inventory screen at ")) << output;
+    EXPECT_TRUE(Has(output, "ItemSquare_Under Clothing [button] at ")) << output;
+    EXPECT_TRUE(Has(output, "ItemName \"Under Clothing\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Tier \"TIER 1\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Quality \"BASIC\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Btn_Naked [button] \"GEARED\" at ")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
 }
 

@@ -64,7 +64,7 @@ protected:
         return o;
     }
 
-    // A piece of the item code with its own animated sprite.
+    // A piece of the item code with its own animated sprite (tagged as a body part by the item code).
     Equipment* MakePiece(EquipmentType type, Equipment::ReplaceType replace = Equipment::ReplaceType::NONE,
                          Equipment::Quality quality = Equipment::Quality::BASIC, const std::string& asset = "Armour_Gi") {
         Equipment::Data data;
@@ -73,7 +73,7 @@ protected:
         Equipment* piece = Equipment::Create(data);
         piece->metadata.replaceType = replace;
         piece->metadata.assetName = asset;
-        Tag(&piece->object())->AddComponent<engine::Animator>()->controller = BodyController();
+        piece->animator->controller = BodyController();
         return piece;
     }
     Equipment* Regular() { return MakePiece(static_cast<EquipmentType>(44)); }

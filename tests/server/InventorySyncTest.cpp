@@ -149,6 +149,12 @@ TEST_F(InventoryTest, TheLiveCopyComesToMatchTheServersRecord) {
             }
         }
         EXPECT_EQ(player->maxEquipped, c.slots) << "the slot count is not the reconciliation's";
+        // What the player owns but does not wear is not drawn in the world.
+        for (const engine::Ref<Equipment>& piece : player->inventory) {
+            if (!player->IsEquipped(piece.get())) {
+                EXPECT_FALSE(piece->object().activeInHierarchy()) << "unworn piece " << piece->data.id;
+            }
+        }
     }
 }
 
@@ -159,8 +165,12 @@ TEST_F(InventoryTest, KeptPiecesTakeTheServersRecordAndTheConsumablesAreReplaced
     Json record = testsupport::PlayerJson(items, Json::array({1}));
     record["gold"] = 123.0;
     player->gold = 5;
+    // A piece shown elsewhere from the same record (a square, a preview) sees the new record too.
+    Equipment* shown = Equipment::Create(player->inventory.at(0)->Record());
     InventoryCalls::SynchroniseInventory(server::JsonToPlayerData(Wire(record)));
     EXPECT_EQ(player->inventory.at(0)->data.tier, 9);
+    EXPECT_EQ(shown->data.tier, 9);
+    EXPECT_EQ(shown->data.quality, Equipment::Quality::ELITE);
     EXPECT_EQ(player->inventory.at(0)->data.quality, Equipment::Quality::ELITE);
     ASSERT_EQ(player->consumables.size(), 1u);
     EXPECT_EQ(player->consumables[0].type, Consumable::Type::SOUL_ORB);

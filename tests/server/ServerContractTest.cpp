@@ -38,6 +38,7 @@
 #include "startup/CheckInCalls.h"
 #include "server/ItemRecords.h"
 #include "server/RelicRecords.h"
+#include "shell/Prefabs.h"
 #include "tests/support/SceneFixture.h"
 #include "training/TrainingCalls.h"
 #include "tests/support/TempFolder.h"
@@ -58,6 +59,8 @@ protected:
         player = Make("Player")->AddComponent<Player>();
         Make("Combat")->AddComponent<CombatScreen>();
         Make("AntiCheat")->AddComponent<AntiCheat>();
+        // The collectibles' pictures of a bought collectible come from the asset registry.
+        Make("Prefabs")->AddComponent<Prefabs>();
         alert = MakeAlert<AlertMessage>();
         CloseBuild();
         local->LoginWithCustomId({"guid-contract", true, {}}, [&](const platform::LoginResult& r) {

@@ -117,15 +117,23 @@ TEST_F(StageCallsTest, AReportWithoutResultsChangesOnlyTheDropUnlocksAndCollecti
 }
 
 TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
-    auto* collections = Make("Collections")->AddComponent<CollectionHelper>();
+    // The sewers' clothing set: cross, mask, lizard nose, cuffs, hood.
+    const auto sewersPiece = [](Equipment::Type type) {
+        const auto& set = *CollectionHelper::GetInstance().collectionsByType.at(CollectionType::AREA_SEWERS);
+        for (const auto& piece : set.collectibles) {
+            if (piece.eqType == type) return piece.collected;
+        }
+        return -1;
+    };
     const struct {
         Equipment::Quality quality;
         bool success;
         size_t emotes;
+        Equipment::Type collected;
     } cases[] = {
-        {Equipment::Quality::ELITE, true, 0},
-        {Equipment::Quality::ROYAL, false, 0},
-        {Equipment::Quality::ROYAL, true, 1},
+        {Equipment::Quality::ELITE, true, 0, Equipment::Type::CROSS},
+        {Equipment::Quality::ROYAL, false, 0, Equipment::Type::MASK},
+        {Equipment::Quality::ROYAL, true, 1, Equipment::Type::LIZARD_NOSE},
     };
     for (const auto& c : cases) {
         VorrelChatHelper::sentEmotes.clear();
@@ -137,13 +145,15 @@ TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
         CloudHelper::nextDrop = data;
         Json results = {{"success", c.success}};
         if (c.success) {
-            results = {{"success", true}, {"equipmentTypeCollected", 57}, {"collectionCompleted", true},
+            results = {{"success", true},
+                       {"equipmentTypeCollected", static_cast<int>(c.collected)},
+                       {"collectionCompleted", true},
                        {"collectionAreaName", "Sewers"}};
         }
         Json record = testsupport::PlayerJson(Json::array({testsupport::EquipmentJson(70)}));
         backend->Answer("StageProgress",
                         ScriptedBackend::Reply({{"playerData", record}, {"collectDropResults", results}}));
-        const size_t collected = collections->clothingCollected.size();
+        ASSERT_EQ(sewersPiece(c.collected), 0);
         auto report = SendReport(drop, false);
         EXPECT_FALSE(CloudHelper::nextDrop.has_value()) << "the drop is used up at once";
         RunFrames(3);
@@ -151,7 +161,7 @@ TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
         EXPECT_EQ(platform::JsonText(backend->functionCalls().back().request.functionParameter->at("collectNextDrop")),
                   "true");
         EXPECT_EQ(player->inventory.size(), 1u) << "the inventory is rebuilt either way";
-        EXPECT_EQ(collections->clothingCollected.size(), collected + (c.success ? 1 : 0));
+        EXPECT_EQ(sewersPiece(c.collected), c.success ? 1 : 0) << "a confirmed drop's type counts for its set";
         ASSERT_EQ(VorrelChatHelper::sentEmotes.size(), c.emotes);
         if (c.emotes) {
             EXPECT_EQ(VorrelChatHelper::sentEmotes[0].second, "Kai took their enemy's ROYAL NINJA HOOD");

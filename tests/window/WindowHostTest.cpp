@@ -18,6 +18,7 @@
 #include "engine/Slider.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -234,6 +235,57 @@ TEST_F(WindowHostTest, PlaceholderSpritesAppearWhereTheCameraPutsThemInSortingOr
     // The name is written on the placeholder.
     const auto notCrate = [](Pixel p) { return p.r + p.g + p.b < 100 || p.r + p.g + p.b > 650; };
     EXPECT_GT(shot->Count(856 - 40, 216 - 8, 856 + 40, 216 + 8, notCrate), 20);
+}
+
+// A body or an item shown in a screen has no rectangle of its own: it stands where its transform
+// puts it inside the nearest rectangle, at the canvas's UI units a world unit, over that
+// rectangle's other contents and in its own sorting order; a flat copy of a sprite (an image on the
+// renderer's object) stands the same way.
+TEST_F(WindowHostTest, SpritesWithoutRectanglesStandByTheirTransformsInTheirRectangle) {
+    ASSERT_TRUE(host);
+    engine::Object* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::Object* panel = scene.CreateObject("Panel", &canvas->transform());
+    panel->AddComponent<engine::UIRect>()->size = {400, 400};
+    panel->AddComponent<engine::Image>()->color = engine::Color::FromBytes(0, 0, 90);
+    const auto sprite = [&](const char* name, engine::Vec3 at, float scale, int order) {
+        engine::Object* o = scene.CreateObject(name, &panel->transform());
+        o->transform().SetLocalPosition(at);
+        o->transform().SetLocalScale({scale, scale, 1});
+        auto* renderer = o->AddComponent<engine::SpriteRenderer>();
+        renderer->sprite = engine::MakeSprite(std::string("ui/") + name, {1, 1});
+        renderer->sortingOrder = order;
+        return o;
+    };
+    // Drawn above the body by order although made first.
+    sprite("piece", {50, 0, 0}, 2, 6);
+    sprite("body", {50, 0, 0}, 4, 5);
+    // Made after them, with a rectangle: drawn before them all the same.
+    engine::Object* cover = scene.CreateObject("Cover", &panel->transform());
+    auto* coverRect = cover->AddComponent<engine::UIRect>();
+    coverRect->size = {200, 200};
+    coverRect->anchoredPosition = {50, 0};
+    cover->AddComponent<engine::Image>()->color = engine::Color::FromBytes(0, 90, 0);
+    // A flat copy: the renderer off, an image with its sprite on the same object.
+    engine::Object* flat = sprite("flat", {-80, 0, 0}, 2, 1);
+    flat->GetComponent<engine::SpriteRenderer>()->SetEnabled(false);
+    auto* image = flat->AddComponent<engine::Image>();
+    image->sprite = flat->GetComponent<engine::SpriteRenderer>()->sprite;
+    host->RunFrame();
+    const auto shot = Shot();
+    const auto colour = [](const char* name) {
+        const SDL_Color c = engine::WindowDraw::PlaceholderColor(std::string("ui/") + name);
+        return Pixel{c.r, c.g, c.b};
+    };
+    // The body: 4 units of 12 UI units, centred 50 right of the panel's centre (690, 360).
+    EXPECT_TRUE(Near(shot->At(690 - 20, 360 - 20), colour("body")));
+    EXPECT_TRUE(Near(shot->At(690 + 20, 360 + 20), colour("body")));
+    EXPECT_TRUE(Near(shot->At(690 - 30, 360), (Pixel{0, 90, 0}))) << "the cover, outside the body";
+    // The piece, 24 across, over the body.
+    EXPECT_TRUE(Near(shot->At(690 - 10, 360 - 10), colour("piece")));
+    // The flat copy, 24 across, at (560, 360).
+    EXPECT_TRUE(Near(shot->At(560 - 10, 360 - 10), colour("flat")));
+    EXPECT_TRUE(Near(shot->At(560 - 16, 360), (Pixel{0, 0, 90})));
 }
 
 // A frame makes only so many placeholder textures; the others are drawn piece by piece until a
