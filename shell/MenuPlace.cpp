@@ -157,6 +157,9 @@ Object* BuildMenu(Scene& scene, engine::Transform* ui) {
         tabs->tabScreens.push_back(screen);
     };
     tab("Settings tab", "SETTINGS", 0, BuildSettingsScreen(scene, menu));
+    // The progression's screens, built by their own subsystem.
+    tab("Moves tab", "MOVES", 1, places::Build(scene, "moves-screen", &menu->transform()));
+    tab("Achievements tab", "ACHIEVEMENTS", 2, places::Build(scene, "achievements-screen", &menu->transform()));
 
     Button(scene, menu, "Close menu button", "CLOSE", {540, 310}, [menuRef] {
         if (menuRef) menuRef->Close();

@@ -1,0 +1,31 @@
+#pragma once
+// Lays out a scroll view's content: its children in rows of `columns` cells from the top of the
+// view down, shifted by the view's vertical position, with the children outside the view switched
+// off so that only what the view shows is drawn and can be tapped. Paging moves the view by a
+// whole view's height. Sits on the scroll view's object, whose rectangle is the view.
+//
+// Main thread only.
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/ScrollView.h"
+
+class ScrollColumn : public engine::Component {
+public:
+    // --- Scene-set.
+    engine::Ref<engine::ScrollView> view;
+    engine::Vec2 cellSize{100, 50};
+    int columns = 1;
+
+    // Moves the view a page down (positive) or up (negative).
+    void Page(int pages);
+    // The content's height in UI units, at least the view's.
+    float ContentHeight() const;
+    // Places the children now (done every frame after the updates).
+    void Arrange();
+
+    void LateUpdate() override { Arrange(); }
+
+private:
+    float ViewHeight() const;
+};
