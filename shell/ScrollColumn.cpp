@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Object.h"
+#include "engine/Scene.h"
 #include "engine/UIRect.h"
 
 float ScrollColumn::ViewHeight() const {
@@ -52,4 +53,22 @@ void ScrollColumn::Arrange() {
         }
         if (o.activeSelf() != inView) o.SetActive(inView);
     }
+}
+
+void ScrollColumn::OnEnable() {
+    if (endOfFrameListener_) return;
+    const engine::Ref<ScrollColumn> self(this);
+    endOfFrameListener_ = scene().endOfFrame().Add([self] {
+        if (!self) return;
+        self->StopWaitingForTheEndOfFrame();
+        self->Arrange();
+    });
+}
+
+void ScrollColumn::OnDisable() { StopWaitingForTheEndOfFrame(); }
+
+void ScrollColumn::StopWaitingForTheEndOfFrame() {
+    if (!endOfFrameListener_) return;
+    scene().endOfFrame().Remove(*endOfFrameListener_);
+    endOfFrameListener_.reset();
 }

@@ -5,7 +5,10 @@
 // whole view's height. Sits on the scroll view's object, whose rectangle is the view.
 //
 // Main thread only.
+#include <optional>
+
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/ScrollView.h"
@@ -25,7 +28,15 @@ public:
     void Arrange();
 
     void LateUpdate() override { Arrange(); }
+    // Also arranges at the end of the frame it is switched on in: it has no LateUpdate before it
+    // has started, and the screen it sits on usually fills its content in that same frame, so
+    // the first frame drawn and the first tap find the cells in their places.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     float ViewHeight() const;
+    void StopWaitingForTheEndOfFrame();
+
+    std::optional<engine::Event<>::Id> endOfFrameListener_;
 };
