@@ -156,17 +156,18 @@ void AchievementHelper::SendToServer() {
 }
 
 void AchievementHelper::OnSendReply(int batch, const std::set<A>& sent, const std::map<A, int>& granted) {
-    // A reply to a batch given up on still says what the server granted, so it is shown; the
-    // batch now in flight (if any) is left alone.
+    // A reply to a batch given up on still says what the server granted and refused, so it is
+    // shown and held back like any other (its ids went back into the queue when it was given up
+    // on, and come out again); the batch now in flight (if any) is left alone.
     const bool current = sending && batch == batch_;
     if (current) consecutiveFailures = 0;
     for (A a : sent) {
+        waitingToSend.erase(a);
         const auto found = granted.find(a);
         if (found != granted.end()) {
             const auto [name, description] = GetAchievementText(a);
             AchievementPopup::ShowAchievement(found->second, name, description,
                                               a == A::WEIRD_RAINBOW_BOSS ? LONG_SHOW_SECONDS : SHOW_SECONDS);
-            waitingToSend.erase(a);
         } else {
             if (!blocked) blocked.emplace();
             blocked->insert(a);

@@ -171,6 +171,28 @@ TEST_F(TrackerTest, ABatchNeverAnsweredCountsAsFailedAndItsLateAnswerStillShowsW
     EXPECT_TRUE(player->achievements.attained.contains(A::MUTE));
 }
 
+// A late answer that comes during the back-off settles its ids: the granted one is shown, the
+// refused one held back, and neither waits to be sent again.
+TEST_F(TrackerTest, ALateAnswerDuringTheBackOffTakesItsIdsOutOfTheQueue) {
+    backend->Answer("GetShop", ScriptedBackend::NoAnswer());
+    for (int i = 0; i < 5; ++i) CloudHelper::DoCloudscriptCall("GetShop", [](const Json*) {});
+    backend->Answer("AddAchievements", Grants({{A::MUTE, 5}}));
+    tracker->consecutiveFailures = 5;  // the next back-off is 4 + 3^5 s, longer than the wait below
+    tracker->AddAchievement(A::MUTE);
+    tracker->AddAchievement(A::REDDIT);
+    RunSeconds(1.6 + AchievementHelper::SEND_REPORT_LIMIT_SECONDS + 0.5);
+    ASSERT_FALSE(tracker->sending);
+    EXPECT_EQ(tracker->waitingToSend, (std::set<A>{A::MUTE, A::REDDIT}));
+    // Until the answer has been read (the calls ahead time out 75 s in).
+    for (int frame = 0; frame < 2000 && !tracker->waitingToSend.empty(); ++frame) RunFrames(1);
+    ASSERT_EQ(Batches().size(), 1u) << "answered before the back-off ended";
+    EXPECT_TRUE(tracker->waitingToSend.empty());
+    ASSERT_TRUE(tracker->blocked);
+    EXPECT_EQ(*tracker->blocked, std::set<A>{A::REDDIT});
+    EXPECT_EQ(Announced(), std::vector<std::string>{AchievementHelper::GetAchievementText(A::MUTE).first});
+    EXPECT_EQ(tracker->consecutiveFailures, 6) << "a late answer does not undo the failure";
+}
+
 TEST_F(TrackerTest, GrantedIdsReachTheBannerAndRefusedOnesAreHeldBackTwoMinutesAfterTheLastRefusal) {
     backend->Answer("AddAchievements", Grants({{A::MUTE, 40}, {A::WEIRD_RAINBOW_BOSS, 70}}));
     for (A a : {A::MUTE, A::REDDIT, A::WEIRD_RAINBOW_BOSS}) tracker->AddAchievement(a);
