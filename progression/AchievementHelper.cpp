@@ -200,6 +200,7 @@ std::pair<std::string, std::string> AchievementHelper::GetAchievementText(A achi
 
 void AchievementHelper::Update() {
     if (!initialised || !CloudHelper::isLoggedIn) return;
+    if (lostCountersCheckDue_) CheckForLostCounters();
     if (Player* player = Player::instance) {
         if (player->IsAnimPlaying(IdleState<Player>::EXHAUSTED_ANIM)) {
             timeSpentPuffing += engine::Time::deltaTime();
@@ -403,13 +404,24 @@ void AchievementHelper::OnSaveFile(SaveFile::Data& record, bool isLoading) {
         KeepPendingOnDevice();
         return;
     }
-    const Player* player = Player::instance;
-    if (player && (player->level > 1 || player->prestiges > 0) && enemyKills == 0 && itemsLooted == 0 &&
-        itemsSold == 0) {
-        RestoreStatsAfterSaveWipe();
-    }
+    lostCountersCheckDue_ = true;
+    CheckForLostCounters();
     TakePendingFromDevice();
     initialised = true;
+}
+
+// A record that lost its counters shows as zeros in a player with progress. The save record is
+// read at start-up, before the check-in brings the player's record, so until that shows progress
+// the question stays open; counters that moved meanwhile close it.
+void AchievementHelper::CheckForLostCounters() {
+    if (enemyKills != 0 || itemsLooted != 0 || itemsSold != 0) {
+        lostCountersCheckDue_ = false;
+        return;
+    }
+    const Player* player = Player::instance;
+    if (!player || (player->level <= 1 && player->prestiges <= 0)) return;
+    lostCountersCheckDue_ = false;
+    RestoreStatsAfterSaveWipe();
 }
 
 void AchievementHelper::RestoreStatsAfterSaveWipe() {

@@ -217,6 +217,8 @@ private:
                      const std::map<Player::Achievement, int>& granted);
     void OnSendFailure(int batch);
     void WalkStatLadders();
+    // Restores the counters when the record lost them (see the .cpp for when it can tell).
+    void CheckForLostCounters();
     static bool IsAttained(Player::Achievement achievement);
 
     // Counts the batches, so a reply or failure that comes after its batch was given up on is
@@ -224,6 +226,7 @@ private:
     int batch_ = 0;
     double sendStartTime_ = 0;
     bool pendingTaken_ = false;
+    bool lostCountersCheckDue_ = false;
     std::string pendingKept_;
 
     std::vector<std::function<void()>> unsubscribe_;

@@ -478,6 +478,33 @@ TEST_F(TrackerTest, ARecordThatLostItsCountersGetsThemBackFromTheAttainedRungs) 
     EXPECT_EQ(tracker->enemyKills, 0);
 }
 
+// In the game the save record is read at start-up and the player's record comes later, with the
+// check-in: the counters come back once it shows the player's progress, and only while they are
+// still the lost zeros.
+TEST_F(TrackerTest, LostCountersComeBackWhenThePlayersRecordArrivesAfterTheSaveRecord) {
+    for (bool killedMeanwhile : {false, true}) {
+        SCOPED_TRACE(killedMeanwhile ? "a kill before the record came" : "the record comes first");
+        player->level = 1;
+        player->prestiges = 0;
+        player->achievements.attained.clear();
+        SaveFile::instance->data.enemyKills = SaveFile::instance->data.itemsLooted = SaveFile::instance->data.itemsSold = 0;
+        SaveFile::HydrateTheBoys();
+        RunFrames(2);
+        EXPECT_EQ(tracker->enemyKills, 0) << "nothing to tell by yet";
+        if (killedMeanwhile) tracker->OnEnemyKill();
+        player->level = 12;
+        player->achievements.attained = {A::KILLS_1, A::KILLS_2, A::KILLS_3, A::LOOT_1};
+        RunFrames(1);
+        EXPECT_EQ(tracker->enemyKills, killedMeanwhile ? 1 : 100);
+        EXPECT_EQ(tracker->itemsLooted, killedMeanwhile ? 0 : 5);
+        tracker->enemyKills = 0;
+        tracker->itemsLooted = 0;
+        player->achievements.attained.insert(A::KILLS_4);
+        RunFrames(1);
+        EXPECT_EQ(tracker->enemyKills, 0) << "asked once";
+    }
+}
+
 TEST_F(TrackerTest, IdsNotYetGrantedAreKeptOnTheDeviceAndSentInTheNextRun) {
     backend->Answer("AddAchievements", ScriptedBackend::NoAnswer());
     tracker->AddAchievement(A::IDLE);
