@@ -139,6 +139,9 @@ bool AchievementHelper::AreAchievementsReadyToSendToServer() const {
 }
 
 void AchievementHelper::SendToServer() {
+    // Ids kept from an earlier run may have been granted meanwhile, as the player's record says now.
+    std::erase_if(waitingToSend, IsAttained);
+    if (waitingToSend.empty()) return;
     sending = waitingToSend;
     waitingToSend.clear();
     sendStartTime_ = RealNow();

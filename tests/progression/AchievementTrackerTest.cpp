@@ -88,7 +88,8 @@ protected:
 };
 
 TEST_F(TrackerTest, OffersGoOutAsOneBatchAfterTheLastOfferAndOneBatchAtATime) {
-    backend->Answer("AddAchievements", Grants({{A::MUTE, 5}, {A::REDDIT, 5}}).After(3));
+    backend->Answer("AddAchievements", Grants({{A::MUTE, 5}, {A::DISCORD, 5}}).After(3));
+    backend->Answer("AddAchievements", Grants({{A::REDDIT, 5}}, {A::MUTE, A::DISCORD}).After(3));
     for (int i = 0; i < 10; ++i) {
         tracker->AddAchievement(A::MUTE);
         RunSeconds(0.09);
@@ -517,12 +518,14 @@ TEST_F(TrackerTest, IdsNotYetGrantedAreKeptOnTheDeviceAndSentInTheNextRun) {
     scene.Destroy(&tracker->object());
     RunFrames(1);
     platform::Preferences::ResetShared();
-    backend->Answer("AddAchievements", Grants({{A::IDLE, 10}, {A::FULLY_INVIGORATED, 40}}));
+    backend->Answer("AddAchievements", Grants({{A::FULLY_INVIGORATED, 40}}, {A::IDLE}));
     auto* next = Make("Achievements next run")->AddComponent<AchievementHelper>();
     EXPECT_EQ(next->waitingToSend, (std::set<A>{A::IDLE, A::FULLY_INVIGORATED}));
+    // The check-in's record shows the one whose answer was lost as granted: it is not sent again.
+    player->achievements.attained.insert(A::IDLE);
     // Out once the old run's call has timed out of the queue.
     RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS + 1);
-    EXPECT_EQ(Batches().back(), (std::vector<int>{59, 84}));
+    EXPECT_EQ(Batches().back(), (std::vector<int>{84}));
     RunFrames(3);
     SaveFile::SaveNow();
     platform::Preferences::ResetShared();
