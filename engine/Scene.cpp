@@ -234,7 +234,7 @@ void Scene::Step(double realDelta) {
     clock_.frameCount += 1;
     clock_.unscaledDeltaTime = realDelta;
     clock_.realtimeSinceStartup += realDelta;
-    clock_.deltaTime = realDelta * clock_.timeScale;
+    clock_.deltaTime = realDelta * clock_.EffectiveTimeScale();
     clock_.time += clock_.deltaTime;
 
     RunStarts();

@@ -9,14 +9,11 @@
 #include "fighters/CharacterCreator.h"
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
-#include "engine/SceneStatics.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 
 namespace {
-
-[[maybe_unused]] const bool STATICS_REGISTERED =
-    engine::SceneStatics::Register([] { Paperdoll::onOutfitAchievement.Clear(); });
 
 const std::string COLOUR_PROPERTY = "_Color";
 
@@ -293,10 +290,12 @@ bool Paperdoll::IsPlayer() const {
 
 void Paperdoll::CheckOutfitAchievements(const WornPiece& piece) const {
     const std::vector<WornPiece*> pieces = WornPieces();
-    const auto attained = [](OutfitAchievement a) {
+    using A = Player::Achievement;
+    const auto attained = [](A a) {
         const Player* player = Player::instance;
-        return player && player->achievements.attained.count(static_cast<Player::Achievement>(static_cast<int>(a))) > 0;
+        return player && player->achievements.attained.count(a) > 0;
     };
+    const auto earn = [](A a) { AchievementEvents::onEarned(a); };
     const auto count = [&pieces](const std::function<bool(const WornPiece&)>& test) {
         return std::count_if(pieces.begin(), pieces.end(), [&test](const WornPiece* p) { return test(*p); });
     };
@@ -308,31 +307,31 @@ void Paperdoll::CheckOutfitAchievements(const WornPiece& piece) const {
 
     if (replace == EquipmentReplaceType::HAIR &&
         count([](const WornPiece& p) { return p.PieceReplaceType() == EquipmentReplaceType::HAIR; }) > 3) {
-        onOutfitAchievement(OutfitAchievement::FOUR_HATS);
+        earn(A::FOUR_HATS);
     }
     if (replace == EquipmentReplaceType::UNDERWEAR_BOTTOM && count([](const WornPiece& p) {
             return p.PieceAssetName().starts_with("Pants_") && p.PieceReplaceType() == EquipmentReplaceType::NONE;
         }) > 0) {
-        onOutfitAchievement(OutfitAchievement::UNDIES_OUTSIDE);
+        earn(A::UNDIES_OUTSIDE);
     }
-    if (pieces.size() == 7) onOutfitAchievement(OutfitAchievement::SEVEN_SLOTS);
-    if (quality != EquipmentQuality::BASIC && !attained(OutfitAchievement::WEIGHTED_GEAR) &&
+    if (pieces.size() == 7) earn(A::SEVEN_SLOTS);
+    if (quality != EquipmentQuality::BASIC && !attained(A::WEIGHTED_GEAR) &&
         count([](const WornPiece& p) { return p.PieceQuality() != EquipmentQuality::BASIC; }) > 1) {
-        onOutfitAchievement(OutfitAchievement::WEIGHTED_GEAR);
+        earn(A::WEIGHTED_GEAR);
     }
     if (quality == EquipmentQuality::ROYAL) {
-        onOutfitAchievement(OutfitAchievement::ROYAL_GEAR);
+        earn(A::ROYAL_GEAR);
         const auto royals = count([](const WornPiece& p) { return p.PieceQuality() == EquipmentQuality::ROYAL; });
-        if (royals > 2) onOutfitAchievement(OutfitAchievement::LOTS_OF_ROYALS);
-        if (royals > 6) onOutfitAchievement(OutfitAchievement::ALL_ROYALS);
+        if (royals > 2) earn(A::LOTS_OF_ROYALS);
+        if (royals > 6) earn(A::ALL_ROYALS);
     }
-    if (!attained(OutfitAchievement::PIRATE) &&
+    if (!attained(A::PIRATE) &&
         (in(PirateClothes(), piece.PieceType()) || in(PirateHats(), piece.PieceType()))) {
         const bool hat = count([&in](const WornPiece& p) { return in(PirateHats(), p.PieceType()); }) > 0;
-        if (GetUniqueTypesEquipped(PirateClothes()) > 1 && hat) onOutfitAchievement(OutfitAchievement::PIRATE);
+        if (GetUniqueTypesEquipped(PirateClothes()) > 1 && hat) earn(A::PIRATE);
     }
-    if (!attained(OutfitAchievement::VERY_COMFY) && piece.IsPyjamas() && GetUniqueTypesEquipped(Pyjamas()) == 4) {
-        onOutfitAchievement(OutfitAchievement::VERY_COMFY);
+    if (!attained(A::VERY_COMFY) && piece.IsPyjamas() && GetUniqueTypesEquipped(Pyjamas()) == 4) {
+        earn(A::VERY_COMFY);
     }
 }
 

@@ -147,22 +147,8 @@ public:
     // Gives the material to every lit or default-material sprite under the body.
     void SwitchMaterial(const engine::MaterialPtr& material);
 
-    // --- Outfit achievements
-    // The feats an outfit earns, under the numbers the achievement record keeps them by.
-    enum class OutfitAchievement {
-        FOUR_HATS = 11,
-        UNDIES_OUTSIDE = 12,
-        SEVEN_SLOTS = 13,
-        PIRATE = 14,
-        WEIGHTED_GEAR = 15,
-        ROYAL_GEAR = 16,
-        LOTS_OF_ROYALS = 17,
-        ALL_ROYALS = 72,
-        VERY_COMFY = 83,
-    };
-    // Raised when the player puts on a piece that completes an outfit; the achievement tracker
-    // (above the fighters) grants it. Listeners belong to the scene.
-    static inline engine::Event<OutfitAchievement> onOutfitAchievement;
+    // --- Outfit achievements: the player putting on a piece that completes an outfit earns its
+    // achievement (raised on AchievementEvents::onEarned).
     static const std::vector<EquipmentType>& PirateClothes();
     static const std::vector<EquipmentType>& PirateHats();
     static const std::vector<EquipmentType>& Pyjamas();

@@ -16,6 +16,7 @@
 #include "fighters/Player.h"
 #include "fighters/ShadowboxCalls.h"
 #include "kit/Extensions.h"
+#include "records/Skills.h"
 #include "shell/LevelUpEffect.h"
 #include "shell/Prefabs.h"
 #include "shell/ScrollingRichText.h"
@@ -40,32 +41,6 @@ const engine::Decimal NEURO_PILL_GYM_PROGRESS = engine::Decimal::FromParts(2, 0,
 
 float GameNow() { return static_cast<float>(engine::Time::time()); }
 bool IsRunning(float endTime) { return static_cast<double>(endTime) > engine::Time::realtimeSinceStartup(); }
-
-std::string_view SkillName(Character::Skill skill) {
-    using S = Character::Skill;
-    switch (skill) {
-        case S::STANDARD_COMBO: return "STANDARD_COMBO";
-        case S::BLOCK: return "BLOCK";
-        case S::REVERT: return "REVERT";
-        case S::DASH: return "DASH";
-        case S::SUPER_DASH: return "SUPER_DASH";
-        case S::DODGE: return "DODGE";
-        case S::SHADOW_KICK: return "SHADOW_KICK";
-        case S::GUT_BLENDER: return "GUT_BLENDER";
-        case S::WAVE_FIST: return "WAVE_FIST";
-        case S::THOUSAND_FANG: return "THOUSAND_FANG";
-        case S::GRAPPLE: return "GRAPPLE";
-        case S::POWER_UP: return "POWER_UP";
-        case S::SOUL_FIST: return "SOUL_FIST";
-        case S::BLAST: return "BLAST";
-        case S::BEAM: return "BEAM";
-        case S::WAVE: return "WAVE";
-        case S::KIAI: return "KIAI";
-        case S::HIDE_POWER: return "HIDE_POWER";
-        case S::TOGGLE_AURA: return "TOGGLE_AURA";
-    }
-    return "SKILL";
-}
 
 // A whole number that fills the text completely.
 bool ParseWhole(std::string_view text, int& value) {
@@ -95,7 +70,7 @@ void GiveBack(Player& player, const Consumable& used) {
 bool Player::LearnSkill(Skill skill) {
     if (HasSkill(skill)) return false;
     skills.insert(skill);
-    std::string name(SkillName(skill));
+    std::string name(CharacterSkillName(skill));
     std::replace(name.begin(), name.end(), '_', ' ');
     LevelUpEffect::SkillLearned(name);
     return true;

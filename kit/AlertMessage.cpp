@@ -44,7 +44,7 @@ void AlertMessage::ShowMessage(const std::string& msg, const std::string& btnLab
     // The box first: a component that sits on it wakes now, and waking clears the callback.
     msgBox->SetActive(true);
     afterClose = std::move(afterCloseCallback);
-    timeScale = engine::Time::timeScale();
+    timeScale = engine::Time::requestedTimeScale();
     engine::Time::SetTimeScale(0);
 }
 

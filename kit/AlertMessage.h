@@ -29,7 +29,8 @@ public:
 
     // Run once when the open message closes; may be empty.
     std::function<void()> afterClose;
-    // The time scale in force when the open message was shown.
+    // The time scale set when the open message was shown (Time::requestedTimeScale: a screen's
+    // pause held meanwhile keeps the clock stopped on its own).
     float timeScale = 1;
     // The waiting message (a message without text waits too: see hasQueued_).
     std::string queueMsg;

@@ -1,6 +1,5 @@
 #include "kit/SaveFile.h"
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "platform/Nrbf.h"
 #include "platform/Preferences.h"
 #include "platform/SecureRandom.h"
+#include "platform/WallClock.h"
 #include "kit/LogSafe.h"
 
 namespace {
@@ -98,10 +98,7 @@ bool SaveFile::ReadRecord(std::string_view bytes, Data& record, std::string* err
     return true;
 }
 
-std::int64_t SaveFile::NowUnixMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+std::int64_t SaveFile::NowUnixMs() { return platform::WallClock::NowUnixMs(); }
 
 // ----- Lifecycle -----------------------------------------------------------------------------
 

@@ -362,7 +362,7 @@ public:
     static std::string WriteRecord(const Data& record);
     // Reads a file's bytes; false, with the reason in error, for anything but one whole record.
     static bool ReadRecord(std::string_view bytes, Data& record, std::string* error);
-    // The device clock as Unix milliseconds (UTC).
+    // The device's wall clock as Unix milliseconds (UTC): platform::WallClock, which tests may set.
     static std::int64_t NowUnixMs();
 
 private:

@@ -341,7 +341,6 @@ struct MetaRules {
     double overchargeSeconds = 3600;
 
     // ----- achievements and flags -----
-    int pointsPerAchievement = 1;
     // The most ids one claim may name. Which ids there are and what each needs is ACHIEVEMENT_RULES.
     int maxAchievementsPerClaim = 300;
     // Each achievement point spent on gold adds this many percent to the gold a kill drops.
@@ -488,6 +487,18 @@ struct AchievementRules {
     double goldFactor = 10;
     int goldFactorChangesAt = 38;
     double goldLaterFactor = 1000;
+
+    // The achievement points each achievement gives: a one-off feat or belt featPoints unless
+    // featPointsById lists it (id, points); rung i of any ladder rungPoints[i], and the last
+    // entry for the gold ladder's rungs beyond it.
+    int featPoints = 5;
+    std::array<std::array<int, 2>, 28> featPointsById = {{
+        {5, 10},   {7, 15},   {8, 10},   {13, 10},  {17, 15},  {21, 25},  {22, 25},  {23, 20},  {26, 10},
+        {30, 10},  {32, 20},  {33, 15},  {34, 25},  {35, 25},  {36, 25},  {37, 25},  {41, 10},  {72, 40},
+        {74, 15},  {75, 30},  {76, 60},  {81, 30},  {84, 40},  {86, 70},  {87, 40},  {1301, 10}, {1302, 20},
+        {1303, 40},
+    }};
+    std::array<int, 15> rungPoints = {2, 3, 5, 8, 10, 15, 20, 25, 30, 40, 50, 60, 75, 90, 120};
 };
 
 inline constexpr AchievementRules ACHIEVEMENT_RULES{};

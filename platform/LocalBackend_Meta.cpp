@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/LocalBackend.h"
@@ -113,6 +114,37 @@ double Measure(SqliteDatabase& store, const std::string& account, const MetaRow&
     return 0;
 }
 
+// The points the achievement gives (rules data); it must be an achievement (NeedOf has it).
+int PointsOf(int id) {
+    const auto& rules = ACHIEVEMENT_RULES;
+    const auto rung = [&rules](int index) {
+        const std::size_t last = rules.rungPoints.size() - 1;
+        return rules.rungPoints[std::min(static_cast<std::size_t>(index), last)];
+    };
+    for (const local_backend::LadderRule& ladder : rules.ladders) {
+        if (id >= ladder.firstId && id < ladder.firstId + ladder.rungs) return rung(id - ladder.firstId);
+    }
+    if (id >= rules.goldFirstId && id < rules.goldFirstId + rules.goldRungs) return rung(id - rules.goldFirstId);
+    for (const auto& [feat, points] : rules.featPointsById) {
+        if (feat == id) return points;
+    }
+    return rules.featPoints;
+}
+
+// Every achievement of the catalogue, in ascending order.
+std::set<int> AllAchievementIds() {
+    const auto& rules = ACHIEVEMENT_RULES;
+    std::set<int> ids;
+    const auto run = [&ids](int first, int count) {
+        for (int id = first; id < first + count; ++id) ids.insert(id);
+    };
+    for (const auto& [first, last] : rules.featIds) run(first, last - first + 1);
+    for (const local_backend::FeatRule& feat : rules.evidencedFeats) ids.insert(feat.id);
+    for (const local_backend::LadderRule& ladder : rules.ladders) run(ladder.firstId, ladder.rungs);
+    run(rules.goldFirstId, rules.goldRungs);
+    return ids;
+}
+
 bool Supported(SqliteDatabase& store, const std::string& account, const MetaRow& meta, const Need& need) {
     return need.evidence == Evidence::NONE || Measure(store, account, meta, need) >= need.requirement;
 }
@@ -140,20 +172,24 @@ Json AddAchievements(LocalBackend::FunctionContext& context) {
             context.Log("Info", "AddAchievements: nothing the server keeps shows achievement " + std::to_string(id));
             continue;
         }
+        const int points = PointsOf(static_cast<int>(id));
         meta.achievements.insert(static_cast<int>(id));
-        meta.availablePoints += META_RULES.pointsPerAchievement;
-        granted.emplace_back(static_cast<int>(id), META_RULES.pointsPerAchievement);
+        meta.availablePoints += points;
+        granted.emplace_back(static_cast<int>(id), points);
     }
     SaveMeta(store, context.accountId(), meta);
     const Json record = PlayerRecordJson(store, context.accountId());
     return {{"achievements", record.at("achievements")}, {"newAchievements", PointsList(granted)}};
 }
 
-Json GetAchievementPoints(LocalBackend::FunctionContext& context) {
-    const MetaRow meta = LoadMeta(context.store(), context.accountId());
-    std::vector<std::pair<int, int>> points;
-    for (int id : meta.achievements) points.emplace_back(id, META_RULES.pointsPerAchievement);
-    return {{"achievements", PointsList(points)}};
+// The points of every achievement, attained or not: the same for every player.
+Json GetAchievementPoints(LocalBackend::FunctionContext& /*context*/) {
+    static const Json table = [] {
+        std::vector<std::pair<int, int>> points;
+        for (int id : AllAchievementIds()) points.emplace_back(id, PointsOf(id));
+        return Json{{"achievements", PointsList(points)}};
+    }();
+    return table;
 }
 
 // Moves available points into the four bonuses; more than are available is refused.

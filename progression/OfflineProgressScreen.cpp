@@ -13,12 +13,12 @@ engine::Routine OfflineProgressScreen::Show(int minutes, std::optional<OfflineGo
     screen->training = std::move(training);
     screen->planetPatrol = std::move(planetPatrol);
     screen->isOpen = true;
-    engine::Time::SetTimeScale(0);
+    screen->pause_.Hold();
     while (screen && screen->isOpen) co_await engine::NextFrame{};
 }
 
 void OfflineProgressScreen::Close() {
     if (!isOpen) return;
     isOpen = false;
-    engine::Time::SetTimeScale(1);
+    pause_.Release();
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Routine.h"
 #include "engine/Singleton.h"
+#include "engine/Time.h"
 #include "records/OfflineProgress.h"
 
 class OfflineProgressScreen : public engine::Singleton<OfflineProgressScreen> {
@@ -24,6 +25,10 @@ public:
     static engine::Routine Show(int minutes, std::optional<OfflineGoldProgress> gold,
                                 std::optional<OfflineTrainingProgress> training,
                                 std::optional<OfflinePlanetPatrolProgress> planetPatrol);
-    // Closes the screen; game time runs again.
+    // Closes the screen; game time runs again unless something else holds it.
     void Close();
+
+private:
+    // Held while open; let go with the screen too.
+    engine::TimePause pause_;
 };

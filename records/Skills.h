@@ -1,6 +1,8 @@
 #pragma once
 // The fighters' skills, stored and sent as their integer values. The fighters name them
 // Character::Skill.
+#include <string_view>
+
 enum class CharacterSkill {
     STANDARD_COMBO = 0,
     BLOCK = 1,
@@ -22,3 +24,7 @@ enum class CharacterSkill {
     HIDE_POWER = 17,
     TOGGLE_AURA = 18,
 };
+
+// The member's name ("TOGGLE_AURA"), which also builds the keys of the skill's texts; "SKILL" for
+// a value outside the enumeration.
+std::string_view CharacterSkillName(CharacterSkill skill);

@@ -11,6 +11,7 @@
 #include "platform/LocalHttpClient.h"
 #include "progression/AchievementHelper.h"
 #include "progression/BeastmasterHelper.h"
+#include "progression/ProgressionPlaces.h"
 #include "server/CloudHelper.h"
 #include "shell/MenuPlace.h"
 #include "shell/Places.h"
@@ -68,6 +69,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     StartupPlaces::Register();
     MenuPlace::Register();
     ItemPlaces::Register();
+    ProgressionPlaces::Register();
     WorldMapPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
@@ -76,7 +78,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     // The pieces every place stands on, then the places. Each finds what it needs of those
     // before it by name, so the order matters: the asset registry comes with the audio, the
     // gym's spawn point with the combat screen, the UI canvas before whatever sits on it, the
-    // menu over the places and the popups last so that an alert shows (and takes taps) over everything.
+    // menu over the places, the achievement banner over the menu, and the popups last so that an alert
+    // shows (and takes taps) over everything.
     places::Build(scene, "audio");
     places::Build(scene, "input");
     places::Build(scene, "player");
@@ -88,6 +91,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
+    places::Build(scene, "progression-tabs", &ui->transform());
+    places::Build(scene, "achievement-popup", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.
     scene.CreateObject("World");

@@ -13,7 +13,7 @@ bool WarningScreen::ShouldShow() {
 
 void WarningScreen::Show() {
     if (!instance || instance->isOpen) return;
-    instance->rememberedTimeScale = engine::Time::timeScale();
+    instance->rememberedTimeScale = engine::Time::requestedTimeScale();
     engine::Time::SetTimeScale(0);
     instance->isOpen = true;
 }

@@ -130,6 +130,24 @@ TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
     });
 }
 
+// A feat earned in play goes to the server, comes back granted, is announced by the banner in its
+// tier's colour and shows as earned, with its points, in the achievements list; the same every run.
+// (The script's waits fail the run when the moves list does not show a tapped move.)
+TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
+    testsupport::TempFolder folder;
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS +
+                             "earn_achievement.txt",
+                         output),
+              0)
+        << output;
+    EXPECT_TRUE(Has(output, "Achievement banner [button] at 640 650")) << "fully shown\n" << output;
+    EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
+    EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
+    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, [](const testsupport::TempFolder&) {});
+}
+
 TEST(StartupEndToEnd, AScriptCanNameWhatThePlayerSeesAndListTheScreen) {
     testsupport::TempFolder folder;
     std::string output;

@@ -44,6 +44,41 @@ TEST_F(SceneTest, TimeScaleZeroStopsFixedStepsButNotFrames) {
     EXPECT_EQ(engine::Time::timeScale(), 0);
 }
 
+// Screens that stop the game each hold a pause: game time stands still until the last one lets
+// go, whatever the time scale is set to meanwhile, and the scale set comes back afterwards.
+TEST_F(SceneTest, GameTimeStandsStillUntilTheLastPauseIsLetGo) {
+    auto* h = Make("h")->AddComponent<Host>();
+    RunFrames(1);
+    engine::Time::SetTimeScale(0.5f);
+    engine::TimePause list;
+    engine::TimePause store;
+    list.Hold();
+    list.Hold();  // held once, however often asked
+    store.Hold();
+    engine::Time::SetTimeScale(1);  // a screen that restarts the clock by the scale
+    const double frozenAt = engine::Time::time();
+    const int steps = h->fixedSteps;
+    RunFrames(30);
+    EXPECT_EQ(engine::Time::time(), frozenAt);
+    EXPECT_EQ(h->fixedSteps, steps);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    EXPECT_EQ(engine::Time::requestedTimeScale(), 1);
+
+    list.Release();
+    RunFrames(30);
+    EXPECT_EQ(engine::Time::time(), frozenAt) << "the store still holds it";
+    store.Release();
+    store.Release();  // nothing more to let go
+    EXPECT_FALSE(store.IsHeld());
+    RunFrames(60);
+    EXPECT_NEAR(engine::Time::time(), frozenAt + 1, 1e-9);
+    {
+        engine::TimePause gone;
+        gone.Hold();
+    }
+    EXPECT_EQ(engine::Time::timeScale(), 1) << "a pause is let go when it goes";
+}
+
 // A component that runs a script of waits and writes down the frame each step happened on.
 struct Script : engine::Component {
     std::vector<std::string> log;

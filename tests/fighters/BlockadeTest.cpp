@@ -75,8 +75,7 @@ protected:
     static bool TextShown(const Blockade* b) { return b->tooWeakText->enabled(); }
     static std::string Message(int i) { return std::string(Blockade::TOO_WEAK_MESSAGES[static_cast<std::size_t>(i)]); }
     bool Granted() const {
-        return std::count(achievements->pending.begin(), achievements->pending.end(),
-                          Player::Achievement::BARRICADE_TALK) == 1;
+        return achievements->waitingToSend.contains(Player::Achievement::BARRICADE_TALK);
     }
     // One whole round by the weakling: nine hits, healing and the message's hold.
     void WeakRound(Blockade* b) {

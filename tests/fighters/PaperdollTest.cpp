@@ -6,6 +6,7 @@
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
 #include "progression/AchievementHelper.h"
+#include "shell/AchievementEvents.h"
 #include "tests/fighters/BodyFixture.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using bodytest::BodyTest;
 using Replace = Equipment::ReplaceType;
 using Quality = Equipment::Quality;
-using Outfit = Paperdoll::OutfitAchievement;
+using Outfit = Player::Achievement;
 
 class PaperdollTest : public BodyTest {
 protected:
@@ -410,7 +411,7 @@ protected:
     void SetUp() override {
         BodyTest::SetUp();
         RunFrames(1);
-        Paperdoll::onOutfitAchievement.Add([this](Outfit a) { earned.push_back(a); });
+        AchievementEvents::onEarned.Add([this](Outfit a) { earned.push_back(a); });
     }
     struct Spec {
         EquipmentType type = static_cast<EquipmentType>(44);
@@ -505,8 +506,8 @@ TEST_F(OutfitTest, OnlyThePlayerEarnsOutfitsAndTakingOffEarnsNothing) {
 TEST_F(OutfitTest, TheAchievementTrackerQueuesWhatTheOutfitEarns) {
     auto* tracker = Make("Achievements")->AddComponent<AchievementHelper>();
     player->EquipItem(Piece({static_cast<EquipmentType>(44), Replace::NONE, Quality::ROYAL}));
-    ASSERT_EQ(tracker->pending.size(), 1u);
-    EXPECT_EQ(static_cast<int>(tracker->pending[0]), 16);
+    ASSERT_EQ(tracker->waitingToSend.size(), 1u);
+    EXPECT_EQ(static_cast<int>(*tracker->waitingToSend.begin()), 16);
 }
 
 }  // namespace

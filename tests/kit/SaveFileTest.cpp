@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Preferences.h"
 #include "kit/SaveFile.h"
+#include "platform/WallClock.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -589,6 +590,15 @@ TEST_F(SaveFileTest, MinutesOfflineCountFromTheLastActiveTimeAndNeverGoNegative)
     EXPECT_EQ(SaveFile::GetMinutesOffline(), 90);
     SaveFile::OverrideMinutesOffline(-30);  // the device clock was set back
     EXPECT_EQ(SaveFile::GetMinutesOffline(), 0);
+
+    // They read the game's one wall clock, the one the achievements time meditations by.
+    std::int64_t now = 1'700'000'000'000;
+    platform::WallClock::Set([&now] { return now; });
+    SaveFile::UpdateMostRecentActiveTime();
+    EXPECT_EQ(saveFile->data.mostRecentActiveTime, now);
+    now += 47 * 60000 + 59999;
+    EXPECT_EQ(SaveFile::GetMinutesOffline(), 47);
+    platform::WallClock::Set(nullptr);
 }
 
 TEST_F(SaveFileTest, TheAccountStateQueries) {

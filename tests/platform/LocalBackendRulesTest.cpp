@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
+#include "records/Achievements.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestServerClock.h"
 
@@ -331,11 +333,43 @@ TEST_F(LocalBackendRulesTest, AnAchievementIsGrantedOnlyWhenTheRecordShowsIt) {
     // A feat only the client sees; the first kill, meditation, belt and soul orb, which the
     // record does not show yet.
     EXPECT_EQ(grant({60, 79, 1050, 1300, 82}), std::vector<int>{60});
-    EXPECT_EQ(Record().at("achievements").at("availablePoints"), 1);
+    EXPECT_EQ(Record().at("achievements").at("availablePoints"), lb::ACHIEVEMENT_RULES.featPoints);
 
     OnStore([&](platform::SqliteDatabase& store) { lb::AddToCounter(store, account, lb::KILLS_COUNTER, 25); });
     EditGrowth([](lb::GrowthRow& g) { g.record["prestiges"] = 1; });
     EXPECT_EQ(grant({79, 1000, 1001, 1050, 1051}), (std::vector<int>{79, 1000, 1050}));
+}
+
+// The points table covers the game's whole catalogue, whoever asks and whatever he attained, and
+// a grant gives exactly the table's points.
+TEST_F(LocalBackendRulesTest, ThePointsTableListsEveryAchievementAndAGrantGivesItsPoints) {
+    ASSERT_TRUE(CheckIn().ok());
+    const Outcome table = Call("GetAchievementPoints");
+    ASSERT_TRUE(table.ok());
+    std::vector<int> ids;
+    std::map<int, int> points;
+    for (const Json& entry : table.reply.at("achievements")) {
+        ids.push_back(entry.at("id").get<int>());
+        points[ids.back()] = entry.at("points").get<int>();
+    }
+    std::vector<int> catalogue;
+    for (Achievement a : AllAchievements()) catalogue.push_back(static_cast<int>(a));
+    EXPECT_EQ(ids, catalogue);
+    const struct {
+        int id;
+        int points;
+    } cases[] = {{60, 5}, {76, 60}, {86, 70}, {1000, 2}, {1014, 120}, {1150, 2}, {1199, 120}, {1303, 40}};
+    for (const auto& c : cases) EXPECT_EQ(points[c.id], c.points) << c.id;
+
+    const Outcome granted = Call("AddAchievements", Json{{"achievementIds", {76, 64}}});
+    ASSERT_TRUE(granted.ok());
+    std::map<int, int> grantedPoints;
+    for (const Json& entry : granted.reply.at("newAchievements")) {
+        grantedPoints[entry.at("id").get<int>()] = entry.at("points").get<int>();
+    }
+    EXPECT_EQ(grantedPoints, (std::map<int, int>{{64, 5}, {76, 60}}));
+    EXPECT_EQ(Record().at("achievements").at("availablePoints"), 65);
+    EXPECT_EQ(Call("GetAchievementPoints").reply, table.reply) << "the same table after a grant";
 }
 
 TEST_F(LocalBackendRulesTest, ASecretCollectibleIsOnlyThePieceTheTrashCanOffers) {

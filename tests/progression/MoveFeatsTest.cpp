@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "engine/Event.h"
@@ -23,7 +24,7 @@ protected:
         CloseBuild();
     }
     bool Queued(Player::Achievement a) const {
-        return std::find(tracker->pending.begin(), tracker->pending.end(), a) != tracker->pending.end();
+        return tracker->waitingToSend.contains(a);
     }
 
     AchievementHelper* tracker = nullptr;
@@ -58,7 +59,7 @@ TEST_F(MoveFeatsTest, EachMoveIsCountedAndItsFeatOfferedOnceItsThresholdIsReache
         m.announced.Invoke();
         EXPECT_TRUE(Queued(m.feat));
         // A counter a saved record restored past the threshold offers it on the next use.
-        tracker->pending.clear();
+        tracker->waitingToSend.clear();
         tracker->*m.counter = m.threshold + 5;
         m.announced.Invoke();
         EXPECT_EQ(tracker->*m.counter, m.threshold + 6);
@@ -73,8 +74,8 @@ TEST_F(MoveFeatsTest, FeatsEarnedAnywhereAreQueuedOnceAndNotAfterTheTrackerIsGon
     AchievementEvents::onEarned(Player::Achievement::SINGLE_BLOW);
     Player::AwardAchievement(Player::Achievement::SINGLE_BLOW);
     Player::AwardAchievement(Player::Achievement::SUCKER_PUNCH);
-    EXPECT_EQ(tracker->pending,
-              (std::vector<Player::Achievement>{Player::Achievement::SINGLE_BLOW, Player::Achievement::SUCKER_PUNCH}));
+    EXPECT_EQ(tracker->waitingToSend,
+              (std::set<Player::Achievement>{Player::Achievement::SINGLE_BLOW, Player::Achievement::SUCKER_PUNCH}));
     scene.Destroy(&tracker->object());
     RunFrames(1);
     EXPECT_TRUE(AchievementEvents::onEarned.Empty());

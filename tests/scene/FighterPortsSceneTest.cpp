@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,8 +175,10 @@ TEST_F(BuiltFighterPorts, TheAchievementTrackerHearsEveryFeatAndEveryMoveTheFigh
     RunFrames(1);
     AchievementHelper* tracker = AchievementHelper::instance;
     ASSERT_NE(tracker, nullptr);
+    // Out of the dream level, where nothing can be earned.
+    CombatScreen::instance->zoneNumber = static_cast<int>(CombatScreen::Zone::MASH_CITY);
     Player::AwardAchievement(Player::Achievement::SINGLE_BLOW);
-    EXPECT_EQ(tracker->pending, std::vector<Player::Achievement>{Player::Achievement::SINGLE_BLOW});
+    EXPECT_EQ(tracker->waitingToSend, std::set<Player::Achievement>{Player::Achievement::SINGLE_BLOW});
 
     const struct {
         const char* move;

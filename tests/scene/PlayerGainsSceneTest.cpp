@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
@@ -96,7 +97,7 @@ TEST_F(BuiltPlayerScene, TheFightersQuestionsReachTheCombatScreenTheEnemiesAndTh
 
     ASSERT_TRUE(AchievementHelper::instance);
     Player::AwardAchievement(Player::Achievement::SINGLE_BLOW);
-    EXPECT_EQ(AchievementHelper::instance->pending, std::vector<Player::Achievement>{Player::Achievement::SINGLE_BLOW});
+    EXPECT_EQ(AchievementHelper::instance->waitingToSend, std::set<Player::Achievement>{Player::Achievement::SINGLE_BLOW});
 }
 
 }  // namespace

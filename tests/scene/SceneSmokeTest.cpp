@@ -9,6 +9,10 @@
 #include <string>
 
 #include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Text.h"
+#include "engine/UIRect.h"
+#include "fighters/Player.h"
 #include "engine/Time.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
@@ -129,6 +133,28 @@ TEST_F(BuiltScene, TheMenuButtonOpensTheSettingsTabAndCloseGivesTheGameBack) {
     EXPECT_FALSE(Menu::IsOpen());
     EXPECT_TRUE(TapHandler::enableInput);
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+}
+
+// A tab's screen is laid out in the frame it opens in, so a finger that lands on the screen
+// right after the tab was tapped hits what the player sees there.
+TEST_F(BuiltScene, TheMovesTabTakesATapOnItsSquaresTheFrameAfterItOpens) {
+    RunFrames(1);
+    Player::instance->skills = {Character::Skill::STANDARD_COMBO, Character::Skill::BLOCK};
+    ASSERT_TRUE(scene.FindObject("Menu button")->GetComponent<engine::Button>()->Click());
+    RunFrames(2);
+    const auto tap = [&](engine::Object* o) {
+        ASSERT_NE(o, nullptr);
+        const engine::Rect r = o->GetComponent<engine::UIRect>()->ScreenRect();
+        engine::Input::TouchDown(3, {r.x + r.width / 2, r.y + r.height / 2});
+        RunFrames(1);
+        engine::Input::TouchUp(3);
+        RunFrames(1);
+    };
+    tap(scene.FindObject("Moves tab"));
+    ASSERT_TRUE(scene.FindObject("Moves screen")->activeInHierarchy());
+    tap(scene.FindObject("Move square"));
+    EXPECT_EQ(scene.FindObject("Move instructions label")->GetComponent<engine::Text>()->text, "INSTRUCTIONS");
+    EXPECT_FALSE(scene.FindObject("Move name")->GetComponent<engine::Text>()->text.empty());
 }
 
 }  // namespace

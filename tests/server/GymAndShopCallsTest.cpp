@@ -225,8 +225,7 @@ TEST_F(GymAndShopTest, AConsumablesBuffEndsItsSecondsAfterTheReply) {
         }
     }
     EXPECT_EQ(achievements->staminaPillUses, 2);
-    EXPECT_NE(std::find(achievements->pending.begin(), achievements->pending.end(), Player::Achievement::CONSUME_SOUL),
-              achievements->pending.end());
+    EXPECT_TRUE(achievements->waitingToSend.contains(Player::Achievement::CONSUME_SOUL));
 }
 
 TEST_F(GymAndShopTest, OnlyAHigherRevivanceBonusRaisesThePowerByTheBaseDifference) {

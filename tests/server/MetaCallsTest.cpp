@@ -206,14 +206,16 @@ TEST_F(MetaLocalTest, AchievementsGiveTheirPointsOnceAndPointsCannotBeOverspent)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->size(), 2u);
     EXPECT_TRUE(second->empty()) << "an achievement already attained gives nothing again";
-    EXPECT_EQ(player->achievements.availablePoints, 2);
+    const int earned = first->at(Player::Achievement::MUTE) + first->at(Player::Achievement::REDDIT);
+    EXPECT_GT(earned, 1);
+    EXPECT_EQ(player->achievements.availablePoints, earned);
 
     bool spent = false, refused = false;
-    MetaCalls::SpendAchievementPoints(2, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
+    MetaCalls::SpendAchievementPoints(earned, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(refused);
     spent = refused = false;
-    MetaCalls::SpendAchievementPoints(1, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
+    MetaCalls::SpendAchievementPoints(earned - 1, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(spent);
     EXPECT_EQ(player->achievements.availablePoints, 0);

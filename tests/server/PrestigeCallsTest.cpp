@@ -151,7 +151,7 @@ TEST_F(PrestigeCallsTest, AMeditationStartsTheRunOverAndKeepsWhatLasts) {
     EXPECT_EQ(gym->stateUpdates, 1);
     EXPECT_TRUE(map->cachedZones.empty()) << "the map fetches every zone again";
     EXPECT_TRUE(ShopList::refreshOnNextOpen);
-    EXPECT_EQ(achievements->meditations, 1);
+    EXPECT_TRUE(achievements->waitingToSend.contains(Player::Achievement::MEDITATIONS_1)) << "the first meditation";
     // What survives, although the record holds other values.
     EXPECT_EQ(player->name, "Old");
     EXPECT_EQ(player->morvaneTokens, 77);

@@ -110,7 +110,7 @@ protected:
         }
     }
     bool Granted(Player::Achievement a) const {
-        return std::find(achievements->pending.begin(), achievements->pending.end(), a) != achievements->pending.end();
+        return achievements->waitingToSend.contains(a);
     }
     // Holds the delete button for that many seconds of real time at time scale 0, then lets go.
     void HoldDelete(double seconds) {
@@ -177,7 +177,7 @@ TEST_F(SettingsScreenTest, AnyVolumeAtAQuarterOrBelowEarnsMuteOnSave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.master << " " << c.music << " " << c.sfx);
-        achievements->pending.clear();
+        achievements->waitingToSend.clear();
         Open();
         Move(screen->masterVolume, c.master);
         Move(screen->musicVolume, c.music);
@@ -247,7 +247,7 @@ TEST_F(SettingsScreenTest, EachLinkOpensItsPageAndEarnsItsAchievementTwoSecondsL
 
     const std::string kept = links.forum;
     SettingsScreen::links().forum = "file:///etc/passwd";
-    achievements->pending.clear();
+    achievements->waitingToSend.clear();
     screen->OnRedditClick();
     RunSeconds(2.5);
     SettingsScreen::links().forum = kept;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 
 #include <functional>
 #include <memory>
@@ -280,7 +281,7 @@ TEST_F(ShellTest, GoingToTheWorldMap) {
     EXPECT_FALSE(follower->enabled());
     EXPECT_EQ(cameraObject->transform().position(), (engine::Vec3{-1000, -1000, 0}));
     EXPECT_TRUE(worldMap->activeSelf());
-    EXPECT_EQ(achievements->pending, std::vector<Player::Achievement>{Player::Achievement::ESCAPE_MASH_CITY});
+    EXPECT_EQ(achievements->waitingToSend, std::set<Player::Achievement>{Player::Achievement::ESCAPE_MASH_CITY});
     game->CloseWorldMap();
     EXPECT_TRUE(follower->enabled());
     EXPECT_FALSE(worldMap->activeSelf());

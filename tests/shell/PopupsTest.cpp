@@ -168,6 +168,31 @@ TEST_F(AlertTest, TheSavedTimeScaleComesBack) {
     }
 }
 
+// An alert and a screen's pause, opened and closed in either order: the clock runs again only
+// once both are gone.
+TEST_F(AlertTest, AnAlertAndAHeldPauseEachKeepTheClockStopped) {
+    RunFrames(1);
+    for (bool pauseFirst : {true, false}) {
+        SCOPED_TRACE(pauseFirst ? "pause, alert, pause gone, alert gone" : "alert, pause, alert gone, pause gone");
+        engine::TimePause pause;
+        if (pauseFirst) pause.Hold();
+        alert->ShowMessage("notice");
+        if (!pauseFirst) pause.Hold();
+        if (pauseFirst) {
+            pause.Release();
+        } else {
+            alert->Close();
+        }
+        EXPECT_EQ(engine::Time::timeScale(), 0);
+        if (pauseFirst) {
+            alert->Close();
+        } else {
+            pause.Release();
+        }
+        EXPECT_EQ(engine::Time::timeScale(), 1);
+    }
+}
+
 TEST_F(AlertTest, CloseWithNothingOpenChangesNothing) {
     RunFrames(1);
     engine::Time::SetTimeScale(0.5f);
