@@ -121,9 +121,10 @@ public:
     void RegenerateOfflineKi(float seconds);
 
     // --- Level, currencies and timed bonuses, as the HUD shows them.
-    // Experience towards the next level, and what that level needs.
+    // Experience towards the next level, and what that level needs (nothing is known of it before
+    // the server's record: no level is taken until then).
     double exp = 0;
-    double expRequired = 100;
+    double expRequired = 0;
     // The gold balance, and the part of it dropped but not yet picked up.
     BigNumber gold;
     BigNumber uncollectedGold;
