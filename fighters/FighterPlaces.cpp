@@ -9,20 +9,22 @@
 #include "shell/FadeOut.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
+#include "shell/Rise.h"
 
 namespace {
 
 using engine::Object;
 using engine::Scene;
 
-// A gain text: it carries its fade-out disabled until the text is let go, and the fade-out
-// removes it.
+// A gain text: it carries its fade-out and its rise disabled until the text is let go; the rise
+// takes it up and the fade-out removes it.
 engine::TemplateOf<engine::Text> GainText(const char* name) {
     return engine::TemplateOf<engine::Text>(
         [name](Scene& s, engine::Transform* parent) {
             Object* o = s.CreateObject(name, parent);
             o->AddComponent<engine::Text>();
             o->AddComponent<FadeOut>()->SetEnabled(false);
+            o->AddComponent<Rise>()->SetEnabled(false);
             return o;
         },
         name);
