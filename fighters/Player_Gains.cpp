@@ -109,11 +109,6 @@ void Player::UpdateGainTexts() {
     }
 }
 
-void Player::Update() {
-    Character::Update();
-    UpdateGainTexts();
-}
-
 void Player::AddMorvaneTokens(int tokens) {
     morvaneTokens += tokens;
     // The day's count never goes below 0, and only what was taken off is given back on a failure.

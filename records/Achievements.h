@@ -29,6 +29,7 @@ enum class Achievement {
     FACEBOOK = 62,
     DISCORD = 63,
     MUTE = 64,
+    WRONG_AREA = 70,
     WAVE_FINISHER = 80,
     CONSUME_SOUL = 82,
     RIDE_THE_BLAST = 87,
