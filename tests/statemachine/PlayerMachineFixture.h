@@ -1,23 +1,25 @@
 #pragma once
-// The player as the game runs him (his machines built from the real move states), with a body
-// whose every animation lasts half a second, the game's keyboard input and one enemy that the
+// The player as the game runs him (his machines built from the real move states), with the
+// game's numbered body frames (every animation half a second), the game's keyboard input and one enemy that the
 // test puts in or out of range. Keys go in through the keyboard: D and A are right and left, J,
 // K and L the A, B and X buttons.
 #include <memory>
 #include <string>
 
+#include "engine/Animator.h"
 #include "engine/Input.h"
 #include "engine/Material.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "fighters/Character.h"
+#include "fighters/EnergyTemplates.h"
 #include "kit/TapHandler.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "shell/CameraBoundaryPoint.h"
 #include "shell/Prefabs.h"
+#include "statemachine/BodyFrames.h"
 #include "statemachine/ControlledPlayer.h"
-#include "tests/fighters/BodyFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestFighterWorld.h"
 
@@ -43,13 +45,15 @@ protected:
         registry->materialSpriteLit = std::make_shared<engine::Material>("lit", "Sprites/Lit");
         registry->materialSpriteDefault = std::make_shared<engine::Material>("default", "Sprites/Default");
         registry->materialPowerUpOutline = std::make_shared<engine::Material>("outline", "Outline");
+        // The blasts, beams and waves the player fires, as the game lays them out.
+        EnergyTemplates::Fill(*registry);
 
         engine::Object* body = Make("Player");
         player = body->AddComponent<ControlledPlayer>();
         engine::Object* sprite = Make("Sprite", &body->transform());
         sprite->SetTag(Paperdoll::BODY_PART_TAG);
         sprite->AddComponent<engine::SpriteRenderer>()->sharedMaterial = registry->materialSpriteLit;
-        sprite->AddComponent<engine::Animator>()->controller = bodytest::BodyController();
+        sprite->AddComponent<engine::Animator>()->controller = BodyFrames::Controller("Body", {1, 1});
         Make("Equipment", &body->transform());
 
         enemy = Make("Enemy")->AddComponent<Character>();
