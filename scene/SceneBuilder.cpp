@@ -4,7 +4,6 @@
 #include "combat/CombatTemplates.h"
 #include "engine/Scene.h"
 #include "fighters/AntiCheat.h"
-#include "fighters/FighterPlaces.h"
 #include "kit/SaveFile.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
@@ -19,6 +18,7 @@
 #include "startup/GameAnalytics.h"
 #include "startup/GameFighterWorld.h"
 #include "startup/StartupPlaces.h"
+#include "statemachine/PlayerPlace.h"
 #include "statemachine/StruggleMeterPlace.h"
 #include "tools/TrailerHelper.h"
 
@@ -61,7 +61,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     // Every subsystem registers its templates and places before anything looks them up.
     CombatTemplates::Register();
     ShellPlaces::Register();
-    FighterPlaces::Register();
+    PlayerPlace::Register();
     CombatPlaces::Register();
     StruggleMeterPlace::Register();
     StartupPlaces::Register();
