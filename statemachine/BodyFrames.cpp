@@ -3,8 +3,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <algorithm>
 
+#include "engine/SpriteRenderer.h"
 #include "fighters/Animation.h"
+#include "fighters/Paperdoll.h"
 #include "fighters/Player.h"
 #include "statemachine/GenericAttackState.h"
 #include "statemachine/KiaiBase.h"
@@ -58,39 +61,62 @@ bool PlaysOnce(const std::string& animation) {
 const std::vector<BodyFrames::Frame>& BodyFrames::All() {
     static const std::vector<Frame> frames = [] {
         const std::map<std::string, int> keys = KeyFrames();
-        // Runs without a key frame start above every key frame's run.
+        // The animations without a key frame share one run above every key frame's run: nothing
+        // reads their numbers, and each pose is drawn once.
         int highest = 0;
         for (const auto& [animation, key] : keys) highest = std::max(highest, key);
-        int next = highest + FRAMES_PER_ANIMATION;
+        const int shared = highest + FRAMES_PER_ANIMATION;
         std::vector<Frame> all;
         for (const std::string& animation : Animation::All()) {
             const auto key = keys.find(animation);
-            int first = next;
-            if (key != keys.end()) {
-                first = key->second - KEY_FRAME_INDEX;
-            } else {
-                next += FRAMES_PER_ANIMATION;
-            }
-            for (int i = 0; i < FRAMES_PER_ANIMATION; ++i) all.push_back({animation, PoseOf(animation), first + i});
+            const int first = key != keys.end() ? key->second - KEY_FRAME_INDEX : shared;
+            for (int i = 0; i < FRAMES_PER_ANIMATION; ++i) all.push_back({animation, PoseOf(animation), first + i, i});
         }
         return all;
     }();
     return frames;
 }
 
-std::string BodyFrames::SpriteName(const std::string& sheet, const Frame& frame) {
-    return sheet + "_" + frame.pose + "_" + std::to_string(frame.number);
+std::vector<std::string> BodyFrames::SpriteNames(const std::string& sheet, bool numbered) {
+    std::set<std::string> names;
+    for (const Frame& frame : All()) names.insert(SpriteName(sheet, frame, numbered));
+    return {names.begin(), names.end()};
 }
 
-engine::AnimatorControllerPtr BodyFrames::Controller(const std::string& sheet, engine::Vec2 size) {
+std::string BodyFrames::SpriteName(const std::string& sheet, const Frame& frame, bool numbered) {
+    return sheet + "_" + frame.pose + "_" + std::to_string(numbered ? frame.number : frame.index);
+}
+
+engine::AnimatorControllerPtr BodyFrames::Controller(const std::string& sheet, engine::Vec2 size, bool numbered) {
     auto controller = std::make_shared<engine::AnimatorController>();
     controller->name = sheet;
     for (const std::string& animation : Animation::All()) {
         engine::AnimatorController::State state{animation, ANIMATION_SECONDS, !PlaysOnce(animation), {}};
         for (const Frame& frame : All()) {
-            if (frame.animation == animation) state.frames.push_back(engine::MakeSprite(SpriteName(sheet, frame), size));
+            if (frame.animation == animation) {
+                state.frames.push_back(engine::MakeSprite(SpriteName(sheet, frame, numbered), size));
+            }
         }
         controller->states.push_back(std::move(state));
     }
     return controller;
+}
+
+void BodyFrames::BuildBody(engine::Scene& scene, engine::Object& fighter, const std::string& outfitSheet,
+                           int sortingOrder) {
+    const struct {
+        const char* name;
+        std::string sheet;
+        bool numbered;
+    } layers[] = {{"Sprite", SKIN_SHEET, true}, {"Outfit", outfitSheet, false}, {"Hair", HAIR_SHEET, false}};
+    int order = sortingOrder;
+    for (const auto& layer : layers) {
+        engine::Object* part = scene.CreateObject(layer.name, &fighter.transform());
+        part->SetTag(Paperdoll::BODY_PART_TAG);
+        auto* sprite = part->AddComponent<engine::SpriteRenderer>();
+        sprite->sortingOrder = order++;
+        // The skin is drawn in greys: the body tints its white with the fighter's skin colour.
+        part->AddComponent<engine::Animator>()->controller = Controller(layer.sheet, SIZE, layer.numbered);
+    }
+    scene.CreateObject("Equipment", &fighter.transform());
 }

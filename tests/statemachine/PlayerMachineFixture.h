@@ -53,7 +53,7 @@ protected:
         engine::Object* sprite = Make("Sprite", &body->transform());
         sprite->SetTag(Paperdoll::BODY_PART_TAG);
         sprite->AddComponent<engine::SpriteRenderer>()->sharedMaterial = registry->materialSpriteLit;
-        sprite->AddComponent<engine::Animator>()->controller = BodyFrames::Controller("Body", {1, 1});
+        sprite->AddComponent<engine::Animator>()->controller = BodyFrames::Controller("Body", {1, 1}, true);
         Make("Equipment", &body->transform());
 
         enemy = Make("Enemy")->AddComponent<Character>();
