@@ -4,6 +4,7 @@
 #include "combat/CombatTemplates.h"
 #include "engine/Scene.h"
 #include "fighters/AntiCheat.h"
+#include "hud/HudPlace.h"
 #include "kit/SaveFile.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
@@ -62,6 +63,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     CombatTemplates::Register();
     ShellPlaces::Register();
     PlayerPlace::Register();
+    HudPlace::Register();
     CombatPlaces::Register();
     StruggleMeterPlace::Register();
     StartupPlaces::Register();
@@ -80,6 +82,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "player");
     places::Build(scene, "combat");
     places::Build(scene, "camera");
+    places::Build(scene, "hud");
     Object* ui = places::Build(scene, "ui");
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
