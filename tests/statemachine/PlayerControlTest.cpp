@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
+#include "engine/SpriteRenderer.h"
 #include "kit/SaveFile.h"
+#include "shell/Bar.h"
 #include "statemachine/LogicConditions.h"
 #include "tests/statemachine/PlayerMachineFixture.h"
 
@@ -327,6 +330,64 @@ TEST_F(PlayerControlTest, TheStaminaCostWithThePillAndTheScrollBonus) {
         player->SetBonusData(bonus);
         EXPECT_FLOAT_EQ(player->ModStaminaReductionAmount(10), c.cost);
     }
+}
+
+TEST_F(PlayerControlTest, ThePillAndTheOrbSpeedUpTheRefillsWhileTheyRun) {
+    const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
+    const float plain = player->GetStaminaRegenAmount(0.25f);
+    ASSERT_GT(plain, 0);
+    EXPECT_FLOAT_EQ(player->GetKiRegenMod(), 1);
+    player->staminaPillEndTime = now + 60;
+    player->soulOrbEndTime = now + 60;
+    EXPECT_FLOAT_EQ(player->GetStaminaRegenAmount(0.25f), plain * 1.5f);
+    EXPECT_FLOAT_EQ(player->GetKiRegenMod(), 2);
+    player->staminaPillEndTime = now - 1;
+    player->soulOrbEndTime = now - 1;
+    EXPECT_FLOAT_EQ(player->GetStaminaRegenAmount(0.25f), plain);
+    EXPECT_FLOAT_EQ(player->GetKiRegenMod(), 1);
+}
+
+TEST_F(PlayerControlTest, AFullStaminaAgainSoundsAndFlashesTheGauge) {
+    registry->staminaFullSound = engine::MakeAudioClip("stamina full", 0.5f);
+    engine::Object* gauge = Make("Stamina gauge");
+    gauge->AddComponent<engine::SpriteRenderer>()->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
+    struct Gauge : Bar {
+        float GetBarPercentage() override { return 1; }
+    };
+    player->staminaBar = engine::Ref<Bar>(gauge->AddComponent<Gauge>());
+    player->audioSource = engine::Ref<engine::AudioSource>(player->object().AddComponent<engine::AudioSource>());
+    RunFrames(1);
+    player->OnStaminaFinishedRegenerating();
+    EXPECT_GT(player->staminaBar->endFlashTime, engine::Time::time());
+    const auto sounding = player->audioSource->Sounding();
+    ASSERT_EQ(sounding.size(), 1u);
+    EXPECT_EQ(sounding[0].clip, registry->staminaFullSound);
+}
+
+TEST_F(PlayerControlTest, APauseFreezesThePoseOrIdlesAndUnpausingLetsTheBodyMoveAgain) {
+    const auto speeds = [this] {
+        std::vector<float> all;
+        player->DoForAllAnimators([&all](engine::Animator& animator) { all.push_back(animator.speed); });
+        return all;
+    };
+    ASSERT_FALSE(speeds().empty());
+    player->Pause(true);
+    EXPECT_EQ(player->pauseMachine->GetState().ToString(), "NothingState");
+    for (float speed : speeds()) EXPECT_EQ(speed, 0);
+    // A second pause keeps the first.
+    const auto frozen = player->pauseMachine;
+    player->Pause(false);
+    EXPECT_EQ(player->pauseMachine, frozen);
+    player->Unpause();
+    for (float speed : speeds()) EXPECT_EQ(speed, 1);
+    player->Pause(false);
+    EXPECT_EQ(player->pauseMachine->GetState().ToString(), "IdleState");
+    Hold(RIGHT);
+    RunFrames(3);
+    EXPECT_EQ(player->pauseMachine->GetState().ToString(), "IdleState") << "the pause machine only idles";
+    player->Unpause();
+    RunFrames(2);
+    EXPECT_EQ(State(), "MovingState");
 }
 
 }  // namespace
