@@ -40,7 +40,9 @@ class Scene;
 class Script {
 public:
     struct Command {
-        enum class Kind { WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, QUIT };
+        enum class Kind {
+            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, QUIT
+        };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;
         int frames = 0;

@@ -12,6 +12,8 @@
 #include "engine/Time.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
+#include "server/CloudHelper.h"
+#include "shell/AchievementEvents.h"
 #include "shell/Menu.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/TestFighterWorld.h"
@@ -250,6 +252,31 @@ TEST_F(PlayerDeathTest, ANonFatalHitClosesTheMenuAndTheDeathCryIsHeardOnceOrNotA
         RunFrames(2);
         EXPECT_EQ(player->CountOf(deathCry), deathSounds ? 1 : 0);
     }
+}
+
+TEST_F(PlayerDeathTest, FallingInTheDeepCavesTooEarlyIsAFeat) {
+    std::vector<Player::Achievement> earned;
+    const auto listener = AchievementEvents::onEarned.Add([&earned](Player::Achievement a) { earned.push_back(a); });
+    world.combatPosition = Position{static_cast<int>(CombatZone::DEEP_CAVES), 0, 2};
+    scene.Destroy(brawlerObject);
+    struct Case {
+        CloudHelper::StoryState story;
+        bool feat;
+    };
+    for (const Case& c :
+         {Case{CloudHelper::StoryState::WAVE_FIST, true}, Case{CloudHelper::StoryState::GUT_BLENDER, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.story));
+        earned.clear();
+        CloudHelper::storyState = c.story;
+        player->StopAllRoutines();
+        player->Unpause();
+        player->isDead = false;
+        player->health = 10;
+        Kill();
+        RunSeconds(KNOCK_OVER_SECONDS + 0.2);
+        EXPECT_EQ(std::count(earned.begin(), earned.end(), Player::Achievement::WRONG_AREA), c.feat ? 1 : 0);
+    }
+    AchievementEvents::onEarned.Remove(listener);
 }
 
 }  // namespace
