@@ -237,4 +237,16 @@ TEST_F(PlayerCombatMachineTest, EachBuildHasItsOwnStatesAndTheFirstPersonViewHol
     EXPECT_EQ(Where(), "Punch1") << "the punching bag scheme is the combat machine";
 }
 
+TEST_F(PlayerCombatMachineTest, APunchMayEndInAStruggleAndTheWaveFistMayNot) {
+    EXPECT_FALSE(player->IsUsingStruggleEnabledAttack()) << "standing";
+    Play({Down(A), Up(A)});
+    ASSERT_EQ(Where(), "Punch1");
+    EXPECT_TRUE(player->IsUsingStruggleEnabledAttack());
+    Reset();
+    player->skills = {Skill::WAVE_FIST};
+    Play({Down(RIGHT), Up(RIGHT), Down(RIGHT), Up(RIGHT), Down(A)});
+    ASSERT_EQ(Where(), "WaveFist1");
+    EXPECT_FALSE(player->IsUsingStruggleEnabledAttack());
+}
+
 }  // namespace
