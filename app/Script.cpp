@@ -201,10 +201,10 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
                 if (!target("tap")) return std::nullopt;
                 c.kind = Command::Kind::TAP_OBJECT;
             }
-        } else if (word == "key") {
+        } else if (word == "key" || word == "hold" || word == "release") {
             const auto key = KeyNamed(rest);
             if (!key) return bad("unknown key '" + Shortened(rest) + "'");
-            c.kind = Command::Kind::KEY;
+            c.kind = word == "key" ? Command::Kind::KEY : word == "hold" ? Command::Kind::HOLD : Command::Kind::RELEASE;
             c.key = *key;
         } else if (word == "type") {
             if (space == std::string::npos) return bad("type needs the text to type");
@@ -325,6 +325,17 @@ void Script::BeforeFrame(engine::Scene& scene) {
             case Command::Kind::KEY:
                 engine::Input::PressKey(c.key);
                 releasePending_ = true;
+                return;
+            case Command::Kind::HOLD:
+            case Command::Kind::RELEASE:
+                // One change of a key a frame, so a release and the next press are two frames.
+                if (c.kind == Command::Kind::HOLD) {
+                    engine::Input::PressKey(c.key);
+                } else {
+                    engine::Input::ReleaseKey(c.key);
+                }
+                ++next_;
+                started_ = false;
                 return;
             case Command::Kind::TYPE:
                 engine::Input::TypeText(c.text);

@@ -10,6 +10,8 @@
 //   tap X Y            tap at a screen point (UI units, from the bottom-left corner)
 //   key KEY            press a key and release it a frame later (A to Z, 0 to 9, SPACE, RETURN,
 //                      ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN)
+//   hold KEY           press a key and keep it down (a fighter walks while D is held)
+//   release KEY        let a held key go
 //   type TEXT          type the rest of the line into the focused input field
 //   list               print the active UI objects: names, what they are, their visible texts
 //   quit               end the run
@@ -38,7 +40,9 @@ class Scene;
 class Script {
 public:
     struct Command {
-        enum class Kind { WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, TYPE, LIST, QUIT };
+        enum class Kind {
+            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, QUIT
+        };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;
         int frames = 0;

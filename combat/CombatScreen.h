@@ -70,9 +70,24 @@ public:
 
     // --- Check-in state: the stage set-up the server's record asks for.
     bool IsZone(Zone zone) const { return zoneNumber == static_cast<int>(zone); }
+    bool IsStage(Zone zone, int area, int stageId) const {
+        return IsZone(zone) && areaNumber == area && stageNumber == stageId;
+    }
+    // The current enemy while it lives; none otherwise.
+    Enemy* GetCurrentEnemy() const { return enemy && !enemy->isDead ? enemy.get() : nullptr; }
+
+    // --- Taking a stage down.
+    // The player's height on a stage; the camera's height offset is measured from it.
+    static constexpr float DEFAULT_PLAYER_Y_POSITION = 111.14f;
+    // Removes the stage: its scenery copy, every enemy and every coin in the scene.
+    void CleanUpLevel();
+    // A player put at another height than the stage's moved the camera's offset with him: this
+    // takes that part back (nothing at the stage's own height).
+    void UndoCameraYOffset(float yPlayerWasMovedTo);
     // How often the stage was set up.
     int stageSetUps = 0;
-    // Sets the current stage up again (the combat code builds the stage).
+    // Sets the current stage up again (the combat code builds the stage); the player fights with
+    // the full combat controls there.
     virtual void SetUpStage();
 
     // --- Travel from the world map: the server moves the player (StageCalls::GoToStage), then the

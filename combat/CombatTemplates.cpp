@@ -3,6 +3,12 @@
 #include "combat/Coin.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Scene.h"
+#include "statemachine/BodyFrames.h"
+
+namespace {
+// Enemies are drawn under the player (whose body starts at 100).
+constexpr int ENEMY_BODY_ORDER = 60;
+}  // namespace
 
 std::string CombatTemplates::EnemyTemplatePath(Enemy::Type type) { return "prefabs/enemies/" + Enemy::TypeName(type); }
 
@@ -11,6 +17,8 @@ void CombatTemplates::Register() {
         engine::AssetCatalog::AddTemplate(EnemyTemplatePath(type), [type](engine::Scene& scene, engine::Transform* parent) {
             engine::Object* object = scene.CreateObject(Enemy::TypeName(type), parent);
             object->AddComponent<Enemy>()->enemyType = type;
+            // The enemies wear the rivals' colours.
+            BodyFrames::BuildBody(scene, *object, BodyFrames::RIVAL_OUTFIT, ENEMY_BODY_ORDER);
             return object;
         });
     }

@@ -32,13 +32,21 @@ public:
     int fontSize = 14;
     bool richText = true;
     TextAnchor alignment = TextAnchor::MIDDLE_CENTER;
+    // Best fit: the text is drawn at the largest size from resizeTextMaxSize down to
+    // resizeTextMinSize at which it fits its rectangle (at the smallest when none fits), in place of
+    // fontSize; stretches that set a size of their own keep it.
+    bool resizeTextForBestFit = false;
+    int resizeTextMinSize = 10;
+    int resizeTextMaxSize = 40;
 
     // What the player reads: the markup removed when richText is on, else the text as written.
     std::string VisibleText() const { return richText ? RichText::Strip(text) : text; }
     // The styled stretches as drawn.
-    std::vector<RichText::Run> Runs() const {
-        if (!richText) return {RichText::Run{text, color, fontSize, false, false}};
-        return RichText::Parse(text, color, fontSize);
+    std::vector<RichText::Run> Runs() const { return RunsAt(fontSize); }
+    // The same with another size for the stretches without one of their own.
+    std::vector<RichText::Run> RunsAt(int size) const {
+        if (!richText) return {RichText::Run{text, color, size, false, false}};
+        return RichText::Parse(text, color, size);
     }
 };
 

@@ -341,6 +341,9 @@ public:
     // Enters or changes a transformation level; level 1 brings the super look.
     void SetTransformation(int transformation, const engine::Decimal& newPower);
     void RevertTransformations();
+    // Out of stamina: the soul fist and the transformation both end, the one entered last first,
+    // so the power goes back to what it was before either.
+    void EndPowerBoosts();
     bool IsPaused() const { return isPaused; }
     // The soul fist's drain per second at its level and this fighter's base power.
     float SoulFistDrainPerSecond() const;
@@ -357,4 +360,6 @@ private:
     engine::SpriteRenderer* SpawnDustBlow(float offset, bool mirrored);
 
     engine::RoutineHandle staminaRoutine_, kiRoutine_, drainRoutine_;
+    // The soul fist was lit while transformed (so it is the later of the two boosts).
+    bool soulFistAboveTransformation_ = false;
 };

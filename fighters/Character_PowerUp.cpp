@@ -79,7 +79,10 @@ void Character::RevertPowerUp() {
 void Character::IncreaseSoulFist() {
     if (activeSoulFistLevel >= MAX_SOUL_FIST_LEVEL) return;
     Aura* lit = ActivateAura(AuraType::SOUL_FIST);
-    if (activeSoulFistLevel == 0) powerBeforeSoulFistEnabled = powerLevel;
+    if (activeSoulFistLevel == 0) {
+        powerBeforeSoulFistEnabled = powerLevel;
+        soulFistAboveTransformation_ = activeTransformationLevel > 0;
+    }
     ++activeSoulFistLevel;
     powerLevel = powerBeforeSoulFistEnabled * SoulFistMultiplier(activeSoulFistLevel);
     if (lit) {
@@ -122,19 +125,27 @@ engine::Routine Character::SoulFistDrain() {
         if (countdown > 0) continue;
         const float drain = SoulFistDrainPerSecond();
         if (drain > 0) ReduceStamina(drain * DRAIN_TICK, 0);
-        // Out of stamina, no power boost holds. The transformation goes first: it was entered on top
-        // of the soul fist, so the power it restores still holds the soul fist's share.
-        if (stamina <= 0) {
-            RevertTransformations();
-            DisableSoulFist();
-        }
+        if (stamina <= 0) EndPowerBoosts();
         countdown = DRAIN_TICK;
+    }
+}
+
+void Character::EndPowerBoosts() {
+    // Each boost remembers the power from before it, so the one entered last is undone first: then
+    // the other finds the power it remembered.
+    if (soulFistAboveTransformation_) {
+        DisableSoulFist();
+        RevertTransformations();
+    } else {
+        RevertTransformations();
+        DisableSoulFist();
     }
 }
 
 void Character::SetTransformation(int transformation, const engine::Decimal& newPower) {
     if (transformation == 1) {
         powerBeforeTransformation = powerLevel;
+        soulFistAboveTransformation_ = false;
         if (hair) hair->ShowSuper();
         RecreateOutlines();
         ActivateAura(AuraType::SUPER);

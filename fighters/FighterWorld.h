@@ -7,11 +7,17 @@
 //
 // Without a `current` (the fighters tested on their own) each caller takes the answer of a scene
 // that has none of those pieces: no screen open, no stage, voices on, no dream aura, no bestiary
-// factor, no body layers, no power-up chain.
+// factor, no body layers, no power-up chain, no chat, no healing tank.
+#include <optional>
+#include <string>
+
 #include "engine/Decimal.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
 #include "fighters/Player.h"
 #include "kit/BigNumber.h"
 #include "records/Equipment.h"
+#include "records/Stages.h"
 
 class Character;
 class Equipment;
@@ -54,4 +60,25 @@ public:
     virtual WornPiece* CreateBodyLayer(EquipmentType type) const = 0;
     // The highest power the player reaches by powering up, soul fist not counted.
     virtual engine::Decimal PlayerMaxPowerExcludingSoulFist() const = 0;
+
+    // --- What the player's damage and death ask of the game.
+    // The combat screen stands on that zone, or on that stage; false without a combat screen.
+    virtual bool IsZone(CombatZone zone) const = 0;
+    virtual bool IsStage(CombatZone zone, int area, int stage) const = 0;
+    // The dream level keeps the player alive (a blow leaves him a little health).
+    virtual bool ShouldPlayerBeInvincible() const = 0;
+    // Takes the stage down: its scenery, enemies and pickups, and its counters hidden.
+    virtual void CleanUpLevel() = 0;
+    // Gives the camera back the height offset the stage gave it for a player put at that height.
+    virtual void UndoCameraYOffset(float yPlayerWasMovedTo) = 0;
+    // The alleyway opening's sequence after a death on its first stage; false when there is no
+    // opening to run it (then nothing runs). The routine ends when the sequence does.
+    virtual bool HasAlleywayOpening() const = 0;
+    virtual engine::Routine ContinueAfterPlayerDeath() = 0;
+    // Where a player leaving the healing tank stands; none without a tank.
+    virtual std::optional<engine::Vec3> HealingTankExit() const = 0;
+    // Brings the player into the healing tank (nothing without a tank).
+    virtual void DockInHealingTank(bool broughtAfterDeath, bool requireSceneChange) = 0;
+    // Sends the text to the world chat as an emote.
+    virtual void SendWorldEmote(const std::string& text) = 0;
 };

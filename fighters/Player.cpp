@@ -60,6 +60,7 @@ void Player::Awake() {
 }
 
 void Player::OnDestroy() {
+    SaveFile::Unsubscribe(SaveFile::Drink(this, &Player::DrinkSaveFile));
     SaveFile::onApplicationResumed.Remove(resumedListener_);
     SaveFile::onRegenerateOfflineKi.Remove(offlineKiListener_);
     if (ShellPlayer::current == this) ShellPlayer::current = nullptr;

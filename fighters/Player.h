@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Color32.h"
@@ -28,7 +29,9 @@
 #include "records/PlayerFlags.h"
 #include "records/PlayerProgress.h"
 #include "kit/BigNumber.h"
+#include "kit/SaveFile.h"
 #include "shell/AchievementEvents.h"
+#include "shell/Bar.h"
 #include "shell/ShellPlayer.h"
 
 class Equipment;
@@ -82,13 +85,41 @@ public:
     float GetDistanceFromEnemy() const;
     float GetDistanceFromEnemy(const Character& enemy) const;
 
-    // The control schemes. The fighter model builds the state machines; until then each records
-    // the scheme asked for.
+    // The control schemes: each builds a fresh state machine for the player and puts it in charge
+    // (statemachine/ControlledPlayer, the player the game runs, holds the machines and builds
+    // them from the move states). A player without machines only records the scheme asked for.
     virtual void CreateCombatStateMachine() { controlScheme = ControlScheme::COMBAT; }
     virtual void CreatePunchingBagStateMachine() { controlScheme = ControlScheme::PUNCHING_BAG; }
     virtual void CreateMovementOnlyStateMachine() { controlScheme = ControlScheme::MOVEMENT_ONLY; }
     virtual void CreateFirstPersonStateMachine() { controlScheme = ControlScheme::FIRST_PERSON; }
+    // The gym's tap-struggle mat, and floating in the healing tank.
+    virtual void CreateTrainingMatStateMachine() {}
+    virtual void CreateHealingStateMachine() {}
     ControlScheme controlScheme = ControlScheme::COMBAT;
+
+    // --- Control and the per-frame step
+    // Scene value: the HUD's stamina gauge, which flashes when stamina is full again.
+    engine::Ref<Bar> staminaBar;
+    // The registry's sound for stamina full again, and its volume.
+    static constexpr float STAMINA_FULL_VOLUME = 0.55f;
+    // Sets the movement from the newest input frame: right wins over left; right, right (with
+    // DASH) dashes and right, right, right (with SUPER_DASH) super-dashes, a dash lasting while
+    // the key stays held; engaged with an enemy no new dash starts. Backwards the same.
+    void UpdateMovement(bool engaged);
+    // A stamina cost as the player pays it: halved while the stamina pill runs, then less the
+    // scrolls' stamina bonus percent.
+    float ModStaminaReductionAmount(float amount) override;
+    // x1.5 while the stamina pill runs.
+    float GetStaminaRegenAmount(float tickTime) override;
+    // The stamina-full sound and a flash of the stamina gauge.
+    void OnStaminaFinishedRegenerating() override;
+    // 2 while the soul orb runs, else 1.
+    float GetKiRegenMod() override;
+    void MoveTo(engine::Vec3 position) { moveTarget = position; }
+    // The save record keeps the ki as a share of its maximum. Loading takes it within 0 .. 1 (a
+    // share that is not a number loads as full ki); saving always writes a finite share.
+    void DrinkSaveFile(SaveFile::Data& data, bool isLoading);
+    static float KiShareFromSave(float kiPercent);
 
     // --- What the shell's world pieces ask of the player.
     std::string PlayerName() const override { return name; }
@@ -121,9 +152,10 @@ public:
     void RegenerateOfflineKi(float seconds);
 
     // --- Level, currencies and timed bonuses, as the HUD shows them.
-    // Experience towards the next level, and what that level needs.
+    // Experience towards the next level, and what that level needs (nothing is known of it before
+    // the server's record: no level is taken until then).
     double exp = 0;
-    double expRequired = 100;
+    double expRequired = 0;
     // The gold balance, and the part of it dropped but not yet picked up.
     BigNumber gold;
     BigNumber uncollectedGold;
@@ -354,6 +386,8 @@ public:
     engine::Routine ShowCollectionCompletion(std::string name);
     // Lets go of each gathering text whose time is over.
     void UpdateGainTexts();
+    // The fighter's own frame, then (with a machine) the movement from the keys and one step of the
+    // machine in charge, the gain texts and the token-drop countdown.
     void Update() override;
 
     // --- Experience, levels and power growth
@@ -414,8 +448,45 @@ public:
     // shadowboxing report, whose reply brings levels and the next requirement.
     void OnShadowbox();
 
+    // --- Damage and death
+    // The death line's words: one past participle, and an adverb before it for a heavy blow.
+    static const std::array<std::string_view, 135> DEATH_WORDS;
+    static const std::array<std::string_view, 58> DEATH_DESCRIPTORS;
+    // A fatal blow above this adds an adverb to the death line.
+    static constexpr float DEATH_DESCRIPTOR_DAMAGE = 35;
+    // The dream level never takes the player below this.
+    static constexpr float DREAM_HEALTH_FLOOR = 15;
+    // After the fall the winner is waited for until it stands this far away.
+    static constexpr float WINNER_LEAVES_DISTANCE = 120;
+    static constexpr float DEATH_WAIT_SECONDS = 3;
+    // Who the death line blames when nothing in the scene dealt the blow.
+    static constexpr std::string_view UNKNOWN_KILLER = "fate";
+    // The dream level's floor, the fighter's damage, and any open menu closes.
+    void TakeAbsoluteDamage(Character* damageSource, float damage) override;
+    // The death line in the world chat (not in the dream level nor on the alleyway's first stage),
+    // the analytics event, the fighter's own death (its voice once), the music stopped and the
+    // death routine started.
+    void Die(Character* damageSource, float fatalDamage) override;
+    // The death line for that blow: "<name> was [adverb ]<word> by <killer>".
+    std::string DeathLine(const Character* damageSource, float fatalDamage) const;
+    // The fall, the wait for the winner to leave, the fade, the stage taken down and the healing
+    // tank; isDead stays set until the player is docked.
+    engine::Routine DoDie(engine::Ref<Character> damageSource, float fatalDamage);
+    // Pauses the player (the pause machine idles) and runs the fighter's knock-over. Named apart
+    // from the fighter's own DoKnockedOver, which it runs.
+    engine::Routine DoPlayerKnockedOver(Character* damageSource, float fatalDamage);
+
+    void Start() override;
     void Awake() override;
     void OnDestroy() override;
+
+protected:
+    // The machines, for the class that holds them: whether there is a normal machine, one step of
+    // the machine in charge (true when it changed the state), and the normal machine's current
+    // state cleaned up (the machine stays).
+    virtual bool HasStateMachine() const { return false; }
+    virtual bool StepStateMachine() { return false; }
+    virtual void CleanUpCurrentState() {}
 
 private:
     // Shows the text in the shout text, plays the small victory sound and clears it 1.5 s later.

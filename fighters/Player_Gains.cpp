@@ -13,6 +13,8 @@
 #include "fighters/Player.h"
 #include "fighters/TokenCalls.h"
 #include "kit/Extensions.h"
+#include "shell/FadeOut.h"
+#include "shell/Rise.h"
 
 namespace {
 
@@ -42,11 +44,10 @@ std::string Plain(const engine::Text& t, const std::string& text) {
 }
 
 // The template carries its float-away effects (the fade-out and the rise) disabled: enabling them
-// lets the text go, and they remove it.
+// lets the text go, and they remove it. Nothing else the text carries is touched.
 void FloatAway(engine::Text& t) {
-    for (const auto& component : t.object().components()) {
-        if (!component->enabled()) component->SetEnabled(true);
-    }
+    if (auto* fade = t.object().GetComponent<FadeOut>()) fade->SetEnabled(true);
+    if (auto* rise = t.object().GetComponent<Rise>()) rise->SetEnabled(true);
 }
 
 }  // namespace
@@ -108,11 +109,6 @@ void Player::UpdateGainTexts() {
     }
 }
 
-void Player::Update() {
-    Character::Update();
-    UpdateGainTexts();
-}
-
 void Player::AddMorvaneTokens(int tokens) {
     morvaneTokens += tokens;
     // The day's count never goes below 0, and only what was taken off is given back on a failure.
@@ -159,6 +155,8 @@ void Player::ShowTextAbovePlayer(const std::string& text, engine::Color32 color)
     if (!t) return;
     t->color = color.ToColor();
     t->text = Plain(*t, text);
+    // Item names run long: the text takes the size that fits its rectangle.
+    t->resizeTextForBestFit = true;
     StartRoutine(FloatCollectItemText(engine::Ref<engine::Text>(t)));
 }
 

@@ -4,7 +4,7 @@
 #include "combat/CombatTemplates.h"
 #include "engine/Scene.h"
 #include "fighters/AntiCheat.h"
-#include "fighters/FighterPlaces.h"
+#include "hud/HudPlace.h"
 #include "items/ItemPlaces.h"
 #include "kit/SaveFile.h"
 #include "platform/LocalBackend.h"
@@ -21,6 +21,7 @@
 #include "startup/GameAnalytics.h"
 #include "startup/GameFighterWorld.h"
 #include "startup/StartupPlaces.h"
+#include "statemachine/PlayerPlace.h"
 #include "statemachine/StruggleMeterPlace.h"
 #include "tools/TrailerHelper.h"
 
@@ -63,7 +64,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     // Every subsystem registers its templates and places before anything looks them up.
     CombatTemplates::Register();
     ShellPlaces::Register();
-    FighterPlaces::Register();
+    PlayerPlace::Register();
+    HudPlace::Register();
     CombatPlaces::Register();
     StruggleMeterPlace::Register();
     StartupPlaces::Register();
@@ -85,6 +87,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "player");
     places::Build(scene, "combat");
     places::Build(scene, "camera");
+    places::Build(scene, "hud");
     Object* ui = places::Build(scene, "ui");
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());

@@ -127,9 +127,11 @@ Object* BuildCamera(Scene& scene, Transform* parent) {
     Object* cameraObject = scene.CreateObject("Main Camera", parent);
     cameraObject->SetTag(engine::Camera::MAIN_CAMERA_TAG);
     cameraObject->transform().SetPosition({0, 0, -10});
-    cameraObject->AddComponent<engine::Camera>()->orthographicSize = 10;
+    // A view 120 high: a fighter (48 high) and the ground around him.
+    cameraObject->AddComponent<engine::Camera>()->orthographicSize = 60;
     AddFaders(scene.CreateObject("Black overlay", &cameraObject->transform()));
-    AddCameraRig(cameraObject, nullptr);
+    // The player's place comes before the camera's.
+    AddCameraRig(cameraObject, scene.FindObject("Player"));
     return cameraObject;
 }
 

@@ -8,7 +8,11 @@
 #include "social/SocialButton.h"
 #include "statemachine/ManagePowerUp.h"
 #include "tools/TrailerHelper.h"
+#include "social/VorrelChatHelper.h"
+#include "world/HealingTank.h"
 #include "world/SpaceDreamController.h"
+#include "world/WakeUpInAlleyway.h"
+#include "engine/Assert.h"
 
 void GameFighterWorld::Awake() {
     if (!current) current = this;
@@ -25,7 +29,7 @@ bool GameFighterWorld::IsCombatStageLoaded() const {
 }
 
 Character* GameFighterWorld::CurrentEnemy() const {
-    return CombatScreen::instance ? CombatScreen::instance->enemy.get() : nullptr;
+    return CombatScreen::instance ? CombatScreen::instance->GetCurrentEnemy() : nullptr;
 }
 
 FighterWorld::StagePosition GameFighterWorld::CurrentStagePosition() const {
@@ -60,4 +64,44 @@ WornPiece* GameFighterWorld::CreateBodyLayer(EquipmentType type) const { return 
 
 engine::Decimal GameFighterWorld::PlayerMaxPowerExcludingSoulFist() const {
     return ManagePowerUp<Player>::GetPlayerMaxPowerExcludingSoulFist();
+}
+
+bool GameFighterWorld::IsZone(CombatZone zone) const {
+    return CombatScreen::instance && CombatScreen::instance->IsZone(zone);
+}
+
+bool GameFighterWorld::IsStage(CombatZone zone, int area, int stage) const {
+    return CombatScreen::instance && CombatScreen::instance->IsStage(zone, area, stage);
+}
+
+bool GameFighterWorld::ShouldPlayerBeInvincible() const { return SpaceDreamController::ShouldPlayerBeInvincible(); }
+
+void GameFighterWorld::CleanUpLevel() {
+    if (CombatScreen::instance) CombatScreen::instance->CleanUpLevel();
+}
+
+void GameFighterWorld::UndoCameraYOffset(float yPlayerWasMovedTo) {
+    if (CombatScreen::instance) CombatScreen::instance->UndoCameraYOffset(yPlayerWasMovedTo);
+}
+
+bool GameFighterWorld::HasAlleywayOpening() const { return WakeUpInAlleyway::instance != nullptr; }
+
+engine::Routine GameFighterWorld::ContinueAfterPlayerDeath() {
+    WakeUpInAlleyway* opening = WakeUpInAlleyway::instance;
+    engine::Check(opening != nullptr, "GameFighterWorld: ask HasAlleywayOpening before running its sequence");
+    return opening->ContinueAfterPlayerDeath();
+}
+
+std::optional<engine::Vec3> GameFighterWorld::HealingTankExit() const {
+    const HealingTank* tank = HealingTank::instance;
+    if (!tank || !tank->exitAnchor) return std::nullopt;
+    return tank->exitAnchor->transform().position();
+}
+
+void GameFighterWorld::DockInHealingTank(bool broughtAfterDeath, bool requireSceneChange) {
+    if (HealingTank::instance) HealingTank::instance->Dock(broughtAfterDeath, requireSceneChange);
+}
+
+void GameFighterWorld::SendWorldEmote(const std::string& text) {
+    VorrelChatHelper::SendEmote(VorrelChatHelper::ChatChannel::WORLD, text);
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The hub's healing chamber. This is the least form the shell and the start screen need so far:
-// whether the player is docked in it, and the spot outside it. The hub fills in the chamber's
-// button, its sound, the sensei's visit and the scene change.
+// The hub's healing chamber. This is the least form the shell, the start screen and the player's
+// death need so far: whether the player is docked in it, the spot outside it, and docking: the
+// player's boosts end and he floats in the chamber (after a fade back in when he was brought
+// there behind a black screen); undocked he walks again. The hub fills in the chamber's button,
+// its sound, the pause, the healing, the sensei's visit and the scene change.
 #include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/Ref.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
-#include "shell/Menu.h"
+#include "engine/Ref.h"
 
 class HealingTank : public engine::Component {
 public:
@@ -24,24 +25,11 @@ public:
     static bool IsDocked() { return instance && instance->isDocked; }
 
     // Docks the player (undocks one already docked).
-    void Dock(bool broughtAfterDeath, bool requireSceneChange) {
-        engine::Log::Info(std::string("HealingTank: ") + (isDocked ? "Undocking" : "Docking") +
-                          (requireSceneChange ? " with a scene change" : ""));
-        isDocked = !isDocked;
-        if (isDocked) lastBroughtAfterDeath = broughtAfterDeath;
-    }
+    void Dock(bool broughtAfterDeath, bool requireSceneChange);
 
     // While the player is docked the menu stays shut.
-    void Awake() override {
-        instance = this;
-        menuListener_ = Menu::onOpenAsked.Add([](bool& keptShut) {
-            if (IsDocked()) keptShut = true;
-        });
-    }
-    void OnDestroy() override {
-        Menu::onOpenAsked.Remove(menuListener_);
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     engine::Event<bool&>::Id menuListener_ = 0;

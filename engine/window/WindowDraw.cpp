@@ -619,13 +619,13 @@ void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect
               DarkInkOn(PlaceholderColor(*spriteName)), tint);
 }
 
-const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
+const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect, int fontSize) {
     const SDL_Color base = ToSdl(text.color);
     const int wrapWidth = std::max(1, static_cast<int>(rect.width * scale_));
     const int alignment = static_cast<int>(text.alignment);
     std::string key = text.text;
     key += '\x1f';
-    key += std::to_string(text.fontSize) + (text.richText ? "r" : "p") + std::to_string(base.r) + "," +
+    key += std::to_string(fontSize) + (text.richText ? "r" : "p") + std::to_string(base.r) + "," +
            std::to_string(base.g) + "," + std::to_string(base.b) + "," + std::to_string(base.a) + "/" +
            std::to_string(wrapWidth) + "/" + std::to_string(std::lround(scale_ * 1000)) + "/" + std::to_string(alignment);
     auto& slot = layouts_[key];
@@ -649,7 +649,7 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
     };
     std::vector<Line> lines(1);
     const auto pixelSize = [&](int size) { return static_cast<int>(std::lround(static_cast<float>(size) * scale_)); };
-    for (const RichText::Run& run : text.Runs()) {
+    for (const RichText::Run& run : text.RunsAt(fontSize)) {
         TTF_Font* font = Font(pixelSize(run.size), run.bold, run.italic);
         if (!font) continue;
         const SDL_Color color = ToSdl(run.color);
@@ -684,7 +684,7 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
     }
     for (Line& line : lines) {
         if (line.height == 0) {
-            if (TTF_Font* font = Font(pixelSize(text.fontSize), false, false)) line.height = TTF_FontLineSkip(font);
+            if (TTF_Font* font = Font(pixelSize(fontSize), false, false)) line.height = TTF_FontLineSkip(font);
         }
         layout.width = std::max(layout.width, line.width);
         layout.height += line.height;
@@ -724,7 +724,31 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect) {
 
 void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
     if (text.text.empty() || text.color.a <= 0) return;
-    const TextLayout& layout = Layout(text, rect);
+    const TextLayout* fitted = nullptr;
+    if (!text.resizeTextForBestFit) {
+        fitted = &Layout(text, rect, text.fontSize);
+    } else {
+        // The largest size whose lines fit the rectangle both ways, else the smallest. A larger
+        // size never takes less room, so the sizes are halved rather than all tried.
+        const float width = rect.width * scale_, height = rect.height * scale_;
+        const auto fits = [&](const TextLayout& l) {
+            return static_cast<float>(l.width) <= width && static_cast<float>(l.height) <= height;
+        };
+        int low = std::max(1, std::min(text.resizeTextMinSize, text.resizeTextMaxSize));
+        int high = std::max(low, text.resizeTextMaxSize);
+        fitted = &Layout(text, rect, low);
+        while (low < high && fits(*fitted)) {
+            const int middle = (low + high + 1) / 2;
+            const TextLayout& tried = Layout(text, rect, middle);
+            if (fits(tried)) {
+                low = middle;
+                fitted = &tried;
+            } else {
+                high = middle - 1;
+            }
+        }
+    }
+    const TextLayout& layout = *fitted;
     if (!layout.texture) return;
     ++stats_.texts;
     // The block sits in the rectangle as the alignment says (it may stick out of a rectangle too

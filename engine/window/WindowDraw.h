@@ -104,7 +104,7 @@ private:
     // too large to keep or enough were made this frame.
     const Cached* PlaceholderTexture(const std::string& name, int width, int height);
     // The text laid out in the rectangle's width as one texture, cached.
-    const TextLayout& Layout(const Text& text, Rect rect);
+    const TextLayout& Layout(const Text& text, Rect rect, int fontSize);
     void EvictUnused();
 
     // A point or a rectangle of the UI (UI units, origin bottom-left) in renderer pixels.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Input.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"
@@ -39,6 +41,10 @@ TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
         {"waitfor Agree box", "", Kind::WAIT_FOR, "Agree box", false},
         {"tap 640 360", "", Kind::TAP_POINT, "", false},
         {"list", "", Kind::LIST, "", false},
+        {"hold D", "", Kind::HOLD, "", false},
+        {"release J", "", Kind::RELEASE, "", false},
+        {"hold", "line 1: unknown key ''", Kind::QUIT, "", false},
+        {"release SHIFT", "line 1: unknown key 'SHIFT'", Kind::QUIT, "", false},
         {"tap \"Begin Training", "line 1: tap needs a text in double quotes, not \"Begin Training", Kind::QUIT, "", false},
         {"waitfor \"\"", "line 1: waitfor needs a text in double quotes", Kind::QUIT, "", false},
         {"tap", "line 1: tap needs an object's name or its text", Kind::QUIT, "", false},
@@ -58,7 +64,7 @@ TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
         ASSERT_EQ(script->commands().size(), 1u) << c.line;
         const Script::Command& command = script->commands()[0];
         EXPECT_EQ(command.kind, c.kind) << c.line;
-        if (c.kind != Kind::TAP_POINT && c.kind != Kind::LIST) {
+        if (c.kind != Kind::TAP_POINT && c.kind != Kind::LIST && c.kind != Kind::HOLD && c.kind != Kind::RELEASE) {
             EXPECT_EQ(command.text, c.text) << c.line;
         }
         EXPECT_EQ(command.visibleTextOnly, c.quoted) << c.line;
@@ -102,6 +108,13 @@ TEST(ScriptLoad, RefusesAFolderAnEndlessFileAndAFileOverTheLimit) {
     EXPECT_FALSE(Script::Load(path, error));
     EXPECT_EQ(error, path + " is larger than a script may be (1048576 bytes)");
 }
+
+// Notes each frame whether the D key is down.
+class KeyWatcher : public engine::Component {
+public:
+    std::vector<bool>* down = nullptr;
+    void Update() override { down->push_back(engine::Input::GetKey(engine::KeyCode::D)); }
+};
 
 // A screen: a canvas with a button captioned "Begin Training", a label and a tick box.
 class ScriptScene : public testsupport::SceneTest {
@@ -152,6 +165,16 @@ protected:
     engine::Text* hiddenText = nullptr;
     int clicks = 0;
 };
+
+TEST_F(ScriptScene, AHeldKeyStaysDownUntilItIsReleased) {
+    std::vector<bool> down;
+    auto* watcher = Make("Watcher")->AddComponent<KeyWatcher>();
+    watcher->down = &down;
+    Play("hold D\nwait 3\nrelease D\nwait 2\n");
+    // Down from the frame after the hold through the frame of the release's command.
+    EXPECT_EQ(std::count(down.begin(), down.end(), true), 4) << ::testing::PrintToString(down);
+    EXPECT_FALSE(down.back());
+}
 
 TEST_F(ScriptScene, ATargetIsANameOrElseWhatThePlayerReadsAndQuotedOnlyTheText) {
     CloseBuild();

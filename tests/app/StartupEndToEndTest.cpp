@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "kit/SaveFile.h"
+#include "platform/LocalBackend.h"
+#include "platform/Sqlite.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -244,6 +246,48 @@ TEST(StartupEndToEnd, ATapAtAnObjectThatIsNotThereFailsTheRun) {
     EXPECT_EQ(RunProgram("--headless --frames 100 --data-dir " + (folder / "data").string() + " --script " + script, output),
               1);
     EXPECT_TRUE(Has(output, "line 1: no active UI object named 'No such button'")) << output;
+}
+
+// A folder with an account whose fighter has a name and has learnt the dash and the blast, as
+// the character creator and the gym would leave it: the next start goes into the world.
+void MakeFighterFolder(const testsupport::TempFolder& folder) {
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "first_start.txt",
+                         output),
+              0)
+        << output;
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+        store.Prepare("UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')").Step();
+        store.Prepare("UPDATE player_growth SET record = json_set(record, '$.skills', "
+                      "json('[\"STANDARD_COMBO\", \"DASH\", \"BLAST\"]'))")
+            .Step();
+    }));
+}
+
+TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+        testsupport::TempFolder folder;
+        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
+        std::string output;
+        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
+                                 "stage_fight.txt",
+                             output),
+                  0)
+            << output;
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[warning]")) << output;
+        const std::string seen = Repeatable(output, folder);
+        if (run == 0) {
+            first = seen;
+        } else {
+            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
+        }
+    }
 }
 
 }  // namespace

@@ -106,6 +106,31 @@ TEST_F(CharacterPowerUpTest, TheDrainTicksOnRealTimeAndEndsEveryBoostAtZeroStami
     EXPECT_EQ(fighter->powerLevel, Decimal(1000));
 }
 
+TEST_F(CharacterPowerUpTest, AtZeroStaminaBothBoostsEndAtTheBasePowerInEitherOrderOfEntering) {
+    host.SetFrameStep(0.25);
+    for (const bool soulFistFirst : {true, false}) {
+        TestFighter* fighter = MakeFighter();
+        fighter->regenerates = false;
+        fighter->basePowerLevel = Decimal(1000);
+        fighter->powerLevel = Decimal(1000);
+        RunFrames(1);
+        if (soulFistFirst) {
+            fighter->IncreaseSoulFist();  // 1500
+            fighter->SetTransformation(1, Decimal(9000));
+        } else {
+            fighter->SetTransformation(1, Decimal(9000));
+            fighter->IncreaseSoulFist();  // 13500, over the transformed 9000
+        }
+        fighter->stamina = 1;
+        RunFrames(1);
+        EXPECT_EQ(fighter->activeSoulFistLevel, 0) << soulFistFirst;
+        EXPECT_EQ(fighter->activeTransformationLevel, 0) << soulFistFirst;
+        EXPECT_EQ(fighter->powerLevel, Decimal(1000)) << (soulFistFirst ? "soul fist first" : "transformed first");
+        scene.Destroy(&fighter->object());
+        RunFrames(1);
+    }
+}
+
 TEST_F(CharacterPowerUpTest, AnExhaustedTransformedFighterRevertsWithoutASoulFist) {
     host.SetFrameStep(0.25);
     TestFighter* fighter = MakeFighter();

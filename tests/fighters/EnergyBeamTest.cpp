@@ -293,7 +293,12 @@ TEST_F(EnergyBeamTest, WaveKillsGrantTheirAchievements) {
     };
     RunFrames(1);
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.playerFires ? "the player fires" : "the player is hit") + (c.wave ? " a wave" : " a beam") +
+                     (c.boss ? " at a boss" : ""));
         granted.clear();
+        // A player killed in an earlier case is brought back: his death routine holds him paused.
+        player->StopAllRoutines();
+        player->Unpause();
         Character* shooting = c.playerFires ? static_cast<Character*>(player) : shooter;
         Character* hit = c.playerFires ? static_cast<Character*>(target) : player;
         // Whoever takes no part stands well out of the way.

@@ -14,13 +14,15 @@
 #include "fighters/Player.h"
 #include "items/Equipment.h"
 #include "items/ItemList.h"
+#include "shell/FadeOut.h"
+#include "shell/Rise.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestFighterWorld.h"
 
 namespace {
 
-// Stands for the template's float-away effects: disabled until the text is let go.
-class FloatAwayMarker : public engine::Component {};
+// Another effect a text may carry switched off; letting the text go leaves it off.
+class OtherTextEffect : public engine::Component {};
 
 class PlayerGainsTest : public testsupport::SceneTest {
 protected:
@@ -33,7 +35,13 @@ protected:
                 [name](engine::Scene& scene, engine::Transform* parent) {
                     engine::Object* o = scene.CreateObject(name, parent);
                     o->AddComponent<engine::Text>();
-                    o->AddComponent<FloatAwayMarker>()->SetEnabled(false);
+                    // The float-away effects, disabled until the text is let go; the fade is
+                    // long, so a text let go stays for the test to look at.
+                    auto* fade = o->AddComponent<FadeOut>();
+                    fade->FadeTime = 60;
+                    fade->SetEnabled(false);
+                    o->AddComponent<Rise>()->SetEnabled(false);
+                    o->AddComponent<OtherTextEffect>()->SetEnabled(false);
                     return o;
                 },
                 name);
@@ -60,7 +68,13 @@ protected:
         }
         return texts;
     }
-    static bool Floating(const engine::Text* t) { return t->object().GetComponent<FloatAwayMarker>()->enabled(); }
+    static bool Floating(const engine::Text* t) {
+        const bool fading = t->object().GetComponent<FadeOut>()->enabled();
+        const bool rising = t->object().GetComponent<Rise>()->enabled();
+        EXPECT_EQ(fading, rising) << "the fade-out and the rise start together";
+        return fading && rising;
+    }
+    static bool OtherEffectOn(const engine::Text* t) { return t->object().GetComponent<OtherTextEffect>()->enabled(); }
     Equipment* Item(Equipment::Quality quality, std::string name) {
         auto* e = Make(name)->AddComponent<Equipment>();
         e->data.quality = quality;
@@ -91,6 +105,10 @@ TEST_F(PlayerGainsTest, GoldWithin1point2SecondsGathersInOneTextThatFloatsAfterT
     EXPECT_FALSE(Floating(text)) << "1.2 s after the last coin, not the first";
     RunSeconds(0.2);
     EXPECT_TRUE(Floating(text));
+    EXPECT_FALSE(OtherEffectOn(text)) << "letting go starts the two float-away effects only";
+    const float heightLetGo = text->transform().localPosition().y;
+    RunSeconds(0.5);
+    EXPECT_GT(text->transform().localPosition().y, heightLetGo) << "the rise takes it up";
     EXPECT_FALSE(player->currentGoldText);
     EXPECT_EQ(player->currentGoldCollectionAmount.core, 0);
 
@@ -202,6 +220,7 @@ TEST_F(PlayerGainsTest, APickUpFitsUpToTwentyItemsAndAFullInventorySaysSoAtMostE
     EXPECT_EQ(shown->text, "ELITE Sword");
     EXPECT_EQ(engine::Color32::FromColor(shown->color), ItemList::QUALITY_ELITE_COLOR);
     EXPECT_FLOAT_EQ(shown->transform().localPosition().y, 4.5f);
+    EXPECT_TRUE(shown->resizeTextForBestFit) << "a long item name is sized to fit";
     EXPECT_FALSE(player->uncollectedEquipment);
 }
 

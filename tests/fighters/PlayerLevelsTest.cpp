@@ -176,6 +176,22 @@ TEST_F(PlayerLevelsTest, WithoutARequirementNoLevelIsTakenAndTheGainStillCounts)
     EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "No level-up while the experience required is"));
 }
 
+class PlayerBeforeCheckInTest : public testsupport::SceneTest {};
+
+TEST_F(PlayerBeforeCheckInTest, AGainLeavesTheEmptyRowsAsTheyAre) {
+    // A fresh player needs nothing until the server's record says what the next level needs.
+    Player* player = Make("Player")->AddComponent<Player>();
+    CloseBuild();
+    EXPECT_DOUBLE_EQ(player->expRequired, 0);
+    player->AddExp(250);
+    EXPECT_DOUBLE_EQ(player->exp, 250);
+    EXPECT_EQ(player->level, 0);
+    EXPECT_EQ(player->levelMeta.level, 0);
+    EXPECT_DOUBLE_EQ(player->levelMeta.expRequired, 0);
+    EXPECT_EQ(player->revivance.meta.level, 0);
+    EXPECT_EQ(player->basePowerLevel, player->revivance.meta.basePower);
+}
+
 TEST_F(PlayerLevelsTest, ARowWhoseNextRequirementIsZeroStopsAfterOneLevel) {
     player->levelMeta.expRequired = 0;
     player->AddExp(1000);

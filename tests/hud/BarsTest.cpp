@@ -52,6 +52,7 @@ TEST_F(BarsTest, FractionTable) {
         {Kind::ZONE, 25, 100, 1},       {Kind::ZONE, 10, 100, 0.4f},    {Kind::ZONE, 0, 100, 0},
         {Kind::EXPERIENCE, 150, 100, 1}, {Kind::EXPERIENCE, 25, 100, 0.25f},
     };
+    RunFrames(1);  // the player starts at full health; the table sets his figures after that
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + ": " + std::to_string(c.value) + " of " +
                      std::to_string(c.maximum));
@@ -139,6 +140,7 @@ TEST_F(BarsTest, AGaugeInsideAFighterFollowsThatFighter) {
     auto* holder = Make("Gauges", &enemyObject->transform());
     auto* enemyGauge = MakeGauge<HealthBar>(&holder->transform());
     auto* hudGauge = MakeGauge<HealthBar>();
+    RunFrames(1);  // the fighters start at full health
     enemy->health = 20;
     player->health = 70;
     RunFrames(1);

@@ -103,6 +103,8 @@ TEST_F(BuiltScene, TheCameraCarriesItsFollowerShakeAndLetterbox) {
     Game::instance->Screenshake(5, 1);
     RunFrames(2);
     Game::instance->StopScreenshake();
+    // The camera follows the player: its follower puts it back on its next step.
+    RunFrames(2);
     EXPECT_EQ(camera->transform().position(), before);
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
     EXPECT_NE(camera->GetComponent<Parallax>(), nullptr) << "the follower is kept";

@@ -197,7 +197,9 @@ TEST_F(TokenCallsTest, ACollectedDropTakesTheServersFiguresAndAFigureBeyondABala
     RunFrames(3);
     EXPECT_EQ(player->morvaneTokens, 61);
     EXPECT_EQ(player->morvaneTokenDropsRemaining, 4);
-    EXPECT_FLOAT_EQ(player->timeRemainingUntilNextMorvaneTokenDrop, 300);
+    // The reply's 5 minutes, counting down since it arrived.
+    EXPECT_LE(player->timeRemainingUntilNextMorvaneTokenDrop, 300);
+    EXPECT_GT(player->timeRemainingUntilNextMorvaneTokenDrop, 299.9f);
     EXPECT_FALSE(backend->functionCalls().at(0).request.functionParameter) << "sent without a parameter object";
     EXPECT_EQ(EventsNamed("Collected_Morvane_Tokens").size(), 1u);
 

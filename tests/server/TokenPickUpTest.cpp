@@ -38,7 +38,9 @@ TEST_F(TokenPickUpTest, APickUpIsRecordedOnTheServerAndItsFiguresReplaceThePredi
     EXPECT_EQ(backend->functionCalls()[0].request.functionName, "CollectMorvaneTokens");
     EXPECT_EQ(player->morvaneTokens, 41);
     EXPECT_EQ(player->morvaneTokenDropsRemaining, 4);
-    EXPECT_FLOAT_EQ(player->timeRemainingUntilNextMorvaneTokenDrop, 7 * 60);
+    // The reply's 7 minutes, counting down since it arrived.
+    EXPECT_LE(player->timeRemainingUntilNextMorvaneTokenDrop, 7 * 60);
+    EXPECT_GT(player->timeRemainingUntilNextMorvaneTokenDrop, 7 * 60 - 0.5f);
     EXPECT_EQ(EventsNamed("Collected_Morvane_Tokens").size(), 1u);
 }
 

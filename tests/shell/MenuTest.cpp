@@ -126,6 +126,7 @@ TEST_F(MenuTest, ClickingTheActiveTabDoesNothing) {
 }
 
 TEST_F(MenuTest, TopLevelTabsTakeTheGameOutOfPlayWhileOpen) {
+    RunFrames(1);  // the player starts unpaused
     OpenMenu();
     EXPECT_FALSE(TapHandler::enableInput);
     EXPECT_FALSE(game->controllerButtons->activeSelf());

@@ -2,8 +2,13 @@
 // The game above the fighters as a test sets it: every answer a field, at the value of ordinary
 // play outside a fight until the test changes it. It is FighterWorld::current while it lives.
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Decimal.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 #include "kit/BigNumber.h"
@@ -58,6 +63,37 @@ public:
         if (maxPowerExcludingSoulFist) return maxPowerExcludingSoulFist();
         return Player::instance ? Player::instance->basePowerLevel : engine::Decimal::Zero;
     }
+
+    // The player's death: where the combat screen stands (none: no zone or stage at all), the
+    // dream level's protection, and what the death routine did to the game, in order.
+    std::optional<StagePosition> combatPosition;
+    bool playerInvincible = false;
+    // Empty: no alleyway opening.
+    std::function<engine::Routine()> alleywayContinuation;
+    std::optional<engine::Vec3> tankExit;
+    std::vector<std::string> journal;
+    std::vector<std::string> emotes;
+
+    bool IsZone(CombatZone zone) const override {
+        return combatPosition && combatPosition->zone == static_cast<int>(zone);
+    }
+    bool IsStage(CombatZone zone, int area, int stage) const override {
+        return IsZone(zone) && combatPosition->area == area && combatPosition->stage == stage;
+    }
+    bool ShouldPlayerBeInvincible() const override { return playerInvincible; }
+    void CleanUpLevel() override { journal.push_back("CleanUpLevel"); }
+    void UndoCameraYOffset(float y) override { journal.push_back("UndoCameraYOffset " + std::to_string(y)); }
+    bool HasAlleywayOpening() const override { return static_cast<bool>(alleywayContinuation); }
+    engine::Routine ContinueAfterPlayerDeath() override {
+        journal.push_back("ContinueAfterPlayerDeath");
+        return alleywayContinuation();
+    }
+    std::optional<engine::Vec3> HealingTankExit() const override { return tankExit; }
+    void DockInHealingTank(bool broughtAfterDeath, bool requireSceneChange) override {
+        journal.push_back(std::string("Dock ") + (broughtAfterDeath ? "after death" : "") +
+                          (requireSceneChange ? " with a scene change" : ""));
+    }
+    void SendWorldEmote(const std::string& text) override { emotes.push_back(text); }
 
 private:
     FighterWorld* previous_;

@@ -586,6 +586,42 @@ TEST_F(WindowHostTest, TextSitsInItsRectangleAsItsAlignmentSays) {
     }
 }
 
+TEST_F(WindowHostTest, ABestFitTextTakesTheLargestSizeThatFitsItsRectangle) {
+    ASSERT_TRUE(host);
+    // A 600x60 rectangle in the middle of the screen: x 340 to 940, y 330 to 390 from the top.
+    engine::Object* o = scene.CreateObject("Label");
+    auto* rect = o->AddComponent<engine::UIRect>();
+    rect->size = {600, 60};
+    auto* text = o->AddComponent<engine::Text>();
+    text->fontSize = 14;
+    text->resizeTextForBestFit = true;
+    text->resizeTextMinSize = 8;
+    text->resizeTextMaxSize = 200;
+    struct Case {
+        const char* text;
+        int minHeight;  // of the drawn block, in pixels
+    };
+    // One short word grows to fill the height; a long line shrinks until it fits one line.
+    for (const Case& c : {Case{"\u2588\u2588", 40}, Case{"\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+                                                         "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588",
+                                                         20}}) {
+        text->text = c.text;
+        host->RunFrame();
+        const auto shot = Shot();
+        const Box box = BrightBox(*shot, 0, 0, 1280, 720);
+        SCOPED_TRACE(c.text);
+        EXPECT_GE(box.height(), c.minHeight) << "drawn larger than its font size of 14";
+        EXPECT_LE(box.height(), 62);
+        EXPECT_GE(box.left, 338);
+        EXPECT_LE(box.right, 942);
+    }
+    // Without best fit the same line keeps its font size.
+    text->resizeTextForBestFit = false;
+    host->RunFrame();
+    const auto shot = Shot();
+    EXPECT_LT(BrightBox(*shot, 0, 0, 1280, 720).height(), 30);
+}
+
 TEST_F(WindowHostTest, AButtonThatCannotBePressedIsDrawnDimmedWithItsCaption) {
     ASSERT_TRUE(host);
     engine::Button* button = MakeButton(scene, "\u2588\u2588\u2588");
