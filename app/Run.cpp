@@ -39,6 +39,7 @@ SceneOptions RepeatableBackend() {
                                                           platform::LocalBackend::ReplyTiming::NEXT_FRAME);
     options.http = std::make_shared<platform::LocalHttpClient>(local);
     options.backend = std::move(local);
+    options.waitForChatAnswers = true;
     return options;
 }
 

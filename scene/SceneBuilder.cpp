@@ -15,6 +15,9 @@
 #include "shell/Places.h"
 #include "shell/ShellPlaces.h"
 #include "shell/WorldMapPlace.h"
+#include "social/SocialPlaces.h"
+#include "social/VorrelChat.h"
+#include "social/VorrelChatHelper.h"
 #include "startup/CheckInCalls.h"
 #include "startup/GameAnalytics.h"
 #include "startup/GameFighterWorld.h"
@@ -28,8 +31,8 @@ using engine::Object;
 using engine::Scene;
 
 // The services every place relies on, in the order they wake: the server client on its backend,
-// the save file, the achievement tracker, the experience sync, the game's analytics, the check-in
-// and the fighters' answers.
+// the save file, the achievement tracker, the experience sync, the game's analytics, the check-in,
+// the fighters' answers and the world chat.
 void BuildServices(Scene& scene, const SceneOptions& options) {
     if (options.backend) {
         CloudHelper::backend = options.backend;
@@ -52,6 +55,13 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<GameFighterWorld>();
     services->AddComponent<TrailerHelper>();
     services->AddComponent<BeastmasterHelper>();
+
+    // The embedded backend serves the chat too, on this machine; the chat connects there.
+    auto* local = dynamic_cast<platform::LocalBackend*>(CloudHelper::backend.get());
+    if (local && options.serveLocalChat && local->ServeChat()) VorrelChat::SERVER_DOMAIN = local->ChatServerDomain();
+    Object* chat = scene.CreateObject("Chat");
+    chat->AddComponent<VorrelChat>()->waitForAnswers = options.waitForChatAnswers;
+    chat->AddComponent<VorrelChatHelper>();
 }
 
 
@@ -66,6 +76,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     StruggleMeterPlace::Register();
     StartupPlaces::Register();
     MenuPlace::Register();
+    SocialPlaces::Register();
     WorldMapPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
@@ -84,6 +95,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
+    places::Build(scene, "chat", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.

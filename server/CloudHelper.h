@@ -403,8 +403,10 @@ public:
     static void HandleLogInError(const platform::BackendError* error, int transientRetries,
                                  std::function<void(int transientRetries)> retry);
     // True when the error is the ban error: the ban alert is shown, and shown again whenever it
-    // is closed, so the game goes no further.
+    // is closed, so the game goes no further. onBanned is raised each time (the chat switches
+    // itself off on it).
     static bool HandleBan(const platform::BackendError& error);
+    static inline engine::Event<> onBanned;
     // The connection alert's text and the ban alert's.
     static std::string ConnectionErrorMessage();
     static std::string BanMessage(const std::string& reason, const std::string& endTime);
