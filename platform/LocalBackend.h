@@ -151,6 +151,10 @@ public:
     void StopChat();
     // "127.0.0.1:<port>" of the running chat server; empty while none runs.
     std::string ChatServerDomain() const;
+    // Stops the running chat server (its connections are closed) and starts a new one on the
+    // same port, as a chat server that restarts; the tokens handed out stay good. "" when it
+    // runs again, else why not. Main thread.
+    std::string RestartChat();
 
     // ----- Accounts beyond custom and device ids (LocalBackendAccounts.cpp) -----
     // Passwords are kept only as salted PBKDF2 hashes. The shared visitor account (the custom id

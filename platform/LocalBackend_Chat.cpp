@@ -151,4 +151,12 @@ void LocalBackend::StopChat() {
 
 std::string LocalBackend::ChatServerDomain() const { return chatServer_ ? chatServer_->Domain() : std::string(); }
 
+std::string LocalBackend::RestartChat() {
+    if (!chatServer_) return "no chat server runs";
+    const std::uint16_t port = chatServer_->port();
+    if (!ServeChat(port)) return "port " + std::to_string(port) + " cannot be listened on again";
+    engine::Log::Info("LocalBackend: The chat server restarted on " + ChatServerDomain());
+    return {};
+}
+
 }  // namespace platform

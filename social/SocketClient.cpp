@@ -183,7 +183,13 @@ void SocketClient::RunSend() {
         if (shared_->stopping) return;
         const std::string error = ws_->SendText(*block);
         if (!error.empty()) {
-            if (!shared_->closing && !shared_->stopping) engine::Log::Error("VorrelChat WebSocket: Sending failed: " + error);
+            if (shared_->closing || shared_->stopping) return;
+            // The server closed the connection (a restart, say): the receiver has said so.
+            if (ws_->state() == WebSocketClient::State::CLOSED) {
+                Log("The connection is closed; the sender stops.");
+            } else {
+                engine::Log::Error("VorrelChat WebSocket: Sending failed: " + error);
+            }
             return;
         }
     }
