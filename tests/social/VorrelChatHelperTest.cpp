@@ -291,4 +291,19 @@ TEST_F(VorrelChatHelperTest, TheSavedMuteListEscapesNamesAndSkipsABadEntryAlone)
     }
 }
 
+TEST_F(VorrelChatHelperTest, ABannedAccountSwitchesTheChatOffForTheRun) {
+    FakeChatTransport& t = Joined();
+    backend->Answer("GetChatToken", ScriptedBackend::Banned("Spamming", "2030-01-01"));
+    helper->Reauthorise(false);
+    RunFrames(3);
+    EXPECT_TRUE(helper->isCompletelySuspended);
+    EXPECT_FALSE(helper->chatToken.has_value());
+    EXPECT_EQ(t.closes, 1);
+    EXPECT_FALSE(button->button->activeSelf());
+    RunSeconds(30);
+    helper->Connect("tok", 600);
+    RunFrames(2);
+    EXPECT_EQ(fakes.made.size(), 1u) << "nothing connects again";
+}
+
 }  // namespace
