@@ -67,25 +67,15 @@ std::string NoDots(std::string text) {
     return text;
 }
 
-std::string RandomPrefix() {
-    unsigned char raw[3] = {0, 0, 0};
-    SecureRandom::Fill(raw, sizeof raw);
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string prefix;
-    for (const unsigned char b : raw) {
-        prefix += HEX[b >> 4];
-        prefix += HEX[b & 15];
-    }
-    return prefix;
-}
-
 }  // namespace
 
 class ChatServer::Impl {
 public:
     Impl(std::shared_ptr<ChatDirectory> directory, Options options)
         : directory_(std::move(directory)), options_(std::move(options)), work_(asio::make_work_guard(io_)),
-          acceptor_(io_), stopTimer_(io_), idPrefix_(RandomPrefix()) {
+          acceptor_(io_), stopTimer_(io_),
+          // Ids differ from one run of the server to the next; a failed source only makes them guessable.
+          idPrefix_(SecureRandom::Hex(3).value_or("000000")) {
         error_code ec;
         const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), options_.port);
         acceptor_.open(endpoint.protocol(), ec);

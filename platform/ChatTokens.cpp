@@ -16,18 +16,6 @@ std::int64_t SystemNowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::optional<std::string> RandomToken() {
-    unsigned char raw[TOKEN_BYTES];
-    if (!SecureRandom::Fill(raw, sizeof raw)) return std::nullopt;
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char b : raw) {
-        token += HEX[b >> 4];
-        token += HEX[b & 15];
-    }
-    return token;
-}
-
 }  // namespace
 
 ChatTokenRegistry::ChatTokenRegistry(std::function<std::int64_t()> nowMs) : nowMs_(std::move(nowMs)) {}
@@ -36,7 +24,7 @@ std::int64_t ChatTokenRegistry::NowMs() const { return nowMs_ ? nowMs_() : Syste
 
 std::optional<std::string> ChatTokenRegistry::Issue(const ChatMember& member, const ChatStanding& stored,
                                                      int validitySeconds) {
-    std::optional<std::string> token = RandomToken();
+    std::optional<std::string> token = SecureRandom::Hex(TOKEN_BYTES);
     if (!token) return std::nullopt;
     const std::int64_t now = NowMs();
     std::lock_guard lock(mutex_);
