@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/AntiCheat.h"
 #include "fighters/Player.h"
@@ -23,6 +24,9 @@ using ConnectionState = VorrelChat::ConnectionState;
 
 // The one channel the game joins.
 const std::string WORLD_CHANNEL = "W";
+
+// A listener of the last scene does not hear the next one's lines.
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { VorrelChatHelper::onChatSent.Clear(); });
 
 double Now() { return engine::Time::realtimeSinceStartup(); }
 
