@@ -39,7 +39,19 @@ SceneOptions RepeatableBackend() {
                                                           platform::LocalBackend::ReplyTiming::NEXT_FRAME);
     options.http = std::make_shared<platform::LocalHttpClient>(local);
     options.backend = std::move(local);
+    options.waitForChatAnswers = true;
     return options;
+}
+
+// A script's restart chat restarts the chat server of the embedded backend the run was given.
+void AllowChatRestart(std::optional<Script>& script, const SceneOptions& options) {
+    std::shared_ptr<platform::LocalBackend> local = std::dynamic_pointer_cast<platform::LocalBackend>(options.backend);
+    if (!script || !local) return;
+    // The backend goes with the scene, before the data folder's lock; the script does not keep it.
+    script->SetChatRestarter([weak = std::weak_ptr<platform::LocalBackend>(local)] {
+        const std::shared_ptr<platform::LocalBackend> backend = weak.lock();
+        return backend ? backend->RestartChat() : std::string("the backend is gone");
+    });
 }
 
 // A run that ends keeps what was played, as losing focus does; a save file that was never loaded
@@ -112,7 +124,9 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     std::unique_ptr<engine::WindowHost> window;
     if (!line.headless) window = OpenWindow(scene, line, hooks);
     if (window) {
-        BuildScene(scene, hooks.windowFixedStep > 0 ? RepeatableBackend() : SceneOptions{});
+        const SceneOptions options = hooks.windowFixedStep > 0 ? RepeatableBackend() : SceneOptions{};
+        BuildScene(scene, options);
+        AllowChatRestart(script, options);
         engine::WindowHost* host = window.get();
         window->beforeFrame = [host, &hooks, &script, &scene](long long frame) {
             if (script) script->BeforeFrame(scene);
@@ -130,7 +144,9 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     {
         // The same screen as the window's, so a script's points mean the same on both hosts.
         engine::Screen::SetResolution(GAME_WIDTH, GAME_HEIGHT);
-        BuildScene(scene, RepeatableBackend());
+        const SceneOptions options = RepeatableBackend();
+        BuildScene(scene, options);
+        AllowChatRestart(script, options);
         engine::HeadlessHost host(scene);
         if (script) host.beforeFrame = [&script, &scene](long long) { script->BeforeFrame(scene); };
         // A scripted run without --frames lasts until its script has played out (every command

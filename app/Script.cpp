@@ -216,6 +216,9 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
         } else if (word == "list") {
             if (!rest.empty()) return bad("list takes nothing after it");
             c.kind = Command::Kind::LIST;
+        } else if (word == "restart") {
+            if (rest != "chat") return bad("restart needs what to restart: chat");
+            c.kind = Command::Kind::RESTART_CHAT;
         } else if (word == "quit") {
             if (!rest.empty()) return bad("quit takes nothing after it");
             c.kind = Command::Kind::QUIT;
@@ -347,6 +350,14 @@ void Script::BeforeFrame(engine::Scene& scene) {
                 out << "list (line " << c.line << ", frame " << frame << "): the active UI objects\n";
                 ListUi(scene, out);
                 out.flush();
+                break;
+            }
+            case Command::Kind::RESTART_CHAT: {
+                const std::string why = restartChat_ ? restartChat_() : "this run has no chat server of its own";
+                if (!why.empty()) {
+                    Fail(c, "the chat server did not restart: " + why);
+                    return;
+                }
                 break;
             }
             case Command::Kind::QUIT:

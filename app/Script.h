@@ -14,6 +14,8 @@
 //   release KEY        let a held key go
 //   type TEXT          type the rest of the line into the focused input field
 //   list               print the active UI objects: names, what they are, their visible texts
+//   restart chat       stop the local setup's chat server and start it again on its address
+//                      (its players are dropped, as when a real one restarts)
 //   quit               end the run
 //
 // A TARGET is an object's name, or else the text a player sees on it (a button's caption, a
@@ -23,6 +25,7 @@
 // an object that is not there, or a waitfor that runs out, fails the run (exit code 1). A script
 // file is at most MAX_FILE_BYTES and each line at most MAX_LINE_BYTES long.
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -41,7 +44,7 @@ class Script {
 public:
     struct Command {
         enum class Kind {
-            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, QUIT
+            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, QUIT
         };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;
@@ -69,6 +72,9 @@ public:
 
     // Where list prints (standard output unless set); the stream must outlive the script.
     void SetOutput(std::ostream& out) { out_ = &out; }
+    // What restart chat does: "" once the chat server runs again, else why not. Without it the
+    // command fails the run (no chat server of this machine to restart).
+    void SetChatRestarter(std::function<std::string()> restart) { restartChat_ = std::move(restart); }
 
     // Plays the script's next steps into the input; call before every frame.
     void BeforeFrame(engine::Scene& scene);
@@ -99,4 +105,5 @@ private:
     bool failed_ = false;
     bool quit_ = false;
     std::ostream* out_ = nullptr;
+    std::function<std::string()> restartChat_;
 };

@@ -76,9 +76,9 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
                     AchievementEvents::onEarned(Achievement::FASHION_COLLECTION);
                     if (player) player->OnCollectionCompleted(results.collectionAreaName);
                 }
-                if (drop && drop->quality == Equipment::Quality::ROYAL) {
+                if (drop && drop->quality == Equipment::Quality::ROYAL && VorrelChatHelper::instance) {
                     const std::string name = player ? player->name : "";
-                    VorrelChatHelper::SendEmote(
+                    VorrelChatHelper::instance->SendEmote(
                         VorrelChatHelper::ChatChannel::WORLD,
                         name + " took their enemy's " +
                             UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));

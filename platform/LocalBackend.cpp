@@ -69,6 +69,7 @@ const char* const MIGRATIONS[] = {
     local_backend::GROWTH_MIGRATION,
     local_backend::META_MIGRATION,
     local_backend::ANSWERS_MIGRATION,
+    local_backend::CHAT_MIGRATION,
 };
 
 bool IsFilePath(const std::string& path) { return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0; }
@@ -177,11 +178,14 @@ LocalBackend::LocalBackend(const std::string& databasePath, ReplyTiming timing) 
     opened_ = opened->get_future().share();
     worker_.Post([this, databasePath, opened] {
         local_backend::UseServerClock(&clock_);
+        local_backend::UseChatTokens(chatTokens_.get());
         opened->set_value(Open(databasePath));
     });
 }
 
 LocalBackend::~LocalBackend() {
+    // The chat server keeps its warnings through this backend's thread: it goes first.
+    StopChat();
     // The calls already made still run (what they write is kept); their answers are dropped with
     // the reply queue.
     worker_.Post([this] { CloseStore(); });

@@ -31,6 +31,8 @@
 
 #include "platform/AccountSettings.h"
 #include "platform/BackendClient.h"
+#include "platform/ChatServer.h"
+#include "platform/ChatTokens.h"
 #include "platform/FunctionParameters.h"
 #include "platform/HttpClient.h"
 #include "platform/Json.h"
@@ -149,6 +151,22 @@ public:
     // onDone runs as the other answers do.
     void DeletePlayer(std::string body, std::function<void(const HttpResponse&)> onDone);
 
+    // ----- The world chat's server, answered here too (LocalBackend_Chat.cpp) -----
+    // The chat tokens this backend hands out, which its chat server reads.
+    const std::shared_ptr<ChatTokenRegistry>& chatTokens() const { return chatTokens_; }
+    // Starts the chat server on 127.0.0.1 at the port (0: any free one), after stopping the one
+    // running; false when it cannot listen. The warnings it gives and the reports it takes are
+    // kept in the store (the warnings in the player's record). Main thread.
+    bool ServeChat(std::uint16_t port = 0);
+    // Closes the chat server's connections and stops it. Main thread.
+    void StopChat();
+    // "127.0.0.1:<port>" of the running chat server; empty while none runs.
+    std::string ChatServerDomain() const;
+    // Stops the running chat server (its connections are closed) and starts a new one on the
+    // same port, as a chat server that restarts; the tokens handed out stay good. "" when it
+    // runs again, else why not. Main thread.
+    std::string RestartChat();
+
     // ----- Accounts beyond custom and device ids (LocalBackendAccounts.cpp) -----
     // Passwords are kept only as salted PBKDF2 hashes. The shared visitor account (the custom id
     // of AccountSettings) may log in and read title data, and nothing else.
@@ -214,6 +232,9 @@ private:
 
     mutable std::mutex functionsMutex_;
     std::map<std::string, Function> functions_;
+
+    std::shared_ptr<ChatTokenRegistry> chatTokens_ = std::make_shared<ChatTokenRegistry>();
+    std::unique_ptr<ChatServer> chatServer_;
 
     std::shared_future<bool> opened_;
     ReplyQueue replies_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/BackendClient.h"
+#include "platform/ChatTokens.h"
 #include "platform/HttpClient.h"
 #include "platform/LocalBackend.h"
 #include "platform/Json.h"
@@ -153,8 +154,6 @@ double SecondsUntilPowerNap(SqliteDatabase& store, const std::string& accountId)
 
 // The profile, the news, the leaderboard and the account deletion (LocalBackend_Profile.cpp).
 Json GetChatToken(LocalBackend::FunctionContext& context);
-// A chat token as GetChatToken and the check-in hand out (good for META_RULES.chatTokenValiditySeconds).
-std::string NewChatToken();
 Json CreateCharacter(LocalBackend::FunctionContext& context);
 Json AcceptDevMessage(LocalBackend::FunctionContext& context);
 Json CheckWarnings(LocalBackend::FunctionContext& context);
@@ -169,5 +168,18 @@ LeaderboardResult LeaderboardAround(SqliteDatabase& store, const std::string& ac
                                     const GetLeaderboardAroundPlayerRequest& request);
 // The chat server's deletion request: 200 when the proof is the account's and still good.
 HttpResponse DeletePlayer(SqliteDatabase& store, const std::string& body);
+
+// The world chat (LocalBackend_Chat.cpp): its warnings and reports, and its tokens.
+extern const char* const CHAT_MIGRATION;
+// A chat token as GetChatToken and the check-in hand out, good for
+// META_RULES.chatTokenValiditySeconds: the chat server learns from it the account, its name, its
+// highest base power and its standing in the chat.
+std::string NewChatToken(SqliteDatabase& store, const std::string& accountId);
+// The registry NewChatToken fills on the calling thread from now on; the backend's thread sets
+// it once, to a registry that outlives the thread.
+void UseChatTokens(ChatTokenRegistry* registry);
+// The player record's moderation keys, written over it: the chat's warnings (read up to the
+// number acknowledged), their points and the end of the latest mute.
+void AddChatToRecord(SqliteDatabase& store, const std::string& accountId, Json& record);
 
 }  // namespace platform::local_backend

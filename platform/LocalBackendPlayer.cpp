@@ -280,6 +280,7 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
     const GrowthRow growth = LoadGrowth(store, accountId);
     for (const auto& [key, value] : growth.record.items()) p[key] = value;
     AddMetaToRecord(store, accountId, p);
+    AddChatToRecord(store, accountId, p);
     return p;
 }
 

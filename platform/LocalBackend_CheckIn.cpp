@@ -154,7 +154,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     reply["rank"] = RankOf(store, account);
     reply["riraData"] = RiraUpgrades();
     reply["storyState"] = progress.storyState;
-    reply["chatToken"] = NewChatToken();
+    reply["chatToken"] = NewChatToken(store, account);
     reply["chatTokenValiditySeconds"] = local_backend::META_RULES.chatTokenValiditySeconds;
     reply["version"] = WORLD_RULES.gameVersion;
     reply["offlineMinutes"] = offlineMinutes;

@@ -112,10 +112,9 @@ std::string DisplayNameProblem(const std::string& name) {
     return {};
 }
 
-std::string NewChatToken() { return RandomHex(24); }
-
-Json GetChatToken(LocalBackend::FunctionContext&) {
-    return {{"chatToken", NewChatToken()}, {"chatTokenValiditySeconds", META_RULES.chatTokenValiditySeconds}};
+Json GetChatToken(LocalBackend::FunctionContext& context) {
+    return {{"chatToken", NewChatToken(context.store(), context.accountId())},
+            {"chatTokenValiditySeconds", META_RULES.chatTokenValiditySeconds}};
 }
 
 Json CreateCharacter(LocalBackend::FunctionContext& context) {

@@ -21,6 +21,19 @@ bool SecureRandom::Fill(void* buffer, std::size_t size) {
     return true;
 }
 
+std::optional<std::string> SecureRandom::Hex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    if (!Fill(raw.data(), raw.size())) return std::nullopt;
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes * 2);
+    for (const unsigned char b : raw) {
+        text += DIGITS[b >> 4];
+        text += DIGITS[b & 15];
+    }
+    return text;
+}
+
 std::optional<std::string> SecureRandom::NewUuid() {
     std::uint8_t b[16];
     if (!Fill(b, sizeof b)) return std::nullopt;

@@ -15,6 +15,9 @@ public:
     // A random (version 4) UUID in its canonical 36-character lower-case form, or none when the
     // system source failed.
     static std::optional<std::string> NewUuid();
+    // That many random bytes as lower-case hex (two digits a byte), or none when the system
+    // source failed.
+    static std::optional<std::string> Hex(std::size_t bytes);
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include "progression/MetaCalls.h"
 #include "server/CloudHelper.h"
 #include "shell/AchievementEvents.h"
+#include "social/VorrelChatHelper.h"
 #include "shell/Game.h"
 #include "statemachine/Dodge.h"
 #include "statemachine/GenericAttackBase.h"
@@ -498,6 +499,7 @@ void AchievementHelper::Awake() {
         if (type == Consumable::Type::STAMINA_PILLS) t.OnUseStaminaPills();
     });
     listen(Shopkeeper::onDialogueReset, [](AchievementHelper& t) { t.OnShopkeeperDialogueReset(); });
+    listen(VorrelChatHelper::onChatSent, [](AchievementHelper& t) { t.OnSentChatMsg(); });
     SaveFile::Subscribe(SaveFile::Drink(this, &AchievementHelper::OnSaveFile));
 }
 

@@ -17,6 +17,9 @@
 #include "shell/Places.h"
 #include "shell/ShellPlaces.h"
 #include "shell/WorldMapPlace.h"
+#include "social/SocialPlaces.h"
+#include "social/VorrelChat.h"
+#include "social/VorrelChatHelper.h"
 #include "startup/CheckInCalls.h"
 #include "startup/GameAnalytics.h"
 #include "startup/GameFighterWorld.h"
@@ -31,8 +34,8 @@ using engine::Object;
 using engine::Scene;
 
 // The services every place relies on, in the order they wake: the server client on its backend,
-// the save file, the achievement tracker, the experience sync, the game's analytics, the check-in
-// and the fighters' answers.
+// the save file, the achievement tracker, the experience sync, the game's analytics, the check-in,
+// the fighters' answers and the world chat.
 void BuildServices(Scene& scene, const SceneOptions& options) {
     if (options.backend) {
         CloudHelper::backend = options.backend;
@@ -55,6 +58,13 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<GameFighterWorld>();
     services->AddComponent<TrailerHelper>();
     services->AddComponent<BeastmasterHelper>();
+
+    // The embedded backend serves the chat too, on this machine; the chat connects there.
+    auto* local = dynamic_cast<platform::LocalBackend*>(CloudHelper::backend.get());
+    if (local && options.serveLocalChat && local->ServeChat()) VorrelChat::SERVER_DOMAIN = local->ChatServerDomain();
+    Object* chat = scene.CreateObject("Chat");
+    chat->AddComponent<VorrelChat>()->waitForAnswers = options.waitForChatAnswers;
+    chat->AddComponent<VorrelChatHelper>();
 }
 
 
@@ -72,6 +82,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     MenuPlace::Register();
     ItemPlaces::Register();
     ProgressionPlaces::Register();
+    SocialPlaces::Register();
     WorldMapPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
@@ -92,6 +103,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
+    places::Build(scene, "chat", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "progression-tabs", &ui->transform());

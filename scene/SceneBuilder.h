@@ -16,6 +16,12 @@ struct SceneOptions {
     // The client of the requests made outside the backend; empty means the embedded one (which
     // answers through the embedded backend) when the backend is embedded too, and none otherwise.
     std::shared_ptr<platform::HttpClient> http;
+    // With the embedded backend, its chat server runs on this machine and the chat connects
+    // there (VorrelChat::SERVER_DOMAIN).
+    bool serveLocalChat = true;
+    // For a host whose clock does not follow the wall clock: the chat waits for its server's
+    // answers, so that a run does not depend on the machine's speed (VorrelChat::waitForAnswers).
+    bool waitForChatAnswers = false;
 };
 
 void BuildScene(engine::Scene& scene, const SceneOptions& options = {});

@@ -20,6 +20,7 @@ constexpr double CLOCK_EPSILON = 1e-9;
     CloudHelper::backend.reset();
     CloudHelper::state = {};
     CloudHelper::onStoryStateChanged.Clear();
+    CloudHelper::onBanned.Clear();
 });
 
 // The readable name of an exception's type, for the report's full text.

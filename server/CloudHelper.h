@@ -406,7 +406,8 @@ public:
     static void HandleLogInError(const platform::BackendError* error, int transientRetries,
                                  std::function<void(int transientRetries)> retry);
     // True when the error is the ban error: the ban alert is shown, and shown again whenever it
-    // is closed, so the game goes no further.
+    // is closed, so the game goes no further. onBanned is raised each time (the chat switches
+    // itself off on it).
     static bool HandleBan(const platform::BackendError& error);
     // True when the error is the embedded backend's store in trouble (damaged, on a full disk,
     // unusable): no retry can mend that, so an alert says what happened and what to do, and its
@@ -419,6 +420,7 @@ public:
         "Your account was not found in the game's store on this computer: the store may have been damaged or "
         "emptied (a damaged store is kept in the game's data folder). Start a new account? The progress of the "
         "missing account does not come with it.";
+    static inline engine::Event<> onBanned;
     // The connection alert's text and the ban alert's.
     static std::string ConnectionErrorMessage();
     static std::string BanMessage(const std::string& reason, const std::string& endTime);

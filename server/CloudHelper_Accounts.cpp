@@ -313,6 +313,7 @@ bool CloudHelper::HandleBan(const BackendError& error) {
     }
     engine::Log::Error("Account was banned for: " + reason);
     ShowBanAlert(BanMessage(reason, endTime));
+    onBanned.Invoke();
     return true;
 }
 

@@ -248,8 +248,8 @@ void SplashScreen::OnCheckedIn(const server::CheckInResponseData& response, int 
     SaveFile::RegenerateOfflineKi(static_cast<float>(minutesOffline) * 60);
     SaveFile::UpdateMostRecentActiveTime();
     StartRoutine(GoIntoWorld(Self()));
-    if (Player::instance && !Player::instance->name.empty())
-        VorrelChatHelper::Connect(response.chatToken, response.chatTokenValiditySeconds);
+    if (Player::instance && !Player::instance->name.empty() && VorrelChatHelper::instance)
+        VorrelChatHelper::instance->Connect(response.chatToken, response.chatTokenValiditySeconds);
 }
 
 // ----- Into the world ------------------------------------------------------------------------

@@ -45,6 +45,9 @@ TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
         {"release J", "", Kind::RELEASE, "", false},
         {"hold", "line 1: unknown key ''", Kind::QUIT, "", false},
         {"release SHIFT", "line 1: unknown key 'SHIFT'", Kind::QUIT, "", false},
+        {"restart chat", "", Kind::RESTART_CHAT, "", false},
+        {"restart", "line 1: restart needs what to restart: chat", Kind::QUIT, "", false},
+        {"restart backend", "line 1: restart needs what to restart: chat", Kind::QUIT, "", false},
         {"tap \"Begin Training", "line 1: tap needs a text in double quotes, not \"Begin Training", Kind::QUIT, "", false},
         {"waitfor \"\"", "line 1: waitfor needs a text in double quotes", Kind::QUIT, "", false},
         {"tap", "line 1: tap needs an object's name or its text", Kind::QUIT, "", false},
@@ -64,7 +67,8 @@ TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
         ASSERT_EQ(script->commands().size(), 1u) << c.line;
         const Script::Command& command = script->commands()[0];
         EXPECT_EQ(command.kind, c.kind) << c.line;
-        if (c.kind != Kind::TAP_POINT && c.kind != Kind::LIST && c.kind != Kind::HOLD && c.kind != Kind::RELEASE) {
+        if (c.kind != Kind::TAP_POINT && c.kind != Kind::LIST && c.kind != Kind::HOLD && c.kind != Kind::RELEASE &&
+            c.kind != Kind::RESTART_CHAT) {
             EXPECT_EQ(command.text, c.text) << c.line;
         }
         EXPECT_EQ(command.visibleTextOnly, c.quoted) << c.line;
@@ -214,6 +218,30 @@ TEST_F(ScriptScene, ListPrintsTheActiveUiObjectsWithWhatTheyAreAndShow) {
               "    Heading \"CREATE YOUR FIGHTER\" at 640 510\n"
               "    Agree box [tick box, ticked] at 440 360\n"
               "    Hidden label at 640 360\n");
+}
+
+TEST(ScriptRun, RestartingTheChatNeedsAChatServerOfThisMachineAndFailsTheRunWithout) {
+    for (const bool restarts : {true, false}) {
+        SCOPED_TRACE(restarts ? "restarts" : "cannot restart");
+        std::string error;
+        auto script = Script::Parse("restart chat\n", error);
+        ASSERT_TRUE(script) << error;
+        int restarted = 0;
+        script->SetChatRestarter([&] {
+            ++restarted;
+            return restarts ? std::string() : std::string("port taken");
+        });
+        engine::Scene scene;
+        script->BeforeFrame(scene);
+        EXPECT_EQ(restarted, 1);
+        EXPECT_EQ(script->Failed(), !restarts);
+        EXPECT_TRUE(script->Finished());
+    }
+    std::string error;
+    auto unhooked = Script::Parse("restart chat\n", error);
+    engine::Scene scene;
+    unhooked->BeforeFrame(scene);
+    EXPECT_TRUE(unhooked->Failed()) << "no chat server of its own";
 }
 
 }  // namespace

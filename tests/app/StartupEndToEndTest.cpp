@@ -150,6 +150,51 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
     ExpectTheSameRunEveryTime("earn_achievement.txt", 20, [](const testsupport::TempFolder&) {});
 }
 
+// The account of the folder's store as a fighter named Kai with the base power to chat. The
+// character creator and the training that make one are not part of a headless run yet.
+void MakeAChattingFighter(const testsupport::TempFolder& folder) {
+    platform::SqliteDatabase store((folder / "backend.sqlite3").string());
+    store.Exec("UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')");
+    store.Exec("UPDATE player_growth SET highest_power = 2.5, record = json_set(record, '$.highestBasePower', 2.5)");
+}
+
+TEST(StartupEndToEnd, TheWorldChatCarriesALineAndReconnectsWhenItsServerRestarts) {
+    testsupport::TempFolder made;
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + made.path().string() + " --script " + SCRIPTS + "first_start.txt",
+                         output),
+              0)
+        << output;
+    MakeAChattingFighter(made);
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+        testsupport::TempFolder folder;
+        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
+        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
+                                 "world_chat.txt",
+                             output),
+                  0)
+            << output;
+        const std::size_t restarted = output.find("The chat server restarted");
+        ASSERT_NE(restarted, std::string::npos) << output;
+        const std::string before = output.substr(0, restarted), after = output.substr(restarted);
+        EXPECT_TRUE(Has(before, "OnConnectionStateChanged! CONNECTED")) << output;
+        EXPECT_TRUE(Has(output, "Chat line \"Kai: hello there. all\""));
+        // Dropped, then back with the token it held.
+        EXPECT_TRUE(std::regex_search(after, std::regex("DISCONNECTED[^]*CONNECTING[^]*CONNECTED"))) << after;
+        EXPECT_TRUE(Has(after, "A chat token is held: yes"));
+        EXPECT_TRUE(Has(after, "Chat line \"Kai: back again\""));
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        // Played out the same each time, frame for frame.
+        const std::string seen = std::regex_replace(Repeatable(output, folder), std::regex("127\\.0\\.0\\.1:[0-9]+"), "PORT");
+        if (run == 0) {
+            first = seen;
+        } else {
+            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
+        }
+    }
+}
+
 TEST(StartupEndToEnd, AScriptCanNameWhatThePlayerSeesAndListTheScreen) {
     testsupport::TempFolder folder;
     std::string output;

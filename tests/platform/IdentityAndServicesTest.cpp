@@ -90,6 +90,18 @@ TEST(SecureRandom, UuidsAreVersionFourAndDistinct) {
     EXPECT_EQ(seen.size(), 200u);
 }
 
+TEST(SecureRandom, HexIsTwoLowerCaseDigitsAByteAndDistinct) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const auto hex = platform::SecureRandom::Hex(24);
+        ASSERT_TRUE(hex);
+        EXPECT_TRUE(std::regex_match(*hex, std::regex("[0-9a-f]{48}"))) << *hex;
+        seen.insert(*hex);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+    EXPECT_EQ(platform::SecureRandom::Hex(0), std::optional<std::string>(""));
+}
+
 TEST(Memory, HeapBytesGrowWithAnAllocation) {
     const std::int64_t before = platform::HeapBytesInUse();
     auto* block = new char[1 << 22];

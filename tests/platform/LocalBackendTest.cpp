@@ -17,7 +17,10 @@
 
 #include "platform/DataFolder.h"
 #include "engine/Time.h"
+#include "platform/ChatWire.h"
 #include "platform/LocalBackend.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/WebSocketClient.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -584,6 +587,97 @@ TEST_F(LocalBackendTest, TheNewsNeedsALogInAndAFailedLogInLeaksNoSecret) {
     });
     ASSERT_TRUE(email.error);
     EXPECT_EQ(email.error->Report().find("secret"), std::string::npos);
+}
+
+// A websocket to the backend's chat server, as a test drives it: each answer waited for.
+class ChatPeer {
+public:
+    explicit ChatPeer(const std::string& domain) {
+        std::promise<std::string> done;
+        auto opened = done.get_future();
+        ws_.Open("ws://" + domain + "/", [&done](const std::string& error) { done.set_value(error); });
+        EXPECT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(opened.get(), "");
+    }
+    void Send(const std::string& message) { EXPECT_EQ(ws_.SendText(message), ""); }
+    std::optional<std::string> Ask(const std::string& message) {
+        Send(message);
+        return Next();
+    }
+    std::optional<std::string> Next() {
+        auto received = std::async(std::launch::async, [this] {
+            platform::WebSocketClient::Message m;
+            return ws_.Receive(m).empty() ? std::optional<std::string>(m.data) : std::nullopt;
+        });
+        if (received.wait_for(std::chrono::seconds(10)) != std::future_status::ready) ws_.Abort();
+        return received.get();
+    }
+
+private:
+    platform::WebSocketClient ws_;
+};
+
+TEST_F(LocalBackendTest, TheChatServerKnowsTheTokensItHandsOutAndKeepsWarningsInTheRecordAndReports) {
+    LocalBackend backend(StorePath());
+    ASSERT_TRUE(backend.ServeChat());
+    const std::string domain = backend.ChatServerDomain();
+    ASSERT_EQ(domain.rfind("127.0.0.1:", 0), 0u) << domain;
+    const std::string account = LogIn(backend, "guid-1").result.value().accountId;
+    ASSERT_TRUE(Run(backend, "CreateCharacter",
+                    Json{{"name", "Kai"}, {"hairName", nullptr}, {"skinColour", "255-220-200-255"},
+                         {"hairColour", "0-0-0-255"}, {"underwearType", 0}})
+                    .result);
+    const auto Token = [&] {
+        const auto reply = Run(backend, "GetChatToken", std::nullopt);
+        EXPECT_TRUE(reply.result);
+        const Json& r = reply.result->functionResult;
+        EXPECT_EQ(r.value("chatTokenValiditySeconds", 0), 3600);
+        return r.value("chatToken", std::string());
+    };
+
+    // A token carries the account's name and power as they were: at base power 1 lines are refused.
+    ChatPeer weak(domain);
+    EXPECT_EQ(weak.Ask("A." + Token()), std::optional<std::string>("A.0"));
+    EXPECT_EQ(weak.Ask("J.W"), std::optional<std::string>("J.0.1.W"));
+    const std::optional<std::string> refused = weak.Ask("C.W.C.hello");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->rfind("C.1.W.", 0), 0u) << *refused;
+
+    backend.WithStore([&](platform::SqliteDatabase& store) {
+        platform::local_backend::GrowthRow growth = platform::local_backend::LoadGrowth(store, account);
+        growth.record["highestBasePower"] = 2.0;
+        platform::local_backend::SaveGrowth(store, account, growth);
+    });
+    ChatPeer kai(domain);
+    EXPECT_EQ(kai.Ask("A." + Token()), std::optional<std::string>("A.0"));
+    EXPECT_EQ(kai.Ask("J.W"), std::optional<std::string>("J.0.2.W"));
+    // A line against the rules: a warning pushed first, then the refusal.
+    const std::optional<std::string> warning = kai.Ask("C.W.C.free gold here");
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->rfind("W.", 0), 0u) << *warning;
+    EXPECT_EQ(kai.Next().value_or("").rfind("C.1.W.", 0), 0u);
+    const std::optional<std::string> line = kai.Ask("C.W.C.hello");
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->find("." + account + "."), std::string::npos) << *line;
+    EXPECT_EQ(weak.Next(), line) << "every member hears it";
+    kai.Send("R." + platform::ChatWire::Tokenise(*line, 8)[6] + ".Rude");
+    EXPECT_EQ(kai.Ask("T.PING"), std::optional<std::string>("T.PONG")) << "the report went first";
+
+    // The warning is kept in the player's record, the report in the store; both are written on
+    // the backend's thread, after the push.
+    Json record;
+    RunUntilInRealTime([&] {
+        backend.WithStore([&](platform::SqliteDatabase& store) {
+            record = platform::local_backend::PlayerRecordJson(store, account);
+        });
+        return record.value("warnings", Json::array()).size() == 1;
+    });
+    ASSERT_EQ(record["warnings"].size(), 1u) << record.dump();
+    EXPECT_EQ(record["warnings"][0]["messageText"], "free gold here");
+    EXPECT_EQ(record["warnings"][0]["warningReason"], "Spamming or advertising");
+    EXPECT_EQ(record["warnings"][0]["read"], false);
+    EXPECT_EQ(record["warningPoints"], 1);
+    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM chat_reports WHERE reason = 'Rude' AND message = 'hello'"), 1);
 }
 
 }  // namespace

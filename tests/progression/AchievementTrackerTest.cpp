@@ -19,6 +19,7 @@
 #include "platform/WallClock.h"
 #include "progression/AchievementHelper.h"
 #include "progression/AchievementPopup.h"
+#include "social/VorrelChatHelper.h"
 #include "tests/server/ServerCallsFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -323,6 +324,14 @@ TEST_F(TrackerTest, CounterHooksOfferTheirAchievementsAtTheirThresholds) {
         (t.*c.hook)();
         EXPECT_TRUE(t.waitingToSend.contains(c.achievement));
     }
+}
+
+TEST_F(TrackerTest, LinesReallySentInTheChatCountTowardsChatting) {
+    for (int i = 0; i < 4; ++i) VorrelChatHelper::onChatSent.Invoke();
+    EXPECT_EQ(tracker->chatMsgsSent, 4);
+    EXPECT_FALSE(tracker->waitingToSend.contains(A::CHATTING));
+    VorrelChatHelper::onChatSent.Invoke();
+    EXPECT_TRUE(tracker->waitingToSend.contains(A::CHATTING));
 }
 
 TEST_F(TrackerTest, TenRestocksWithinTwoMinutesEarnRerollingAndNineDoNot) {

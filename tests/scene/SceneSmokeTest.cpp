@@ -45,7 +45,10 @@ protected:
     }
     ~BuiltScene() override {
         platform::Analytics::SetDefault(nullptr);
-        std::filesystem::remove_all(dataDir);
+        // The embedded backend goes with the scene, after this: its store may still change the
+        // folder (a journal coming and going) while it is removed.
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
     }
     std::filesystem::path dataDir;
 };

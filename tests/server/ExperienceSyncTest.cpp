@@ -3,6 +3,7 @@
 // fail without leaving the buffer stuck.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,9 +203,16 @@ TEST_F(ExperienceSyncTest, CrossingTheChatPowerReauthorisesTheChatOnce) {
         double before, after;
         int reauthorisations;
     };
+    const auto tokenRequests = [&] {
+        return std::count_if(backend->functionCalls().begin(), backend->functionCalls().end(),
+                             [](const ScriptedBackend::FunctionCall& call) { return call.request.functionName == "GetChatToken"; });
+    };
     for (const Case& c : {Case{1.5, 2.0, 1}, Case{1.0, 1.99, 0}, Case{2.0, 3.0, 0}}) {
         SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
-        chat->reauthorisations = 0;
+        const auto requestsBefore = tokenRequests();
+        if (c.reauthorisations) {
+            backend->Answer("GetChatToken", ScriptedBackend::Reply({{"chatToken", "fresh"}, {"chatTokenValiditySeconds", 600}}));
+        }
         const double after = c.after;
         backend->Answer("AddPlayerExperience",
                         ScriptedBackend::Reply(Reply(true, 3, [after](Json& p) { p["highestBasePower"] = after; })));
@@ -213,8 +221,12 @@ TEST_F(ExperienceSyncTest, CrossingTheChatPowerReauthorisesTheChatOnce) {
         antiCheat->syncExpImmediately = true;
         RunFrames(1);
         Answered();
-        EXPECT_EQ(chat->reauthorisations, c.reauthorisations);
-        EXPECT_FALSE(chat->lastReconnect);
+        RunFrames(3);
+        EXPECT_EQ(tokenRequests() - requestsBefore, c.reauthorisations);
+        // Without a connection the fresh token waits for the next one.
+        if (c.reauthorisations) {
+            EXPECT_EQ(chat->chatToken, std::optional<std::string>("fresh"));
+        }
     }
 }
 

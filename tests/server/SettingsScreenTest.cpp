@@ -309,8 +309,8 @@ TEST_F(SettingsScreenTest, AConfirmedDeletionWipesTheDeviceAndQuitsWhenTold) {
     ASSERT_TRUE(platform::Preferences::Shared().Save());
     SaveFile::SaveNow();
     ASSERT_TRUE(std::filesystem::exists(saveFile->SAVE_FILE_PATH));
-    VorrelChatHelper::isConnected = true;
-    VorrelChatHelper::chatToken = "chat";
+    chat->isConnected = true;
+    chat->chatToken = "chat";
     AnswerDeletionFlag();
 
     Open();
@@ -325,8 +325,8 @@ TEST_F(SettingsScreenTest, AConfirmedDeletionWipesTheDeviceAndQuitsWhenTold) {
     EXPECT_FALSE(platform::Preferences(folder / "preferences.json").HasKey("GUID")) << "and the file is written";
     EXPECT_EQ(backend->forgetCount(), 1);
     EXPECT_FALSE(platform::CredentialStore::Shared().Get(SaveFile::CREDENTIAL_KEY_LEGACY_PASSWORD).has_value());
-    EXPECT_FALSE(VorrelChatHelper::isConnected);
-    EXPECT_EQ(VorrelChatHelper::chatToken, "chat") << "the chat keeps its token";
+    EXPECT_FALSE(chat->isConnected);
+    EXPECT_EQ(chat->chatToken, std::optional<std::string>("chat")) << "the chat keeps its token";
     EXPECT_FALSE(social->object().activeSelf());
     EXPECT_FALSE(platform::Quit::WasRequested());
     PressAlertButton();

@@ -19,7 +19,9 @@
 #include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
 #include "startup/CheckInCalls.h"
+#include "social/VorrelChat.h"
 #include "social/VorrelChatHelper.h"
+#include "tests/support/FakeChatTransport.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
 #include "tests/support/TestServerClock.h"
@@ -125,6 +127,13 @@ TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
         }
         return -1;
     };
+    // A chat that is connected, so that an announcement goes out.
+    engine::Object* chatObject = Make("Chat");
+    auto* chat = chatObject->AddComponent<VorrelChat>();
+    chatObject->AddComponent<VorrelChatHelper>();
+    auto transport = std::make_shared<testsupport::FakeChatTransport>();
+    chat->client = transport;
+    chat->connectionState = VorrelChat::ConnectionState::CONNECTED;
     const struct {
         Equipment::Quality quality;
         bool success;
@@ -136,7 +145,7 @@ TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
         {Equipment::Quality::ROYAL, true, 1, Equipment::Type::LIZARD_NOSE},
     };
     for (const auto& c : cases) {
-        VorrelChatHelper::sentEmotes.clear();
+        transport->sent.clear();
         Equipment::Data data;
         data.id = 70;
         data.quality = c.quality;
@@ -162,9 +171,13 @@ TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
                   "true");
         EXPECT_EQ(player->inventory.size(), 1u) << "the inventory is rebuilt either way";
         EXPECT_EQ(sewersPiece(c.collected), c.success ? 1 : 0) << "a confirmed drop's type counts for its set";
-        ASSERT_EQ(VorrelChatHelper::sentEmotes.size(), c.emotes);
+        std::vector<std::string> lines;
+        for (const std::string& m : transport->sent) {
+            if (m.rfind("C.", 0) == 0) lines.push_back(m);
+        }
+        ASSERT_EQ(lines.size(), c.emotes);
         if (c.emotes) {
-            EXPECT_EQ(VorrelChatHelper::sentEmotes[0].second, "Kai took their enemy's ROYAL NINJA HOOD");
+            EXPECT_EQ(lines[0], "C.W.E.Kai took their enemy's ROYAL NINJA HOOD") << "an emote to the world";
         }
     }
     EXPECT_EQ(achievements->itemsLooted, 2);

@@ -1,0 +1,162 @@
+// The world chat as the local backend serves it: the tokens it hands out enter the registry its
+// chat server reads, and the chat server's warnings and reports are kept in the store, the
+// warnings as part of the player's record.
+#include <algorithm>
+#include <utility>
+
+#include "engine/Log.h"
+#include "platform/LocalBackend.h"
+#include "platform/LocalBackendInternal.h"
+#include "platform/LocalBackendMeta.h"
+#include "platform/LocalBackendPlayer.h"
+#include "platform/LocalBackendRules.h"
+
+namespace platform {
+namespace local_backend {
+
+const char* const CHAT_MIGRATION =
+    R"(CREATE TABLE chat_warnings (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL REFERENCES accounts(id),
+                                   moderation_id TEXT NOT NULL, message TEXT NOT NULL, reason TEXT NOT NULL,
+                                   points INTEGER NOT NULL, mute_end_ms INTEGER NOT NULL, time_ms INTEGER NOT NULL);
+       CREATE INDEX chat_warnings_by_account ON chat_warnings (account_id, id);
+       CREATE TABLE chat_reports (id INTEGER PRIMARY KEY AUTOINCREMENT, reporter_id TEXT NOT NULL, message_id TEXT NOT NULL,
+                                  reported_id TEXT NOT NULL, message TEXT NOT NULL, reason TEXT NOT NULL,
+                                  time_ms INTEGER NOT NULL);)";
+
+namespace {
+
+thread_local ChatTokenRegistry* threadChatTokens = nullptr;
+
+struct StoredWarning {
+    std::string moderationId;
+    std::string message;
+    std::string reason;
+    int points = 0;
+    std::int64_t muteEndMs = 0;
+};
+
+std::vector<StoredWarning> WarningsOf(SqliteDatabase& store, const std::string& accountId) {
+    SqliteStatement read = store.Prepare(
+        "SELECT moderation_id, message, reason, points, mute_end_ms FROM chat_warnings WHERE account_id = ?1 ORDER BY id");
+    read.Bind(1, accountId);
+    std::vector<StoredWarning> warnings;
+    while (read.Step()) {
+        warnings.push_back({read.ColumnText(0), read.ColumnText(1), read.ColumnText(2),
+                            static_cast<int>(read.ColumnInt(3)), read.ColumnInt(4)});
+    }
+    return warnings;
+}
+
+ChatStanding StandingIn(const std::vector<StoredWarning>& warnings) {
+    ChatStanding standing;
+    for (const StoredWarning& w : warnings) {
+        standing.warningPoints += w.points;
+        standing.muteEndMs = std::max(standing.muteEndMs, w.muteEndMs);
+    }
+    return standing;
+}
+
+}  // namespace
+
+void UseChatTokens(ChatTokenRegistry* registry) { threadChatTokens = registry; }
+
+std::string NewChatToken(SqliteDatabase& store, const std::string& accountId) {
+    if (!threadChatTokens) Fail(500, "Internal Server Error", BackendError::Code::SERVICE_UNAVAILABLE, "no chat token registry");
+    ChatMember member;
+    member.accountId = accountId;
+    member.name = LoadMeta(store, accountId).name;
+    member.basePower = LoadGrowth(store, accountId).record.value("highestBasePower", RULES.startingBasePower);
+    const std::optional<std::string> token =
+        threadChatTokens->Issue(member, StandingIn(WarningsOf(store, accountId)), META_RULES.chatTokenValiditySeconds);
+    if (!token) Fail(500, "Internal Server Error", BackendError::Code::SERVICE_UNAVAILABLE, "no random source");
+    return *token;
+}
+
+void AddChatToRecord(SqliteDatabase& store, const std::string& accountId, Json& record) {
+    const std::vector<StoredWarning> warnings = WarningsOf(store, accountId);
+    const int acknowledged = LoadMeta(store, accountId).warningsChecked;
+    Json list = Json::array();
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        list.push_back({{"discordMessageId", warnings[i].moderationId},
+                        {"messageText", warnings[i].message},
+                        {"warningReason", warnings[i].reason},
+                        {"read", static_cast<int>(i) < acknowledged}});
+    }
+    const ChatStanding standing = StandingIn(warnings);
+    record["warnings"] = std::move(list);
+    record["warningPoints"] = standing.warningPoints;
+    // A double, as the other end times are written.
+    record["muteEndTime"] = static_cast<double>(standing.muteEndMs);
+}
+
+}  // namespace local_backend
+
+bool LocalBackend::ServeChat(std::uint16_t port) {
+    StopChat();
+    // The recorder writes on the backend's thread, which alone uses the store; the server that
+    // calls it stops before that thread does (the destructor stops it first).
+    ChatTokenRegistry::Recorder recorder;
+    recorder.warning = [this](const std::string& accountId, const ChatWarningRecord& warning) {
+        worker_.Post([this, accountId, warning] {
+            if (!db_) return;
+            try {
+                SqliteStatement insert = db_->Prepare(
+                    "INSERT INTO chat_warnings (account_id, moderation_id, message, reason, points, mute_end_ms, time_ms) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                insert.Bind(1, accountId);
+                insert.Bind(2, warning.moderationId);
+                insert.Bind(3, warning.messageText);
+                insert.Bind(4, warning.reason);
+                insert.Bind(5, static_cast<std::int64_t>(warning.points));
+                insert.Bind(6, warning.muteEndMs);
+                insert.Bind(7, warning.timeMs);
+                insert.Step();
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("LocalBackend: A chat warning could not be kept: ") + e.what());
+            }
+        });
+    };
+    recorder.report = [this](const ChatReport& report) {
+        worker_.Post([this, report] {
+            if (!db_) return;
+            try {
+                SqliteStatement insert = db_->Prepare(
+                    "INSERT INTO chat_reports (reporter_id, message_id, reported_id, message, reason, time_ms) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                insert.Bind(1, report.reporterId);
+                insert.Bind(2, report.messageId);
+                insert.Bind(3, report.reportedId);
+                insert.Bind(4, report.messageText);
+                insert.Bind(5, report.reason);
+                insert.Bind(6, report.timeMs);
+                insert.Step();
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("LocalBackend: A chat report could not be kept: ") + e.what());
+            }
+        });
+    };
+    chatTokens_->SetRecorder(std::move(recorder));
+    ChatServer::Options options;
+    options.port = port;
+    auto server = std::make_unique<ChatServer>(chatTokens_, options);
+    if (!server->ok()) return false;
+    chatServer_ = std::move(server);
+    return true;
+}
+
+void LocalBackend::StopChat() {
+    chatServer_.reset();
+    chatTokens_->SetRecorder({});
+}
+
+std::string LocalBackend::ChatServerDomain() const { return chatServer_ ? chatServer_->Domain() : std::string(); }
+
+std::string LocalBackend::RestartChat() {
+    if (!chatServer_) return "no chat server runs";
+    const std::uint16_t port = chatServer_->port();
+    if (!ServeChat(port)) return "port " + std::to_string(port) + " cannot be listened on again";
+    engine::Log::Info("LocalBackend: The chat server restarted on " + ChatServerDomain());
+    return {};
+}
+
+}  // namespace platform
