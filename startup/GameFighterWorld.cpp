@@ -103,5 +103,5 @@ void GameFighterWorld::DockInHealingTank(bool broughtAfterDeath, bool requireSce
 }
 
 void GameFighterWorld::SendWorldEmote(const std::string& text) {
-    VorrelChatHelper::SendEmote(VorrelChatHelper::ChatChannel::WORLD, text);
+    if (VorrelChatHelper::instance) VorrelChatHelper::instance->SendEmote(VorrelChatHelper::ChatChannel::WORLD, text);
 }
