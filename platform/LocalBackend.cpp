@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "engine/Log.h"
@@ -156,6 +157,22 @@ void CreateStoreFile(const std::string& path) {
     }
 }
 
+// Switches the store to its write-ahead log. The switch needs the file to itself and SQLite does
+// not wait for that with the busy timeout: while a second game starting on the same store still
+// reads it, the switch is tried again for as long as any other statement would wait.
+void UseWriteAheadLog(SqliteDatabase& db) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(SqliteDatabase::BUSY_TIMEOUT_MS);
+    for (;;) {
+        try {
+            db.Exec("PRAGMA journal_mode = WAL");
+            return;
+        } catch (const SqliteError& e) {
+            if ((e.code & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 bool IsStoreTrouble(const SqliteError& e) { return e.IsDamage() || e.IsFull() || e.IsUnusable(); }
 
 // A fault of the backend itself.
@@ -211,7 +228,7 @@ bool LocalBackend::Open(const std::string& databasePath) {
         // A commit appends to the log and syncs it once, where the default journal made, synced
         // and deleted a file of its own for every call; FULL keeps that one sync per commit, so a
         // call answered as done survives a power cut (bench/store_calls.cpp compares the costs).
-        db_->Exec("PRAGMA journal_mode = WAL");
+        UseWriteAheadLog(*db_);
         db_->Exec("PRAGMA synchronous = FULL");
         Migrate(*db_);
         return true;

@@ -293,7 +293,9 @@ TEST_F(LocalBackendTest, AStoreFromANewerGameIsLeftAlone) {
 }
 
 TEST_F(LocalBackendTest, TwoGamesStartingOnANewStoreAtOnceBothGetIt) {
-    for (int round = 0; round < 8; ++round) {
+    // Enough rounds that one of them has a game reading the new store while the other switches
+    // it to its log.
+    for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         const std::string path = StorePath() + "-" + std::to_string(round);
         std::latch start(2);
