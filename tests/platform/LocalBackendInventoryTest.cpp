@@ -86,6 +86,14 @@ TEST_F(LocalBackendInventoryTest, ASaleIsPaidOnceHoweverOftenItsIdIsSent) {
     EXPECT_EQ(reply["player"]["inventory"][0]["id"], b);
 }
 
+TEST_F(LocalBackendInventoryTest, NoItemOnAFreshStoreIsGivenTheIdsOfTheStartingGiAndBelt) {
+    // The game keeps ids 1 and 2 from sale and from the list until the hall sensei hands them over.
+    const std::int64_t first = Issue(10);
+    const std::int64_t second = Issue(10);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 4);
+}
+
 TEST_F(LocalBackendInventoryTest, WornItemsMustBeOwnedFitTheSlotsAndARefusalChangesNothing) {
     SetGold(10, 2);
     const std::int64_t a = Issue(100);
