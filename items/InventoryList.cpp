@@ -79,7 +79,7 @@ void InventoryList::Initialise() {
     sellButton = buttonUnder("Btn_Sell");
     useButton = buttonUnder("Btn_Use");
     if (equipButton) equipLabel = equipButton->object().GetComponentInChildren<engine::Text>(true);
-    if (upgradeButton) upgrader = upgradeButton->GetComponent<UpgradeButton>();
+    if (section) upgrader = section->GetComponentInChildren<UpgradeButton>(true);
     if (sellButton) {
         sellLabel = TextUnder(&sellButton->object(), "Label");
         sellAmountLabel = TextUnder(&sellButton->object(), "SellAmountLabel");

@@ -10,8 +10,8 @@
 // sold ids, and its reply is the truth. The pieces are the player's (inventory, equipped,
 // maxEquipped, gold); the screen keeps no copy of them. Main thread only.
 //
-// The screen's parts are found by name: under the selection panel "Btn_Equip", "Btn_Upgrade"
-// (with its UpgradeButton), "Btn_Sell" (with "Label" and "SellAmountLabel") and "Btn_Use"; the
+// The screen's parts are found under the selection panel: "Btn_Equip", "Btn_Upgrade", "Btn_Sell"
+// (with "Label" and "SellAmountLabel"), "Btn_Use" by name, and the panel's UpgradeButton; the
 // other parts (count line, prompt, busy overlay, loadout popup and its locked button) are
 // scene-set.
 #include <cstdint>

@@ -125,7 +125,9 @@ void InventoryPlace::Build(Scene& scene, Object& screen, InventoryList& list) {
         });
         engine::Button* upgrade =
             TwoPartButton(scene, section, "Btn_Upgrade", {110, -205}, "UpgradeLabel", "UPGRADE", "CostLabel");
-        auto* upgrader = upgrade->object().AddComponent<UpgradeButton>();
+        // The button's logic lives on the panel, which is shown whenever the screen is: it wakes
+        // (and asks for the catalog) when the screen first opens, not when a piece is first selected.
+        auto* upgrader = section->AddComponent<UpgradeButton>();
         upgrader->upgradeLabel = upgrade->object().transform().Find("UpgradeLabel")->object().GetComponent<engine::Text>();
         upgrader->costLabel = upgrade->object().transform().Find("CostLabel")->object().GetComponent<engine::Text>();
         upgrader->costLabel->color = SELL_AMOUNT_COLOUR;

@@ -8,7 +8,8 @@
 // States: not loaded (the catalog has not come; presses do nothing), idle, confirming (the yes/no
 // dialog is open), upgrading (from "yes" until the check ends or the purchase fails), idle. The
 // inventory ignores square clicks while upgrading, so the offered piece does not change then.
-// One button in the scene. Main thread only.
+// One in the scene, on the selection panel (shown whenever the inventory is), bound to the
+// panel's "Btn_Upgrade" and its two labels. Main thread only.
 #include <functional>
 #include <optional>
 #include <string>

@@ -143,15 +143,10 @@ protected:
                      {"adjustedGearGoldBonusForStage", 0.0}});
     }
     static platform::Json ItemJson(std::int64_t id, const char* quality, int augment = 0) {
-        return Wire({{"id", id},
-                     {"et", 1},
-                     {"goldCost", 100.0},
-                     {"tier", 1},
-                     {"basedOnEnemyGold", 1.0},
-                     {"quality", quality},
-                     {"royalAugmentLevel", augment},
-                     {"flatExp", 1.0},
-                     {"flatGold", 1.0}});
+        platform::Json item = EquipmentJson(id);
+        item["quality"] = quality;
+        item["royalAugmentLevel"] = augment;
+        return Wire(item);
     }
 
     Prefabs* registry = nullptr;

@@ -378,7 +378,7 @@ TEST_F(InventoryScreen, ClosingSendsOneSyncOnlyWhenSomethingChanged) {
          platform::Json::array()},
         {"a piece put on", [this] { Select(7); list->EquipSelectedItem(); }, platform::Json::array({7}),
          platform::Json::array()},
-        {"a piece sold", [this] { Select(8); list->SellSelectedItem(); }, platform::Json::array(),
+        {"a piece sold", [this] { Select(8); list->ConfirmSellValuableItem(); }, platform::Json::array(),
          platform::Json::array({8})},
     };
     for (const auto& c : cases) {
