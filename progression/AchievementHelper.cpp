@@ -6,6 +6,7 @@
 #include "fighters/Blockade.h"
 #include "fighters/ConsumableCalls.h"
 #include "items/InventoryCalls.h"
+#include "items/InventoryList.h"
 #include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "statemachine/GenericAttackBase.h"
@@ -51,6 +52,9 @@ void AchievementHelper::Awake() {
     itemsSoldListener_ = InventoryCalls::onItemsSold.Add([self](int itemsSold) {
         if (self) self->OnItemsSold(itemsSold);
     });
+    sortListener_ = InventoryList::onSortPressed.Add([self] {
+        if (self) self->OnSortInventory();
+    });
     consumableListener_ = ConsumableCalls::onUsed.Add([self](Consumable::Type type) {
         if (self && type == Consumable::Type::STAMINA_PILLS) self->OnUseStaminaPills();
     });
@@ -70,6 +74,7 @@ void AchievementHelper::OnDestroy() {
     StageCalls::onItemLooted.Remove(lootListener_);
     InventoryCalls::onItemsSold.Remove(itemsSoldListener_);
     ConsumableCalls::onUsed.Remove(consumableListener_);
+    InventoryList::onSortPressed.Remove(sortListener_);
 }
 
 void AchievementHelper::OnUseStaminaPills() {

@@ -25,6 +25,12 @@ public:
 
     int itemsSold = 0;
 
+    // --- Inventory sorts: the INVENTORY_SORTS_FOR_ACHIEVEMENT-th press of a sort button queues
+    // SORT_INVENTORY.
+    static constexpr int INVENTORY_SORTS_FOR_ACHIEVEMENT = 10;
+    int sortedInventory = 0;
+    void OnSortInventory() { CheckCounter(sortedInventory, INVENTORY_SORTS_FOR_ACHIEVEMENT, Player::Achievement::SORT_INVENTORY); }
+
     // --- Consumable uses
     // Counts one stamina-pill use; the STAMINA_USES_FOR_ACHIEVEMENT-th queues STAMINA_PILLS.
     static constexpr int STAMINA_USES_FOR_ACHIEVEMENT = 20;
@@ -85,4 +91,5 @@ private:
     // Sales the server confirmed and consumables it accepted.
     engine::Event<int>::Id itemsSoldListener_ = 0;
     engine::Event<Consumable::Type>::Id consumableListener_ = 0;
+    engine::Event<>::Id sortListener_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "progression/AchievementHelper.h"
 #include "tests/items/InventoryListFixture.h"
 
 namespace {
@@ -119,6 +120,20 @@ TEST_F(InventoryScreen, ExpAndGoldSortsGoHighestFirstAndBreakTiesByNameThenId) {
         EXPECT_EQ(ListedIds(), (std::vector<std::int64_t>{4, 5, 3, 6}));
         std::reverse(player->inventory.begin(), player->inventory.end());
     }
+}
+
+TEST_F(InventoryScreen, TheTenthPressOfASortButtonEarnsItsFeat) {
+    auto* tracker = Make("Achievements")->AddComponent<AchievementHelper>();
+    Own(7);
+    Open();
+    for (int press = 1; press <= 10; ++press) {
+        SCOPED_TRACE(press);
+        (press % 3 == 0 ? list->SortByWorn() : press % 3 == 1 ? list->SortByExp() : list->SortByGold());
+        const bool queued = std::find(tracker->pending.begin(), tracker->pending.end(), Achievement::SORT_INVENTORY) !=
+                            tracker->pending.end();
+        EXPECT_EQ(queued, press == 10);
+    }
+    EXPECT_EQ(tracker->sortedInventory, 10);
 }
 
 TEST_F(InventoryScreen, WearingAPieceMarksItsSquareAndTheBodyShowsIt) {
