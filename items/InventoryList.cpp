@@ -104,6 +104,9 @@ void InventoryList::OnEnable() {
 
 void InventoryList::OnDisable() {
     if (!equipmentChanged && soldItemIds.empty()) return;
+    // The scene is going (the game quits with the screen open): there is no server client left
+    // to tell, and the next check-in brings the server's record anyway.
+    if (!CloudHelper::instance) return;
     InventoryCalls::SynchroniseInventory(soldItemIds, {});
     equipmentChanged = false;
     soldItemIds.clear();
