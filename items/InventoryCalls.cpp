@@ -16,7 +16,7 @@ namespace {
 }  // namespace
 
 void InventoryCalls::SynchroniseInventory(std::vector<std::int64_t> soldItemIds, std::function<void()> then,
-                                          int retriesRemaining) {
+                                          int retriesRemaining, CloudHelper::Callback onFailed) {
     auto worn = [] { return Player::instance ? WornIds(*Player::instance) : std::vector<std::int64_t>{}; };
     const int soldCount = static_cast<int>(soldItemIds.size());
     CloudHelper::SynchroniseInventory(
@@ -31,7 +31,7 @@ void InventoryCalls::SynchroniseInventory(std::vector<std::int64_t> soldItemIds,
             onItemsSold.Invoke(soldCount);
             if (then) then();
         },
-        retriesRemaining);
+        retriesRemaining, std::move(onFailed));
 }
 
 void InventoryCalls::UpgradeEquipment(const Equipment& e,

@@ -31,9 +31,13 @@ public:
     // (may be empty), and applies the player record it answers with; then runs `then` (may be
     // empty). A failed attempt is tried again after SYNCHRONISE_INVENTORY_RETRY_SECONDS of game
     // time with the same sold ids (the worn ids taken afresh) while retries remain; after the last
-    // one an alert tells the player and `then` never runs.
+    // one an alert tells the player, `then` never runs and onFailed (may be empty) does.
     static void SynchroniseInventory(std::vector<std::int64_t> soldItemIds, std::function<void()> then,
-                                     int retriesRemaining = CloudHelper::SYNCHRONISE_INVENTORY_RETRIES);
+                                     int retriesRemaining = CloudHelper::SYNCHRONISE_INVENTORY_RETRIES,
+                                     CloudHelper::Callback onFailed = {});
+    // Keeps a piece the player owns but does not wear out of sight, under a hidden child of the
+    // player (a piece taken off is left at the scene's root, where it would be drawn).
+    static void PutAway(Player& player, Equipment& piece);
     // Upgrades one item; `then` gets the item's new record (none when the reply has no item of
     // that id). Nothing on the player changes.
     static void UpgradeEquipment(const Equipment& e, std::function<void(const std::optional<Equipment::Data>&)> then);

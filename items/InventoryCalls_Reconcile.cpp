@@ -23,6 +23,8 @@ engine::Transform& UnwornHolder(Player& player) {
 
 }  // namespace
 
+void InventoryCalls::PutAway(Player& player, Equipment& piece) { piece.transform().SetParent(&UnwornHolder(player), false); }
+
 std::vector<std::int64_t> InventoryCalls::WornIds(const Player& player) {
     std::vector<std::int64_t> ids;
     for (const engine::Ref<Equipment>& piece : player.equipped) {
@@ -80,7 +82,7 @@ void InventoryCalls::SynchroniseInventory(const CloudHelper::ServerPlayerData& s
     for (const Equipment::Data* record : serverOrder) {
         if (live.count(record->id)) continue;
         Equipment* piece = Equipment::Create(*record);
-        piece->transform().SetParent(&UnwornHolder(*player), false);
+        PutAway(*player, *piece);
         player->inventory.emplace_back(piece);
     }
 
@@ -111,7 +113,7 @@ void InventoryCalls::SynchroniseInventory(const CloudHelper::ServerPlayerData& s
     }
     // A piece taken off is left where the body lets it go: back out of sight with the others.
     for (const engine::Ref<Equipment>& piece : player->inventory) {
-        if (piece && !player->IsEquipped(piece.get())) piece->transform().SetParent(&UnwornHolder(*player), false);
+        if (piece && !player->IsEquipped(piece.get())) PutAway(*player, *piece);
     }
 
     player->consumables = spd.consumables;

@@ -15,6 +15,7 @@
 #include "engine/UIRect.h"
 #include "fighters/Paperdoll.h"
 #include "items/InventoryList.h"
+#include "items/InventoryPlace.h"
 #include "shell/MenuPlace.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
@@ -45,11 +46,15 @@ engine::TemplateOf<engine::Image> Square(const char* name, engine::Color colour)
 
 // The inventory screen under the menu, hidden until its tab is chosen.
 Object* BuildInventory(Scene& scene, engine::Transform* /*parent*/) {
-    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) ItemPlaces::Fill(*prefabs);
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) {
+        ItemPlaces::Fill(*prefabs);
+        InventoryPlace::Fill(*prefabs);
+    }
     Object& menu = places::Built(scene, "Main menu");
     ItemList* list = ItemPlaces::BuildItemScreen(scene, &menu, "Inventory screen",
                                                  [](Object& grid) { return grid.AddComponent<InventoryList>(); });
     Object* screen = &list->object().transform().parent()->parent()->object();
+    InventoryPlace::Build(scene, *screen, *static_cast<InventoryList*>(list));
     screen->SetActive(false);
     MenuPlace::AddTab(scene, "Inventory tab", "INVENTORY", screen);
     return screen;

@@ -148,6 +148,17 @@ std::vector<ItemRow> LoadItems(SqliteDatabase& store, const std::string& account
 }
 
 std::int64_t IssueItem(SqliteDatabase& store, const std::string& accountId, const Json& record) {
+    // Ids 1 and 2 name the starting gi and belt, which the game treats apart (kept from sale,
+    // listed only once the hall sensei hands them over): no other item is given one.
+    constexpr std::int64_t LAST_RESERVED_ITEM_ID = 2;
+    store
+        .Prepare("INSERT INTO sqlite_sequence (name, seq) SELECT 'player_items', ?1 "
+                 "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'player_items')")
+        .Bind(1, LAST_RESERVED_ITEM_ID)
+        .Step();
+    store.Prepare("UPDATE sqlite_sequence SET seq = ?1 WHERE name = 'player_items' AND seq < ?1")
+        .Bind(1, LAST_RESERVED_ITEM_ID)
+        .Step();
     Json stored = record;
     stored.erase("id");
     SqliteStatement insert =

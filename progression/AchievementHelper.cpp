@@ -14,6 +14,7 @@
 #include "fighters/ConsumableCalls.h"
 #include "fighters/EnergyBeam.h"
 #include "items/InventoryCalls.h"
+#include "items/InventoryList.h"
 #include "items/Shopkeeper.h"
 #include "kit/Lang.h"
 #include "platform/Preferences.h"
@@ -495,6 +496,7 @@ void AchievementHelper::Awake() {
     listen(Blockade::onFarewell, [](AchievementHelper& t) { t.AddAchievement(A::BARRICADE_TALK); });
     listen(StageCalls::onItemLooted, [](AchievementHelper& t) { t.OnItemLooted(); });
     listen(InventoryCalls::onItemsSold, [](AchievementHelper& t, int sold) { t.OnItemsSold(sold); });
+    listen(InventoryList::onSortPressed, [](AchievementHelper& t) { t.OnSortInventory(); });
     listen(ConsumableCalls::onUsed, [](AchievementHelper& t, Consumable::Type type) {
         if (type == Consumable::Type::STAMINA_PILLS) t.OnUseStaminaPills();
     });

@@ -518,10 +518,11 @@ public:
     // be empty). The reply's developer message shows, its stage gear gold bonus is kept, and
     // `then` (may be empty) gets the reply. A failed attempt is tried again after
     // SYNCHRONISE_INVENTORY_RETRY_SECONDS of game time with the same sold ids while retries
-    // remain; after the last one an alert tells the player and `then` never runs.
+    // remain; after the last one an alert tells the player, `then` never runs and onFailed (may
+    // be empty) does, so a caller waiting on the sync can stop waiting.
     static void SynchroniseInventory(std::function<std::vector<std::int64_t>()> equippedIds,
                                      std::vector<std::int64_t> soldItemIds, std::function<void(const InventoryReply&)> then,
-                                     int retriesRemaining = SYNCHRONISE_INVENTORY_RETRIES);
+                                     int retriesRemaining = SYNCHRONISE_INVENTORY_RETRIES, Callback onFailed = {});
     // Upgrades the item of that id; `then` gets the item's new record (none when the reply has no
     // item of that id).
     static void UpgradeEquipment(std::int64_t equipmentId, std::function<void(const std::optional<EquipmentData>&)> then);

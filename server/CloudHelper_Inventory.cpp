@@ -57,18 +57,21 @@ void ShowSyncFailedAlert() {
 
 void CloudHelper::SynchroniseInventory(std::function<std::vector<std::int64_t>()> equippedIds,
                                        std::vector<std::int64_t> soldItemIds,
-                                       std::function<void(const InventoryReply&)> then, int retriesRemaining) {
+                                       std::function<void(const InventoryReply&)> then, int retriesRemaining,
+                                       Callback onFailed) {
     SynchroniseInventoryParams params;
     if (equippedIds) params.equippedIds = equippedIds();
     params.soldIds = soldItemIds;
-    auto retry = [equippedIds, soldItemIds, then, retriesRemaining] {
+    auto retry = [equippedIds, soldItemIds, then, retriesRemaining, onFailed] {
         if (retriesRemaining > 0) {
-            ServerWait::After(SYNCHRONISE_INVENTORY_RETRY_SECONDS, [equippedIds, soldItemIds, then, retriesRemaining] {
-                SynchroniseInventory(equippedIds, soldItemIds, then, retriesRemaining - 1);
+            ServerWait::After(SYNCHRONISE_INVENTORY_RETRY_SECONDS, [equippedIds, soldItemIds, then, retriesRemaining,
+                                                                    onFailed] {
+                SynchroniseInventory(equippedIds, soldItemIds, then, retriesRemaining - 1, onFailed);
             });
             return;
         }
         ShowSyncFailedAlert();
+        if (onFailed) onFailed();
     };
     DoCheckedCloudscriptCall(
         "SynchroniseInventory", platform::ToJson(params), ReadInventoryReply,

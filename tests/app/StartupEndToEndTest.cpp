@@ -240,6 +240,23 @@ TEST(StartupEndToEnd, TheMenusInventoryTabShowsTheStartingGearAndItsSelection) {
     EXPECT_FALSE(Has(output, "[error]")) << output;
 }
 
+TEST(StartupEndToEnd, TheInventoryTakesThePieceOffAndPutsItBackOnAndItIsStillWornAtTheNextStart) {
+    testsupport::TempFolder folder;
+    const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
+    std::string output;
+    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    ASSERT_EQ(RunProgram(common + "inventory_equip.txt", output), 0) << output;
+    EXPECT_TRUE(Has(output, "Equipped count \"EQUIPPED 1/3\" at ")) << output;
+    EXPECT_TRUE(Has(output, "EquippedSymbol at ")) << output;
+    EXPECT_TRUE(Has(output, "Label \"UNEQUIP\" at ")) << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
+    // Closing the menu sent the worn set; the next start wears the piece from the server's record.
+    ASSERT_EQ(RunProgram(common + "inventory.txt", output), 0) << output;
+    EXPECT_TRUE(Has(output, "Equipped count \"EQUIPPED 1/3\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Label \"UNEQUIP\" at ")) << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
+}
+
 TEST(StartupEndToEnd, ARefusedScriptIsAnErrorWithExitCode2AndTouchesNothing) {
     testsupport::TempFolder folder;
     const std::string script = (folder / "script.txt").string();

@@ -86,6 +86,44 @@ TEST_F(LocalBackendInventoryTest, ASaleIsPaidOnceHoweverOftenItsIdIsSent) {
     EXPECT_EQ(reply["player"]["inventory"][0]["id"], b);
 }
 
+TEST_F(LocalBackendInventoryTest, NoItemOnAFreshStoreIsGivenTheIdsOfTheStartingGiAndBelt) {
+    // The game keeps ids 1 and 2 from sale and from the list until the hall sensei hands them over.
+    const std::int64_t first = Issue(10);
+    const std::int64_t second = Issue(10);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 4);
+}
+
+TEST_F(LocalBackendInventoryTest, AConsumableIsUsedOnlyFromAHeldStackAndTheClaimedHealthIsBounded) {
+    auto use = [&](const char* type, Json health, Json boss = false) {
+        return Run("UseConsumable", Json{{"itemType", type}, {"currentHealthPercentage", health}, {"isFightingBoss", boss}});
+    };
+    Json reply = use("STAMINA_PILLS", 50);
+    ASSERT_FALSE(reply.contains("error")) << reply.dump();
+    EXPECT_FALSE(reply["success"].get<bool>()) << "none held";
+
+    OnStore([&](platform::SqliteDatabase& store) {
+        lb::GrowthRow growth = lb::LoadGrowth(store, account);
+        growth.record["consumables"] = Json::array({Json{{"type", "STAMINA_PILLS"}, {"goldCost", 5.0}, {"quantity", 2}},
+                                                    Json{{"type", "BEAN"}, {"goldCost", 5.0}, {"quantity", 1}}});
+        lb::SaveGrowth(store, account, growth);
+        return 0;
+    });
+    for (const Json& health : {Json(-1), Json(100.5), Json("full"), Json(nullptr)}) {
+        EXPECT_TRUE(use("STAMINA_PILLS", health).contains("error")) << health.dump();
+    }
+    EXPECT_TRUE(use("STAMINA_PILLS", 50, "yes").contains("error")) << "the boss claim is a flag";
+    EXPECT_TRUE(use("PILLS_OF_PLENTY", 50).contains("error"));
+    reply = use("STAMINA_PILLS", 50);
+    ASSERT_FALSE(reply.contains("error")) << reply.dump();
+    EXPECT_TRUE(reply["success"].get<bool>());
+    EXPECT_EQ(reply["playerData"]["consumables"][0]["quantity"], 1);
+    // A bean at full health does nothing, so it is not taken.
+    reply = use("BEAN", 100);
+    EXPECT_FALSE(reply["success"].get<bool>());
+    EXPECT_EQ(reply["playerData"]["consumables"].size(), 2u);
+}
+
 TEST_F(LocalBackendInventoryTest, WornItemsMustBeOwnedFitTheSlotsAndARefusalChangesNothing) {
     SetGold(10, 2);
     const std::int64_t a = Issue(100);

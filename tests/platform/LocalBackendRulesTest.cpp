@@ -518,6 +518,9 @@ TEST_F(LocalBackendRulesTest, AnUnlistedPurchaseDoesWhatItSellsOrChargesNothing)
 
     const std::string outfit = std::to_string(Record().at("inventory").at(0).at("id").get<std::int64_t>());
     EXPECT_FALSE(buy("upgrade_military")) << "an upgrade names its item";
+    const std::string onSale = std::to_string(restocked.reply.at("items").at(0).at("id").get<std::int64_t>());
+    EXPECT_FALSE(buy("upgrade_military", {{"UpgradeEquipmentId", onSale}})) << "an item the buyer does not own";
+    EXPECT_FALSE(buy("upgrade_military", {{"UpgradeEquipmentId", outfit + " "}})) << "the id alone";
     EXPECT_FALSE(buy("upgrade_elite", {{"UpgradeEquipmentId", outfit}})) << "a basic item is not raised to royal";
     const std::int64_t before = tokens();
     ASSERT_TRUE(buy("upgrade_military", {{"UpgradeEquipmentId", outfit}}));
