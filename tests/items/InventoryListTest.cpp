@@ -129,9 +129,7 @@ TEST_F(InventoryScreen, TheTenthPressOfASortButtonEarnsItsFeat) {
     for (int press = 1; press <= 10; ++press) {
         SCOPED_TRACE(press);
         (press % 3 == 0 ? list->SortByWorn() : press % 3 == 1 ? list->SortByExp() : list->SortByGold());
-        const bool queued = std::find(tracker->pending.begin(), tracker->pending.end(), Achievement::SORT_INVENTORY) !=
-                            tracker->pending.end();
-        EXPECT_EQ(queued, press == 10);
+        EXPECT_EQ(tracker->waitingToSend.contains(Achievement::SORT_INVENTORY), press == 10);
     }
     EXPECT_EQ(tracker->sortedInventory, 10);
 }
