@@ -180,7 +180,7 @@ CatalogResult CatalogItems(const std::string& catalogVersion) {
     CatalogResult result;
     for (const CatalogEntry& entry : META_RULES.catalog) {
         if (catalogVersion != entry.catalogVersion) continue;
-        result.catalog.push_back({entry.itemId, entry.displayName, {{MT, entry.mtPrice}}, ""});
+        result.catalog.push_back({entry.itemId, entry.displayName, {{MT, entry.mtPrice}}, entry.customData, entry.description});
     }
     return result;
 }

@@ -5,7 +5,10 @@
 #include "combat/StageCalls.h"
 #include "fighters/Blockade.h"
 #include "fighters/ConsumableCalls.h"
+#include "items/IAPStore.h"
 #include "items/InventoryCalls.h"
+#include "items/ShopList.h"
+#include "items/Shopkeeper.h"
 #include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "statemachine/GenericAttackBase.h"
@@ -54,6 +57,12 @@ void AchievementHelper::Awake() {
     consumableListener_ = ConsumableCalls::onUsed.Add([self](Consumable::Type type) {
         if (self && type == Consumable::Type::STAMINA_PILLS) self->OnUseStaminaPills();
     });
+    shopkeeperResetListener_ = Shopkeeper::onDialogueReset.Add([self](bool wasExhausted) {
+        if (self) self->OnShopkeeperDialogueReset(wasExhausted);
+    });
+    heardOutListener_ = Shopkeeper::onHeardOut.Add(counting(&AchievementHelper::OnHeardOutShopkeeper));
+    restockListener_ = ShopList::onRestock.Add(counting(&AchievementHelper::OnShopRestock));
+    emporiumListener_ = IAPStore::onCheckedEmporium.Add(counting(&AchievementHelper::OnCheckedEmporium));
 }
 
 void AchievementHelper::OnDestroy() {
@@ -70,6 +79,28 @@ void AchievementHelper::OnDestroy() {
     StageCalls::onItemLooted.Remove(lootListener_);
     InventoryCalls::onItemsSold.Remove(itemsSoldListener_);
     ConsumableCalls::onUsed.Remove(consumableListener_);
+    Shopkeeper::onDialogueReset.Remove(shopkeeperResetListener_);
+    Shopkeeper::onHeardOut.Remove(heardOutListener_);
+    ShopList::onRestock.Remove(restockListener_);
+    IAPStore::onCheckedEmporium.Remove(emporiumListener_);
+}
+
+void AchievementHelper::OnShopkeeperDialogueReset() {
+    OnShopkeeperDialogueReset(Shopkeeper::instance && Shopkeeper::instance->HasExhaustedDialogue());
+}
+
+void AchievementHelper::OnShopkeeperDialogueReset(bool wasExhausted) {
+    ++shopkeeperDialogueResets;
+    if (!wasExhausted) hasListenedToShopkeeper = false;
+}
+
+void AchievementHelper::OnMeditate() {
+    ++meditations;
+    hasListenedToShopkeeper = true;
+}
+
+void AchievementHelper::OnHeardOutShopkeeper() {
+    if (hasListenedToShopkeeper) AddAchievement(Player::Achievement::SHOPKEEPER);
 }
 
 void AchievementHelper::OnUseStaminaPills() {

@@ -39,8 +39,20 @@ public:
     // until then each call is counted.
     int shopkeeperDialogueResets = 0;
     int meditations = 0;
-    void OnShopkeeperDialogueReset() { ++shopkeeperDialogueResets; }
-    void OnMeditate() { ++meditations; }
+    // Clears the shopkeeper mark unless his dialogue had been heard to its end.
+    void OnShopkeeperDialogueReset();
+    void OnShopkeeperDialogueReset(bool wasExhausted);
+    // Sets the shopkeeper mark again.
+    void OnMeditate();
+
+    // --- The shops: restocks and visits to the premium store are counted (their ladders come
+    // with the achievements); hearing the shopkeeper out earns SHOPKEEPER while the mark is set.
+    bool hasListenedToShopkeeper = true;
+    int shopRestocks = 0;
+    int checkedEmporium = 0;
+    void OnShopRestock() { ++shopRestocks; }
+    void OnCheckedEmporium() { ++checkedEmporium; }
+    void OnHeardOutShopkeeper();
 
     // --- Move feats: each use the fighters announce is counted; from its threshold on every
     // further use offers the feat again (the queue keeps it once).
@@ -85,4 +97,7 @@ private:
     // Sales the server confirmed and consumables it accepted.
     engine::Event<int>::Id itemsSoldListener_ = 0;
     engine::Event<Consumable::Type>::Id consumableListener_ = 0;
+    // The shops and the shopkeeper.
+    engine::Event<bool>::Id shopkeeperResetListener_ = 0;
+    engine::Event<>::Id heardOutListener_ = 0, restockListener_ = 0, emporiumListener_ = 0;
 };

@@ -6,6 +6,7 @@
 
 enum class Achievement {
     BARRICADE_TALK = 2,
+    TWO_ROYALS = 7,
     ESCAPE_MASH_CITY = 9,
     SINGLE_BLOW = 18,
     POWER_UP = 19,
@@ -25,6 +26,7 @@ enum class Achievement {
     THOUSAND_FANG = 51,
     SHADOW_KICK = 52,
     BEAM_BEATS_BLAST = 55,
+    SHOPKEEPER = 56,
     REDDIT = 60,
     TWITTER = 61,
     FACEBOOK = 62,

@@ -6,6 +6,7 @@
 #include "fighters/AntiCheat.h"
 #include "fighters/FighterPlaces.h"
 #include "items/ItemPlaces.h"
+#include "items/ShopPlaces.h"
 #include "kit/SaveFile.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
@@ -68,6 +69,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     StartupPlaces::Register();
     MenuPlace::Register();
     ItemPlaces::Register();
+    ShopPlaces::Register();
     WorldMapPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
@@ -88,6 +90,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
+    places::Build(scene, "shop", &ui->transform());
+    places::Build(scene, "store", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.
     scene.CreateObject("World");

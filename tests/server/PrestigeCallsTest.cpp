@@ -53,6 +53,10 @@ protected:
         gym = Make("Gym")->AddComponent<GymSensei>();
         hall = Make("Hall")->AddComponent<HallSensei>();
         shopkeeper = Make("Shopkeeper")->AddComponent<Shopkeeper>();
+        // A shop that was opened before: awake, closed, showing a stock that has not expired.
+        shop = Make("Shop")->AddComponent<ShopList>();
+        shop->SetEnabled(false);
+        shop->nextRepopulate = 1e9;
         achievements = Make("Achievements")->AddComponent<AchievementHelper>();
         map = Make("Map")->AddComponent<MapZoneMenu>();
     }
@@ -96,6 +100,7 @@ protected:
     GymSensei* gym = nullptr;
     HallSensei* hall = nullptr;
     Shopkeeper* shopkeeper = nullptr;
+    ShopList* shop = nullptr;
     AchievementHelper* achievements = nullptr;
     MapZoneMenu* map = nullptr;
 };
@@ -150,7 +155,7 @@ TEST_F(PrestigeCallsTest, AMeditationStartsTheRunOverAndKeepsWhatLasts) {
     EXPECT_EQ(shopkeeper->conversationIndex, 0);
     EXPECT_EQ(gym->stateUpdates, 1);
     EXPECT_TRUE(map->cachedZones.empty()) << "the map fetches every zone again";
-    EXPECT_TRUE(ShopList::refreshOnNextOpen);
+    EXPECT_EQ(shop->nextRepopulate, 0) << "the shop fetches its stock when next opened";
     EXPECT_EQ(achievements->meditations, 1);
     // What survives, although the record holds other values.
     EXPECT_EQ(player->name, "Old");
