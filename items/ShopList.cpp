@@ -430,6 +430,8 @@ void ShopList::UpdateShopData(const ShopData& data) {
                 if (self && self->collectible) self->UpdateCostButtons(self->collectible->cost);
             },
             goldSquarePrefab, [](engine::Image& image) {
+                // A piece without art shows nothing rather than a blank block.
+                if (!image.sprite) image.color = engine::Color{0, 0, 0, 0};
                 image.transform().SetLocalPosition(COLLECTIBLE_SPRITE_POSITION);
                 auto* rect = image.GetComponent<engine::UIRect>();
                 if (!rect) rect = image.object().AddComponent<engine::UIRect>();

@@ -31,7 +31,7 @@ const engine::Color PANEL_COLOUR{0.12f, 0.13f, 0.18f, 1};
 const engine::Color SECTION_COLOUR{0.08f, 0.09f, 0.12f, 1};
 const engine::Color BUTTON_COLOUR{0.2f, 0.22f, 0.28f, 1};
 const engine::Color SQUARE_COLOUR{0.22f, 0.23f, 0.28f, 1};
-const engine::Color COVER_COLOUR{0.05f, 0.05f, 0.07f, 0.78f};
+const engine::Color COVER_COLOUR{0.42f, 0.07f, 0.07f, 0.7f};
 const engine::Color LOADING_COLOUR{0, 0, 0, 0.55f};
 const engine::Color GOLD_TEXT{0.99f, 0.85f, 0.35f, 1};
 const engine::Color TOKEN_TEXT{0.34f, 0.68f, 0.29f, 1};
@@ -238,7 +238,8 @@ engine::TemplateOf<engine::Image> ShopPlaces::SoldOutCover() {
             Object* o = places::UiObject(scene, nullptr, "Sold out cover", {}, {SQUARE_SIZE, SQUARE_SIZE});
             if (parent) o->transform().SetParent(parent);
             o->AddComponent<engine::Image>()->color = COVER_COLOUR;
-            places::Label(scene, o, "Sold out label", "SOLD OUT", {}, {SQUARE_SIZE, 30}, 18);
+            // Along the bottom, over the price: a piece's shown copy stands in the middle.
+            places::Label(scene, o, "Sold out label", "SOLD OUT", {0, -SQUARE_SIZE / 2 + 12}, {SQUARE_SIZE, 22}, 16);
             return o;
         },
         "Sold out cover");

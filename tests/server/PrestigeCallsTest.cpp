@@ -48,21 +48,27 @@ Json PrestigeReply(Json stage = nullptr) {
 class PrestigeCallsTest : public testsupport::ServerCallsTest {
 protected:
     PrestigeCallsTest() {
+        backend->Answer("GetShop", ScriptedBackend::Reply(testsupport::ShopJson()));
         antiCheat = Make("AntiCheat")->AddComponent<AntiCheat>();
         combat = Make("Combat")->AddComponent<CombatScreen>();
         gym = Make("Gym")->AddComponent<GymSensei>();
         hall = Make("Hall")->AddComponent<HallSensei>();
         shopkeeper = Make("Shopkeeper")->AddComponent<Shopkeeper>();
-        // A shop that was opened before: awake, closed, showing a stock that has not expired.
+        // A shop that was opened before and closed (its object stays active; the component is
+        // the screen), showing a stock that has not expired.
         shop = Make("Shop")->AddComponent<ShopList>();
-        shop->SetEnabled(false);
-        shop->nextRepopulate = 1e9;
         achievements = Make("Achievements")->AddComponent<AchievementHelper>();
         map = Make("Map")->AddComponent<MapZoneMenu>();
+        // The shop's opening fetch is over before the run starts.
+        RunFrames(3);
+        backend->ForgetAnswers("GetShop");
+        backend->ClearRecords();
     }
 
     // A run in full swing, with values the meditation's record does not hold.
     void StartRun() {
+        shop->SetEnabled(false);
+        shop->nextRepopulate = 1e9;
         map->cachedZones[1] = server::Zone{};
         player->name = "Old";
         player->level = 30;
