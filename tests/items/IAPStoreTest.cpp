@@ -167,4 +167,18 @@ TEST_F(IAPStoreTest, ExactlyThePriceBuysOneTokenFewerDoesNothing) {
     EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
+TEST_F(IAPStoreTest, APurchaseThatCouldNotStartIsTriedAgainWhileTheStoreHoldsTheClock) {
+    Catalog({Item(IAPStore::PID_EXP_PILLS, R"({"sortOrder": 1})", 20)});
+    Open();
+    player->morvaneTokens = 50;
+    backend->AnswerOperation("PurchaseItem", ScriptedBackend::StartFailure("no network yet"));
+    backend->AnswerOperation("PurchaseItem", ScriptedBackend::Succeeds(platform::PurchaseItemResult{}));
+    store->SquareFor(IAPStore::PID_EXP_PILLS)->button->Click();
+    store->buyMTButton->Click();
+    RunSeconds(2);
+    ASSERT_EQ(engine::Time::timeScale(), 0);
+    EXPECT_EQ(Purchases(), 2) << "the retry waits on real time";
+    EXPECT_EQ(player->GetConsumableQuantity(Consumable::Type::EXP_PILLS), 1);
+}
+
 }  // namespace
