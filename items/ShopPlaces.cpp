@@ -57,7 +57,10 @@ engine::TemplateOf<Speak> ShopkeeperBubble() {
     return engine::TemplateOf<Speak>(
         [](Scene& scene, engine::Transform* parent) {
             Object* root = scene.CreateObject("Shopkeeper bubble", parent);
-            root->AddComponent<engine::UIRect>()->size = {520, 60};
+            auto* rect = root->AddComponent<engine::UIRect>();
+            rect->size = {520, 60};
+            // Above the shopkeeper and towards the middle of the panel.
+            rect->anchoredPosition = {-120, 64};
             root->AddComponent<engine::Image>()->color = engine::Color{0.95f, 0.93f, 0.85f, 1};
             auto* speak = root->AddComponent<Speak>();
             speak->bubbleSpriteRenderer = root->AddComponent<engine::SpriteRenderer>();
