@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "fighters/Player.h"
@@ -114,6 +115,19 @@ TEST_F(ShopkeeperTest, AThreeLineDialogueRepeatsItsLastLineOnceExhausted) {
     });
     for (int i = 0; i < 2000; ++i) keeper->GetNextMessageForKey("1_0_");
     EXPECT_EQ(secrets, 0);
+}
+
+TEST_F(ShopkeeperTest, AboutOneNewLineInTwoHundredBringsASecretCollectible) {
+    engine::Random::Seed(41);
+    int secrets = 0;
+    Shopkeeper::onSecretCollectible.Add([&](CollectionType) { ++secrets; });
+    // 4000 first lines, each new.
+    for (int i = 0; i < 4000; ++i) {
+        keeper->conversationIndex = 0;
+        keeper->GetNextMessageForKey("1_10_");
+    }
+    EXPECT_GT(secrets, 5);
+    EXPECT_LT(secrets, 40) << "0.5 percent of 4000 is 20";
 }
 
 TEST_F(ShopkeeperTest, AKeyWithoutLinesSaysNothingAndKeepsTheIndex) {
