@@ -64,6 +64,8 @@ public:
     // confirmed yet; without a combat screen the server's alone. Nothing without a player.
     static void SyncPlayerGold(const BigNumber& serverGold);
     BigNumber GoldAwaitingServer() const override;
+    int ZoneNumber() const override { return zoneNumber; }
+    int AreaNumber() const override { return areaNumber; }
 
     void Awake() override;
     void OnDestroy() override;

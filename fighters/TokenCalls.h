@@ -32,7 +32,7 @@ public:
     // Buys a catalog item with tokens: the price comes off the balance at once and the purchase
     // is sent. Applied: `then` gets the result and the balance is read from the server. Failed:
     // the price goes back. A failure known not to have reached the purchase (the request never
-    // started, or the backend refused it) is tried again PURCHASE_RETRY_SECONDS of game time later
+    // started, or the backend refused it) is tried again PURCHASE_RETRY_SECONDS of real time later
     // while retries remain; any other failure (a server error, a lost connection) may have been
     // applied, so it is not sent again. Once no retry follows, onError (may be empty) runs, the
     // player is told, and the balance is read from the server, which settles what was charged.

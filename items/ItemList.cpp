@@ -380,6 +380,7 @@ engine::Image* ItemList::AddItemSquare(const std::string& name, const engine::Sp
                 rect->anchoredPosition.y -= DESCRIPTION_DROP * list.statLineUnit;
             }
             list.statLines_.emplace_back(line);
+            list.OnDescriptionShown(name, *line);
         });
     }
     ArrangeGrid();

@@ -195,6 +195,8 @@ public:
     void OnEnable() override;
 
 protected:
+    // A non-equipment square's description line has just been shown.
+    virtual void OnDescriptionShown(const std::string& /*squareName*/, engine::Text& /*line*/) {}
     // The stat lines now shown, in order.
     std::vector<engine::Ref<engine::Text>> statLines_;
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the item code needs of the combat stages: the gold that combat has picked up and the server
-// has not confirmed yet. The combat screen answers while it lives.
+// has not confirmed yet, and where the player fights (the shopkeeper talks by it). The combat
+// screen answers while it lives.
 #include "kit/BigNumber.h"
 
 class StageGold {
@@ -11,6 +12,9 @@ public:
     virtual ~StageGold() = default;
     // Gold picked up and not yet sent, plus gold sent and not yet confirmed.
     virtual BigNumber GoldAwaitingServer() const = 0;
+    // The zone and area of the current stage.
+    virtual int ZoneNumber() const = 0;
+    virtual int AreaNumber() const = 0;
 
     // The player's gold becomes the server's plus whatever combat picked up that the server has
     // not confirmed yet; without a combat screen the server's alone. Nothing without a player.

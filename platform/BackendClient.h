@@ -156,6 +156,7 @@ struct CatalogItem {
     std::string displayName;
     std::map<std::string, std::uint32_t> virtualCurrencyPrices;
     std::string customData;
+    std::string description;
 };
 struct CatalogResult {
     std::vector<CatalogItem> catalog;

@@ -266,6 +266,9 @@ struct CatalogEntry {
     const char* itemId;
     const char* displayName;
     std::uint32_t mtPrice;
+    // What the store shows, and its custom data (the store's "sortOrder").
+    const char* description = "";
+    const char* customData = "";
 };
 
 // A companion upgrade, bought with gold through its flag.
@@ -298,15 +301,26 @@ struct MetaRules {
     const char* upgradeItemTag = "UpgradeEquipmentId";
 
     // ----- catalogs -----
-    std::array<CatalogEntry, 8> catalog = {{
+    std::array<CatalogEntry, 15> catalog = {{
         {"Unlisted", "restock_shop", "Shop restock", 10},
         {"Unlisted", "upgrade_military", "Military upgrade", 20},
         {"Unlisted", "upgrade_elite", "Elite upgrade", 40},
         {"Unlisted", "upgrade_royal", "Royal upgrade", 80},
         {"Unlisted", "upgrade_augment", "Augment", 120},
         {"Unlisted", "respec_ap", "Achievement points respec", 25},
-        {"4.2", "starter_pack", "Starter pack", 30},
-        {"4.2", "gold_chest", "Chest of gold", 60},
+        {"4.2", "starter_pack", "Starter pack", 30, "A little of everything to begin with.", R"({"sortOrder": 8})"},
+        {"4.2", "gold_chest", "Chest of gold", 60, "A chest full of gold.", R"({"sortOrder": 9})"},
+        {"4.2", "magicbean", "Magic Bean", 15, "Restores your condition to full when you're close to giving up.",
+         R"({"sortOrder": 1})"},
+        {"4.2", "staminapills", "Stamina Pills", 20, "For 5 minutes, use less stamina and regenerate it faster.",
+         R"({"sortOrder": 2})"},
+        {"4.2", "exppills", "Erble Supplement", 25, "Learn twice as fast for 5 minutes.", R"({"sortOrder": 3})"},
+        {"4.2", "neuropills", "Neuro Adaptive Pills", 30, "For 5 minutes, train more easily and gain more experience.",
+         R"({"sortOrder": 4})"},
+        {"4.2", "autotapper", "Auto Tapper", 50, "Taps for you while you hold a finger down.", R"({"sortOrder": 5})"},
+        {"4.2", "soulorb", "Soul Orb", 80, "A strange orb. Touching it fills you with dread.", R"({"sortOrder": 6})"},
+        {"4.2", "collection_boost", "Collection Boost", 40, "More collectibles for the next 24 hours.",
+         R"({"sortOrder": 7})"},
     }};
 
     // ----- scrolls of wisdom -----

@@ -58,6 +58,33 @@ void Restock(SqliteDatabase& store, const std::string& accountId) {
     SaveGrowth(store, accountId, growth);
 }
 
+// The store's consumables go onto the player's record too, so the next reply that carries the
+// player's consumables keeps what was bought on the device.
+void GiveStoreConsumable(SqliteDatabase& store, const std::string& accountId, const std::string& itemId) {
+    static constexpr std::array<std::pair<const char*, const char*>, 6> CONSUMABLES = {{
+        {"magicbean", "BEAN"},
+        {"staminapills", "STAMINA_PILLS"},
+        {"exppills", "EXP_PILLS"},
+        {"autotapper", "AUTO_TAPPER"},
+        {"neuropills", "NEURO_PILLS"},
+        {"soulorb", "SOUL_ORB"},
+    }};
+    const auto found = std::find_if(CONSUMABLES.begin(), CONSUMABLES.end(),
+                                    [&](const auto& entry) { return itemId == entry.first; });
+    if (found == CONSUMABLES.end()) return;
+    GrowthRow growth = LoadGrowth(store, accountId);
+    Json& stacks = growth.record["consumables"];
+    if (!stacks.is_array()) stacks = Json::array();
+    bool added = false;
+    for (Json& stack : stacks) {
+        if (stack.value("type", std::string()) != found->second) continue;
+        stack["quantity"] = stack.value("quantity", 0) + 1;
+        added = true;
+    }
+    if (!added) stacks.push_back({{"type", found->second}, {"goldCost", 0.0}, {"quantity", 1}});
+    SaveGrowth(store, accountId, growth);
+}
+
 // The item named by the tag goes one step up, from the quality the item bought is for.
 void UpgradeItem(SqliteDatabase& store, const std::string& accountId, std::size_t upgrade,
                  const std::map<std::string, std::string>& tags) {
@@ -180,7 +207,7 @@ CatalogResult CatalogItems(const std::string& catalogVersion) {
     CatalogResult result;
     for (const CatalogEntry& entry : META_RULES.catalog) {
         if (catalogVersion != entry.catalogVersion) continue;
-        result.catalog.push_back({entry.itemId, entry.displayName, {{MT, entry.mtPrice}}, ""});
+        result.catalog.push_back({entry.itemId, entry.displayName, {{MT, entry.mtPrice}}, entry.customData, entry.description});
     }
     return result;
 }
@@ -222,6 +249,8 @@ PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accoun
         } else if (item == "respec_ap") {
             RespecPoints(meta);
         }
+    } else {
+        GiveStoreConsumable(store, accountId, item);
     }
     SaveMeta(store, accountId, meta);
     Json tags = Json::object();

@@ -14,7 +14,9 @@
 #include "fighters/ConsumableCalls.h"
 #include "fighters/EnergyBeam.h"
 #include "items/InventoryCalls.h"
+#include "items/IAPStore.h"
 #include "items/InventoryList.h"
+#include "items/ShopList.h"
 #include "items/Shopkeeper.h"
 #include "kit/Lang.h"
 #include "platform/Preferences.h"
@@ -354,6 +356,10 @@ void AchievementHelper::OnShopkeeperDialogueReset() {
     hasListenedToShopkeeper = false;
 }
 
+void AchievementHelper::OnHeardOutShopkeeper() {
+    if (hasListenedToShopkeeper) AddAchievement(A::SHOPKEEPER);
+}
+
 void AchievementHelper::OnScrollSalvaged(int metafestationLevelNow, int metafestationScrollsOwned) {
     accountingTrickSetupTime = GameNow();
     metafestationLevel = metafestationLevelNow;
@@ -500,7 +506,11 @@ void AchievementHelper::Awake() {
     listen(ConsumableCalls::onUsed, [](AchievementHelper& t, Consumable::Type type) {
         if (type == Consumable::Type::STAMINA_PILLS) t.OnUseStaminaPills();
     });
-    listen(Shopkeeper::onDialogueReset, [](AchievementHelper& t) { t.OnShopkeeperDialogueReset(); });
+    // The listeners hear of a reset while the old dialogue's state still stands.
+    listen(Shopkeeper::onDialogueReset, [](AchievementHelper& t, bool) { t.OnShopkeeperDialogueReset(); });
+    listen(Shopkeeper::onHeardOut, [](AchievementHelper& t) { t.OnHeardOutShopkeeper(); });
+    listen(ShopList::onRestock, [](AchievementHelper& t) { t.OnShopRestock(); });
+    listen(IAPStore::onCheckedEmporium, [](AchievementHelper& t) { t.OnCheckedEmporium(); });
     listen(VorrelChatHelper::onChatSent, [](AchievementHelper& t) { t.OnSentChatMsg(); });
     SaveFile::Subscribe(SaveFile::Drink(this, &AchievementHelper::OnSaveFile));
 }

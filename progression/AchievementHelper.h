@@ -181,6 +181,9 @@ public:
     // The shopkeeper's dialogue started over: SHOPKEEPER needs it heard again from the start,
     // unless the last one was heard to its end.
     void OnShopkeeperDialogueReset();
+    // The shopkeeper was heard out where the story waits for the general: SHOPKEEPER, if his
+    // dialogue was heard from its start since the last meditation.
+    void OnHeardOutShopkeeper();
     bool HasListenedToShopkeeper() const { return hasListenedToShopkeeper; }
     // ACCOUNTING_TRICK: a scroll salvaged, then within 90 s a metafestation level bought or a
     // metafestable scroll gained that the salvage made cheap.

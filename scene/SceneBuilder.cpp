@@ -6,6 +6,7 @@
 #include "fighters/AntiCheat.h"
 #include "hud/HudPlace.h"
 #include "items/ItemPlaces.h"
+#include "items/ShopPlaces.h"
 #include "kit/SaveFile.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
@@ -83,6 +84,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     ItemPlaces::Register();
     ProgressionPlaces::Register();
     SocialPlaces::Register();
+    ShopPlaces::Register();
     WorldMapPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
@@ -106,6 +108,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "chat", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
+    places::Build(scene, "shop", &ui->transform());
+    places::Build(scene, "store", &ui->transform());
     places::Build(scene, "progression-tabs", &ui->transform());
     places::Build(scene, "achievement-popup", &ui->transform());
     places::Build(scene, "popups", &ui->transform());

@@ -72,6 +72,19 @@ void CloudHelper::RunAfter(float seconds, std::function<void()> fn) {
     instance->StartRoutine(RunAfterRoutine(seconds, std::move(fn)));
 }
 
+engine::Routine CloudHelper::RunAfterRealtimeRoutine(float seconds, std::function<void()> fn) {
+    co_await engine::RealSeconds(seconds);
+    if (fn) fn();
+}
+
+void CloudHelper::RunAfterRealtime(float seconds, std::function<void()> fn) {
+    if (!instance) {
+        engine::Log::Error("CloudHelper: RunAfterRealtime without a server client; the action will not run");
+        return;
+    }
+    instance->StartRoutine(RunAfterRealtimeRoutine(seconds, std::move(fn)));
+}
+
 void CloudHelper::Update() {
     if (!currentCall) SendNext();
 }

@@ -559,6 +559,9 @@ public:
     // so the server client needs nothing above it). Without a server client fn does not run: an
     // error is logged.
     static void RunAfter(float seconds, std::function<void()> fn);
+    // The same after seconds of real time: for waits that must go on while the game clock is
+    // stopped (a premium purchase retried while the store holds the clock).
+    static void RunAfterRealtime(float seconds, std::function<void()> fn);
 
     // Asks the server for one zone's areas; `then` gets the zone. A failed or unanswered call runs
     // onError, so a screen waiting for the zone can stop waiting.
@@ -876,7 +879,7 @@ public:
     // back after a failed one. Applied: `then` gets the result and the balance is read from the
     // server into `settleBalance` (may be empty). A failure known not to have reached the
     // purchase (the request never started, or the backend refused it) is tried again
-    // PURCHASE_RETRY_SECONDS of game time later while retries remain; any other failure (a server
+    // PURCHASE_RETRY_SECONDS of real time later while retries remain; any other failure (a server
     // error, a lost connection) may have been applied, so it is not sent again. Once no retry
     // follows, onError (may be empty) runs, the player is told, and the balance is read from the
     // server into `settleBalance`, which settles what was charged.
@@ -928,6 +931,7 @@ private:
     struct InFlight;
 
     static engine::Routine RunAfterRoutine(float seconds, std::function<void()> fn);
+    static engine::Routine RunAfterRealtimeRoutine(float seconds, std::function<void()> fn);
     // Subscribes to the save file's events (server copy, save errors); undone on destroy.
     void ListenToSaveFile();
     std::vector<std::function<void()>> saveFileListeners_;

@@ -189,7 +189,8 @@ void CloudHelper::PurchaseItemWithMT(const std::string& itemId, int expectedPric
                 return;
             }
             if (retriesRemaining > 0) {
-                RunAfter(PURCHASE_RETRY_SECONDS, [=] {
+                // On real time: the premium store stops the game clock while it is open.
+                RunAfterRealtime(PURCHASE_RETRY_SECONDS, [=] {
                     PurchaseItemWithMT(itemId, expectedPrice, metadata, then, onError, catalogVersion, retriesRemaining - 1,
                                        moveBalance, settleBalance);
                 });

@@ -134,12 +134,12 @@ Object* BuildSettingsScreen(Scene& scene, Object* menu) {
     return screen;
 }
 
-// A tab after the ones in the row, with its screen.
+// A tab after the ones in the row, with its screen. Six tabs fit left of the close button.
 void AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::string& caption, Object* screen) {
     auto* tabs = menu.GetComponent<MenuTabs>();
     const auto index = static_cast<float>(tabs->tabButtons.size());
     engine::Button* button =
-        places::LabelledButton(scene, &menu, name, caption, {-520.0f + 220.0f * index, 310}, {200, 56}, 22);
+        places::LabelledButton(scene, &menu, name, caption, {-545.0f + 178.0f * index, 310}, {170, 56}, 20);
     button->object().AddComponent<engine::Image>();
     tabs->tabButtons.push_back(button);
     tabs->tabScreens.push_back(screen);

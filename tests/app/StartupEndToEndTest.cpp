@@ -257,6 +257,27 @@ TEST(StartupEndToEnd, TheInventoryTakesThePieceOffAndPutsItBackOnAndItIsStillWor
     EXPECT_FALSE(Has(output, "[error]")) << output;
 }
 
+TEST(StartupEndToEnd, TheMenusShopSellsAPieceForGoldAndTheStoreListsTheCatalog) {
+    testsupport::TempFolder folder;
+    const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
+    std::string output;
+    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    ASSERT_EQ(RunProgram(common + "shop.txt", output), 0) << output;
+    EXPECT_TRUE(Has(output, "Stage text \"GEAR FOR Mash City\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Restock timer \"NEXT RESTOCK IN ")) << output;
+    // The piece bought is covered; the one beside it is not.
+    const std::size_t bought = output.find("ItemSquare_Fake Cigar [button]");
+    const std::size_t next = output.find("ItemSquare_Gold Earring [button]");
+    ASSERT_NE(bought, std::string::npos) << output;
+    ASSERT_NE(next, std::string::npos) << output;
+    EXPECT_NE(output.substr(bought, next - bought).find("Sold out label \"SOLD OUT\""), std::string::npos) << output;
+    EXPECT_EQ(output.substr(next, 300).find("SOLD OUT"), std::string::npos) << output;
+    EXPECT_TRUE(Has(output, "IAPSquare_magicbean [button] at ")) << output;
+    EXPECT_TRUE(Has(output, "SelectionName \"MAGIC BEAN\" at ")) << output;
+    EXPECT_TRUE(Has(output, "CostMT \"15\" at ")) << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
+}
+
 TEST(StartupEndToEnd, ARefusedScriptIsAnErrorWithExitCode2AndTouchesNothing) {
     testsupport::TempFolder folder;
     const std::string script = (folder / "script.txt").string();

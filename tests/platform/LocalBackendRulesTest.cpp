@@ -537,6 +537,39 @@ TEST_F(LocalBackendRulesTest, AnUnlistedPurchaseDoesWhatItSellsOrChargesNothing)
     EXPECT_EQ(points.at("goldPoints"), 0);
 }
 
+TEST_F(LocalBackendRulesTest, AStorePurchaseChargesTheCatalogPriceAndKeepsItsConsumableOnTheRecord) {
+    ASSERT_TRUE(CheckIn().ok());
+    EditMeta([](lb::MetaRow& m) { m.morvaneTokens = 40; });
+    auto buy = [&](const std::string& item, std::int32_t price) {
+        std::optional<bool> bought;
+        local->PurchaseItem({item, price, "MT", {}, "4.2"}, [&](const auto&) { bought = true; },
+                            [&](const platform::BackendError&) { bought = false; });
+        host.RunUntil([&] { return bought.has_value(); }, 30);
+        return bought.value_or(false);
+    };
+    auto tokens = [&] {
+        std::int64_t t = 0;
+        OnStore([&](platform::SqliteDatabase& store) { t = lb::LoadMeta(store, account).morvaneTokens; });
+        return t;
+    };
+    auto beans = [&] {
+        const Json record = Record();
+        for (const Json& stack : record.at("consumables")) {
+            if (stack.at("type") == "BEAN") return stack.at("quantity").get<int>();
+        }
+        return 0;
+    };
+    EXPECT_FALSE(buy("magicbean", 1)) << "the client's price is not the catalog's";
+    EXPECT_EQ(tokens(), 40);
+    ASSERT_TRUE(buy("magicbean", 15));
+    ASSERT_TRUE(buy("magicbean", 15));
+    EXPECT_EQ(tokens(), 10);
+    EXPECT_EQ(beans(), 2) << "the player's record holds what the device added";
+    EXPECT_FALSE(buy("magicbean", 15)) << "too few tokens";
+    EXPECT_EQ(beans(), 2);
+    EXPECT_EQ(tokens(), 10);
+}
+
 // ----- the account deletion, answered again -----
 
 TEST_F(LocalBackendRulesTest, ADeletionMadeIsConfirmedAgainWithItsProofOnly) {

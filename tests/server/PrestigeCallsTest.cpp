@@ -48,17 +48,27 @@ Json PrestigeReply(Json stage = nullptr) {
 class PrestigeCallsTest : public testsupport::ServerCallsTest {
 protected:
     PrestigeCallsTest() {
+        backend->Answer("GetShop", ScriptedBackend::Reply(testsupport::ShopJson()));
         antiCheat = Make("AntiCheat")->AddComponent<AntiCheat>();
         combat = Make("Combat")->AddComponent<CombatScreen>();
         gym = Make("Gym")->AddComponent<GymSensei>();
         hall = Make("Hall")->AddComponent<HallSensei>();
         shopkeeper = Make("Shopkeeper")->AddComponent<Shopkeeper>();
+        // A shop that was opened before and closed (its object stays active; the component is
+        // the screen), showing a stock that has not expired.
+        shop = Make("Shop")->AddComponent<ShopList>();
         achievements = Make("Achievements")->AddComponent<AchievementHelper>();
         map = Make("Map")->AddComponent<MapZoneMenu>();
+        // The shop's opening fetch is over before the run starts.
+        RunFrames(3);
+        backend->ForgetAnswers("GetShop");
+        backend->ClearRecords();
     }
 
     // A run in full swing, with values the meditation's record does not hold.
     void StartRun() {
+        shop->SetEnabled(false);
+        shop->nextRepopulate = 1e9;
         map->cachedZones[1] = server::Zone{};
         player->name = "Old";
         player->level = 30;
@@ -96,6 +106,7 @@ protected:
     GymSensei* gym = nullptr;
     HallSensei* hall = nullptr;
     Shopkeeper* shopkeeper = nullptr;
+    ShopList* shop = nullptr;
     AchievementHelper* achievements = nullptr;
     MapZoneMenu* map = nullptr;
 };
@@ -150,7 +161,7 @@ TEST_F(PrestigeCallsTest, AMeditationStartsTheRunOverAndKeepsWhatLasts) {
     EXPECT_EQ(shopkeeper->conversationIndex, 0);
     EXPECT_EQ(gym->stateUpdates, 1);
     EXPECT_TRUE(map->cachedZones.empty()) << "the map fetches every zone again";
-    EXPECT_TRUE(ShopList::refreshOnNextOpen);
+    EXPECT_EQ(shop->nextRepopulate, 0) << "the shop fetches its stock when next opened";
     EXPECT_TRUE(achievements->waitingToSend.contains(Player::Achievement::MEDITATIONS_1)) << "the first meditation";
     // What survives, although the record holds other values.
     EXPECT_EQ(player->name, "Old");

@@ -37,7 +37,7 @@ protected:
         return ScriptedBackend::Succeeds(platform::CatalogResult{std::move(items)});
     }
     static platform::CatalogItem Item(std::string id, std::map<std::string, std::uint32_t> prices) {
-        return {std::move(id), "", std::move(prices), ""};
+        return {std::move(id), "", std::move(prices), "", ""};
     }
     std::size_t Requests(const char* operation) { return backend->operationRequests(operation).size(); }
 

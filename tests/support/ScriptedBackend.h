@@ -45,6 +45,12 @@ public:
     void Answer(const std::string& functionName, Outcome outcome);
     // Drops the answers still waiting for the server function of this name.
     void ForgetAnswers(const std::string& functionName) { functionAnswers_.erase(functionName); }
+    // Forgets the requests recorded so far (a fixture's own set-up calls).
+    void ClearRecords() {
+        functionCalls_.clear();
+        playerEvents_.clear();
+        operationRequests_.clear();
+    }
     // Answers for another operation, named as its member function ("LoginWithCustomId").
     void AnswerOperation(const std::string& operation, Outcome outcome);
 
