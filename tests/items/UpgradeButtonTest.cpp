@@ -18,10 +18,10 @@ class UpgradeButtonTest : public testsupport::InventoryListTest {
 protected:
     static ScriptedBackend::Outcome Catalog() {
         return ScriptedBackend::Succeeds(platform::CatalogResult{{
-            {"upgrade_military", "", {{"MT", 20}}, ""},
-            {"upgrade_elite", "", {{"MT", 40}}, ""},
-            {"upgrade_royal", "", {{"MT", 80}}, ""},
-            {"upgrade_augment", "", {{"MT", 1200}}, ""},
+            {"upgrade_military", "", {{"MT", 20}}, "", ""},
+            {"upgrade_elite", "", {{"MT", 40}}, "", ""},
+            {"upgrade_royal", "", {{"MT", 80}}, "", ""},
+            {"upgrade_augment", "", {{"MT", 1200}}, "", ""},
         }});
     }
     static ScriptedBackend::Outcome Balance(int mt) {
