@@ -32,7 +32,10 @@ const T& AnyOf(const std::vector<T>& list) {
 }  // namespace
 
 Enemy* CombatScreen::MakeFirstEnemy() {
-    if (zoneNumber == 0 || !stage || stage->enemyTypes.empty() || !CombatPrefabs::instance) return nullptr;
+    if (zoneNumber == 0 || !stage || stage->enemyTypes.empty() || !CombatPrefabs::instance) {
+        engine::Log::Info("CombatScreen: No enemy on this stage");
+        return nullptr;
+    }
     CombatPrefabs::instance->LoadPrefabsForStage(*stage);
     Enemy* made = Enemy::GetEnemy(AnyOf(stage->enemyTypes));
     if (!made) return nullptr;
@@ -51,6 +54,8 @@ Enemy* CombatScreen::MakeFirstEnemy() {
         made->transform().SetPosition({at.x + ENEMY_SPAWN_DISTANCE, at.y, at.z});
     }
     enemy = engine::Ref<Enemy>(made);
+    engine::Log::Info("CombatScreen: The stage's first enemy is a " + Enemy::TypeName(made->enemyType) + " at x " +
+                      std::to_string(static_cast<int>(made->transform().position().x)));
     return made;
 }
 
