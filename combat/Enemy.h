@@ -159,9 +159,11 @@ public:
     bool suckerPunched = false;
 
     // --- Making an enemy.
-    // A fresh, active copy of the kind's cached template (CombatPrefabs) at the scene root, its kind set; with the
-    // developer tools steering enemies, the copy's Enemy is replaced by theirs on the same object.
-    // Without a template: an error is logged and the result is null, which callers check.
+    // A fresh, active enemy of the kind at the scene root, made from the template the registry
+    // cached for it (CombatPrefabs), its kind set; with the developer tools steering enemies, the
+    // copy's Enemy is replaced by theirs on the same object. Without a cached template: an error
+    // is logged and the result is null, which callers check. It starts in the next frame, so the
+    // caller fills the stage's values in first.
     static Enemy* GetEnemy(Type type);
     // Shows or hides what turnTheseOffDuringDeathAnimation lists (the health bar and its name).
     void SetHealthBarsActive(bool active);
