@@ -89,8 +89,29 @@ public:
     // How often the stage was set up.
     int stageSetUps = 0;
     // Sets the current stage up again (the combat code builds the stage); the player fights with
-    // the full combat controls there.
+    // the full combat controls there, against the stage's first enemy.
     virtual void SetUpStage();
+    // Where an ordinary enemy comes in, right of the player.
+    static constexpr float ENEMY_SPAWN_DISTANCE = 270;
+    // The stage's first ordinary enemy, made from the stage's record right of the player; none in
+    // zone 0, without a record or enemy kinds, or without the kind's template. The line of enemies
+    // after it and the boss come with the stage's own enemy line.
+    Enemy* MakeFirstEnemy();
+
+    // --- The enemies' hand-overs.
+    // Saved: the player has seen the boss intro of the ideal stage (the boss then greets him
+    // with its "BACK" line).
+    bool metBoss = false;
+    // Kills and sucker punches handed over on this screen. The loot, the kill counters, the bonus
+    // gold and the next enemy come with the stage's kill rewards.
+    int enemiesKilled = 0;
+    int enemiesSuckerPunched = 0;
+    // Called by a dying enemy while it is still `enemy`.
+    virtual void EnemyKilled();
+    // Called once per enemy by its reaction to the player's sucker punch.
+    virtual void EnemySuckerPunched();
+    // The zone, area and stage are the server's ideal next ones.
+    bool IsOnIdealStage() const;
 
     // --- Travel from the world map: the server moves the player (StageCalls::GoToStage), then the
     // stage becomes the current one and is set up.

@@ -53,6 +53,8 @@ public:
 
     // The bestiary's factor of that kind, with no unconfirmed device levels.
     virtual BigNumber BeastmasterMultiplier(Player::BeastmasterBonusType type) const = 0;
+    // The bestiary entry stage of an enemy kind, 0 (unknown) to 5.
+    virtual int BestiaryStage(EnemyType type) const = 0;
     // The quality name and colour and the display name an equipment pick-up shows.
     virtual Player::ItemLabel DescribeItem(const Equipment& item) const = 0;
     // A new bare body layer of the type, in white and in no list (underwear, the thousand fang's

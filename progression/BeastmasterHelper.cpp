@@ -1,5 +1,6 @@
 #include "progression/BeastmasterHelper.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Time.h"
@@ -55,4 +56,14 @@ BigNumber BeastmasterHelper::GetMultiplier(BonusType type, bool includeScrollBon
     const BigNumber overcharge = IsOverchargeActive() ? BigNumber(static_cast<double>(OVERCHARGE_MULTI)) : BigNumber(1);
     return BigNumber(1) + BigNumber(percent) / BigNumber(100) * GetUpgradeMulti(unappliedLevels) * scrollFactor *
                               overcharge;
+}
+
+int BeastmasterHelper::GetStage(EnemyType type) const {
+    const Player* player = Player::instance;
+    if (!player) return 0;
+    const auto& entries = player->beastmaster.enemies;
+    const auto it = entries.find(static_cast<int>(type));
+    if (it == entries.end()) return 0;
+    // The stage comes from the server: keep it within the bestiary's five stages.
+    return std::clamp(it->second, 0, 5);
 }

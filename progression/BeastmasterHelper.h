@@ -29,6 +29,9 @@ public:
     // overcharge's, every step rounded to 5 places; exactly 1 with no bonus percent. The scroll
     // factor counts only when asked for and above 1.
     BigNumber GetMultiplier(BonusType type, bool includeScrollBonuses, int unappliedLevels) const;
+    // The bestiary entry stage of the kind, 0 to 5, as the server's record of the player has it
+    // (0 without a player or an entry). The kills counted here come with the bestiary itself.
+    int GetStage(EnemyType type) const;
     BigNumber GetMultiplier(BonusType type, int unappliedLevels) const {
         return GetMultiplier(type, true, unappliedLevels);
     }

@@ -58,6 +58,10 @@ BigNumber GameFighterWorld::BeastmasterMultiplier(Player::BeastmasterBonusType t
     return BeastmasterHelper::instance ? BeastmasterHelper::instance->GetMultiplier(type, 0) : BigNumber(1);
 }
 
+int GameFighterWorld::BestiaryStage(EnemyType type) const {
+    return BeastmasterHelper::instance ? BeastmasterHelper::instance->GetStage(type) : 0;
+}
+
 Player::ItemLabel GameFighterWorld::DescribeItem(const Equipment& item) const { return ItemList::PickUpLabel(item); }
 
 WornPiece* GameFighterWorld::CreateBodyLayer(EquipmentType type) const { return Equipment::Create(type); }

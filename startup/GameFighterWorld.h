@@ -20,6 +20,7 @@ public:
     bool EnableDeathSounds() const override;
     bool ShouldPlayerHaveAura() const override;
     BigNumber BeastmasterMultiplier(Player::BeastmasterBonusType type) const override;
+    int BestiaryStage(EnemyType type) const override;
     Player::ItemLabel DescribeItem(const Equipment& item) const override;
     WornPiece* CreateBodyLayer(EquipmentType type) const override;
     engine::Decimal PlayerMaxPowerExcludingSoulFist() const override;

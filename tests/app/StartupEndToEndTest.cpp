@@ -362,6 +362,7 @@ TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
                   0)
             << output;
         EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage")) << output;
+        EXPECT_TRUE(Has(output, "CombatScreen: The stage's first enemy is a")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
         EXPECT_FALSE(Has(output, "[warning]")) << output;
         const std::string seen = Repeatable(output, folder);

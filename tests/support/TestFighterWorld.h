@@ -31,6 +31,8 @@ public:
     bool deathSounds = true;
     bool playerAura = false;
     BigNumber expMultiplier{1}, goldMultiplier{1}, wisdomMultiplier{1};
+    // The bestiary's entry stages by kind; a kind not listed is unknown (0).
+    std::map<EnemyType, int> bestiaryStages;
     // Empty: a white "ITEM" label, no layer, the base power.
     std::function<Player::ItemLabel(const Equipment&)> describeItem;
     std::function<WornPiece*(EquipmentType)> bodyLayer;
@@ -57,6 +59,10 @@ public:
         Player::ItemLabel label;
         label.name = "ITEM";
         return label;
+    }
+    int BestiaryStage(EnemyType type) const override {
+        const auto it = bestiaryStages.find(type);
+        return it == bestiaryStages.end() ? 0 : it->second;
     }
     WornPiece* CreateBodyLayer(EquipmentType type) const override { return bodyLayer ? bodyLayer(type) : nullptr; }
     engine::Decimal PlayerMaxPowerExcludingSoulFist() const override {
