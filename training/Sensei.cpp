@@ -4,6 +4,7 @@
 
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "fighters/Player.h"
 #include "shell/Prefabs.h"
 
@@ -64,6 +65,8 @@ engine::Routine Sensei::DoWalkTo(float targetX) {
     isWalking = true;
     UpdateTalkOption();
     SetFacing(targetX > transform().position().x ? 1.0f : -1.0f);
+    // Steps are timed from the walk's start, so frame boundaries do not slow the walk down.
+    double nextStep = engine::Time::time();
     while (true) {
         if (distance <= ARRIVED_DISTANCE || !isWalking) {
             StopWalking();
@@ -84,7 +87,8 @@ engine::Routine Sensei::DoWalkTo(float targetX) {
             if (frame == 6) source->PlayOneShot(prefabs->senseiWalkingStickSound, WALKING_STICK_VOLUME);
             if (frame == 8) source->PlayOneShot(prefabs->senseiDragFootSound, 1);
         }
-        co_await engine::Seconds(WALK_FRAME_TIME);
+        nextStep += WALK_FRAME_TIME;
+        co_await engine::Seconds(nextStep - engine::Time::time());
     }
 }
 
