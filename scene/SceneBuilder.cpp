@@ -24,6 +24,7 @@
 #include "statemachine/PlayerPlace.h"
 #include "statemachine/StruggleMeterPlace.h"
 #include "tools/TrailerHelper.h"
+#include "training/GymPlace.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     ItemPlaces::Register();
     ProgressionPlaces::Register();
     WorldMapPlace::Register();
+    GymPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -92,6 +94,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
+    places::Build(scene, "gym");
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "progression-tabs", &ui->transform());
@@ -100,3 +103,4 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     // The places (hub, gym, stages, story levels) are added here as the game grows.
     scene.CreateObject("World");
 }
+
