@@ -25,8 +25,9 @@ constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
 constexpr float DOOR_X = 60;
 constexpr float GYM_HALL_X = 1000;
 constexpr float SPOT_X = 40;
-// The fighter's box, feet to head.
-constexpr engine::Vec2 PLAYER_BOX{16, 40};
+// The fighter's box around his middle, feet to head; the floor under his feet.
+constexpr engine::Vec2 PLAYER_BOX{16, 46};
+constexpr float FLOOR_Y = -24;
 constexpr int SCENERY_ORDER = -5;
 
 engine::SpriteRenderer* Block(Scene& scene, Object& o, engine::Vec2 size, engine::Color colour) {
@@ -54,21 +55,24 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     if (!playerObject.GetComponent<engine::BoxCollider2D>()) {
         auto* box = playerObject.AddComponent<engine::BoxCollider2D>();
         box->size = PLAYER_BOX;
-        box->offset = {0, PLAYER_BOX.y / 2};
         box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
     }
 
     Object* hall = scene.CreateObject("Gym hall", parent);
     hall->transform().SetPosition({GYM_HALL_X, 0, 0});
     Object* anchor = scene.CreateObject("Gym anchor", &hall->transform());
-    Block(scene, *scene.CreateObject("Gym floor", &hall->transform()), {300, 4}, {0.45f, 0.32f, 0.2f, 1});
+    Object* floor = scene.CreateObject("Gym floor", &hall->transform());
+    floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
+    Block(scene, *floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1});
 
     // The hall's training spot; the gym master gives it the lesson's exercise.
     Object* spotObject = scene.CreateObject("Training spot", &hall->transform());
     spotObject->transform().SetLocalPosition({SPOT_X, 0, 0});
     Trigger(*spotObject, {30, 80});
     spotObject->AddComponent<TriggerZone>();
-    Block(scene, *spotObject, {30, 2}, {0.8f, 0.2f, 0.2f, 1});
+    Object* mat = scene.CreateObject("Training mat", &spotObject->transform());
+    mat->transform().SetLocalPosition({0, FLOOR_Y + 1, 0});
+    Block(scene, *mat, {30, 2}, {0.8f, 0.2f, 0.2f, 1});
     auto* spotInteractive = spotObject->AddComponent<Interactive>();
     spotInteractive->ALabel = "Train";
     auto* spot = spotObject->AddComponent<BeginTrainingZone>();
@@ -93,7 +97,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     door->openSprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
     door->closedSprite = door->openSprite;
     door->gymAnchor = anchor;
-    Object* sign = scene.CreateObject("Training sign", doorObject ? &doorObject->transform() : nullptr);
+    Object* sign = scene.CreateObject("Training sign", &doorObject->transform());
     sign->transform().SetLocalPosition({0, 34, 0});
     Block(scene, *sign, {20, 6}, {1, 0.85f, 0.3f, 1});
     door->litUpTrainingSign = sign;
