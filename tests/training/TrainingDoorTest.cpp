@@ -4,6 +4,8 @@
 
 #include "engine/Audio.h"
 #include "engine/SpriteRenderer.h"
+#include "platform/Analytics.h"
+#include "platform/AnalyticsRecorder.h"
 #include "shell/AchievementEvents.h"
 #include "tests/training/TrainingFixture.h"
 #include "training/TrainingDoor.h"
@@ -148,6 +150,15 @@ TEST_F(TrainingDoorTest, TheGymHallShiftsNothingAndTheNextExitsActionRunsOnce) {
     EXPECT_EQ(runs, 1);
     RunSeconds(11);
     EXPECT_TRUE(achievements.empty());
+
+    auto* recorder = dynamic_cast<platform::AnalyticsRecorder*>(&platform::Analytics::Default());
+    ASSERT_NE(recorder, nullptr);
+    for (const char* name : {"EnterGym", "ExitGym"}) {
+        const auto events = recorder->Named(name);
+        ASSERT_EQ(events.size(), 2u) << name;
+        const platform::AnalyticsParameter lesson{"TrainingMode", std::string("1")};
+        EXPECT_EQ(events[0].parameters.front(), lesson) << name;
+    }
 }
 
 TEST_F(TrainingDoorTest, TheTomatoFieldsTakeTheControlsAndGiveThemBack) {
