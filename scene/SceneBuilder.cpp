@@ -28,6 +28,7 @@
 #include "statemachine/PlayerPlace.h"
 #include "statemachine/StruggleMeterPlace.h"
 #include "tools/TrailerHelper.h"
+#include "training/GymPlace.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     SocialPlaces::Register();
     ShopPlaces::Register();
     WorldMapPlace::Register();
+    GymPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -106,6 +108,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
+    places::Build(scene, "gym");
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "shop", &ui->transform());
@@ -116,3 +119,4 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     // The places (hub, gym, stages, story levels) are added here as the game grows.
     scene.CreateObject("World");
 }
+

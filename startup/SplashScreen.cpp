@@ -297,6 +297,9 @@ engine::Routine SplashScreen::GoIntoWorld(engine::Ref<SplashScreen> self) {
                 if (player->senseiState == 0) {
                     co_await engine::NextFrame();
                     if (HealingTank::instance) HealingTank::instance->Dock(true, false);
+                } else {
+                    // Out of the tank already: he walks the hub.
+                    player->CreateMovementOnlyStateMachine();
                 }
             }
         }

@@ -6,9 +6,11 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "progression/PrestigeCalls.h"
+#include "training/TrainingDoor.h"
 
 void HallSensei::LoadState(int senseiState) {
     engine::Log::Info("HallSensei: Loading state " + std::to_string(senseiState));
+    if (TrainingDoor* door = TrainingDoor::instance) door->LoadSenseiState(static_cast<SenseiState>(senseiState));
     if (!instance) return;
     instance->state = senseiState;
     ++instance->loads;

@@ -375,3 +375,40 @@ TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter on the alleyway's second stage whose hall sensei waits for him in the gym: the next
+// start wakes him in the hall hub, by the healing tank, with the gym door open.
+TEST(GymEndToEnd, AFighterWalksIntoTheGymThroughItsDoorTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)").Step();
+        }));
+    }
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+        testsupport::TempFolder folder;
+        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
+        std::string output;
+        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
+                                 "enter_gym.txt",
+                             output),
+                  0)
+            << output;
+        EXPECT_TRUE(Has(output, "TrainingDoor: The player is in the gym for lesson BOXING_BAG_1")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        const std::string seen = Repeatable(output, folder);
+        if (run == 0) {
+            first = seen;
+        } else {
+            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
+        }
+    }
+}
+
+}  // namespace

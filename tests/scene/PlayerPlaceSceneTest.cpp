@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/Camera.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 #include "fighters/Aura.h"
 #include "hud/FighterBars.h"
@@ -16,6 +18,8 @@
 #include "scene/SceneBuilder.h"
 #include "statemachine/ControlledPlayer.h"
 #include "tests/support/SceneFixture.h"
+#include "training/BeginTrainingZone.h"
+#include "training/TrainingDoor.h"
 
 namespace {
 
@@ -62,6 +66,35 @@ TEST_F(PlayerPlaceScene, TheScenesPlayerHasHisMachinesBodyGaugesAndAuras) {
         player->DisableAura();
         RunFrames(1);
     }
+}
+
+// The gym door in the hall hub, leading to the gym hall with its training spot; the zones see
+// the player by his box.
+TEST_F(PlayerPlaceScene, TheHubsDoorOpensForTheStoryAndLeadsToTheGymHallsAnchor) {
+    engine::Object* doorObject = scene.FindObject("Gym door");
+    ASSERT_NE(doorObject, nullptr);
+    auto* door = doorObject->GetComponent<TrainingDoor>();
+    ASSERT_NE(door, nullptr);
+    engine::Object* hall = scene.FindObject("Gym hall");
+    ASSERT_NE(hall, nullptr);
+    EXPECT_NE(hall->transform().Find("Training spot")->object().GetComponent<BeginTrainingZone>(), nullptr);
+
+    Player* player = Player::instance;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->object().layer(), engine::LayerMask::NameToLayer("Player"));
+    EXPECT_NE(player->GetComponent<engine::BoxCollider2D>(), nullptr);
+
+    player->senseiState = static_cast<int>(SenseiState::STANDARD);
+    scene.FindObject("Hub")->SetActive(true);
+    RunFrames(1);
+    EXPECT_EQ(TrainingDoor::instance, door);
+    EXPECT_TRUE(door->isOpen);
+    engine::Transform* anchor = hall->transform().Find("Gym anchor");
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(door->transportTo.get(), &anchor->object());
+
+    door->LoadSenseiState(SenseiState::WAITING_IN_HALL);
+    EXPECT_FALSE(door->isOpen);
 }
 
 }  // namespace
