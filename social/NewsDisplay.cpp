@@ -55,6 +55,11 @@ void NewsDisplay::CheckNews() {
 
 engine::Routine NewsDisplay::CheckRoutine(int check) {
     reply_.reset();
+    // The save record loads before the account logs in; the news is the account's to read.
+    while (!CloudHelper::isLoggedIn) {
+        co_await engine::NextFrame{};
+        if (check != check_) co_return;
+    }
     const engine::Ref<NewsDisplay> self(this);
     CloudHelper::GetNews([self, check](const std::vector<platform::TitleNewsItem>& items) {
         // A reply to a check that already gave up is too late.
