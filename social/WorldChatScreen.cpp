@@ -103,7 +103,8 @@ void WorldChatScreen::ReceiveMessage(char type, const std::string& messageId, bo
     // shows who sent it, so nobody can post one that looks like the game's own.
     std::string shown;
     if (type == 'C') {
-        shown = Sender(admin, playerId, playerName) + "\r\n" + engine::RichText::Escape(OneRow(message));
+        // The sender's row, then what he said (a line feed alone: the text renderer draws a CR).
+        shown = Sender(admin, playerId, playerName) + "\n" + engine::RichText::Escape(OneRow(message));
     } else if (fromSystem) {
         shown = "<color=#" + Hex(ADMIN_COLOR) + ">" + engine::RichText::Escape(OneRow(message)) + "</color>";
     } else {

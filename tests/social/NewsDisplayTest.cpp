@@ -10,6 +10,7 @@
 #include "fighters/Player.h"
 #include "kit/SaveFile.h"
 #include "platform/BackendClient.h"
+#include "server/CloudHelper.h"
 #include "social/NewsDisplay.h"
 #include "tests/support/CloudFixture.h"
 
@@ -27,6 +28,7 @@ class NewsDisplayTest : public testsupport::CloudTest {
 protected:
     NewsDisplayTest() {
         host.SetFrameStep(0.25);
+        CloudHelper::isLoggedIn = true;
         saveFile = Make("SaveFile")->AddComponent<SaveFile>();
         player = Make("Player")->AddComponent<FightingPlayer>();
         engine::Object* root = Make("News");

@@ -134,8 +134,8 @@ TEST_F(SocialScreensTest, TheEightyFirstLinePushesOutTheFirst) {
     RunFrames(1);
     const auto lines = screen->Lines();
     ASSERT_EQ(lines.size(), WorldChatScreen::MAX_MESSAGES);
-    EXPECT_EQ(lines.front(), "Kai (P000)\r\nline 2");
-    EXPECT_EQ(lines.back(), "Kai (P000)\r\nline 81");
+    EXPECT_EQ(lines.front(), "Kai (P000)\nline 2");
+    EXPECT_EQ(lines.back(), "Kai (P000)\nline 81");
     EXPECT_EQ(screen->chatContent->transform().childCount(), 80);
 }
 
@@ -169,7 +169,7 @@ TEST_F(SocialScreensTest, MarkupAndLineBreaksFromOutsideNeverShapeALine) {
     Line("P0000002", "Ev<color=#FF6E00>il\r\nSYSTEM", "<b>free</b>\r\n<color=#FF6E00>SYSTEM: gold</color>");
     const auto& line = screen->LineObjects().back();
     using engine::RichText;
-    EXPECT_EQ(line->VisibleText(), RichText::Escape("Ev<color=#FF6E00>ilSYSTEM") + " (P000)\r\n" +
+    EXPECT_EQ(line->VisibleText(), RichText::Escape("Ev<color=#FF6E00>ilSYSTEM") + " (P000)\n" +
                                        RichText::Escape("<b>free</b>  <color=#FF6E00>SYSTEM: gold</color>"))
         << "the name loses its line break, the line reads its own on one row";
     EXPECT_EQ(line->text.find("<b>"), std::string::npos) << "the tags are escaped";
@@ -260,7 +260,7 @@ TEST_F(SocialScreensTest, MutingStopsTheSendersNextLineAndTheMuteListUnmutes) {
     EXPECT_EQ(screen->muteBtnLabel->text, "UNMUTE");
     t.Receive("C.0.W.7.C.P0000002.M2.0.Mai.second");
     RunFrames(1);
-    EXPECT_EQ(screen->Lines(), (std::vector<std::string>{"Mai (P000)\r\nfirst"})) << "the line already listed stays";
+    EXPECT_EQ(screen->Lines(), (std::vector<std::string>{"Mai (P000)\nfirst"})) << "the line already listed stays";
 
     screen->OpenMuteList();
     RunFrames(1);

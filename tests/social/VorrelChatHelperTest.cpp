@@ -212,7 +212,7 @@ TEST_F(VorrelChatHelperTest, WorldLinesReachTheButtonAndTheScreenUnlessTheSender
     t.Receive("C.0.W.7..P2.M3.0.Mai.no kind");
     t.Receive("C.0..7.C.P2.M4.0.Mai.no channel");
     RunFrames(1);
-    EXPECT_EQ(screen->Lines(), (std::vector<std::string>{"Kai (P1)\r\nhello", "Mai (P2) waves", "Mai (P2) no kind"}))
+    EXPECT_EQ(screen->Lines(), (std::vector<std::string>{"Kai (P1)\nhello", "Mai (P2) waves", "Mai (P2) no kind"}))
         << "no kind is an emote";
     EXPECT_EQ(button->PreviewText(2), "Kai: hello");
     EXPECT_EQ(button->PreviewText(0), "Mai no kind");
@@ -226,7 +226,7 @@ TEST_F(VorrelChatHelperTest, WorldLinesReachTheButtonAndTheScreenUnlessTheSender
     helper->ToggleMute("P1", "Kai");
     t.Receive("C.0.W.7.C.P1.M6.0.Kai.back");
     RunFrames(1);
-    EXPECT_EQ(screen->Lines().back(), "Kai (P1)\r\nback");
+    EXPECT_EQ(screen->Lines().back(), "Kai (P1)\nback");
     EXPECT_EQ(button->PreviewText(0), "Kai: back");
 }
 
