@@ -54,9 +54,22 @@ std::optional<engine::KeyCode> KeyNamed(const std::string& name) {
 }
 
 // What a player reads on the object: the visible texts of its enabled texts, each one whole.
+// A text shows the target when it reads it whole or as one of its lines.
 bool ShowsText(const engine::Object& object, const std::string& text) {
-    for (const engine::Text* t : object.GetComponents<engine::Text>())
-        if (t->enabled() && t->VisibleText() == text) return true;
+    for (const engine::Text* t : object.GetComponents<engine::Text>()) {
+        if (!t->enabled()) continue;
+        const std::string shown = t->VisibleText();
+        if (shown == text) return true;
+        std::size_t start = 0;
+        while (start <= shown.size()) {
+            std::size_t end = shown.find('\n', start);
+            if (end == std::string::npos) end = shown.size();
+            std::size_t last = end;
+            if (last > start && shown[last - 1] == '\r') --last;
+            if (shown.compare(start, last - start, text) == 0 && last - start == text.size()) return true;
+            start = end + 1;
+        }
+    }
     return false;
 }
 

@@ -328,7 +328,8 @@ public:
     static void OnCollectedMorvaneTokens();
     static void OnManuallyDockedInHealingChamber();
     static void OnRevivance();
-    static void OnSendChatMsg(const std::string& text);
+    // Only the length of a line goes out: what players write stays between them.
+    static void OnSendChatMsg(std::size_t length);
     static void OnExpDenied(double unflushedExp, float timeSpentTraining);
     static void OnPromptingForReview();
     static void OnRatingGame();

@@ -175,7 +175,9 @@ void CloudHelper::OnPickedUpItem(const AnalyticsContext::Item& item) { SubmitEve
 void CloudHelper::OnCollectedMorvaneTokens() { SubmitEvent("Collected_Morvane_Tokens"); }
 void CloudHelper::OnManuallyDockedInHealingChamber() { SubmitEvent("Manually_Healing"); }
 void CloudHelper::OnRevivance() { SubmitEvent("Revivance"); }
-void CloudHelper::OnSendChatMsg(const std::string& text) { SubmitEvent("SendChatMsg", "ChatMessage", text); }
+void CloudHelper::OnSendChatMsg(std::size_t length) {
+    SubmitEvent("SendChatMsg", "ChatMessageLength", static_cast<std::int64_t>(length));
+}
 
 void CloudHelper::OnExpDenied(double unflushedExp, float timeSpentTraining) {
     EventProperties properties = EventProperties::object();

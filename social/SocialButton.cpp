@@ -1,8 +1,23 @@
 #include "social/SocialButton.h"
 
+#include "engine/RichText.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/UIRect.h"
 #include "shell/Game.h"
 #include "shell/Menu.h"
+#include "shell/Places.h"
 #include "shell/SettingsScreen.h"
+#include "social/WorldChatScreen.h"
+
+namespace {
+
+constexpr engine::Vec2 PREVIEW_SIZE{420, 26};
+constexpr int PREVIEW_FONT_SIZE = 16;
+
+double Now() { return engine::Time::time(); }
+
+}  // namespace
 
 bool SocialButton::IsOpen() { return instance && instance->socialScreen && instance->socialScreen->activeInHierarchy(); }
 
@@ -15,6 +30,7 @@ void SocialButton::Awake() {
     deletionListener_ = SettingsScreen::onDeletionConfirmed.Add([self] {
         if (self) self->object().SetActive(false);
     });
+    if (messageAnchor) messageAnchor->SetActive(false);
     Refresh();
 }
 
@@ -30,13 +46,97 @@ void SocialButton::SetChatAvailable(bool available) {
 }
 
 void SocialButton::Refresh() {
-    if (button) button->SetActive(chatAvailable_);
+    if (button) button->SetActive(chatAvailable_ && !Menu::IsOpen());
 }
 
-void SocialButton::ReceiveMessage(char channel, char type, bool admin, const std::string& playerId,
+void SocialButton::OnApplicationPause(bool paused) {
+    // Back from the background the chat shows the button again once its connection test passes.
+    if (!paused) SetChatAvailable(false);
+}
+
+void SocialButton::Update() {
+    Refresh();
+    if (hideMessagesTime > 0 && Now() > hideMessagesTime) {
+        if (messageAnchor) messageAnchor->SetActive(false);
+        hideMessagesTime = 0;
+    }
+}
+
+void SocialButton::OnButtonDown() { buttonDownTime = Now(); }
+
+void SocialButton::OnButtonUp() {
+    if (Now() - buttonDownTime <= static_cast<double>(longPressTime)) {
+        OpenSocialScreen();
+        return;
+    }
+    messagePreviewsEnabled = !messagePreviewsEnabled;
+    if (messageAnchor) messageAnchor->SetActive(messagePreviewsEnabled);
+    if (messagePreviewsEnabled) hideMessagesTime = Now() + PREVIEWS_ON_SECONDS;
+    if (buttonImage) buttonImage->color = engine::Color::FromBytes(255, 255, 255, messagePreviewsEnabled ? 255 : 120);
+}
+
+void SocialButton::ReceiveMessage(char /*channel*/, char type, bool admin, const std::string& playerId,
                                   const std::string& playerName, const std::string& message) {
-    previews.push_back({channel, type, admin, playerId, playerName, message});
-    while (previews.size() > PREVIEW_LINES) previews.pop_front();
+    if (!messageAnchor) return;
+    // The name and the line come from other players: escaped, they can never open markup.
+    const bool chat = type == 'C';
+    engine::Text* preview = places::Label(scene(), messageAnchor.get(), chat ? "Chat preview" : "Emote preview",
+                                          chat ? engine::RichText::Escape(WorldChatScreen::CleanName(playerName)) : "",
+                                          {0, TOP_PREVIEW_Y}, PREVIEW_SIZE, PREVIEW_FONT_SIZE);
+    preview->alignment = engine::TextAnchor::MIDDLE_LEFT;
+    engine::Text* line = places::Label(scene(), &preview->object(), "Preview line", engine::RichText::Escape(message),
+                                       {0, -PREVIEW_SIZE.y * 0.5f}, PREVIEW_SIZE, PREVIEW_FONT_SIZE);
+    line->alignment = engine::TextAnchor::MIDDLE_LEFT;
+    if (chat) {
+        if (const auto colour = WorldChatScreen::GetNameColor(admin, playerId)) preview->color = colour->ToColor();
+    } else if (playerId == Game::SYSTEM_PLAYER_ID) {
+        line->color = WorldChatScreen::ADMIN_COLOR.ToColor();
+    } else {
+        // An emote shows who sent it, so nobody can post one that looks like the game's own.
+        line->text = engine::RichText::Escape(WorldChatScreen::CleanName(playerName)) + " " + line->text;
+    }
+
+    if (!messagePreviewsEnabled || messageAnchor->activeSelf()) {
+        if (messages[2]) scene().Destroy(&messages[2]->object());
+        messages[2] = messages[1];
+        messages[1] = messages[0];
+    } else {
+        // Hidden previews are gone when a fresh burst starts.
+        for (auto& old : messages) {
+            if (old) scene().Destroy(&old->object());
+            old = nullptr;
+        }
+    }
+    messages[0] = preview;
+    UpdateMessagePositions();
+    if (messagePreviewsEnabled) messageAnchor->SetActive(true);
+    hideMessagesTime = Now() + PREVIEW_SECONDS;
+}
+
+void SocialButton::UpdateMessagePositions() {
+    int placed = 0;
+    for (std::size_t slot = PREVIEW_SLOTS; slot-- > 0;) {
+        if (!messages[slot]) continue;
+        if (auto* rect = messages[slot]->object().GetComponent<engine::UIRect>()) {
+            rect->anchoredPosition.y = TOP_PREVIEW_Y - PREVIEW_SPACING * static_cast<float>(placed);
+        }
+        ++placed;
+    }
+}
+
+std::string SocialButton::PreviewText(std::size_t slot) const {
+    if (slot >= PREVIEW_SLOTS || !messages[slot]) return "";
+    const engine::Text& name = *messages[slot];
+    const auto& children = name.object().transform().children();
+    const engine::Text* line = children.empty() ? nullptr : children.front()->object().GetComponent<engine::Text>();
+    const std::string said = line ? line->VisibleText() : "";
+    return name.VisibleText().empty() ? said : name.VisibleText() + ": " + said;
+}
+
+float SocialButton::PreviewHeight(std::size_t slot) const {
+    if (slot >= PREVIEW_SLOTS || !messages[slot]) return 0;
+    const auto* rect = messages[slot]->object().GetComponent<engine::UIRect>();
+    return rect ? rect->anchoredPosition.y : 0;
 }
 
 void SocialButton::OpenSocialScreen() {

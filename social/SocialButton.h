@@ -1,39 +1,49 @@
 #pragma once
-// The HUD's chat button, in the least form the chat glue and the shell need so far: the chat
-// marks itself available or not, the button (a child of this object, which the game shows and
-// hides with the other controls) shows only while the chat is available and the controls are
-// shown, a tap opens the social screen, and the newest lines are kept for the previews. The
-// previews and the long press come with the button's own screen work.
-#include <cstddef>
-#include <deque>
+// The HUD's chat button. The chat marks itself available or not; the button (a child of this
+// object, which the game shows and hides with the other controls) shows only while the chat is
+// available, the controls are shown and the menu is shut. A short press opens the social screen;
+// a press held longer than longPressTime switches the previews of the newest lines on or off.
+// Up to three previews show above the button as lines arrive and hide PREVIEW_SECONDS (game
+// time) after the last one.
+#include <array>
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Image.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Text.h"
 
 class SocialButton : public engine::Component {
 public:
     // The HUD's button; empty while none exists in the scene.
     static inline SocialButton* instance = nullptr;
 
-    // The social screen the button opens (scene reference).
-    engine::Ref<engine::Object> socialScreen;
-    // What the player taps; shown while the chat is available (scene reference).
-    engine::Ref<engine::Object> button;
+    static constexpr double PREVIEW_SECONDS = 5;
+    // Switching the previews on shows the kept ones this long.
+    static constexpr double PREVIEWS_ON_SECONDS = 3;
+    static constexpr float TOP_PREVIEW_Y = 38.8f;
+    static constexpr float PREVIEW_SPACING = 28.6f;
+    static constexpr std::size_t PREVIEW_SLOTS = 3;
 
-    struct Line {
-        char channel = 0;
-        char type = 0;
-        bool admin = false;
-        std::string playerId;
-        std::string playerName;
-        std::string message;
-    };
-    // The newest lines, oldest first.
-    static constexpr std::size_t PREVIEW_LINES = 3;
-    std::deque<Line> previews;
+    float longPressTime = 0.3f;
+    // Scene references: the social screen the button opens, what the player presses (shown
+    // while the chat is available), its picture (dimmed while the previews are off), and the
+    // previews' parent (shown while they are).
+    engine::Ref<engine::Object> socialScreen;
+    engine::Ref<engine::Object> button;
+    engine::Ref<engine::Image> buttonImage;
+    engine::Ref<engine::Object> messageAnchor;
+
+    // Game time when the button went down, and at which the previews hide (0: none due).
+    double buttonDownTime = 0;
+    double hideMessagesTime = 0;
+    bool messagePreviewsEnabled = true;
+    // Slot 0 the newest preview, slot 2 the oldest; each is the sender's name text (an emote's
+    // is empty) whose first child holds the line.
+    std::array<engine::Ref<engine::Text>, PREVIEW_SLOTS> messages;
 
     // True when the button exists and its social screen is active.
     static bool IsOpen();
@@ -47,14 +57,24 @@ public:
     // The screen over the game, whose controls hide meanwhile; closing brings them back.
     void OpenSocialScreen();
     void CloseSocialScreen();
+    void OnButtonDown();
+    void OnButtonUp();
+
+    // What the previews read, newest first ("name: line", or the line of an emote).
+    std::string PreviewText(std::size_t slot) const;
+    // A preview's height above the anchor; 0 for an empty slot.
+    float PreviewHeight(std::size_t slot) const;
 
     // While the social screen is open the menu stays shut; once the account is deleted the
     // button goes.
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
     void Refresh();
+    void UpdateMessagePositions();
 
     bool chatAvailable_ = false;
     engine::Event<bool&>::Id menuListener_ = 0;

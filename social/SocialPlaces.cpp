@@ -1,5 +1,7 @@
 #include "social/SocialPlaces.h"
 
+#include <string>
+
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
@@ -7,9 +9,11 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "shell/Places.h"
+#include "social/NewsDisplay.h"
 #include "social/SocialButton.h"
 #include "social/VorrelChat.h"
 #include "social/VorrelChatHelper.h"
+#include "social/WarningScreen.h"
 #include "social/WorldChatScreen.h"
 
 namespace {
@@ -19,36 +23,137 @@ using engine::Scene;
 using engine::Transform;
 
 const engine::Color PANEL_COLOUR{0.06f, 0.06f, 0.09f, 0.96f};
+const engine::Color SIDE_COLOUR{0.1f, 0.1f, 0.14f, 1};
 const engine::Color FIELD_COLOUR{0.16f, 0.16f, 0.2f, 1};
+const engine::Color COVER_COLOUR{0.1f, 0.05f, 0.05f, 0.97f};
+
+// A button that runs `run` on the chat screen while it lives.
+void OnScreen(Scene& scene, Object* parent, const std::string& name, const std::string& caption, engine::Vec2 at,
+              engine::Vec2 size, const engine::Ref<WorldChatScreen>& screen, void (WorldChatScreen::*run)()) {
+    places::LabelledButton(scene, parent, name, caption, at, size, 20)->onClick.Add([screen, run] {
+        if (screen) (screen.get()->*run)();
+    });
+}
+
+// The right-hand side: who is selected, with the mute button and the report reasons; and the
+// mute list over it.
+void BuildSelection(Scene& scene, Object* screenObject, WorldChatScreen& screen) {
+    const engine::Ref<WorldChatScreen> ref(&screen);
+    Object* side = places::UiObject(scene, screenObject, "Selected player", {450, 10}, {340, 470});
+    side->AddComponent<engine::Image>()->color = SIDE_COLOUR;
+    Object* none = places::UiObject(scene, side, "Select a player", {}, {320, 100});
+    places::Label(scene, none, "Select a player text", "Tap a line to see who wrote it", {}, {320, 60}, 18);
+    screen.selectPlayerPanel = none;
+
+    Object* area = places::UiObject(scene, side, "Selected line", {}, {340, 470});
+    screen.selectedMessage = places::Label(scene, area, "Selected message", "", {0, 170}, {320, 90}, 18);
+    engine::Button* mute = places::LabelledButton(scene, area, "Mute", "MUTE", {0, 90}, {200, 50}, 20);
+    screen.muteBtnLabel = mute->object().GetComponent<engine::Text>();
+    mute->onClick.Add([ref] {
+        if (ref) ref->OnClickMute();
+    });
+    Object* reasons = places::UiObject(scene, area, "Report reasons", {0, -80}, {340, 260});
+    places::Label(scene, reasons, "Report heading", "REPORT FOR", {0, 100}, {320, 36}, 18);
+    const auto& texts = WorldChatScreen::ReportReasons();
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        const float y = 60 - 48 * static_cast<float>(i - 1);
+        places::LabelledButton(scene, reasons, "Report " + texts[i], texts[i], {0, y}, {300, 42}, 18)
+            ->onClick.Add([ref, i] {
+                if (ref) ref->OnReportSelection(static_cast<int>(i));
+            });
+    }
+    screen.reportReasons = reasons;
+    Object* reported = places::UiObject(scene, area, "Reported", {0, -20}, {320, 50});
+    places::Label(scene, reported, "Reported text", "REPORTED", {}, {320, 50}, 20);
+    reported->SetActive(false);
+    screen.reportedLabel = reported;
+    area->SetActive(false);
+    screen.selectedMessageArea = area;
+
+    Object* list = places::UiObject(scene, screenObject, "Mute list", {450, 10}, {340, 470});
+    list->AddComponent<engine::Image>()->color = SIDE_COLOUR;
+    places::Label(scene, list, "Mute list heading", "MUTED PLAYERS", {0, 205}, {320, 40}, 20);
+    OnScreen(scene, list, "Close mute list", "CLOSE", {0, -205}, {160, 44}, ref, &WorldChatScreen::CloseMuteList);
+    screen.muteListScrollContents = places::UiObject(scene, list, "Muted players", {0, 150}, {320, 360});
+    list->SetActive(false);
+    screen.muteListPanel = list;
+}
 
 Object* BuildChatScreen(Scene& scene, Object* ui) {
     Object* screenObject = places::UiObject(scene, ui, "World chat", {}, {1280, 720});
     screenObject->AddComponent<engine::Image>()->color = PANEL_COLOUR;
     auto* screen = screenObject->AddComponent<WorldChatScreen>();
+    const engine::Ref<WorldChatScreen> ref(screen);
     places::Label(scene, screenObject, "World chat heading", "WORLD CHAT", {0, 310}, {800, 50}, 34);
     screen->playersOnlineText = places::Label(scene, screenObject, "Players online", "", {0, 265}, {800, 36}, 22);
-    screen->chatContent = places::UiObject(scene, screenObject, "Chat lines", {0, 0}, {1120, 420});
+    screen->chatContent = places::UiObject(scene, screenObject, "Chat lines", {-180, 10}, {900, 420});
 
-    Object* box = places::UiObject(scene, screenObject, "Chat input", {-120, -280}, {860, 56});
+    Object* box = places::UiObject(scene, screenObject, "Chat input", {-260, -280}, {660, 56});
     box->AddComponent<engine::Image>()->color = FIELD_COLOUR;
     auto* input = box->AddComponent<engine::InputField>();
     auto* typed = box->AddComponent<engine::Text>();
     typed->alignment = engine::TextAnchor::MIDDLE_LEFT;
+    // What the player types is shown as typed, never as markup.
+    typed->richText = false;
     input->textComponent = typed;
     input->characterLimit = 300;
     screen->chatInput = input;
-
-    const engine::Ref<WorldChatScreen> ref(screen);
-    const auto send = [ref] {
+    OnScreen(scene, screenObject, "Send", "SEND", {160, -280}, {150, 56}, ref, &WorldChatScreen::SendChatMessage);
+    input->onSubmit.Add([ref](const std::string&) {
         if (ref) ref->SendChatMessage();
-    };
-    places::LabelledButton(scene, screenObject, "Send", "SEND", {440, -280}, {180, 56})->onClick.Add(send);
-    input->onSubmit.Add([send](const std::string&) { send(); });
+    });
+
+    // Over the box and the send button while the player may not write, saying why.
+    Object* cover = places::UiObject(scene, screenObject, "Chat cover", {-185, -280}, {820, 60});
+    cover->AddComponent<engine::Image>()->color = COVER_COLOUR;
+    screen->muteDetails = places::Label(scene, cover, "Chat cover text", "", {}, {800, 56}, 18);
+    screen->mutedCover = cover;
+
+    OnScreen(scene, screenObject, "Open mute list", "MUTED", {355, -280}, {170, 56}, ref, &WorldChatScreen::OpenMuteList);
+    OnScreen(scene, screenObject, "Show warnings", "WARNINGS", {540, -280}, {180, 56}, ref, &WorldChatScreen::ShowWarnings);
+    BuildSelection(scene, screenObject, *screen);
     places::LabelledButton(scene, screenObject, "Close chat", "CLOSE", {540, 310}, {160, 50})->onClick.Add([] {
         if (SocialButton::instance) SocialButton::instance->CloseSocialScreen();
     });
     screenObject->SetActive(false);
     return screenObject;
+}
+
+// Over everything else: the moderation warnings, each with a tick box, and the way on.
+void BuildWarnings(Scene& scene, Object* ui) {
+    Object* root = places::UiObject(scene, ui, "Warnings", {}, {1280, 720});
+    auto* warnings = root->AddComponent<WarningScreen>();
+    Object* main = places::UiObject(scene, root, "Warnings screen", {}, {1280, 720});
+    main->AddComponent<engine::Image>()->color = PANEL_COLOUR;
+    places::Label(scene, main, "Warnings heading", "WARNINGS", {0, 310}, {800, 50}, 34);
+    places::Label(scene, main, "Warnings hint", "Tick each warning to show you have read it.", {0, 265}, {900, 36}, 20);
+    warnings->scrollContent = places::UiObject(scene, main, "Warning rows", {0, 0}, {1000, 480});
+    const engine::Ref<WarningScreen> ref(warnings);
+    places::LabelledButton(scene, main, "Warnings continue", "CONTINUE", {0, -300}, {260, 60})->onClick.Add([ref] {
+        if (ref) ref->Continue();
+    });
+    Object* loading = places::UiObject(scene, main, "Warnings loading", {0, -300}, {400, 60});
+    loading->AddComponent<engine::Image>()->color = PANEL_COLOUR;
+    places::Label(scene, loading, "Warnings loading text", "SENDING...", {}, {400, 60}, 24);
+    warnings->loadingDisplay = loading;
+    main->SetActive(false);
+    warnings->mainUi = main;
+}
+
+// The title news over the game, with the way back.
+void BuildNews(Scene& scene, Object* ui) {
+    Object* root = places::UiObject(scene, ui, "News", {}, {1280, 720});
+    auto* news = root->AddComponent<NewsDisplay>();
+    Object* canvas = places::UiObject(scene, root, "News popup", {}, {1000, 640});
+    canvas->AddComponent<engine::Image>()->color = PANEL_COLOUR;
+    places::Label(scene, canvas, "News heading", "NEWS", {0, 280}, {800, 50}, 34);
+    news->scroller = places::UiObject(scene, canvas, "News items", {0, 200}, {940, 480});
+    const engine::Ref<NewsDisplay> ref(news);
+    places::LabelledButton(scene, canvas, "Close news", "CLOSE", {0, -280}, {220, 56})->onClick.Add([ref] {
+        if (ref) ref->CloseNews();
+    });
+    canvas->SetActive(false);
+    news->newsCanvas = canvas;
 }
 
 Object* BuildChat(Scene& scene, Transform* parent) {
@@ -60,12 +165,24 @@ Object* BuildChat(Scene& scene, Transform* parent) {
     auto* social = group.AddComponent<SocialButton>();
     social->socialScreen = screenObject;
     engine::Button* button = places::LabelledButton(scene, &group, "World chat button", "CHAT", {-540, 300}, {160, 56});
+    // A short press opens the chat, a long one switches the previews.
     const engine::Ref<SocialButton> socialRef(social);
-    button->onClick.Add([socialRef] {
-        if (socialRef) socialRef->OpenSocialScreen();
+    button->onPointerDown.Add([socialRef](engine::Vec2) {
+        if (socialRef) socialRef->OnButtonDown();
     });
+    button->onPointerUp.Add([socialRef](engine::Vec2) {
+        if (socialRef) socialRef->OnButtonUp();
+    });
+    social->buttonImage = button->object().AddComponent<engine::Image>();
+    social->buttonImage->color = engine::Color::White();
+    Object* previews = places::UiObject(scene, &button->object(), "Chat previews", {300, -110}, {420, 120});
+    previews->SetActive(false);
+    social->messageAnchor = previews;
     button->object().SetActive(false);
     social->button = &button->object();
+
+    BuildNews(scene, ui);
+    BuildWarnings(scene, ui);
 
     Object& chat = places::Built(scene, "Chat");
     if (auto* helper = chat.GetComponent<VorrelChatHelper>()) {

@@ -244,8 +244,10 @@ bool VorrelChatHelper::_SendVorrelChat(ChatChannel channel, MessageType msgType,
 
 void VorrelChatHelper::SendEmote(ChatChannel channel, const std::string& msg) { _SendVorrelChat(channel, MessageType::EMOTE, msg); }
 
-void VorrelChatHelper::SendChat(ChatChannel channel, const std::string& msg) {
-    if (_SendVorrelChat(channel, MessageType::CHAT, msg)) onChatSent.Invoke();
+bool VorrelChatHelper::SendChat(ChatChannel channel, const std::string& msg) {
+    if (!_SendVorrelChat(channel, MessageType::CHAT, msg)) return false;
+    onChatSent.Invoke();
+    return true;
 }
 
 void VorrelChatHelper::ReportMessage(const std::string& messageId, const std::string& reportReason) {

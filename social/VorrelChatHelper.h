@@ -73,8 +73,8 @@ public:
     void CompletelySuspendChat();
     // Announcements in the player's name.
     void SendEmote(ChatChannel channel, const std::string& msg);
-    // A chat line; one really sent goes out on onChatSent.
-    void SendChat(ChatChannel channel, const std::string& msg);
+    // A chat line; one really sent goes out on onChatSent and gives true.
+    bool SendChat(ChatChannel channel, const std::string& msg);
     void ReportMessage(const std::string& messageId, const std::string& reportReason);
     bool IsConnected() const { return isConnected; }
     bool IsMuted(const std::string& playerId) const { return mutedPlayersById.count(playerId) > 0; }

@@ -1,9 +1,35 @@
 #include "social/WarningScreen.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/RichText.h"
+#include "engine/Scene.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "server/CloudHelper.h"
+#include "shell/Game.h"
+#include "shell/Places.h"
+
+namespace {
+
+constexpr float ROW_HEIGHT = 120;
+constexpr float TOP_ROW_Y = 150;
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+}  // namespace
+
+void WarningScreen::Awake() {
+    SetLoading(false);
+}
 
 bool WarningScreen::ShouldShow() {
     if (!Player::instance) return false;
@@ -12,17 +38,76 @@ bool WarningScreen::ShouldShow() {
 }
 
 void WarningScreen::Show() {
-    if (!instance || instance->isOpen) return;
-    instance->rememberedTimeScale = engine::Time::requestedTimeScale();
-    engine::Time::SetTimeScale(0);
-    instance->isOpen = true;
+    if (!instance) return;
+    if (!instance->isOpen_) {
+        instance->originalTimeScale = engine::Time::requestedTimeScale();
+        engine::Time::SetTimeScale(0);
+        instance->isOpen_ = true;
+        if (instance->mainUi) instance->mainUi->SetActive(true);
+        instance->SetLoading(false);
+    }
+    instance->RefreshUI();
 }
 
-void WarningScreen::Acknowledge() {
-    if (Player::instance) {
-        for (Player::Warning& w : Player::instance->warnings) w.isRead = true;
+void WarningScreen::SetLoading(bool loading) {
+    loading_ = loading;
+    if (loadingDisplay) loadingDisplay->SetActive(loading);
+}
+
+void WarningScreen::RefreshUI() {
+    ticks_.clear();
+    if (scrollContent) Game::DestroyChildren(scrollContent->transform());
+    const std::vector<Player::Warning> warnings =
+        Player::instance ? Player::instance->warnings : std::vector<Player::Warning>{};
+    engine::Log::Info("Creating " + std::to_string(warnings.size()) + " warnings...");
+    // Newest first: the list holds them oldest first.
+    for (auto it = warnings.rbegin(); it != warnings.rend(); ++it) {
+        const float y = TOP_ROW_Y - ROW_HEIGHT * static_cast<float>(ticks_.size());
+        engine::Object* row = places::UiObject(scene(), scrollContent.get(), "Warning", {0, y}, {1000, ROW_HEIGHT - 8});
+        places::Label(scene(), row, "Warning heading", "WARNING", {-60, 36}, {840, 30}, 22);
+        // The reason and the quoted line come from outside: escaped, they can never open markup.
+        places::Label(scene(), row, "Warning reason", engine::RichText::Escape(Upper(it->warningReason.value_or(""))), {-60, 4},
+                      {840, 30}, 20);
+        places::Label(scene(), row, "Warning quote", "You said: " + engine::RichText::Escape(it->messageText.value_or("")),
+                      {-60, -30}, {840, 30}, 18);
+        engine::Object* box = places::UiObject(scene(), row, "Warning tick", {440, 0}, {64, 64});
+        box->AddComponent<engine::Image>()->color = {0.3f, 0.3f, 0.35f, 1};
+        engine::Object* tick = places::UiObject(scene(), box, "Tick", {}, {44, 44});
+        tick->AddComponent<engine::Image>()->color = {0.4f, 0.9f, 0.4f, 1};
+        auto* toggle = box->AddComponent<engine::Toggle>();
+        toggle->graphic = tick;
+        toggle->SetIsOnWithoutNotify(it->isRead);
+        ticks_.emplace_back(toggle);
     }
-    if (!isOpen) return;
-    isOpen = false;
-    engine::Time::SetTimeScale(rememberedTimeScale);
+}
+
+void WarningScreen::Continue() {
+    Game::PlayButtonClickSound();
+    if (loading_) return;
+    if (ticks_.empty() || !ShouldShow()) {
+        Close();
+        return;
+    }
+    int ticked = 0;
+    for (const auto& box : ticks_) ticked += box && box->isOn() ? 1 : 0;
+    if (ticked < static_cast<int>(ticks_.size())) return;
+    SetLoading(true);
+    const engine::Ref<WarningScreen> self(this);
+    CloudHelper::CheckWarnings(
+        ticked,
+        [self] {
+            if (!self) return;
+            self->SetLoading(false);
+            self->Close();
+        },
+        [self] {
+            if (self) self->SetLoading(false);
+        });
+}
+
+void WarningScreen::Close() {
+    if (!isOpen_) return;
+    isOpen_ = false;
+    if (mainUi) mainUi->SetActive(false);
+    engine::Time::SetTimeScale(originalTimeScale);
 }

@@ -1,21 +1,50 @@
 #pragma once
-// The moderation-warnings screen. This is the least form the server client needs so far: whether
-// an unread warning waits, opening the screen and whether it is open. The chat code fills in the
-// list and the acknowledgement.
+// The moderation-warnings screen: every warning the chat's moderation gave the player, newest
+// first, with its reason and the line it was given for, and a tick box each. The player ticks
+// every unread one before going on; the acknowledgement goes to the game server. Game time
+// stands still while it is open.
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Ref.h"
 #include "engine/Singleton.h"
+#include "engine/Toggle.h"
 
 class WarningScreen : public engine::Singleton<WarningScreen> {
 public:
     // `instance` is the scene's screen; empty while none exists.
 
-    bool isOpen = false;
-    float rememberedTimeScale = 1;
+    // Scene references (each may be empty): the screen shown while open, the rows' parent and
+    // what shows while the acknowledgement is on its way.
+    engine::Ref<engine::Object> mainUi;
+    engine::Ref<engine::Object> scrollContent;
+    engine::Ref<engine::Object> loadingDisplay;
+
+    // The game's time scale when the screen opened; put back when it closes.
+    float originalTimeScale = 1;
 
     // The player holds a warning not yet marked as read.
     static bool ShouldShow();
-    // Opens the screen (game time stands still). Nothing without a screen.
+    // Opens the screen (game time stands still) unless it is open already; the rows are built
+    // again from the player's warnings either way. Nothing without a screen.
     static void Show();
-    static bool IsShowing() { return instance && instance->isOpen; }
-    // Marks every warning read and closes the screen, putting back the time scale.
-    void Acknowledge();
+    static bool IsShowing() { return instance && instance->isOpen_; }
+    // The continue button: with an unread warning, every box must be ticked, and the server is
+    // told how many; it closes on the reply and stays open on an error. Otherwise it closes.
+    void Continue();
+
+    // The rows' tick boxes, newest warning first.
+    const std::vector<engine::Ref<engine::Toggle>>& Ticks() const { return ticks_; }
+    bool IsLoading() const { return loading_; }
+
+    void Awake() override;
+
+private:
+    void RefreshUI();
+    void Close();
+    void SetLoading(bool loading);
+
+    bool isOpen_ = false;
+    bool loading_ = false;
+    std::vector<engine::Ref<engine::Toggle>> ticks_;
 };

@@ -187,6 +187,12 @@ TEST_F(ScriptScene, ATargetIsANameOrElseWhatThePlayerReadsAndQuotedOnlyTheText) 
     EXPECT_EQ(Script::FindTarget(scene, "Begin Training", true), &button->object());
     EXPECT_EQ(Script::FindTarget(scene, "Continue button", true), nullptr) << "quoted: what is seen, not a name";
     EXPECT_EQ(Script::FindTarget(scene, "Begin", false), nullptr) << "a whole text, not a piece";
+    // A text of several lines shows each of them whole.
+    engine::Object* lines = Place("Two lines", {0, -100}, {100, 40});
+    lines->AddComponent<engine::Text>()->text = "<b>Kai</b>\r\nhello there\nbye";
+    for (const char* line : {"Kai", "hello there", "bye"}) EXPECT_EQ(Script::FindTarget(scene, line, true), lines) << line;
+    EXPECT_EQ(Script::FindTarget(scene, "hello", true), nullptr) << "a whole line, not a piece";
+    EXPECT_EQ(Script::FindTarget(scene, "there\nbye", true), nullptr);
     EXPECT_EQ(Script::FindTarget(scene, "Hidden", false), nullptr) << "inactive";
     EXPECT_EQ(Script::FindTarget(scene, "Secret", true), nullptr) << "a disabled text shows nothing";
     // A name wins over a text seen earlier in the hierarchy.

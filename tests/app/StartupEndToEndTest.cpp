@@ -179,11 +179,12 @@ TEST(StartupEndToEnd, TheWorldChatCarriesALineAndReconnectsWhenItsServerRestarts
         ASSERT_NE(restarted, std::string::npos) << output;
         const std::string before = output.substr(0, restarted), after = output.substr(restarted);
         EXPECT_TRUE(Has(before, "OnConnectionStateChanged! CONNECTED")) << output;
-        EXPECT_TRUE(Has(output, "Chat line \"Kai: hello there. all\""));
+        const std::regex sentLine("Chat line \\[button\\] \"Kai \\([^)]+\\) hello there\\. all\"");
+        EXPECT_TRUE(std::regex_search(output, sentLine)) << output;
         // Dropped, then back with the token it held.
         EXPECT_TRUE(std::regex_search(after, std::regex("DISCONNECTED[^]*CONNECTING[^]*CONNECTED"))) << after;
         EXPECT_TRUE(Has(after, "A chat token is held: yes"));
-        EXPECT_TRUE(Has(after, "Chat line \"Kai: back again\""));
+        EXPECT_TRUE(std::regex_search(after, std::regex("Chat line \\[button\\] \"Kai \\([^)]+\\) back again\""))) << after;
         EXPECT_FALSE(Has(output, "[error]")) << output;
         // Played out the same each time, frame for frame.
         const std::string seen = std::regex_replace(Repeatable(output, folder), std::regex("127\\.0\\.0\\.1:[0-9]+"), "PORT");

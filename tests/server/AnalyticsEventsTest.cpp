@@ -243,7 +243,7 @@ TEST_F(AnalyticsEventsTest, TheEventOperationsSendTheirNamesAndProperties) {
          {"ConsumableType=SOUL_ORB"}},
         {CloudHelper::OnCollectedMorvaneTokens, "Collected_Morvane_Tokens", {}},
         {CloudHelper::OnManuallyDockedInHealingChamber, "Manually_Healing", {}},
-        {[] { CloudHelper::OnSendChatMsg("hello"); }, "SendChatMsg", {"ChatMessage=hello"}},
+        {[] { CloudHelper::OnSendChatMsg(5); }, "SendChatMsg", {"ChatMessageLength=5"}},
         {CloudHelper::OnPromptingForReview, "Review_Prompt", {}},
         {CloudHelper::OnRatingGame, "Rating_Game", {}},
         {[] { CloudHelper::OnExpOutOfSync(1, 2); }, "Out_Of_Sync_Exp", {"Expected=1", "Actual=2"}},

@@ -168,8 +168,10 @@ TEST_F(CheckInTest, ThenWaitsForTheDailyRewardTheOfflineScreenAndTheWarningsInTh
     RunFrames(2);
     EXPECT_TRUE(WarningScreen::IsShowing());
     EXPECT_FALSE(response.has_value());
-    warnings->Acknowledge();
-    RunFrames(2);
+    backend->Answer("CheckWarnings", ScriptedBackend::Reply(Json::object()));
+    for (const auto& box : warnings->Ticks()) box->SetIsOn(true);
+    warnings->Continue();
+    RunFrames(4);
     EXPECT_TRUE(response.has_value());
 }
 

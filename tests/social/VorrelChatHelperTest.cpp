@@ -42,6 +42,7 @@ protected:
         engine::Object* hud = Make("Social button");
         button = hud->AddComponent<SocialButton>();
         button->button = Make("Chat button", &hud->transform());
+        button->messageAnchor = Make("Previews", &hud->transform());
         engine::Object* screenObject = Make("World chat");
         screen = screenObject->AddComponent<WorldChatScreen>();
         screen->chatContent = Make("Lines", &screenObject->transform());
@@ -211,21 +212,22 @@ TEST_F(VorrelChatHelperTest, WorldLinesReachTheButtonAndTheScreenUnlessTheSender
     t.Receive("C.0.W.7..P2.M3.0.Mai.no kind");
     t.Receive("C.0..7.C.P2.M4.0.Mai.no channel");
     RunFrames(1);
-    EXPECT_EQ(screen->Lines(), (std::vector<std::string>{"Kai: hello", "waves", "no kind"})) << "no kind is an emote";
-    ASSERT_EQ(button->previews.size(), 3u);
-    EXPECT_EQ(button->previews[2].type, 'E');
+    EXPECT_EQ(screen->Lines(), (std::vector<std::string>{"Kai (P1)\nhello", "Mai (P2) waves", "Mai (P2) no kind"}))
+        << "no kind is an emote";
+    EXPECT_EQ(button->PreviewText(2), "Kai: hello");
+    EXPECT_EQ(button->PreviewText(0), "Mai no kind");
 
     helper->ToggleMute("P1", "Kai");
     EXPECT_TRUE(helper->IsMuted("P1"));
     t.Receive("C.0.W.7.C.P1.M5.0.Kai.still here");
     RunFrames(1);
     EXPECT_EQ(screen->Lines().size(), 3u);
-    EXPECT_EQ(button->previews.back().message, "no kind");
+    EXPECT_EQ(button->PreviewText(0), "Mai no kind");
     helper->ToggleMute("P1", "Kai");
     t.Receive("C.0.W.7.C.P1.M6.0.Kai.back");
     RunFrames(1);
-    EXPECT_EQ(screen->Lines().back(), "Kai: back");
-    EXPECT_EQ(button->previews.back().message, "back");
+    EXPECT_EQ(screen->Lines().back(), "Kai (P1)\nback");
+    EXPECT_EQ(button->PreviewText(0), "Kai: back");
 }
 
 TEST_F(VorrelChatHelperTest, OnlyALineReallySentCounts) {
