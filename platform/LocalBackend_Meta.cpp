@@ -117,9 +117,9 @@ double Measure(SqliteDatabase& store, const std::string& account, const MetaRow&
 // The points the achievement gives (rules data); it must be an achievement (NeedOf has it).
 int PointsOf(int id) {
     const auto& rules = ACHIEVEMENT_RULES;
-    const auto rung = [&rules](int index) {
-        const std::size_t last = rules.rungPoints.size() - 1;
-        return rules.rungPoints[std::min(static_cast<std::size_t>(index), last)];
+    const auto rung = [](int index) {
+        const auto& points = ACHIEVEMENT_RULES.rungPoints;
+        return points[std::min(static_cast<std::size_t>(index), points.size() - 1)];
     };
     for (const local_backend::LadderRule& ladder : rules.ladders) {
         if (id >= ladder.firstId && id < ladder.firstId + ladder.rungs) return rung(id - ladder.firstId);
