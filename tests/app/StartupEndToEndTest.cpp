@@ -83,18 +83,31 @@ TEST(StartupEndToEnd, AFreshMachineMakesAnAccountAndTheNextStartLogsBackIntoIt) 
     EXPECT_FALSE(Has(next, "[error]")) << next;
 }
 
-// What a run's log says, without what differs from run to run by design: the data folder and the
-// new account's ids.
+// What a run's log says, without what differs from run to run by design: the data folder, the chat
+// server's port on this machine and the new account's ids.
 std::string Repeatable(const std::string& output, const testsupport::TempFolder& folder) {
     std::string text = std::regex_replace(output, std::regex(folder.path().string()), "DATA");
+    text = std::regex_replace(text, std::regex("127\\.0\\.0\\.1:[0-9]+"), "PORT");
     return std::regex_replace(text, std::regex("[0-9A-Fa-f]{6}\\.\\.\\."), "ID...");
 }
 
+void ExpectTheCreatorOpened(const std::string& output) {
+    ASSERT_TRUE(Has(output, "CharacterCreator: Opened.")) << output;
+}
+
+// A preparation that gives each run its own copy of a data folder made once.
+std::function<void(const testsupport::TempFolder&)> CopyOf(const testsupport::TempFolder& made) {
+    return [&made](const testsupport::TempFolder& folder) {
+        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
+    };
+}
+
 // Runs the script this many times, each on a data folder made by prepare, and expects every run to
-// pass and to say exactly the same, frame count included. The backend's replies take their own
-// time on another thread; a run must not depend on how long.
+// pass, to satisfy check and to say exactly the same, frame count included. The backend's replies
+// take their own time on another thread; a run must not depend on how long.
 void ExpectTheSameRunEveryTime(const std::string& script, int runs,
-                               const std::function<void(const testsupport::TempFolder&)>& prepare) {
+                               const std::function<void(const testsupport::TempFolder&)>& prepare,
+                               const std::function<void(const std::string& output)>& check = ExpectTheCreatorOpened) {
     std::string first;
     for (int run = 0; run < runs; ++run) {
         testsupport::TempFolder folder;
@@ -105,7 +118,8 @@ void ExpectTheSameRunEveryTime(const std::string& script, int runs,
                   0)
             << "run " << run + 1 << ":\n"
             << output;
-        ASSERT_TRUE(Has(output, "CharacterCreator: Opened.")) << output;
+        check(output);
+        if (::testing::Test::HasFatalFailure()) return;
         const std::string seen = Repeatable(output, folder);
         if (run == 0) {
             first = seen;
@@ -166,15 +180,7 @@ TEST(StartupEndToEnd, TheWorldChatCarriesALineAndReconnectsWhenItsServerRestarts
               0)
         << output;
     MakeAChattingFighter(made);
-    std::string first;
-    for (int run = 0; run < 3; ++run) {
-        testsupport::TempFolder folder;
-        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
-        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
-                                 "world_chat.txt",
-                             output),
-                  0)
-            << output;
+    ExpectTheSameRunEveryTime("world_chat.txt", 3, CopyOf(made), [](const std::string& output) {
         const std::size_t restarted = output.find("The chat server restarted");
         ASSERT_NE(restarted, std::string::npos) << output;
         const std::string before = output.substr(0, restarted), after = output.substr(restarted);
@@ -186,14 +192,7 @@ TEST(StartupEndToEnd, TheWorldChatCarriesALineAndReconnectsWhenItsServerRestarts
         EXPECT_TRUE(Has(after, "A chat token is held: yes"));
         EXPECT_TRUE(std::regex_search(after, std::regex("Chat line \\[button\\] \"Kai \\([^)]+\\) back again\""))) << after;
         EXPECT_FALSE(Has(output, "[error]")) << output;
-        // Played out the same each time, frame for frame.
-        const std::string seen = std::regex_replace(Repeatable(output, folder), std::regex("127\\.0\\.0\\.1:[0-9]+"), "PORT");
-        if (run == 0) {
-            first = seen;
-        } else {
-            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
-        }
-    }
+    });
 }
 
 TEST(StartupEndToEnd, AScriptCanNameWhatThePlayerSeesAndListTheScreen) {
@@ -352,27 +351,12 @@ void MakeFighterFolder(const testsupport::TempFolder& folder) {
 TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
     testsupport::TempFolder made;
     MakeFighterFolder(made);
-    std::string first;
-    for (int run = 0; run < 3; ++run) {
-        testsupport::TempFolder folder;
-        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
-        std::string output;
-        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
-                                 "stage_fight.txt",
-                             output),
-                  0)
-            << output;
+    ExpectTheSameRunEveryTime("stage_fight.txt", 3, CopyOf(made), [](const std::string& output) {
         EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage")) << output;
         EXPECT_TRUE(Has(output, "CombatScreen: The stage's first enemy is a")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
         EXPECT_FALSE(Has(output, "[warning]")) << output;
-        const std::string seen = Repeatable(output, folder);
-        if (run == 0) {
-            first = seen;
-        } else {
-            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
-        }
-    }
+    });
 }
 
 }  // namespace
@@ -391,25 +375,10 @@ TEST(GymEndToEnd, AFighterWalksIntoTheGymThroughItsDoorTheSameEveryTime) {
             store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)").Step();
         }));
     }
-    std::string first;
-    for (int run = 0; run < 3; ++run) {
-        testsupport::TempFolder folder;
-        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
-        std::string output;
-        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
-                                 "enter_gym.txt",
-                             output),
-                  0)
-            << output;
+    ExpectTheSameRunEveryTime("enter_gym.txt", 3, CopyOf(made), [](const std::string& output) {
         EXPECT_TRUE(Has(output, "TrainingDoor: The player is in the gym for lesson BOXING_BAG_1")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
-        const std::string seen = Repeatable(output, folder);
-        if (run == 0) {
-            first = seen;
-        } else {
-            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
-        }
-    }
+    });
 }
 
 }  // namespace
