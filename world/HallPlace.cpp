@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/Canvas.h"
 #include "engine/Collider2D.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
@@ -13,6 +14,8 @@
 #include "engine/Text.h"
 #include "shell/Interactive.h"
 #include "shell/Places.h"
+#include "shell/Prefabs.h"
+#include "shell/Speak.h"
 #include "shell/TriggerZone.h"
 #include "statemachine/BodyFrames.h"
 #include "world/HallSensei.h"
@@ -222,7 +225,27 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     developer->vurozod = cat;
 }
 
+// The speech bubble the hall's characters talk in: a drawn bubble with its text, in the world.
+Object* SpeechBubble(Scene& scene, engine::Transform* parent) {
+    Object* root = scene.CreateObject("Speech bubble", parent);
+    auto* speak = root->AddComponent<Speak>();
+    speak->bubbleSpriteRenderer = places::Block(*root, {46, 12}, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
+    // One drawn shape for every side the bubble may come from.
+    speak->fromLeftSprite = speak->fromRightSprite = speak->fromTopLeftSprite = speak->bubbleSpriteRenderer->sprite;
+    speak->audioSource = root->AddComponent<engine::AudioSource>();
+    Object* canvas = scene.CreateObject("Speech canvas", &root->transform());
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    auto* text = scene.CreateObject("Text", &canvas->transform())->AddComponent<engine::Text>();
+    text->color = {0.1f, 0.1f, 0.12f, 1};
+    text->fontSize = 12;
+    speak->text = text;
+    return root;
+}
+
 Object* BuildHall(Scene& scene, engine::Transform* parent) {
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>(); prefabs && !prefabs->speak) {
+        prefabs->speak = SpeechBubble;
+    }
     Object* hub = scene.CreateObject("Hub", parent);
     hub->transform().SetPosition({HallPlace::HUB_X, 0, 0});
     BuildTank(scene, *hub);
