@@ -8,6 +8,9 @@
 #include "engine/Object.h"
 #include "shell/CloudSaveSetupPanel.h"
 #include "shell/Interactive.h"
+#include "social/VorrelChat.h"
+#include "social/VorrelChatHelper.h"
+#include "tests/support/FakeChatTransport.h"
 #include "tests/world/HallFixture.h"
 #include "world/HallSensei.h"
 #include "world/HealingTank.h"
@@ -124,6 +127,13 @@ TEST_F(TankTest, TheFirstVisitStartsTheStoryOpensTheLinkingPanelAndThenFreesTheB
     auto* linking = linkingObject->AddComponent<CloudSaveSetupPanel>();
     linking->panel = Make("Link panel");
     linking->panel->SetActive(false);
+    // A connected chat, so that the welcome goes out.
+    engine::Object* chatObject = Make("Chat");
+    auto* chat = chatObject->AddComponent<VorrelChat>();
+    chatObject->AddComponent<VorrelChatHelper>();
+    auto transport = std::make_shared<testsupport::FakeChatTransport>();
+    chat->client = transport;
+    chat->connectionState = VorrelChat::ConnectionState::CONNECTED;
     RunFrames(1);
     HallSensei::LoadState(0);
     EXPECT_FALSE(options->AEnabled) << "before they meet the chamber holds him";
@@ -137,9 +147,12 @@ TEST_F(TankTest, TheFirstVisitStartsTheStoryOpensTheLinkingPanelAndThenFreesTheB
     RunSeconds(1.3);
     EXPECT_TRUE(CloudSaveSetupPanel::IsOpen());
     EXPECT_FALSE(options->AEnabled);
+    EXPECT_EQ(transport->SentStartingWith("C.W.E."), 0) << "no welcome before the panel is closed";
     CloudSaveSetupPanel::Close();
     RunFrames(2);
     EXPECT_TRUE(options->AEnabled);
+    ASSERT_EQ(transport->SentStartingWith("C.W.E.Kai "), 1) << "the welcome, as an emote on the world channel";
+    EXPECT_TRUE(transport->sent.back().ends_with(HealingTank::WELCOME_CLOSING));
 }
 
 TEST_F(TankTest, APopularNameGetsAWholeLineOfItsOwnAndOtherNamesASuffixAndTheClosing) {
