@@ -57,9 +57,16 @@ void Animator::ShowFrame() {
     renderer->sprite = state->frames[static_cast<std::size_t>(index)];
 }
 
+float Animator::CurrentStateLength() const {
+    if (!controller || current_.empty()) return 0;
+    const AnimatorController::State* state = controller->FindState(current_);
+    return state ? state->length : 0;
+}
+
 Component* Animator::CopyTo(Object& target) const {
     auto* copy = target.AddComponent<Animator>();
     copy->controller = controller;
+    copy->floats_ = floats_;
     copy->speed = speed;
     copy->current_ = current_;
     copy->normalizedTime_ = normalizedTime_;

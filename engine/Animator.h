@@ -3,6 +3,7 @@
 // frames it shows); an Animator plays one state at a time and advances its normalised time with
 // game time x speed. Switching to another state blends into it over the controller's transition
 // time; meanwhile the animator is in transition.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,15 @@ public:
     // True while blending into the current state from the one before.
     bool IsInTransition() const { return transitionLeft_ > 0; }
 
+    // Named number parameters the controller's owner reads ("Offset"); 0 for one never set.
+    void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+    float GetFloat(const std::string& name) const {
+        auto it = floats_.find(name);
+        return it == floats_.end() ? 0.0f : it->second;
+    }
+    // Seconds of the clip of the state now playing; 0 before the first Play.
+    float CurrentStateLength() const;
+
     void Update() override;
     Component* CopyTo(Object& target) const override;
 
@@ -63,6 +73,7 @@ private:
     void ShowFrame();
 
     std::string current_;
+    std::map<std::string, float> floats_;
     float normalizedTime_ = 0;
     float transitionLeft_ = 0;
 };

@@ -34,12 +34,20 @@ public:
         return it->second;
     }
     void SetColor(const std::string& property, Color color) { colors_[property] = color; }
+    // A named number property ("_Cutoff"); none for one never set.
+    std::optional<float> GetFloat(const std::string& property) const {
+        auto it = floats_.find(property);
+        if (it == floats_.end()) return std::nullopt;
+        return it->second;
+    }
+    void SetFloat(const std::string& property, float value) { floats_[property] = value; }
 
 private:
     std::string name_;
     std::string shader_;
     std::map<std::string, Vec2> offsets_;
     std::map<std::string, Color> colors_;
+    std::map<std::string, float> floats_;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -25,30 +25,10 @@ namespace {
     Shopkeeper::onSecretCollectible.Clear();
 });
 
-std::string StoryStateName(StoryState state) {
-    switch (state) {
-        case StoryState::NOT_LOADED: return "NOT_LOADED";
-        case StoryState::EARLY: return "EARLY";
-        case StoryState::WAVE_FIST: return "WAVE_FIST";
-        case StoryState::GUT_BLENDER: return "GUT_BLENDER";
-        case StoryState::THOUSAND_FANG: return "THOUSAND_FANG";
-        case StoryState::SHADOW_KICK: return "SHADOW_KICK";
-        case StoryState::FINISH_TRAINING: return "FINISH_TRAINING";
-        case StoryState::FIND_GENERAL_1: return "FIND_GENERAL_1";
-        case StoryState::HEAVEN: return "HEAVEN";
-        case StoryState::GENERAL_1: return "GENERAL_1";
-        case StoryState::GENERAL_2: return "GENERAL_2";
-        case StoryState::GENERAL_3: return "GENERAL_3";
-        case StoryState::GENERAL_4: return "GENERAL_4";
-        case StoryState::GENERAL_5: return "GENERAL_5";
-    }
-    return std::to_string(static_cast<int>(state));
-}
-
 }  // namespace
 
 std::string Shopkeeper::DialogueKey(StoryState state, int zone, int area) {
-    if (state != StoryState::EARLY) return "STORY_" + StoryStateName(state);
+    if (state != StoryState::EARLY) return "STORY_" + std::string(StoryStateName(state));
     // The separator after the area keeps area 1's lines apart from area 10's.
     return std::to_string(zone) + "_" + std::to_string(area) + "_";
 }

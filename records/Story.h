@@ -26,6 +26,27 @@ enum class StoryState {
     GENERAL_5 = 12,
 };
 
+// The state's name as the text files key their lines by it ("EARLY", "WAVE_FIST", "NOT_LOADED").
+constexpr std::string_view StoryStateName(StoryState state) {
+    switch (state) {
+        case StoryState::NOT_LOADED: return "NOT_LOADED";
+        case StoryState::EARLY: return "EARLY";
+        case StoryState::WAVE_FIST: return "WAVE_FIST";
+        case StoryState::GUT_BLENDER: return "GUT_BLENDER";
+        case StoryState::THOUSAND_FANG: return "THOUSAND_FANG";
+        case StoryState::SHADOW_KICK: return "SHADOW_KICK";
+        case StoryState::FINISH_TRAINING: return "FINISH_TRAINING";
+        case StoryState::FIND_GENERAL_1: return "FIND_GENERAL_1";
+        case StoryState::HEAVEN: return "HEAVEN";
+        case StoryState::GENERAL_1: return "GENERAL_1";
+        case StoryState::GENERAL_2: return "GENERAL_2";
+        case StoryState::GENERAL_3: return "GENERAL_3";
+        case StoryState::GENERAL_4: return "GENERAL_4";
+        case StoryState::GENERAL_5: return "GENERAL_5";
+    }
+    return "";
+}
+
 // The hall sensei's place in the story, sent and stored as its integer value.
 enum class SenseiState {
     NOT_MET = 0,

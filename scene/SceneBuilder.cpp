@@ -29,6 +29,7 @@
 #include "statemachine/StruggleMeterPlace.h"
 #include "tools/TrailerHelper.h"
 #include "training/GymPlace.h"
+#include "world/HallPlace.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     ShopPlaces::Register();
     WorldMapPlace::Register();
     GymPlace::Register();
+    HallPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -106,6 +108,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     Object* ui = places::Build(scene, "ui");
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
+    places::Build(scene, "hall");
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
     places::Build(scene, "gym");

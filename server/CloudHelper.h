@@ -622,9 +622,12 @@ public:
     // ===== Training and gym ======================================================================
     // These send and read; the gym applies the records (training/TrainingCalls).
 
-    // Tells the server the hall sensei's new place in the story. Nothing comes back; a failed call
-    // is lost (the next check-in brings the server's value).
-    static void UpdateSenseiState(SenseiState newState);
+    // Tells the server the hall sensei's new place in the story. Nothing comes back but the
+    // answer: `answered` runs when the server took it, `lost` when the call failed or timed out,
+    // `refused` when the server turned it down (`lost` too when `refused` is empty). Each may be
+    // empty; the hall sends them in order and again until answered (world/HallCalls).
+    static void UpdateSenseiState(SenseiState newState, Callback answered = {}, Callback lost = {},
+                                  Callback refused = {});
     // A finished lesson's reply.
     struct CompleteTrainingReply {
         std::optional<CharacterSkill> newSkill;  // none for null
@@ -696,7 +699,10 @@ public:
     // offers "Try Again", which starts a new series with SECRET_COLLECTIBLE_RETRIES.
     static constexpr int SECRET_COLLECTIBLE_RETRIES = 4;
     static constexpr float SECRET_COLLECTIBLE_RETRY_SECONDS = 2.5f;
-    static void AddSecretCollectible(CollectionType type, int index, int retriesRemaining = SECRET_COLLECTIBLE_RETRIES);
+    // `registered` (may be empty) runs once the server has counted the piece; with `refused`
+    // given, a server that turns the piece down runs it and nothing is tried again.
+    static void AddSecretCollectible(CollectionType type, int index, int retriesRemaining = SECRET_COLLECTIBLE_RETRIES,
+                                     Callback registered = {}, Callback refused = {});
     // ===== Achievements, flags and the bestiary ==================================================
     // Each sends one server function and hands its reply, read whole, to `then`; nothing local
     // changes before that. The game applies the replies to the player (progression/MetaCalls).

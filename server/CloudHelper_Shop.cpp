@@ -80,11 +80,14 @@ CloudHelper::UseConsumableReply ReadUseConsumable(const Json& reply) {
     return r;
 }
 
-void ShowSecretCollectibleAlert(CollectionType type, int index) {
+void ShowSecretCollectibleAlert(CollectionType type, int index, CloudHelper::Callback registered,
+                                CloudHelper::Callback refused) {
     static const std::string TEXT =
         "Error registering collectible. Please check your Internet connection and try again. You will LOSE the "
         "collectible if server contact cannot be established.";
-    auto again = [type, index] { CloudHelper::AddSecretCollectible(type, index); };
+    auto again = [type, index, registered, refused] {
+        CloudHelper::AddSecretCollectible(type, index, CloudHelper::SECRET_COLLECTIBLE_RETRIES, registered, refused);
+    };
     if (!AlertMessage::instance) {
         // Nobody can be asked, so the collectible is not given up: a new series starts.
         engine::Log::Error("CloudHelper: No alert to show: " + TEXT);
@@ -170,16 +173,21 @@ void CloudHelper::UseConsumable(const Consumable& c, float currentHealthPercenta
         std::move(onError));
 }
 
-void CloudHelper::AddSecretCollectible(CollectionType type, int index, int retriesRemaining) {
-    auto onError = [type, index, retriesRemaining] {
+void CloudHelper::AddSecretCollectible(CollectionType type, int index, int retriesRemaining, Callback registered,
+                                       Callback refused) {
+    auto onError = [type, index, retriesRemaining, registered, refused] {
         if (retriesRemaining > 0) {
-            ServerWait::After(SECRET_COLLECTIBLE_RETRY_SECONDS,
-                              [type, index, retriesRemaining] { AddSecretCollectible(type, index, retriesRemaining - 1); });
+            ServerWait::After(SECRET_COLLECTIBLE_RETRY_SECONDS, [type, index, retriesRemaining, registered, refused] {
+                AddSecretCollectible(type, index, retriesRemaining - 1, registered, refused);
+            });
             return;
         }
-        ShowSecretCollectibleAlert(type, index);
+        ShowSecretCollectibleAlert(type, index, registered, refused);
     };
-    DoCheckedCloudscriptCall("AddSecretCollectible",
-                             platform::ToJson(SecretCollectibleParams{static_cast<int>(type), index}), NO_RESULT,
-                             [] {}, onError);
+    DoCheckedCloudscriptCall(
+        "AddSecretCollectible", platform::ToJson(SecretCollectibleParams{static_cast<int>(type), index}), NO_RESULT,
+        [registered] {
+            if (registered) registered();
+        },
+        onError, {}, refused);
 }

@@ -35,9 +35,13 @@ CloudHelper::UpgradeGymReply ReadUpgradeGymReply(const Json& reply) {
 
 }  // namespace
 
-void CloudHelper::UpdateSenseiState(SenseiState newState) {
-    DoCheckedCloudscriptCall("UpdateSenseiState",
-                             platform::ToJson(UpdateSenseiStateParams{static_cast<int>(newState)}), NO_RESULT, [] {});
+void CloudHelper::UpdateSenseiState(SenseiState newState, Callback answered, Callback lost, Callback refused) {
+    DoCheckedCloudscriptCall(
+        "UpdateSenseiState", platform::ToJson(UpdateSenseiStateParams{static_cast<int>(newState)}), NO_RESULT,
+        [answered = std::move(answered)] {
+            if (answered) answered();
+        },
+        lost, lost, std::move(refused));
 }
 
 void CloudHelper::CompleteTraining(Callback answered, std::function<void(const CompleteTrainingReply&)> then,

@@ -4,6 +4,8 @@
 #include "engine/Button.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 
@@ -55,6 +57,16 @@ engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, con
     text->text = caption;
     text->fontSize = fontSize;
     return button;
+}
+
+engine::SpriteRenderer* Block(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder) {
+    auto* r = object.AddComponent<engine::SpriteRenderer>();
+    r->sprite = engine::MakeSprite("art/Hud/Gauge", {1, 1});
+    r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
+    r->size = size;
+    r->color = colour;
+    r->sortingOrder = sortingOrder;
+    return r;
 }
 
 }  // namespace places

@@ -11,6 +11,8 @@
 #include "engine/Math.h"
 
 namespace engine {
+struct Color;
+class SpriteRenderer;
 class Button;
 class Image;
 class Object;
@@ -41,5 +43,9 @@ engine::Text* Label(engine::Scene& scene, engine::Object* parent, const std::str
 engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, const std::string& name,
                                const std::string& caption, engine::Vec2 position, engine::Vec2 size = {320, 64},
                                int fontSize = 26);
+
+// --- World pieces the builders share.
+// A drawn stand-in figure: the HUD's plain square stretched to the size and tinted, on the object.
+engine::SpriteRenderer* Block(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder = -5);
 
 }  // namespace places

@@ -24,8 +24,6 @@
 #include "startup/LogoScreen.h"
 #include "startup/PolicyScreen.h"
 #include "startup/SplashScreen.h"
-#include "world/HallSensei.h"
-#include "world/HealingTank.h"
 
 namespace {
 
@@ -290,11 +288,8 @@ void BuildStartupPlaces(Scene& scene, Object* ui) {
     creator->AddComponent<CharacterCreator>();
     Label(scene, creator, "Creator heading", "CREATE YOUR FIGHTER", {0, 280}, {900, 60}, 40);
     creator->SetActive(false);
-    Object* hub = scene.CreateObject("Hub");
-    hub->AddComponent<HallSensei>();
-    Object* tank = scene.CreateObject("Healing tank", &hub->transform());
-    auto* healingTank = tank->AddComponent<HealingTank>();
-    healingTank->exitAnchor = scene.CreateObject("Tank exit", &tank->transform());
+    // The hall hub (world/HallPlace) shows once the start screen hands the player over.
+    Object* hub = &places::Built(scene, "Hub");
     hub->SetActive(false);
 
     // Made in reverse, so each screen can name the next; placed in the order they show.

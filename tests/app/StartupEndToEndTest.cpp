@@ -381,4 +381,44 @@ TEST(GymEndToEnd, AFighterWalksIntoTheGymThroughItsDoorTheSameEveryTime) {
     });
 }
 
+TEST(HallEndToEnd, ANewFighterMeetsTheSenseiInTheTankPassesTheGearCheckAndIsLedToTheGym) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 0)").Step();
+            // The starting gi and the belt over it, worn in that order.
+            store.Prepare("UPDATE player_items SET worn_slot = -1").Step();
+            const char* const piece =
+                "INSERT INTO player_items (id, account_id, record, worn_slot) SELECT ?1, account_id, "
+                "json_object('et', ?2, 'goldCost', 0, 'colour', '255-255-255-255', 'tier', 1, 'basedOnEnemyGold', 0.0, "
+                "'quality', 'BASIC', 'royalAugmentLevel', 0, 'flatExp', 0.0, 'flatGold', 0.0), ?3 FROM player_progress";
+            store.Prepare(piece).Bind(1, std::int64_t{1}).Bind(2, std::int64_t{44}).Bind(3, std::int64_t{0}).Step();
+            store.Prepare(piece).Bind(1, std::int64_t{2}).Bind(2, std::int64_t{43}).Bind(3, std::int64_t{1}).Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("hall_intro.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "HallSensei: Loading state 1")) << output;
+        EXPECT_TRUE(Has(output, "HallSensei: Loading state 2")) << output;
+        EXPECT_TRUE(Has(output, "HallSensei: Loading state 3")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+    testsupport::TempFolder folder;
+    CopyOf(made)(folder);
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "hall_intro.txt",
+                         output),
+              0)
+        << output;
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    std::int64_t state = -1;
+    ASSERT_TRUE(backend.WithStore([&state](platform::SqliteDatabase& store) {
+        platform::SqliteStatement read = store.Prepare("SELECT json_extract(record, '$.senseiState') FROM player_growth");
+        if (read.Step()) state = read.ColumnInt(0);
+    }));
+    EXPECT_EQ(state, 3) << "the server holds WAITING_IN_GYM";
+}
+
 }  // namespace

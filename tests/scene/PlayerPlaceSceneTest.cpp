@@ -20,6 +20,13 @@
 #include "tests/support/SceneFixture.h"
 #include "training/BeginTrainingZone.h"
 #include "training/TrainingDoor.h"
+#include "world/HallPlace.h"
+#include "world/HallSensei.h"
+#include "world/HallwayMaster.h"
+#include "world/HealingTank.h"
+#include "world/MagicTrashCan.h"
+#include "world/PoorDeveloper.h"
+#include "world/QZBR.h"
 
 namespace {
 
@@ -95,6 +102,35 @@ TEST_F(PlayerPlaceScene, TheHubsDoorOpensForTheStoryAndLeadsToTheGymHallsAnchor)
 
     door->LoadSenseiState(SenseiState::WAITING_IN_HALL);
     EXPECT_FALSE(door->isOpen);
+}
+
+TEST_F(PlayerPlaceScene, TheHallHubHoldsTheTankTheSenseiTheCanTheHeadTheMastersAndTheDeveloper) {
+    engine::Object* hub = scene.FindObject("Hub");
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->transform().position().x, HallPlace::HUB_X);
+    Player* player = Player::instance;
+    ASSERT_NE(player, nullptr);
+    player->senseiState = static_cast<int>(SenseiState::STANDARD);
+    hub->SetActive(true);
+    RunFrames(2);
+    ASSERT_NE(HealingTank::instance, nullptr);
+    EXPECT_TRUE(HealingTank::instance->exitAnchor && HealingTank::instance->bodyAnchor);
+    EXPECT_TRUE(HealingTank::instance->interactive);
+    ASSERT_NE(HallSensei::instance, nullptr);
+    ASSERT_NE(MagicTrashCan::instance, nullptr);
+    EXPECT_FALSE(MagicTrashCan::instance->IsGlowing());
+    EXPECT_NE(QZBR::instance, nullptr);
+    EXPECT_EQ(HallwayMaster::allMasters.size(), 4u);
+    ASSERT_NE(PoorDeveloper::instance, nullptr);
+    EXPECT_TRUE(PoorDeveloper::instance->vurozod);
+    EXPECT_TRUE(PoorDeveloper::instance->makeReviewFlow);
+
+    // The door stands between the tank and the sensei's first spot.
+    const float door = TrainingDoor::instance->transform().position().x;
+    EXPECT_LT(HealingTank::instance->transform().position().x, door);
+    EXPECT_LT(door, HallSensei::INTRO_START_X);
+    HallSensei::LoadState(static_cast<int>(SenseiState::WAITING_IN_HALL));
+    EXPECT_EQ(HallSensei::instance->transform().position().x, HallSensei::INTRO_START_X);
 }
 
 }  // namespace

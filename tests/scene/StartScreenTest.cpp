@@ -267,7 +267,8 @@ TEST_F(WayIntoTheWorld, APlayerNotYetTrainingWakesAtTheTankAndIsDockedBeforeMeet
     ASSERT_NE(HealingTank::instance, nullptr);
     EXPECT_TRUE(HealingTank::instance->isDocked);
     EXPECT_TRUE(HealingTank::instance->lastBroughtAfterDeath);
-    EXPECT_EQ(player->transform().position(), HealingTank::instance->exitAnchor->transform().position());
+    EXPECT_EQ(player->transform().position(), HealingTank::instance->bodyAnchor->transform().position())
+        << "woken at the tank's door, he floats inside it";
 }
 
 TEST_F(WayIntoTheWorld, ASenseiAlreadyMetLeavesThePlayerOutsideTheTank) {

@@ -388,9 +388,13 @@ TEST_F(CheckInTest, TheStoryStateOpensTheMapAndStartsTheShopkeeperOver) {
     checkIn->hangingMap = map;
     auto* shopkeeper = Make("Shopkeeper")->AddComponent<Shopkeeper>();
     shopkeeper->conversationIndex = 4;
-    const int mastersBefore = HallwayMaster::updates;
+    auto* masterObject = Make("Master");
+    masterObject->AddComponent<Interactive>();
+    masterObject->AddComponent<HallwayMaster>()->appearTime = Story::WAVE_FIST;
+    RunFrames(1);
 
     CloudHelper::UpdateStoryState(Story::EARLY);
+    EXPECT_FALSE(masterObject->activeSelf()) << "the master comes with his story state";
     EXPECT_TRUE(cover->activeSelf());
     EXPECT_FALSE(interactive->AEnabled);
     EXPECT_EQ(interactive->ALabel, "???");
@@ -405,7 +409,7 @@ TEST_F(CheckInTest, TheStoryStateOpensTheMapAndStartsTheShopkeeperOver) {
 
     CloudHelper::UpdateStoryState(Story::WAVE_FIST);
     EXPECT_EQ(shopkeeper->dialogueResets, 1) << "the same state changes nothing";
-    EXPECT_EQ(HallwayMaster::updates, mastersBefore + 2);
+    EXPECT_TRUE(masterObject->activeSelf());
 }
 
 }  // namespace

@@ -222,10 +222,12 @@ TEST_F(MapZoneMenuTest, AreaLinesSitFortyUnitsApartAtTheTemplatesScale) {
 
 TEST_F(MapZoneMenuTest, OpeningPausesSelectsTheDotAndAsksOncePerZone) {
     AnswerZone(ZoneJson(2, Json::array({AreaJson(0, "A", 2, 1)})));
+    RunFrames(1);
+    const int shutUpsBefore = talkingHead->shutUps;
     menu->Open(dot, 2);
     RunFrames(3);
     EXPECT_TRUE(player->isPaused);
-    EXPECT_EQ(talkingHead->shutUps, 1);
+    EXPECT_EQ(talkingHead->shutUps, shutUpsBefore + 1);
     EXPECT_TRUE(menu->IsOpen());
     EXPECT_EQ(dot->sprite, menu->mapDotActiveImage);
 
