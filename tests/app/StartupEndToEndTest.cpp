@@ -382,3 +382,29 @@ TEST(GymEndToEnd, AFighterWalksIntoTheGymThroughItsDoorTheSameEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter in the hall hub who owns the meditation rug and has gathered wisdom: he walks to the
+// rug, meditates, and wakes up with the wisdom turned into nuggets, the same every time.
+TEST(MeditationEndToEnd, AFighterMeditatesOnTheRugAndWakesUpWithNuggetsTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.flags', "
+                          "json('[102]'))")
+                .Step();
+            store.Prepare("UPDATE player_meta SET state = json_set(state, '$.wisdom', 40)").Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("meditate.txt", 3, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "Nugget gain \"40\"")) << output;
+        EXPECT_TRUE(Has(output, "MeditationRug: Meditated; nuggets of wisdom now 40")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+}  // namespace
