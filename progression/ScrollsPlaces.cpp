@@ -35,7 +35,9 @@ const Color FIELD_COLOUR{0.2f, 0.22f, 0.28f, 1};
 const Color BUTTON_COLOUR{0.28f, 0.32f, 0.46f, 1};
 const Color COVER_COLOUR{0.08f, 0.08f, 0.1f, 0.7f};
 const Color TEXT_GREY{0.7f, 0.7f, 0.75f, 1};
-const Color OUTLINE_COLOUR{0.35f, 0.36f, 0.42f, 1};
+// Light enough that the squares' dark names read on it and on the white of a selection.
+const Color OUTLINE_COLOUR{0.62f, 0.63f, 0.7f, 1};
+const Color SQUARE_NAME_COLOUR{0.08f, 0.08f, 0.12f, 1};
 constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
 
 engine::Image* Fill(Object* o, Color colour) {
@@ -64,6 +66,7 @@ engine::TemplateOf<IAPSquare> ScrollSquare() {
             IAPSquare* square = ShopPlaces::StoreSquare().Instantiate(scene, parent);
             if (!square) return nullptr;
             if (square->squareOutline) square->squareOutline->color = OUTLINE_COLOUR;
+            if (square->itemName) square->itemName->color = SQUARE_NAME_COLOUR;
             if (square->itemImage) {
                 Object* tint = places::UiObject(scene, &square->itemImage->object(), "Tint", {0, -18}, {60, 14});
                 Fill(tint, Color::White());
@@ -74,10 +77,10 @@ engine::TemplateOf<IAPSquare> ScrollSquare() {
 }
 
 Object* StatRow(Scene& scene, Transform* parent, const char* name, Color valueColour) {
-    Object* row = places::UiObject(scene, parent ? &parent->object() : nullptr, name, {}, {500, 26});
-    engine::Text* left = places::Label(scene, row, "Stat name", "", {-110, 0}, {260, 26}, 16);
+    Object* row = places::UiObject(scene, parent ? &parent->object() : nullptr, name, {}, {400, 26});
+    engine::Text* left = places::Label(scene, row, "Stat name", "", {-90, 0}, {240, 26}, 16);
     left->alignment = engine::TextAnchor::MIDDLE_LEFT;
-    engine::Text* right = places::Label(scene, row, "Stat value", "", {140, 0}, {220, 26}, 16);
+    engine::Text* right = places::Label(scene, row, "Stat value", "", {90, 0}, {160, 26}, 16);
     right->alignment = engine::TextAnchor::MIDDLE_RIGHT;
     right->color = valueColour;
     return row;
@@ -100,8 +103,8 @@ Object* BuildScrollsScreen(Scene& scene, Object* menu) {
     screen->disabledButtonLabelColor = Color{0.5f, 0.5f, 0.55f, 1};
 
     // The owned scrolls, left.
-    constexpr Vec2 GRID_POSITION{-260, 20};
-    constexpr Vec2 GRID_SIZE{600, 420};
+    constexpr Vec2 GRID_POSITION{-290, 20};
+    constexpr Vec2 GRID_SIZE{560, 420};
     Object* grid = places::UiObject(scene, screenObject, "Scroll grid", GRID_POSITION, GRID_SIZE);
     Fill(grid, FIELD_COLOUR);
     auto* view = grid->AddComponent<engine::ScrollView>();
@@ -110,7 +113,7 @@ Object* BuildScrollsScreen(Scene& scene, Object* menu) {
     auto* column = grid->AddComponent<ScrollColumn>();
     column->view = view;
     column->cellSize = {120, 140};
-    column->columns = 5;
+    column->columns = 4;
     screen->scrollPanel = grid->GetComponent<engine::UIRect>();
     screen->scrollViewContents = content;
     screen->mainScrollRect = view;
@@ -131,13 +134,13 @@ Object* BuildScrollsScreen(Scene& scene, Object* menu) {
     Action(scene, screenObject, "Stats button", "STATS", {-100, -240}, {140, 50}, call(&ScrollsScreen::ShowStatsScreen));
 
     // The offered kinds, over the grid's lower part once a scribing is open.
-    Object* chooser = places::UiObject(scene, screenObject, "Scroll choices", {-260, -150}, {600, 120});
+    Object* chooser = places::UiObject(scene, screenObject, "Scroll choices", {-290, -150}, {560, 120});
     Fill(chooser, Color{0.16f, 0.14f, 0.22f, 1});
     screen->scrollChooser = chooser;
     for (int i = 0; i < ScrollsScreen::CHOICE_SQUARES; ++i) {
         IAPSquare* square = screen->scrollSquare.Instantiate(scene, &chooser->transform());
         square->object().SetName("Scroll choice " + std::to_string(i + 1));
-        square->GetComponent<engine::UIRect>()->anchoredPosition = {-225.0f + 150.0f * static_cast<float>(i), 0};
+        square->GetComponent<engine::UIRect>()->anchoredPosition = {-210.0f + 140.0f * static_cast<float>(i), 0};
         screen->scrollChoiceSquares.emplace_back(square);
         Object* tint = &square->itemImage->transform().GetChild(0)->object();
         screen->scrollChoiceLoopImages.emplace_back(tint->GetComponent<engine::Image>());
@@ -218,7 +221,7 @@ Object* BuildScrollsScreen(Scene& scene, Object* menu) {
     const engine::Ref<ScrollColumn> statsRef(statsColumn);
     for (const auto& [caption, pages, y] : {std::tuple{"UP", -1, 200.0f}, std::tuple{"DOWN", 1, -200.0f}}) {
         engine::Button* b = places::LabelledButton(scene, stats, std::string("Stats page ") + caption + " button", caption,
-                                                   {200, y}, {60, 40}, 14);
+                                                   {195, y}, {60, 40}, 14);
         Fill(&b->object(), BUTTON_COLOUR);
         b->onClick.Add([statsRef, pages = pages] {
             if (statsRef) statsRef->Page(pages);
