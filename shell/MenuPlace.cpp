@@ -155,7 +155,9 @@ void AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::st
         auto* rect = tab->object().GetComponent<engine::UIRect>();
         rect->anchoredPosition = {ROW_LEFT + slot * (static_cast<float>(i) + 0.5f), 310};
         rect->size = {slot - GAP, 56};
-        if (auto* text = tab->object().GetComponent<engine::Text>()) text->fontSize = count > FULL_WIDTH_TABS ? 17 : 20;
+        if (auto* text = tab->object().GetComponent<engine::Text>()) {
+            text->fontSize = count <= FULL_WIDTH_TABS ? 20 : count <= FULL_WIDTH_TABS + 2 ? 17 : 15;
+        }
     }
 }
 
