@@ -117,4 +117,16 @@ public:
     // stage becomes the current one and is set up.
     void RequestStage(int zoneId, int areaId, int stageId, std::function<void(const Stage&)> then) override;
     void EnterStage(int zoneId, int areaId, int stageId, Stage stage) override;
+
+    // --- A stage's gold and wisdom, as the stats page reads them.
+    // A boss's factor on its stage's gold.
+    static inline const BigNumber BOSS_GOLD_MULTI{10};
+    // The planet patrol's rainbow-boss stage: zone 6, every hundredth stage.
+    bool IsRainbowBossStage() const { return zoneNumber == 6 && (stageNumber + 1) % 100 == 0; }
+    // The current stage's gold level; 1 without a stage.
+    BigNumber GetCurrentGoldLevel() const { return stage ? stage->goldLevel : BigNumber(1); }
+    // The gold one enemy of that gold level drops: (the level + the player's flat gold with the
+    // stage-adjusted gear bonus) x the enemy's factor x the player's gold factor, rounded by size.
+    static BigNumber CalculateGoldDropBasedOnGoldLevel(const BigNumber& goldLevel, const BigNumber& enemyGoldMultiplier,
+                                                       bool isBoss);
 };

@@ -334,9 +334,10 @@ struct MetaRules {
         {702, "kiBonusPercent", 2, 200},
         {703, "collectibleChancePercent", 0.25, 100},
     }};
-    int startingScrollSlots = 3;
-    int maxScrollSlotsBought = 5;
-    int scrollsOffered = 3;
+    // A reflection offers this many kinds, one more for each choice slot bought (at most
+    // maxScrollSlotsBought); there is no limit on the scrolls owned.
+    int startingScrollChoices = 2;
+    int maxScrollSlotsBought = 2;
     // A reflection costs reflectionBaseCost nuggets x reflectionCostGrowth to the power of the
     // scrolls owned.
     double reflectionBaseCost = 10;
@@ -398,13 +399,18 @@ inline constexpr MetaRules META_RULES{};
 // ----- meditation, power naps and shadowboxing -----
 
 struct RestRules {
-    // A meditation needs this level; it turns the run's unrealised wisdom into nuggets of wisdom
-    // at this rate, and the player starts again from the starting level, gold, lesson and stage.
-    int minLevelToMeditate = 5;
+    // A meditation needs this much unrealised wisdom; it turns the run's wisdom into nuggets of
+    // wisdom at this rate, raised by wisdomPercentPerPoint per achievement point spent on realised
+    // wisdom and by napGainPercent per power nap of the run, and keeps the whole part. The player
+    // starts again from the starting level, gold, lesson and stage.
+    double minWisdomToMeditate = 3;
     double nuggetsPerWisdom = 1;
-    // A power nap is allowed this long after the last; each raises the invigoration by one, up
-    // to maxInvigoration.
+    double wisdomPercentPerPoint = 1;
+    double napGainPercent = 6.25;
+    // A power nap is allowed this long after the last, at most maxNapsPerRun times a run; each
+    // raises the invigoration by one, up to maxInvigoration.
     int secondsBetweenNaps = 600;
+    int maxNapsPerRun = 4;
     int maxInvigoration = 10;
     // Shadowboxing (a meditated player only): a report adds one level to the second track (and
     // one level's base power) when the wait since the last has passed: secondsBetweenShadowboxes,

@@ -38,13 +38,18 @@ Json Prestige(LocalBackend::FunctionContext& context) {
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
     const Json before = PlayerRecordJson(store, account);
-    if (before.value("level", 0) < REST_RULES.minLevelToMeditate) {
-        throw BadRequest("Prestige: a meditation needs level " + std::to_string(REST_RULES.minLevelToMeditate));
+    const double wisdom = before.value("wisdom", 0.0);
+    if (!(wisdom >= REST_RULES.minWisdomToMeditate)) {
+        throw BadRequest("Prestige: a meditation needs " + std::to_string(REST_RULES.minWisdomToMeditate) +
+                         " unrealised wisdom");
     }
 
     // What lasts: the run's unrealised wisdom becomes nuggets.
     MetaRow meta = LoadMeta(store, account);
-    meta.nuggets += before.value("wisdom", 0.0) * REST_RULES.nuggetsPerWisdom;
+    const int naps = LoadGrowth(store, account).record.value("powerNaps", 0);
+    meta.nuggets += std::floor(wisdom * (1 + REST_RULES.wisdomPercentPerPoint / 100 * meta.realisedWisdomPoints) *
+                               (1 + naps * REST_RULES.napGainPercent / 100)) *
+                    REST_RULES.nuggetsPerWisdom;
     meta.wisdom = 0;
     SaveMeta(store, account, meta);
 
@@ -99,6 +104,7 @@ Json PowerNap(LocalBackend::FunctionContext& context) {
     GrowthRow growth = LoadGrowth(store, account);
     if (now < HiddenMs(growth, "nextPowerNapMs")) throw BadRequest("PowerNap: the next nap is not due yet");
     Json& r = growth.record;
+    if (r.value("powerNaps", 0) >= REST_RULES.maxNapsPerRun) throw BadRequest("PowerNap: no more naps this run");
     r["invigoration"] = std::min(r.value("invigoration", 0) + 1, REST_RULES.maxInvigoration);
     r["powerNaps"] = r.value("powerNaps", 0) + 1;
     r["lastPowerNapTime"] = static_cast<double>(now);

@@ -62,17 +62,25 @@ Json GetRelics(LocalBackend::FunctionContext& context) {
             {"bonusData", BonusDataJson(meta)}};
 }
 
-// The offer is the first kinds in the rules' order that the player does not own.
+// Fills the offer up to the player's number of choices with the first kinds in the rules' order
+// that he neither owns nor has on offer.
+void FillOffer(MetaRow& meta) {
+    const int choices = META_RULES.startingScrollChoices + std::min(meta.relicSlotsBought, META_RULES.maxScrollSlotsBought);
+    for (const ScrollKind& kind : META_RULES.scrollKinds) {
+        if (static_cast<int>(meta.offer.size()) >= choices) break;
+        if (!Find(meta, kind.type) && std::find(meta.offer.begin(), meta.offer.end(), kind.type) == meta.offer.end()) {
+            meta.offer.push_back(kind.type);
+        }
+    }
+}
+
 Json RelicReflection(LocalBackend::FunctionContext& context) {
     MetaRow meta = LoadMeta(context.store(), context.accountId());
     const double cost = NextReflectionCost(meta);
     if (meta.nuggets < cost) throw BadRequest("RelicReflection: not enough nuggets");
     meta.nuggets -= cost;
     meta.offer.clear();
-    for (const ScrollKind& kind : META_RULES.scrollKinds) {
-        if (static_cast<int>(meta.offer.size()) >= META_RULES.scrollsOffered) break;
-        if (!Find(meta, kind.type)) meta.offer.push_back(kind.type);
-    }
+    FillOffer(meta);
     SaveMeta(context.store(), context.accountId(), meta);
     return {{"remainingNuggets", meta.nuggets},
             {"nextRelicCost", NextReflectionCost(meta)},
@@ -84,9 +92,6 @@ Json ScribeRelic(LocalBackend::FunctionContext& context) {
     MetaRow meta = LoadMeta(context.store(), context.accountId());
     const auto slot = context.IntParameter("slotNumber", 0, std::max<std::int64_t>(0, static_cast<std::int64_t>(meta.offer.size()) - 1));
     if (meta.offer.empty()) throw BadRequest("ScribeRelic: nothing is on offer");
-    if (static_cast<int>(meta.scrolls.size()) >= META_RULES.startingScrollSlots + meta.relicSlotsBought) {
-        throw BadRequest("ScribeRelic: no free slot");
-    }
     const MetaRow::Scroll scroll{meta.offer[static_cast<std::size_t>(slot)], 1};
     meta.scrolls.push_back(scroll);
     meta.offer.clear();
@@ -145,6 +150,8 @@ Json ApplyPurchase(LocalBackend::FunctionContext& context) {
     Json result;
     if (key == "relicSlot") {
         meta.relicSlotsBought += 1;
+        // An open offer gains the new choice at once.
+        if (!meta.offer.empty()) FillOffer(meta);
         result = {{"relicSlotsBought", meta.relicSlotsBought}, {"buySlotCost", NextSlotCost(meta)}, {"nextRelics", Offer(meta)}};
     } else if (key == "salvageRelic") {
         const std::int64_t type = context.ObjectParameter("metadata").IntParameter("relicId", 0, std::numeric_limits<int>::max());

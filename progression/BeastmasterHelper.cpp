@@ -67,3 +67,21 @@ int BeastmasterHelper::GetStage(EnemyType type) const {
     // The stage comes from the server: keep it within the bestiary's five stages.
     return std::clamp(it->second, 0, 5);
 }
+
+BeastmasterHelper::BonusType BeastmasterHelper::GetBonusType(EnemyType type) {
+    const int v = static_cast<int>(type);
+    if (v % 3 == 0) return BonusType::WISDOM;
+    return v % 2 != 0 ? BonusType::EXP : BonusType::GOLD;
+}
+
+int BeastmasterHelper::GetEntriesCompleted(BonusType bonusType, bool filterByBonusType) const {
+    const Player* player = Player::instance;
+    if (!player) return 0;
+    int n = 0;
+    for (const auto& [type, stage] : player->beastmaster.enemies) {
+        if (stage != MAX_ENTRY_STAGE) continue;
+        if (filterByBonusType && GetBonusType(static_cast<EnemyType>(type)) != bonusType) continue;
+        ++n;
+    }
+    return n;
+}

@@ -35,4 +35,12 @@ public:
     BigNumber GetMultiplier(BonusType type, int unappliedLevels) const {
         return GetMultiplier(type, true, unappliedLevels);
     }
+    // The stage of a complete entry.
+    static constexpr int MAX_ENTRY_STAGE = 5;
+    // Which bonus an enemy kind's entry gives, from its number: wisdom when divisible by 3, else
+    // experience when odd, else gold.
+    static BonusType GetBonusType(EnemyType type);
+    // The entries at the complete stage in the player's record; only those of the bonus kind when
+    // filtering. Not cached.
+    int GetEntriesCompleted(BonusType bonusType, bool filterByBonusType) const;
 };

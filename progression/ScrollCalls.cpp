@@ -33,7 +33,7 @@ void ApplyBalance(const CloudHelper::PurchaseBalance& balance) {
 }  // namespace
 
 void ScrollCalls::ApplyBonusData(const RelicBonusData& bonusData) {
-    if (Player::instance) Player::instance->SetVitalBonuses(bonusData.healthBonusPercent, bonusData.kiBonusPercent);
+    if (Player::instance) Player::instance->SetBonusData(bonusData);
 }
 
 void ScrollCalls::GetRelics(std::function<void(double, double, double, double, int, const std::vector<RelicMetadata>&,

@@ -13,6 +13,7 @@
 #include "progression/AchievementHelper.h"
 #include "progression/BeastmasterHelper.h"
 #include "progression/ProgressionPlaces.h"
+#include "progression/ScrollsPlaces.h"
 #include "server/CloudHelper.h"
 #include "shell/MenuPlace.h"
 #include "shell/Places.h"
@@ -90,6 +91,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     WorldMapPlace::Register();
     GymPlace::Register();
     HallPlace::Register();
+    ScrollsPlaces::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -112,11 +114,13 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
     places::Build(scene, "gym");
+    places::Build(scene, "meditation-rug", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "shop", &ui->transform());
     places::Build(scene, "store", &ui->transform());
     places::Build(scene, "progression-tabs", &ui->transform());
+    places::Build(scene, "scrolls-tab", &ui->transform());
     places::Build(scene, "achievement-popup", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.

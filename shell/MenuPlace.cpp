@@ -1,5 +1,6 @@
 #include "shell/MenuPlace.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -134,15 +135,30 @@ Object* BuildSettingsScreen(Scene& scene, Object* menu) {
     return screen;
 }
 
-// A tab after the ones in the row, with its screen. Six tabs fit left of the close button.
+// A tab after the ones in the row, with its screen. The row left of the close button is shared
+// evenly: up to six tabs keep their full width, more share it.
 void AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::string& caption, Object* screen) {
+    constexpr float ROW_LEFT = -634;
+    constexpr float ROW_WIDTH = 1068;
+    constexpr float GAP = 8;
+    constexpr int FULL_WIDTH_TABS = 6;
     auto* tabs = menu.GetComponent<MenuTabs>();
-    const auto index = static_cast<float>(tabs->tabButtons.size());
-    engine::Button* button =
-        places::LabelledButton(scene, &menu, name, caption, {-545.0f + 178.0f * index, 310}, {170, 56}, 20);
+    engine::Button* button = places::LabelledButton(scene, &menu, name, caption, {0, 310}, {170, 56}, 20);
     button->object().AddComponent<engine::Image>();
     tabs->tabButtons.push_back(button);
     tabs->tabScreens.push_back(screen);
+    const int count = static_cast<int>(tabs->tabButtons.size());
+    const float slot = ROW_WIDTH / static_cast<float>(std::max(count, FULL_WIDTH_TABS));
+    for (int i = 0; i < count; ++i) {
+        engine::Button* tab = tabs->tabButtons[static_cast<std::size_t>(i)].get();
+        if (!tab) continue;
+        auto* rect = tab->object().GetComponent<engine::UIRect>();
+        rect->anchoredPosition = {ROW_LEFT + slot * (static_cast<float>(i) + 0.5f), 310};
+        rect->size = {slot - GAP, 56};
+        if (auto* text = tab->object().GetComponent<engine::Text>()) {
+            text->fontSize = count <= FULL_WIDTH_TABS ? 20 : count <= FULL_WIDTH_TABS + 2 ? 17 : 15;
+        }
+    }
 }
 
 Object* BuildMenu(Scene& scene, engine::Transform* ui) {

@@ -422,3 +422,51 @@ TEST(HallEndToEnd, ANewFighterMeetsTheSenseiInTheTankPassesTheGearCheckAndIsLedT
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter in the hall hub who owns the meditation rug and has gathered wisdom: he walks to the
+// rug, meditates, and wakes up with the wisdom turned into nuggets, the same every time.
+TEST(MeditationEndToEnd, AFighterMeditatesOnTheRugAndWakesUpWithNuggetsTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)").Step();
+            store.Prepare("UPDATE player_meta SET state = json_set(state, '$.wisdom', 40, '$.flags', json('[102]'))")
+                .Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("meditate.txt", 3, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "Nugget gain \"40\"")) << output;
+        EXPECT_TRUE(Has(output, "MeditationRug: Meditated; nuggets of wisdom now 40")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A fighter with nuggets of wisdom scribes a scroll in the menu's SCROLLS tab, chooses the first
+// kind offered and opens the stats page.
+TEST(ScrollsEndToEnd, AFighterScribesAScrollAndReadsTheStatsTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_meta SET state = json_set(state, '$.nuggets', 100)").Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("scrolls.txt", 3, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "ScrollSquare_100 [button]")) << output;
+        EXPECT_TRUE(Has(output, "Scroll name \"SCROLL OF MINIMISING BRAIN DAMAGE\"")) << output;
+        EXPECT_TRUE(Has(output, "Stats heading \"AT A GLANCE\"")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+}  // namespace

@@ -162,4 +162,28 @@ TEST_F(BuiltScene, TheMovesTabTakesATapOnItsSquaresTheFrameAfterItOpens) {
     EXPECT_FALSE(scene.FindObject("Move name")->GetComponent<engine::Text>()->text.empty());
 }
 
+// However many tabs the subsystems add, the row stays left of the close button, in the order
+// they were added, without one tab over another.
+TEST_F(BuiltScene, TheMenusTabsShareTheRowLeftOfTheCloseButton) {
+    RunFrames(1);
+    ASSERT_TRUE(scene.FindObject("Menu button")->GetComponent<engine::Button>()->Click());
+    RunFrames(2);
+    const auto rectOf = [&](const char* name) {
+        engine::Object* o = scene.FindObject(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->GetComponent<engine::UIRect>()->ScreenRect() : engine::Rect{};
+    };
+    const engine::Rect close = rectOf("Close menu button");
+    float right = 0;
+    for (const char* tab : {"Settings tab", "Inventory tab", "Shop tab", "Store tab", "Moves tab", "Achievements tab",
+                            "Scrolls tab"}) {
+        SCOPED_TRACE(tab);
+        const engine::Rect r = rectOf(tab);
+        EXPECT_GE(r.x, right) << "after the tab before it";
+        EXPECT_GE(r.x, 0);
+        right = r.x + r.width;
+    }
+    EXPECT_LE(right, close.x);
+}
+
 }  // namespace

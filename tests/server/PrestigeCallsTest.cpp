@@ -299,17 +299,16 @@ protected:
     std::string account;
 };
 
-TEST_F(RestLocalTest, AMeditationNeedsItsLevelAndTurnsTheRunsWisdomIntoNuggets) {
+TEST_F(RestLocalTest, AMeditationNeedsItsWisdomAndTurnsTheRunsWisdomIntoNuggets) {
     namespace lb = platform::local_backend;
     bool done = false, failed = false;
     PrestigeCalls::Prestige([&] { done = true; }, [&] { failed = true; });
     host.RunUntil([&] { return done || failed; }, 30);
-    EXPECT_TRUE(failed) << "a new player is below the level";
+    EXPECT_TRUE(failed) << "a new player has no wisdom to meditate on";
     EXPECT_TRUE(antiCheat->enabled());
 
     local->WithStore([&](platform::SqliteDatabase& store) {
         lb::GrowthRow growth = lb::LoadGrowth(store, account);
-        growth.record["level"] = lb::REST_RULES.minLevelToMeditate;
         growth.record["expBooksBought"] = 2;
         lb::SaveGrowth(store, account, growth);
         lb::MetaRow meta = lb::LoadMeta(store, account);
@@ -348,6 +347,48 @@ TEST_F(RestLocalTest, AMeditationNeedsItsLevelAndTurnsTheRunsWisdomIntoNuggets) 
     EXPECT_EQ(boxes[0], std::make_pair(1, next));
     EXPECT_EQ(boxes[1], std::make_pair(0, next)) << "within the wait";
     EXPECT_EQ(player->revivance.bonus, 1);
+}
+
+// The server's own gain: the whole part of the wisdom x the realised-wisdom points' factor x 6.25 %
+// more per nap of the run; below 3 wisdom nothing; a fifth nap in a run is refused.
+TEST_F(RestLocalTest, TheMeditationsGainCountsPointsAndNapsAndAFifthNapIsRefused) {
+    namespace lb = platform::local_backend;
+    struct Case {
+        double wisdom;
+        int points, naps;
+        bool meditates;
+        double nuggets;
+    };
+    const Case cases[] = {{2.9, 0, 0, false, 0}, {3, 0, 0, true, 3}, {100, 0, 2, true, 112}, {100, 10, 0, true, 110}};
+    double before = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wisdom);
+        local->WithStore([&](platform::SqliteDatabase& store) {
+            lb::MetaRow meta = lb::LoadMeta(store, account);
+            meta.wisdom = c.wisdom;
+            meta.realisedWisdomPoints = c.points;
+            before = meta.nuggets;
+            lb::SaveMeta(store, account, meta);
+            lb::GrowthRow growth = lb::LoadGrowth(store, account);
+            growth.record["powerNaps"] = c.naps;
+            lb::SaveGrowth(store, account, growth);
+        });
+        bool done = false, failed = false;
+        PrestigeCalls::Prestige([&] { done = true; }, [&] { failed = true; });
+        host.RunUntil([&] { return done || failed; }, 30);
+        EXPECT_EQ(done, c.meditates);
+        EXPECT_DOUBLE_EQ(player->nuggetsOfWisdom - (c.meditates ? before : player->nuggetsOfWisdom), c.nuggets);
+    }
+
+    local->WithStore([&](platform::SqliteDatabase& store) {
+        lb::GrowthRow growth = lb::LoadGrowth(store, account);
+        growth.record["powerNaps"] = lb::REST_RULES.maxNapsPerRun;
+        lb::SaveGrowth(store, account, growth);
+    });
+    bool napped = false, refused = false;
+    PrestigeCalls::PowerNap([&] { napped = true; }, [&] { refused = true; });
+    host.RunUntil([&] { return napped || refused; }, 30);
+    EXPECT_TRUE(refused);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(ScrollLocalTest, AReflectionOffersScrollsThatAreWrittenUpgradedAndPaidFor
     std::optional<std::vector<CloudHelper::RelicMetadata>> offer;
     ScrollCalls::RelicReflection([&](double, double, double, const std::vector<CloudHelper::RelicMetadata>& next) { offer = next; });
     Wait([&] { return offer.has_value(); });
-    ASSERT_EQ(offer->size(), 3u);
+    ASSERT_EQ(offer->size(), 2u) << "two choices before any slot is bought";
     const double afterReflection = player->nuggetsOfWisdom;
     EXPECT_LT(afterReflection, 1000);
 
