@@ -177,6 +177,8 @@ public:
         PurchaseCosts purchaseCosts{};
         // The "Unlisted" catalog's prices by item id (see LoadUnlistedCatalog).
         UnlistedCatalog unlistedIapItemCache;
+        // The hall sensei's state last sent and not yet confirmed (a SenseiState value).
+        std::optional<int> unsentSenseiState;
     };
     static State state;
 
@@ -622,9 +624,13 @@ public:
     // ===== Training and gym ======================================================================
     // These send and read; the gym applies the records (training/TrainingCalls).
 
-    // Tells the server the hall sensei's new place in the story. Nothing comes back; a failed call
-    // is lost (the next check-in brings the server's value).
+    // Tells the server the hall sensei's new place in the story. Nothing comes back. The state
+    // stays unsent until the server took it: a call that fails on the way leaves it for the next
+    // check-in (SenseiStateForCheckIn), one the server refuses drops it.
     static void UpdateSenseiState(SenseiState newState);
+    // The state the check-in should keep: the unsent one, sent again, when there is one; else the
+    // server's.
+    static int SenseiStateForCheckIn(int serverState);
     // A finished lesson's reply.
     struct CompleteTrainingReply {
         std::optional<CharacterSkill> newSkill;  // none for null

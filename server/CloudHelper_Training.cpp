@@ -1,5 +1,7 @@
 // The gym's progress on the server: the hall sensei's story state, finishing a lesson and buying
 // the next one. They send and read; the gym applies what they read to the player.
+#include <string>
+
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
 #include "server/RecordReading.h"
@@ -36,8 +38,26 @@ CloudHelper::UpgradeGymReply ReadUpgradeGymReply(const Json& reply) {
 }  // namespace
 
 void CloudHelper::UpdateSenseiState(SenseiState newState) {
-    DoCheckedCloudscriptCall("UpdateSenseiState",
-                             platform::ToJson(UpdateSenseiStateParams{static_cast<int>(newState)}), NO_RESULT, [] {});
+    const int sent = static_cast<int>(newState);
+    state.unsentSenseiState = sent;
+    const auto settled = [sent] {
+        if (state.unsentSenseiState == sent) state.unsentSenseiState.reset();
+    };
+    DoCheckedCloudscriptCall(
+        "UpdateSenseiState", platform::ToJson(UpdateSenseiStateParams{sent}), NO_RESULT, settled,
+        [sent] { Log("UpdateSenseiState: state " + std::to_string(sent) + " kept for the next check-in"); }, {},
+        [settled, sent] {
+            Log("UpdateSenseiState: the server refused state " + std::to_string(sent));
+            settled();
+        });
+}
+
+int CloudHelper::SenseiStateForCheckIn(int serverState) {
+    if (!state.unsentSenseiState) return serverState;
+    const int unsent = *state.unsentSenseiState;
+    if (unsent != serverState) UpdateSenseiState(static_cast<SenseiState>(unsent));
+    else state.unsentSenseiState.reset();
+    return unsent;
 }
 
 void CloudHelper::CompleteTraining(Callback answered, std::function<void(const CompleteTrainingReply&)> then,

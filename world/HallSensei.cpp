@@ -6,11 +6,13 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "progression/PrestigeCalls.h"
+#include "training/GymSensei.h"
 #include "training/TrainingDoor.h"
 
 void HallSensei::LoadState(int senseiState) {
     engine::Log::Info("HallSensei: Loading state " + std::to_string(senseiState));
     if (TrainingDoor* door = TrainingDoor::instance) door->LoadSenseiState(static_cast<SenseiState>(senseiState));
+    if (GymSensei* master = GymSensei::instance) master->LoadSenseiState(static_cast<SenseiState>(senseiState));
     if (!instance) return;
     instance->state = senseiState;
     ++instance->loads;
@@ -18,6 +20,7 @@ void HallSensei::LoadState(int senseiState) {
 
 void HallSensei::Awake() {
     stageListener_ = StageCalls::onSenseiStateLoaded.Add([](int senseiState) { LoadState(senseiState); });
+    gymListener_ = GymSensei::onSenseiStateChosen.Add([](SenseiState s) { LoadState(static_cast<int>(s)); });
     const engine::Ref<HallSensei> self(this);
     meditationListener_ = PrestigeCalls::onRunStartedOver.Add([self](int senseiState) {
         if (!self) return;
@@ -30,4 +33,5 @@ void HallSensei::Awake() {
 void HallSensei::OnDestroy() {
     StageCalls::onSenseiStateLoaded.Remove(stageListener_);
     PrestigeCalls::onRunStartedOver.Remove(meditationListener_);
+    GymSensei::onSenseiStateChosen.Remove(gymListener_);
 }
