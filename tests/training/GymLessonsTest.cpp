@@ -97,6 +97,31 @@ TEST_F(GymLessonsTest, AReplyAfterATimeOutNeverGrantsTheBeltOrSkillTwice) {
     EXPECT_FALSE(alert->IsOpen());
 }
 
+TEST_F(GymLessonsTest, AfterTheYellowBeltHeMovesTheLessonOnForFreeAndWalksOutForHisNap) {
+    platform::Json record = testsupport::PlayerJson();
+    record["trainingMode"] = 6;
+    backend->Answer("CompleteTraining", CompletionReply());
+    backend->Answer("UpgradeGym", ScriptedBackend::Reply(testsupport::Wire(
+                                      {{"playerData", record}, {"gymMeta", testsupport::GymMetaJson()}})));
+    RunFrames(1);
+    Lesson(Mode::BOXING_BAG_2);
+    player->level = 2;
+    player->gold = 80;
+    player->senseiState = static_cast<int>(SenseiState::STANDARD);
+    master->TrainingSuccess();
+    RunSeconds(90);
+    EXPECT_EQ(Earned(Achievement::YELLOW_BELT), 1);
+    EXPECT_EQ(player->trainingMode, Mode::POWERING_UP);
+    EXPECT_EQ(player->gold, BigNumber(80)) << "the nap advance costs nothing";
+    EXPECT_EQ(std::count(master->said.begin(), master->said.end(), "next lesson"), 0) << "and says nothing";
+    EXPECT_EQ(player->senseiState, static_cast<int>(SenseiState::NECROMANCER_NAP));
+    EXPECT_EQ(master->currentSenseiState, SenseiState::NECROMANCER_NAP);
+    EXPECT_EQ(master->transform().position().x, 0) << "away on his nap";
+    EXPECT_FALSE(master->isLeavingForNecromancerNap);
+    EXPECT_FALSE(master->isInMiddleOfTrainingFinishedSpeech);
+    EXPECT_FALSE(player->IsPaused());
+}
+
 // ----- buying the next lesson -----
 
 TEST_F(GymLessonsTest, ABoughtLessonRebuildsTheGymAndAFailedOrUnansweredOneGivesTheGoldBack) {
