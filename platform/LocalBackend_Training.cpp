@@ -70,7 +70,15 @@ Json CompleteTraining(LocalBackend::FunctionContext& context) {
     Json& r = progress.record;
     const int mode = r.value("trainingMode", RULES.startingTrainingMode);
     const LessonRule& lesson = Lesson(mode);
-    if (r.value("currentTrainingCompleted", false)) throw BadRequest("CompleteTraining: the lesson is finished already");
+    const auto answer = [&](int storyState) {
+        return Json{{"newSkill", lesson.skill ? Json(lesson.skill) : Json(nullptr)},
+                    {"powerUpLimit", r.value("powerUpLimit", 0)},
+                    {"flags", r["flags"]},
+                    {"storyState", storyState}};
+    };
+    // A repeat (the game asking again after its first answer went missing) changes nothing and
+    // answers as the first did, so the lesson is finished once however often it is asked.
+    if (r.value("currentTrainingCompleted", false)) return answer(LoadProgress(store, account).storyState);
     if (r.value("level", RULES.startingLevel) < lesson.successLevel) {
         throw BadRequest("CompleteTraining: the lesson asks for level " + std::to_string(lesson.successLevel));
     }
@@ -85,10 +93,7 @@ Json CompleteTraining(LocalBackend::FunctionContext& context) {
     ProgressRow world = LoadProgress(store, account);
     world.storyState = std::max(world.storyState, lesson.storyState);
     if (world.exists) SaveProgress(store, account, world);
-    return {{"newSkill", lesson.skill ? Json(lesson.skill) : Json(nullptr)},
-            {"powerUpLimit", r["powerUpLimit"]},
-            {"flags", r["flags"]},
-            {"storyState", world.storyState}};
+    return answer(world.storyState);
 }
 
 Json UpgradeGym(LocalBackend::FunctionContext& context) {

@@ -177,6 +177,8 @@ public:
         PurchaseCosts purchaseCosts{};
         // The "Unlisted" catalog's prices by item id (see LoadUnlistedCatalog).
         UnlistedCatalog unlistedIapItemCache;
+        // The hall sensei's state last sent and not yet confirmed (a SenseiState value).
+        std::optional<int> unsentSenseiState;
     };
     static State state;
 
@@ -625,9 +627,14 @@ public:
     // Tells the server the hall sensei's new place in the story. Nothing comes back but the
     // answer: `answered` runs when the server took it, `lost` when the call failed or timed out,
     // `refused` when the server turned it down (`lost` too when `refused` is empty). Each may be
-    // empty; the hall sends them in order and again until answered (world/HallCalls).
+    // empty; the hall sends them in order and again until answered (world/HallCalls). The state
+    // also stays unsent until the server took it, so a check-in meanwhile keeps it
+    // (SenseiStateForCheckIn); one the server refuses is dropped.
     static void UpdateSenseiState(SenseiState newState, Callback answered = {}, Callback lost = {},
                                   Callback refused = {});
+    // The state the check-in should keep: the unsent one, sent again, when there is one; else the
+    // server's.
+    static int SenseiStateForCheckIn(int serverState);
     // A finished lesson's reply.
     struct CompleteTrainingReply {
         std::optional<CharacterSkill> newSkill;  // none for null

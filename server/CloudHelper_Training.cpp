@@ -1,5 +1,7 @@
 // The gym's progress on the server: the hall sensei's story state, finishing a lesson and buying
 // the next one. They send and read; the gym applies what they read to the player.
+#include <string>
+
 #include "server/CloudHelper.h"
 #include "server/PlayerRecords.h"
 #include "server/RecordReading.h"
@@ -36,12 +38,37 @@ CloudHelper::UpgradeGymReply ReadUpgradeGymReply(const Json& reply) {
 }  // namespace
 
 void CloudHelper::UpdateSenseiState(SenseiState newState, Callback answered, Callback lost, Callback refused) {
+    const int sent = static_cast<int>(newState);
+    state.unsentSenseiState = sent;
+    const auto settled = [sent] {
+        if (state.unsentSenseiState == sent) state.unsentSenseiState.reset();
+    };
+    const Callback failed = [sent, lost] {
+        Log("UpdateSenseiState: state " + std::to_string(sent) + " kept for the next check-in");
+        if (lost) lost();
+    };
     DoCheckedCloudscriptCall(
-        "UpdateSenseiState", platform::ToJson(UpdateSenseiStateParams{static_cast<int>(newState)}), NO_RESULT,
-        [answered = std::move(answered)] {
+        "UpdateSenseiState", platform::ToJson(UpdateSenseiStateParams{sent}), NO_RESULT,
+        [settled, answered = std::move(answered)] {
+            settled();
             if (answered) answered();
         },
-        lost, lost, std::move(refused));
+        failed, failed,
+        [settled, sent, lost, refused = std::move(refused)] {
+            Log("UpdateSenseiState: the server refused state " + std::to_string(sent));
+            settled();
+            if (refused) refused();
+            else if (lost) lost();
+        });
+}
+
+int CloudHelper::SenseiStateForCheckIn(int serverState) {
+    if (!state.unsentSenseiState) return serverState;
+    const int unsent = *state.unsentSenseiState;
+    if (unsent != serverState) UpdateSenseiState(static_cast<SenseiState>(unsent));
+    else state.unsentSenseiState.reset();
+    return unsent;
+}
 }
 
 void CloudHelper::CompleteTraining(Callback answered, std::function<void(const CompleteTrainingReply&)> then,

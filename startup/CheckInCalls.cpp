@@ -324,7 +324,8 @@ CheckInCalls::CheckInResponseData CheckInCalls::ApplyCheckInReply(const CloudHel
     player->gymMeta = r.gymMeta;
     player->trainingMode = static_cast<TrainingMethod::Mode>(spd.trainingMode);
     player->startedTrainingAtLevel = spd.startedTrainingAtLevel;
-    player->senseiState = spd.senseiState;
+    // A story step the server never heard of is sent again rather than undone.
+    player->senseiState = CloudHelper::SenseiStateForCheckIn(spd.senseiState);
     player->skills = std::set<Character::Skill>(spd.skills.begin(), spd.skills.end());
     player->zoneCompletion = spd.zoneCompletion;
     player->SetRank(r.rank);

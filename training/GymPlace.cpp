@@ -1,5 +1,7 @@
 #include "training/GymPlace.h"
 
+#include <string>
+
 #include "engine/Audio.h"
 #include "engine/Collider2D.h"
 #include "engine/Object.h"
@@ -8,9 +10,17 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "shell/Interactive.h"
+#include "engine/Canvas.h"
+#include "engine/UIRect.h"
+#include "shell/Speak.h"
+#include "engine/Text.h"
 #include "shell/Places.h"
+#include "shell/SwitchPlayerControls.h"
 #include "shell/TriggerZone.h"
 #include "training/BeginTrainingZone.h"
+#include "training/GymSensei.h"
+#include "training/PracticeTraining.h"
+#include "training/PunchingBag.h"
 #include "training/TrainingDoor.h"
 
 namespace {
@@ -29,6 +39,18 @@ constexpr float SPOT_X = 40;
 constexpr engine::Vec2 PLAYER_BOX{16, 46};
 constexpr float FLOOR_Y = -24;
 constexpr int SCENERY_ORDER = -5;
+// The gym master stands by the arrival point, in sight of the bag right of the mat; the way out
+// is at the far left.
+constexpr float MASTER_X = -20;
+constexpr float BAG_X = 90;
+constexpr float EXIT_X = -110;
+constexpr engine::Vec2 MASTER_SIZE{14, 40};
+constexpr engine::Vec2 BAG_SIZE{16, 36};
+constexpr float BAG_MAX_HEALTH = 100;
+constexpr int FIGURE_ORDER = 10;
+constexpr engine::Vec2 BUBBLE_SIZE{60, 14};
+constexpr int BUBBLE_FONT_SIZE = 7;
+constexpr int BUBBLE_ORDER = 40;
 
 engine::SpriteRenderer* Block(Scene& scene, Object& o, engine::Vec2 size, engine::Color colour) {
     auto* r = o.AddComponent<engine::SpriteRenderer>();
@@ -46,6 +68,129 @@ engine::BoxCollider2D* Trigger(Object& o, engine::Vec2 size) {
     box->size = size;
     box->isTrigger = true;
     return box;
+}
+
+// A drawn figure: a block on its own "Sprite" child, as the trainers and fighters have it.
+engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, engine::Vec2 size, engine::Color colour) {
+    Object* body = scene.CreateObject(name, &owner.transform());
+    body->transform().SetLocalPosition({0, FLOOR_Y + size.y / 2, 0});
+    engine::SpriteRenderer* r = Block(scene, *body, size, colour);
+    r->sortingOrder = FIGURE_ORDER;
+    return r;
+}
+
+// The master's speech bubble: a pale block with the line typed over it, in the world beside him.
+Object* Bubble(Scene& scene, engine::Transform* parent) {
+    Object* root = scene.CreateObject("Gym master bubble", parent);
+    auto* speak = root->AddComponent<Speak>();
+    speak->bubbleSpriteRenderer = Block(scene, *root, BUBBLE_SIZE, {0.97f, 0.96f, 0.9f, 0.95f});
+    speak->bubbleSpriteRenderer->sortingOrder = BUBBLE_ORDER;
+    speak->audioSource = root->AddComponent<engine::AudioSource>();
+    // The line is typed on a canvas in the world, as the player's gain texts are.
+    Object* canvas = scene.CreateObject("Bubble canvas", &root->transform());
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    Object* textObject = scene.CreateObject("Text", &canvas->transform());
+    auto* text = textObject->AddComponent<engine::Text>();
+    text->fontSize = BUBBLE_FONT_SIZE;
+    text->color = engine::Color{0.1f, 0.1f, 0.12f, 1};
+    if (auto* rect = textObject->GetComponent<engine::UIRect>()) rect->size = BUBBLE_SIZE;
+    speak->text = text;
+    return root;
+}
+
+PunchingBag* BuildBag(Scene& scene, Object& hall) {
+    Object* bagObject = scene.CreateObject("Punching bag", &hall.transform());
+    bagObject->transform().SetLocalPosition({BAG_X, 0, 0});
+    Trigger(*bagObject, {BAG_SIZE.x, BAG_SIZE.y * 2});
+    bagObject->AddComponent<engine::AudioSource>();
+    Figure(scene, *bagObject, "Sprite", {4, 8}, {0.3f, 0.3f, 0.3f, 1});
+    auto* bag = bagObject->AddComponent<PunchingBag>();
+    bag->maxHealth = bag->health = BAG_MAX_HEALTH;
+    const engine::Color colours[] = {{0.75f, 0.15f, 0.15f, 1}, {0.85f, 0.7f, 0.15f, 1}, {0.2f, 0.35f, 0.8f, 1}};
+    engine::Ref<engine::Object>* slots[] = {&bag->Colour1, &bag->Colour2, &bag->Colour3};
+    for (int i = 0; i < 3; ++i) {
+        Object* holder = scene.CreateObject("Colour" + std::to_string(i + 1), &bagObject->transform());
+        Figure(scene, *holder, "Body", BAG_SIZE, colours[i]);
+        *slots[i] = holder;
+    }
+    Object* bar = scene.CreateObject("Bag health bar", &bagObject->transform());
+    bar->transform().SetLocalPosition({0, FLOOR_Y + BAG_SIZE.y + 6, 0});
+    Block(scene, *bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1});
+    bag->healthBar = bar;
+    // Around the bag (and only while it is there) the player fights with his full set of moves.
+    Object* ring = scene.CreateObject("Boxing area", &bagObject->transform());
+    ring->transform().SetLocalPosition({-5, 0, 0});
+    Trigger(*ring, {60, 80});
+    ring->AddComponent<TriggerZone>();
+    auto* controls = ring->AddComponent<SwitchPlayerControls>();
+    controls->controlsOnEnter = SwitchPlayerControls::ControlType::BOXING_BAG;
+    controls->controlsOnLeave = SwitchPlayerControls::ControlType::MOVEMENT_ONLY;
+    bagObject->SetActive(false);
+    return bag;
+}
+
+void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& gymDoorObject) {
+    Object* masterObject = scene.CreateObject("Gym master", &hall.transform());
+    masterObject->transform().SetLocalPosition({MASTER_X, 0, 0});
+    Trigger(*masterObject, {60, 80});
+    masterObject->AddComponent<TriggerZone>();
+    masterObject->AddComponent<engine::AudioSource>();
+    masterObject->AddComponent<Interactive>();
+    Figure(scene, *masterObject, Sensei::SPRITE_CHILD, MASTER_SIZE, {0.95f, 0.95f, 0.9f, 1});
+    auto* master = masterObject->AddComponent<GymSensei>();
+    master->bubbleTemplate = Bubble;
+    master->trainingMat = &mat;
+    master->pBag = BuildBag(scene, hall);
+
+    // The lessons whose own exercise the gym does not have yet train on the mat in plain sessions.
+    Object* practiceObject = scene.CreateObject("Practice", &hall.transform());
+    practiceObject->SetActive(false);
+    auto* practice = practiceObject->AddComponent<PracticeTraining>();
+    for (engine::Ref<TrainingMethod>* slot :
+         {&master->rubberBallTraining, &master->blastTraining, &master->powerUpTraining, &master->liftKarlTraining,
+          &master->balancingTraining, &master->energyBeamTraining, &master->slappingWaterTraining,
+          &master->napTraining}) {
+        *slot = practice;
+    }
+    Object* planksObject = scene.CreateObject("Planks", &hall.transform());
+    planksObject->SetActive(false);
+    master->planksTraining = planksObject->AddComponent<BreakBricksTraining>();
+
+    // The way back to the hall hub.
+    Object* exitObject = scene.CreateObject("Gym exit", &hall.transform());
+    exitObject->transform().SetLocalPosition({EXIT_X, 0, 0});
+    Trigger(*exitObject, {24, 80});
+    exitObject->AddComponent<TriggerZone>();
+    exitObject->AddComponent<Interactive>();
+    Block(scene, *exitObject, {24, 48}, {0.6f, 0.6f, 0.65f, 1});
+    auto* exit = exitObject->AddComponent<Door>();
+    exit->openSprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
+    exit->closedSprite = exit->openSprite;
+    exit->transportTo = &gymDoorObject;
+    master->gymExitDoor = exit;
+
+    const engine::Ref<GymSensei> masterRef(master);
+    exit->onEnter.Add([masterRef] {
+        if (masterRef) masterRef->OnExitGym();
+    });
+    if (auto* door = gymDoorObject.GetComponent<TrainingDoor>()) {
+        door->onEnter.Add([masterRef] {
+            if (masterRef) masterRef->OnEnterGym();
+        });
+    }
+
+    // The lesson's progress, in the top corner while the player is in the gym, and the price of the
+    // next lesson while he stands by the master.
+    Object& ui = places::Built(scene, "UI");
+    Object* panel = places::UiObject(scene, &ui, "Gym progress", {520, 300}, {200, 40});
+    places::Label(scene, panel, "Gym progress caption", "LESSON %", {-40, 0}, {120, 40}, 20);
+    master->gymProgressText = places::Label(scene, panel, "Gym progress text", "0", {60, 0}, {80, 40}, 20);
+    panel->SetActive(false);
+    master->gymProgressPanel = panel;
+    Object* price = places::UiObject(scene, &ui, "Lesson cost", {0, -160}, {200, 40});
+    master->buildCostLabel = places::Label(scene, price, "Lesson cost text", "", {}, {200, 40}, 22);
+    price->SetActive(false);
+    master->cost = price;
 }
 
 Object* BuildGym(Scene& scene, engine::Transform* parent) {
@@ -101,10 +246,8 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     sign->transform().SetLocalPosition({0, 34, 0});
     Block(scene, *sign, {20, 6}, {1, 0.85f, 0.3f, 1});
     door->litUpTrainingSign = sign;
-    const engine::Ref<TrainingDoor> doorRef(door);
-    door->onEnter.Add([doorRef] {
-        if (doorRef) doorRef->OnMovedToGym();
-    });
+
+    BuildGymMaster(scene, *hall, *spot, *doorObject);
     return hall;
 }
 

@@ -1,5 +1,7 @@
 #include "training/TrainingDoor.h"
 
+#include "training/GymSensei.h"
+
 #include "engine/Collider2D.h"
 #include "engine/Log.h"
 #include "engine/SceneStatics.h"
@@ -12,6 +14,7 @@
 #include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "shell/Parallax.h"
+#include "training/GymSensei.h"
 #include "training/TrainingMethod.h"
 
 namespace {
@@ -88,6 +91,7 @@ void TrainingDoor::OnMovedToGym() {
     Player* player = Player::instance;
     if (player && player->level == player->startedTrainingAtLevel) {
         earlyFinishUntil = engine::Time::realtimeSinceStartup() + EARLY_FINISH_WINDOW;
+        if (GymSensei* master = GymSensei::instance) master->UpdateEarlyFinishTime(EARLY_FINISH_WINDOW);
     }
     engine::Log::Info("TrainingDoor: The player is in the gym for lesson " +
                       TrainingMethod::ModeName(CurrentLesson()));

@@ -15,6 +15,7 @@
 #include "shell/AchievementEvents.h"
 #include "shell/Game.h"
 #include "shell/TipCanvas.h"
+#include "training/GymSensei.h"
 #include "training/TrainingDoor.h"
 #include "world/HallCalls.h"
 #include "world/HealingTank.h"
@@ -51,6 +52,7 @@ void HallSensei::LoadState(int senseiState) {
     const auto newState = static_cast<SenseiState>(senseiState);
     if (HealingTank* tank = HealingTank::instance) tank->LoadSenseiState(newState);
     if (TrainingDoor* door = TrainingDoor::instance) door->LoadSenseiState(newState);
+    if (GymSensei* master = GymSensei::instance) master->LoadSenseiState(newState);
     if (!instance) return;
     instance->Apply(newState);
 }
@@ -276,6 +278,7 @@ void HallSensei::OnSave(SaveFile::Data& record, bool isLoading) {
 
 void HallSensei::Awake() {
     stageListener_ = StageCalls::onSenseiStateLoaded.Add([](int senseiState) { LoadState(senseiState); });
+    gymListener_ = GymSensei::onSenseiStateChosen.Add([](SenseiState s) { LoadState(static_cast<int>(s)); });
     const engine::Ref<HallSensei> self(this);
     meditationListener_ = PrestigeCalls::onRunStartedOver.Add([self](int senseiState) {
         if (!self) return;
@@ -294,4 +297,5 @@ void HallSensei::OnDestroy() {
     StageCalls::onSenseiStateLoaded.Remove(stageListener_);
     PrestigeCalls::onRunStartedOver.Remove(meditationListener_);
     SaveFile::Unsubscribe(SaveFile::Drink(this, &HallSensei::OnSave));
+    GymSensei::onSenseiStateChosen.Remove(gymListener_);
 }

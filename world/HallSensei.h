@@ -90,4 +90,5 @@ private:
     engine::RoutineHandle introRoutine_;
     engine::Event<int>::Id stageListener_ = 0;
     engine::Event<int>::Id meditationListener_ = 0;
+    engine::Event<SenseiState>::Id gymListener_ = 0;
 };

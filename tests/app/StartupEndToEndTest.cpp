@@ -470,3 +470,29 @@ TEST(ScrollsEndToEnd, AFighterScribesAScrollAndReadsTheStatsTheSameEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same fighter at lesson 1, a few punches short of level 2 and with the gold for lesson 2:
+// he walks into the gym, punches the bag until the server passes the lesson, and buys the next
+// one from the gym master.
+TEST(GymEndToEnd, AFighterPassesTheFirstLessonOnTheBagAndBuysTheNextTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.exp', 99.6)")
+                .Step();
+            store.Prepare("UPDATE players SET gold = 100").Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("gym_lesson.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "GymSensei: Lesson BOXING_BAG_1 passed")) << output;
+        EXPECT_TRUE(Has(output, "GymSensei UpdateState. Training mode: RUBBER_BALL")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+}  // namespace

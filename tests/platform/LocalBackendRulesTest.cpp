@@ -590,3 +590,29 @@ TEST_F(LocalBackendRulesTest, ADeletionMadeIsConfirmedAgainWithItsProofOnly) {
 }
 
 }  // namespace
+
+// ----- the gym's lessons -----
+
+TEST_F(LocalBackendRulesTest, ALessonIsFinishedOnlyAtItsLevelAndOnceHoweverOftenItIsAsked) {
+    ASSERT_TRUE(CheckIn().ok());
+    const Outcome early = Call("CompleteTraining");
+    EXPECT_FALSE(early.ok()) << "lesson 1 asks for level 2";
+    EXPECT_FALSE(Record().value("currentTrainingCompleted", false));
+
+    EditGrowth([](lb::GrowthRow& g) { lb::GrantExp(g.record, 250); });
+    const Outcome first = Call("CompleteTraining");
+    ASSERT_TRUE(first.ok()) << *first.refusal;
+    EXPECT_TRUE(Record().at("currentTrainingCompleted").get<bool>());
+    // The game asks again when the first answer went missing: the same answer, nothing more given.
+    const Outcome again = Call("CompleteTraining");
+    ASSERT_TRUE(again.ok()) << *again.refusal;
+    EXPECT_EQ(again.reply, first.reply);
+
+    SetGold(lb::GymMetaJson(1).at("advanceCost").get<double>() - 1);
+    EXPECT_FALSE(Call("UpgradeGym").ok()) << "one gold short";
+    SetGold(1000);
+    const Outcome bought = Call("UpgradeGym");
+    ASSERT_TRUE(bought.ok()) << *bought.refusal;
+    EXPECT_DOUBLE_EQ(Gold(), 1000 - lb::GymMetaJson(1).at("advanceCost").get<double>());
+    EXPECT_EQ(Record().at("trainingMode"), 2);
+}

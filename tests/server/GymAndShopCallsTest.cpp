@@ -282,3 +282,29 @@ TEST_F(GymAndShopTest, ASecretCollectibleTriesFiveTimesPerSeriesAndTryAgainStart
 }
 
 }  // namespace
+
+TEST_F(GymAndShopTest, AStoryStepTheServerNeverHeardOfIsSentAgainAtTheNextCheckIn) {
+    const auto sends = [this] {
+        int n = 0;
+        for (const auto& c : backend->functionCalls()) n += c.request.functionName == "UpdateSenseiState" ? 1 : 0;
+        return n;
+    };
+    backend->Answer("UpdateSenseiState", ScriptedBackend::HttpFailure(503, "Unavailable", "down"));
+    CloudHelper::UpdateSenseiState(SenseiState::STANDARD);
+    Settle();
+    ASSERT_EQ(sends(), 1);
+    backend->Answer("UpdateSenseiState", ScriptedBackend::Reply(nullptr));
+    EXPECT_EQ(CloudHelper::SenseiStateForCheckIn(3), 4) << "the check-in keeps the step, not the server's old state";
+    Settle();
+    EXPECT_EQ(sends(), 2);
+    EXPECT_EQ(CloudHelper::SenseiStateForCheckIn(4), 4);
+    EXPECT_EQ(CloudHelper::SenseiStateForCheckIn(5), 5) << "once taken, the server's state holds again";
+    Settle();
+    EXPECT_EQ(sends(), 2);
+
+    // A step the server refuses is dropped.
+    backend->Answer("UpdateSenseiState", ScriptedBackend::ScriptFailure("no such step"));
+    CloudHelper::UpdateSenseiState(SenseiState::NECROMANCER_NAP);
+    Settle();
+    EXPECT_EQ(CloudHelper::SenseiStateForCheckIn(4), 4);
+}

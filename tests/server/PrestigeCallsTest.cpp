@@ -114,6 +114,8 @@ protected:
 TEST_F(PrestigeCallsTest, AMeditationStartsTheRunOverAndKeepsWhatLasts) {
     StartRun();
     backend->Answer("Prestige", ScriptedBackend::Reply(PrestigeReply()));
+    // The gym was built once when it started; the meditation builds it once more.
+    const int gymBuilds = gym->stateUpdates;
     int thens = 0;
     bool enabledInThen = true;
     PrestigeCalls::Prestige([&] {
@@ -159,7 +161,7 @@ TEST_F(PrestigeCallsTest, AMeditationStartsTheRunOverAndKeepsWhatLasts) {
     EXPECT_EQ(gym->genericGreetingIndex + gym->specificFailureIndex, 0);
     EXPECT_EQ(hall->gossipIndex + hall->tipIndex, 0);
     EXPECT_EQ(shopkeeper->conversationIndex, 0);
-    EXPECT_EQ(gym->stateUpdates, 1);
+    EXPECT_EQ(gym->stateUpdates, gymBuilds + 1);
     EXPECT_TRUE(map->cachedZones.empty()) << "the map fetches every zone again";
     EXPECT_EQ(shop->nextRepopulate, 0) << "the shop fetches its stock when next opened";
     EXPECT_TRUE(achievements->waitingToSend.contains(Player::Achievement::MEDITATIONS_1)) << "the first meditation";

@@ -113,8 +113,12 @@ TEST_F(ProgressLocalBackend, LessonsFinishInOrderAndTheNextOneIsBoughtForGold) {
     complete(ok, skill);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(player->trainingModePassed);
+    // Asked again (its first answer lost on the way), the server answers as it did the first time
+    // and the lesson stays finished once: the next lesson is still only one purchase away.
+    skill.reset();
     complete(ok, skill);
-    EXPECT_FALSE(ok) << "a finished lesson is not finished again";
+    EXPECT_TRUE(ok) << "a repeat is answered, not refused";
+    EXPECT_TRUE(player->trainingModePassed);
 
     auto upgrade = [&] {
         bool over = false, success = false;

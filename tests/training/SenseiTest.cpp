@@ -16,14 +16,7 @@ class SenseiTest : public trainingtest::TrainingTest {
 protected:
     SenseiTest() {
         for (int i = 0; i < 10; ++i) prefabs->senseiSprites.push_back(engine::MakeSprite("sensei " + std::to_string(i)));
-        prefabs->speak = [](engine::Scene& s, engine::Transform* parent) {
-            engine::Object* root = s.CreateObject("Speech bubble", parent);
-            auto* speak = root->AddComponent<Speak>();
-            speak->bubbleSpriteRenderer = root->AddComponent<engine::SpriteRenderer>();
-            speak->audioSource = root->AddComponent<engine::AudioSource>();
-            speak->text = s.CreateObject("Text", &root->transform())->AddComponent<engine::Text>();
-            return root;
-        };
+        prefabs->speak = SpeechBubble;
         engine::Object* o = Make("Trainer");
         body = Make("Sprite", &o->transform())->AddComponent<engine::SpriteRenderer>();
         animator = body->object().AddComponent<engine::Animator>();

@@ -6,7 +6,11 @@
 
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
+#include "engine/Audio.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
 #include "shell/Interactive.h"
+#include "shell/Speak.h"
 #include "tests/shell/WorldFixture.h"
 #include "training/BeginTrainingZone.h"
 #include "training/TrainingMethod.h"
@@ -55,6 +59,16 @@ public:
 
 class TrainingTest : public shelltest::WorldTest {
 protected:
+    // A speech bubble as the trainers talk in: the bubble sprite, its sound and its text.
+    static engine::Object* SpeechBubble(engine::Scene& s, engine::Transform* parent) {
+        engine::Object* root = s.CreateObject("Speech bubble", parent);
+        auto* speak = root->AddComponent<Speak>();
+        speak->bubbleSpriteRenderer = root->AddComponent<engine::SpriteRenderer>();
+        speak->audioSource = root->AddComponent<engine::AudioSource>();
+        speak->text = s.CreateObject("Text", &root->transform())->AddComponent<engine::Text>();
+        return root;
+    }
+
     TrainingTest() {
         // The fixture's player gives way to one that records his controls.
         scene.Destroy(playerObject);
