@@ -54,6 +54,21 @@ void AllowChatRestart(std::optional<Script>& script, const SceneOptions& options
     });
 }
 
+// A script's say speaks as another player on the chat server of the embedded backend; the game's
+// chat then takes his line on its next frame.
+void AllowChatGuests(std::optional<Script>& script, const SceneOptions& options, engine::Scene& scene) {
+    std::shared_ptr<platform::LocalBackend> local = std::dynamic_pointer_cast<platform::LocalBackend>(options.backend);
+    if (!script || !local) return;
+    script->SetChatSayer([weak = std::weak_ptr<platform::LocalBackend>(local), &scene](const std::string& name,
+                                                                                       const std::string& text) {
+        const std::shared_ptr<platform::LocalBackend> backend = weak.lock();
+        if (!backend) return std::string("the backend is gone");
+        std::string why = backend->SayInChat(name, text);
+        if (why.empty()) ExpectWorldChatLine(scene);
+        return why;
+    });
+}
+
 // A run that ends keeps what was played, as losing focus does; a save file that was never loaded
 // or was deleted (log-out) refuses, so nothing comes back.
 void SaveBeforeExit() {
@@ -127,6 +142,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         const SceneOptions options = hooks.windowFixedStep > 0 ? RepeatableBackend() : SceneOptions{};
         BuildScene(scene, options);
         AllowChatRestart(script, options);
+        AllowChatGuests(script, options, scene);
         engine::WindowHost* host = window.get();
         window->beforeFrame = [host, &hooks, &script, &scene](long long frame) {
             if (script) script->BeforeFrame(scene);
@@ -147,6 +163,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         const SceneOptions options = RepeatableBackend();
         BuildScene(scene, options);
         AllowChatRestart(script, options);
+        AllowChatGuests(script, options, scene);
         engine::HeadlessHost host(scene);
         if (script) host.beforeFrame = [&script, &scene](long long) { script->BeforeFrame(scene); };
         // A scripted run without --frames lasts until its script has played out (every command

@@ -232,6 +232,12 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
         } else if (word == "restart") {
             if (rest != "chat") return bad("restart needs what to restart: chat");
             c.kind = Command::Kind::RESTART_CHAT;
+        } else if (word == "say") {
+            const std::size_t gap = rest.find(' ');
+            if (rest.empty() || gap == std::string::npos) return bad("say needs a name and what he says");
+            c.kind = Command::Kind::SAY;
+            c.speaker = rest.substr(0, gap);
+            c.text = rest.substr(rest.find_first_not_of(' ', gap));
         } else if (word == "quit") {
             if (!rest.empty()) return bad("quit takes nothing after it");
             c.kind = Command::Kind::QUIT;
@@ -369,6 +375,14 @@ void Script::BeforeFrame(engine::Scene& scene) {
                 const std::string why = restartChat_ ? restartChat_() : "this run has no chat server of its own";
                 if (!why.empty()) {
                     Fail(c, "the chat server did not restart: " + why);
+                    return;
+                }
+                break;
+            }
+            case Command::Kind::SAY: {
+                const std::string why = sayInChat_ ? sayInChat_(c.speaker, c.text) : "this run has no chat server of its own";
+                if (!why.empty()) {
+                    Fail(c, c.speaker + "'s line did not go out: " + why);
                     return;
                 }
                 break;

@@ -16,6 +16,8 @@
 //   list               print the active UI objects: names, what they are, their visible texts
 //   restart chat       stop the local setup's chat server and start it again on its address
 //                      (its players are dropped, as when a real one restarts)
+//   say NAME TEXT      another player, NAME (one word), says the rest of the line in the local
+//                      setup's world chat, from a chat client of his own
 //   quit               end the run
 //
 // A TARGET is an object's name, or else the text a player sees on it (a button's caption, a
@@ -44,13 +46,14 @@ class Script {
 public:
     struct Command {
         enum class Kind {
-            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, QUIT
+            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, SAY, QUIT
         };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;
         int frames = 0;
         double seconds = 0;
-        std::string text;  // the target's name or visible text, or the typed text
+        std::string text;  // the target's name or visible text, or the typed or said text
+        std::string speaker;  // who says it
         // The target was quoted: it is matched against visible texts only.
         bool visibleTextOnly = false;
         engine::Vec2 point;
@@ -75,6 +78,10 @@ public:
     // What restart chat does: "" once the chat server runs again, else why not. Without it the
     // command fails the run (no chat server of this machine to restart).
     void SetChatRestarter(std::function<std::string()> restart) { restartChat_ = std::move(restart); }
+    // What say does: "" once the line is out to the chat's players, else why not. Without it the
+    // command fails the run.
+    using ChatSayer = std::function<std::string(const std::string& name, const std::string& text)>;
+    void SetChatSayer(ChatSayer say) { sayInChat_ = std::move(say); }
 
     // Plays the script's next steps into the input; call before every frame.
     void BeforeFrame(engine::Scene& scene);
@@ -106,4 +113,5 @@ private:
     bool quit_ = false;
     std::ostream* out_ = nullptr;
     std::function<std::string()> restartChat_;
+    ChatSayer sayInChat_;
 };

@@ -23,4 +23,6 @@ public:
     // index gives an empty set. The layers are bare equipment pieces in white, which the item
     // code makes (FighterWorld::CreateBodyLayer).
     static engine::Object* CreateUnderwearSet(int index);
+    // The sets there are: 0 to UNDERWEAR_SETS - 1.
+    static constexpr int UNDERWEAR_SETS = 3;
 };

@@ -166,6 +166,11 @@ public:
     // same port, as a chat server that restarts; the tokens handed out stay good. "" when it
     // runs again, else why not. Main thread.
     std::string RestartChat();
+    // Another player, on a chat client of his own, says the text in the world channel of the
+    // running chat server: a guest of that name (the same account for the same name), who may
+    // chat. Returns once the line has gone out to the channel's members: "" then, else why not.
+    // Blocks for at most 20 s (a guest who spoke within the server's pause waits it out once).
+    std::string SayInChat(const std::string& name, const std::string& text);
 
     // ----- Accounts beyond custom and device ids (LocalBackendAccounts.cpp) -----
     // Passwords are kept only as salted PBKDF2 hashes. The shared visitor account (the custom id

@@ -2,6 +2,10 @@
 // chat server reads, and the chat server's warnings and reports are kept in the store, the
 // warnings as part of the player's record.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
 #include <utility>
 
 #include "engine/Log.h"
@@ -10,6 +14,7 @@
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
+#include "platform/WebSocketClient.h"
 
 namespace platform {
 namespace local_backend {
@@ -157,6 +162,72 @@ std::string LocalBackend::RestartChat() {
     if (!ServeChat(port)) return "port " + std::to_string(port) + " cannot be listened on again";
     engine::Log::Info("LocalBackend: The chat server restarted on " + ChatServerDomain());
     return {};
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// The same account for the same name in every run, so a player can mute him between his lines.
+std::string GuestAccountId(const std::string& name) {
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", hash);
+    return std::string("GUEST") + hex;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// One message from the server; "" or why there was none.
+std::string Expect(WebSocketClient& client, const std::string& prefix, std::string& received) {
+    WebSocketClient::Message message;
+    if (const std::string error = client.Receive(message); !error.empty()) return error;
+    received = message.data;
+    if (!StartsWith(received, prefix)) return "the chat server answered " + received;
+    return {};
+}
+
+}  // namespace
+
+std::string LocalBackend::SayInChat(const std::string& name, const std::string& text) {
+    if (!chatServer_) return "no chat server runs";
+    ChatMember member;
+    member.accountId = GuestAccountId(name);
+    member.name = name;
+    member.basePower = 100;
+    const std::optional<std::string> token = chatTokens_->Issue(member, {}, 600);
+    if (!token) return "no token could be made";
+    const std::string url = "ws://" + ChatServerDomain();
+    auto client = std::make_shared<WebSocketClient>();
+    // Everything below waits on the server; the whole of it is bounded, then the connection drops.
+    std::future<std::string> said = std::async(std::launch::async, [client, url, token = *token, text] {
+        std::promise<std::string> opened;
+        client->Open(url, [&opened](const std::string& error) { opened.set_value(error); });
+        if (const std::string error = opened.get_future().get(); !error.empty()) return error;
+        std::string received;
+        if (client->SendText("A." + token) != "") return std::string("the token could not be sent");
+        if (std::string error = Expect(*client, "A.0", received); !error.empty()) return error;
+        if (client->SendText("J.W") != "") return std::string("the join could not be sent");
+        if (std::string error = Expect(*client, "J.0.", received); !error.empty()) return error;
+        // A guest who spoke a moment ago waits out the server's pause between lines once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (client->SendText("C.W.C." + text) != "") return std::string("the line could not be sent");
+            if (std::string error = Expect(*client, "C.", received); !error.empty()) return error;
+            if (StartsWith(received, "C.0.")) return std::string();
+            if (received.find("between lines") == std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+        }
+        return "the line was refused: " + received;
+    });
+    std::string result = "no answer from the chat server";
+    if (said.wait_for(std::chrono::seconds(20)) == std::future_status::ready) result = said.get();
+    client->Abort();
+    if (said.valid()) said.wait();
+    if (result.empty()) engine::Log::Info("LocalBackend: " + name + " said a line in the world chat");
+    return result;
 }
 
 }  // namespace platform

@@ -25,6 +25,7 @@
 #include "progression/MetaCalls.h"
 #include "server/CloudHelper.h"
 #include "shell/AchievementEvents.h"
+#include "social/PlayerPreview.h"
 #include "social/VorrelChatHelper.h"
 #include "shell/Game.h"
 #include "statemachine/Dodge.h"
@@ -512,6 +513,7 @@ void AchievementHelper::Awake() {
     listen(ShopList::onRestock, [](AchievementHelper& t) { t.OnShopRestock(); });
     listen(IAPStore::onCheckedEmporium, [](AchievementHelper& t) { t.OnCheckedEmporium(); });
     listen(VorrelChatHelper::onChatSent, [](AchievementHelper& t) { t.OnSentChatMsg(); });
+    listen(PlayerPreview::onSneakPeak, [](AchievementHelper& t) { t.OnPlayerSneakPeak(); });
     SaveFile::Subscribe(SaveFile::Drink(this, &AchievementHelper::OnSaveFile));
 }
 

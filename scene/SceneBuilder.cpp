@@ -127,3 +127,9 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     scene.CreateObject("World");
 }
 
+
+void ExpectWorldChatLine(Scene& scene) {
+    Object* chat = scene.FindObject("Chat");
+    VorrelChat* client = chat ? chat->GetComponent<VorrelChat>() : nullptr;
+    if (client) client->ExpectMessage('C');
+}

@@ -25,3 +25,7 @@ struct SceneOptions {
 };
 
 void BuildScene(engine::Scene& scene, const SceneOptions& options = {});
+
+// Another player's world-chat line has just gone out to the scene's chat: for a host whose clock
+// does not follow the wall clock, the chat's next frame waits for it (VorrelChat::ExpectMessage).
+void ExpectWorldChatLine(engine::Scene& scene);

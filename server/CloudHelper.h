@@ -793,14 +793,18 @@ public:
     static void UpdateDisplayName(const std::string& name);
     static void GetNews(std::function<void(const std::vector<platform::TitleNewsItem>&)> then);
     static constexpr int DEFAULT_LEADERBOARD_RESULTS = 40;
+    // A failed read is logged; onError (may be empty) runs then, and also when there is no backend.
     static void GetLevelLeaderboard(int startPos, int maxResults,
-                                    std::function<void(const platform::LeaderboardResult&)> onSuccess);
+                                    std::function<void(const platform::LeaderboardResult&)> onSuccess,
+                                    Callback onError = {});
     static void GetLevelLeaderboard(std::function<void(const platform::LeaderboardResult&)> onSuccess);
     // An empty playerId means the logged-in player.
     static void GetLevelLeaderboardAroundPlayer(const std::string& playerId, int maxResults,
-                                                std::function<void(const platform::LeaderboardResult&)> onSuccess);
+                                                std::function<void(const platform::LeaderboardResult&)> onSuccess,
+                                                Callback onError = {});
     static void GetLevelLeaderboardAroundPlayer(int maxResults,
-                                                std::function<void(const platform::LeaderboardResult&)> onSuccess);
+                                                std::function<void(const platform::LeaderboardResult&)> onSuccess,
+                                                Callback onError = {});
 
     // A colour as the server takes it: "r-g-b-a", each component clamped to 0..1, scaled to 255
     // and rounded half to even.

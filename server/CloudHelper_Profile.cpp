@@ -279,14 +279,17 @@ void CloudHelper::GetNews(std::function<void(const std::vector<platform::TitleNe
 }
 
 void CloudHelper::GetLevelLeaderboard(int startPos, int maxResults,
-                                      std::function<void(const platform::LeaderboardResult&)> onSuccess) {
+                                      std::function<void(const platform::LeaderboardResult&)> onSuccess,
+                                      Callback onError) {
     if (!backend) {
         engine::Log::Error("Error fetching power level leaderboard: there is no backend client");
+        if (onError) onError();
         return;
     }
     backend->GetLeaderboard({LEVEL_LEADERBOARD, startPos, maxResults}, std::move(onSuccess),
-                            [](const platform::BackendError& error) {
+                            [onError = std::move(onError)](const platform::BackendError& error) {
                                 LogBackendError("Error fetching power level leaderboard. Here's some debug information:", error);
+                                if (onError) onError();
                             });
 }
 
@@ -295,20 +298,25 @@ void CloudHelper::GetLevelLeaderboard(std::function<void(const platform::Leaderb
 }
 
 void CloudHelper::GetLevelLeaderboardAroundPlayer(const std::string& playerId, int maxResults,
-                                                  std::function<void(const platform::LeaderboardResult&)> onSuccess) {
+                                                  std::function<void(const platform::LeaderboardResult&)> onSuccess,
+                                                  Callback onError) {
     if (!backend) {
         engine::Log::Error("Error fetching power level leaderboard: there is no backend client");
+        if (onError) onError();
         return;
     }
     backend->GetLeaderboardAroundPlayer(
-        {LEVEL_LEADERBOARD, playerId, maxResults}, std::move(onSuccess), [playerId](const platform::BackendError& error) {
+        {LEVEL_LEADERBOARD, playerId, maxResults}, std::move(onSuccess),
+        [playerId, onError = std::move(onError)](const platform::BackendError& error) {
             const std::string warning =
                 "Error fetching power level leaderboard around player " + playerId + ". Here's some debug information:";
             LogBackendError(warning.c_str(), error);
+            if (onError) onError();
         });
 }
 
 void CloudHelper::GetLevelLeaderboardAroundPlayer(int maxResults,
-                                                  std::function<void(const platform::LeaderboardResult&)> onSuccess) {
-    GetLevelLeaderboardAroundPlayer("", maxResults, std::move(onSuccess));
+                                                  std::function<void(const platform::LeaderboardResult&)> onSuccess,
+                                                  Callback onError) {
+    GetLevelLeaderboardAroundPlayer("", maxResults, std::move(onSuccess), std::move(onError));
 }

@@ -2,14 +2,24 @@
 
 #include <string>
 
+#include "engine/Animator.h"
+#include "engine/AssetCatalog.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TemplateOf.h"
 #include "engine/Text.h"
+#include "fighters/Player.h"
+#include "kit/LeaderboardRow.h"
+#include "shell/Game.h"
 #include "shell/Places.h"
+#include "shell/Prefabs.h"
+#include "social/LeaderboardScreen.h"
 #include "social/NewsDisplay.h"
+#include "social/PlayerPreview.h"
 #include "social/SocialButton.h"
 #include "social/VorrelChat.h"
 #include "social/VorrelChatHelper.h"
@@ -26,6 +36,13 @@ const engine::Color PANEL_COLOUR{0.06f, 0.06f, 0.09f, 0.96f};
 const engine::Color SIDE_COLOUR{0.1f, 0.1f, 0.14f, 1};
 const engine::Color FIELD_COLOUR{0.16f, 0.16f, 0.2f, 1};
 const engine::Color COVER_COLOUR{0.1f, 0.05f, 0.05f, 0.97f};
+const engine::Color ROW_COLOUR{0.14f, 0.14f, 0.19f, 1};
+const engine::Color ROW_SELECTED_COLOUR{0.25f, 0.3f, 0.45f, 1};
+
+// The preview's body: the sprites' world units drawn small enough to stand in the panel.
+constexpr float PREVIEW_BODY_SCALE = 4;
+constexpr const char* DEVELOPER_SPRITE = "art/Character/PoorDeveloperRagged/_Spritesheet_0";
+constexpr const char* DEVELOPER_CONTROLLER = "art/Character/PoorDeveloperRagged/_Controller";
 
 // A button that runs `run` on the chat screen while it lives.
 void OnScreen(Scene& scene, Object* parent, const std::string& name, const std::string& caption, engine::Vec2 at,
@@ -33,6 +50,62 @@ void OnScreen(Scene& scene, Object* parent, const std::string& name, const std::
     places::LabelledButton(scene, parent, name, caption, at, size, 20)->onClick.Add([screen, run] {
         if (screen) (screen.get()->*run)();
     });
+}
+
+// A plain label: what it shows comes from other players.
+engine::Text* PlainLabel(Scene& scene, Object* parent, const std::string& name, engine::Vec2 at, engine::Vec2 size,
+                         int fontSize) {
+    engine::Text* text = places::Label(scene, parent, name, "", at, size, fontSize);
+    text->richText = false;
+    return text;
+}
+
+// The developer's own figure, shown in place of his fighter.
+engine::TemplateOf<engine::Animator> DeveloperFigure() {
+    return engine::TemplateOf<engine::Animator>(
+        [](Scene& scene, Transform* parent) {
+            Object* figure = scene.CreateObject("PoorDeveloperRagged", parent);
+            auto* renderer = figure->AddComponent<engine::SpriteRenderer>();
+            renderer->sprite = engine::AssetCatalog::LoadSprite(DEVELOPER_SPRITE);
+            auto* animator = figure->AddComponent<engine::Animator>();
+            animator->controller = engine::AssetCatalog::LoadController(DEVELOPER_CONTROLLER);
+            return figure;
+        },
+        "PoorDeveloperRagged");
+}
+
+// A player's fighter with his name, position, power and planet-patrol record, hidden until a
+// load; the body stands left of the texts.
+PlayerPreview* BuildPreview(Scene& scene, Object* parent, const std::string& name, engine::Vec2 at) {
+    Object* root = places::UiObject(scene, parent, name, at, {320, 130});
+    auto* preview = root->AddComponent<PlayerPreview>();
+    if (Prefabs* registry = Prefabs::instance; registry && !registry->poorDeveloperRagged) {
+        registry->poorDeveloperRagged = DeveloperFigure();
+    }
+    preview->developerTemplate = DeveloperFigure();
+    Object* panel = places::UiObject(scene, root, name + " panel", {}, {320, 130});
+    Object* anchor = places::UiObject(scene, panel, name + " body", {-115, -10}, {80, 120});
+    anchor->transform().SetLocalScale({PREVIEW_BODY_SCALE, PREVIEW_BODY_SCALE, 1});
+    preview->paperdollAnchor = anchor;
+    preview->nameText = PlainLabel(scene, panel, name + " name", {45, 45}, {230, 34}, 22);
+    places::Label(scene, panel, name + " rank label", "RANK", {-15, 12}, {100, 28}, 16);
+    preview->rankText = PlainLabel(scene, panel, name + " rank", {95, 12}, {130, 28}, 18);
+    places::Label(scene, panel, name + " power label", "POWER", {-15, -18}, {100, 28}, 16);
+    preview->powerLevelText = PlainLabel(scene, panel, name + " power", {95, -18}, {130, 28}, 18);
+    places::Label(scene, panel, name + " patrol label", "PATROL", {-15, -48}, {100, 28}, 16);
+    preview->highestPlanetPatrolStageText = PlainLabel(scene, panel, name + " patrol", {95, -48}, {130, 28}, 18);
+    preview->clanText = PlainLabel(scene, panel, name + " clan", {45, -75}, {230, 20}, 14);
+    panel->SetActive(false);
+    preview->playerPanel = panel;
+    Object* loading = places::UiObject(scene, root, name + " loading", {}, {320, 130});
+    places::Label(scene, loading, name + " loading text", "LOADING...", {}, {300, 40}, 22);
+    loading->SetActive(false);
+    preview->loadingPlayer = loading;
+    Object* failed = places::UiObject(scene, root, name + " failed", {}, {320, 130});
+    places::Label(scene, failed, name + " failed text", "COULD NOT LOAD THIS PLAYER", {}, {300, 40}, 18);
+    failed->SetActive(false);
+    preview->failedDisplay = failed;
+    return preview;
 }
 
 // The right-hand side: who is selected, with the mute button and the report reasons; and the
@@ -45,25 +118,30 @@ void BuildSelection(Scene& scene, Object* screenObject, WorldChatScreen& screen)
     places::Label(scene, none, "Select a player text", "Tap a line to see who wrote it", {}, {320, 60}, 18);
     screen.selectPlayerPanel = none;
 
+    // The sender over his line and its controls.
+    PlayerPreview* preview = BuildPreview(scene, side, "Chat preview", {0, 165});
+    preview->object().SetActive(false);
+    screen.playerPreview = preview;
+
     Object* area = places::UiObject(scene, side, "Selected line", {}, {340, 470});
-    screen.selectedMessage = places::Label(scene, area, "Selected message", "", {0, 170}, {320, 90}, 18);
-    engine::Button* mute = places::LabelledButton(scene, area, "Mute", "MUTE", {0, 90}, {200, 50}, 20);
+    screen.selectedMessage = places::Label(scene, area, "Selected message", "", {0, 70}, {320, 60}, 16);
+    engine::Button* mute = places::LabelledButton(scene, area, "Mute", "MUTE", {0, 15}, {200, 44}, 20);
     screen.muteBtnLabel = mute->object().GetComponent<engine::Text>();
     mute->onClick.Add([ref] {
         if (ref) ref->OnClickMute();
     });
-    Object* reasons = places::UiObject(scene, area, "Report reasons", {0, -80}, {340, 260});
-    places::Label(scene, reasons, "Report heading", "REPORT FOR", {0, 100}, {320, 36}, 18);
+    Object* reasons = places::UiObject(scene, area, "Report reasons", {0, -112}, {340, 220});
+    places::Label(scene, reasons, "Report heading", "REPORT FOR", {0, 85}, {320, 30}, 18);
     const auto& texts = WorldChatScreen::ReportReasons();
     for (std::size_t i = 1; i < texts.size(); ++i) {
-        const float y = 60 - 48 * static_cast<float>(i - 1);
-        places::LabelledButton(scene, reasons, "Report " + texts[i], texts[i], {0, y}, {300, 42}, 18)
+        const float y = 50 - 44 * static_cast<float>(i - 1);
+        places::LabelledButton(scene, reasons, "Report " + texts[i], texts[i], {0, y}, {300, 40}, 18)
             ->onClick.Add([ref, i] {
                 if (ref) ref->OnReportSelection(static_cast<int>(i));
             });
     }
     screen.reportReasons = reasons;
-    Object* reported = places::UiObject(scene, area, "Reported", {0, -20}, {320, 50});
+    Object* reported = places::UiObject(scene, area, "Reported", {0, -40}, {320, 50});
     places::Label(scene, reported, "Reported text", "REPORTED", {}, {320, 50}, 20);
     reported->SetActive(false);
     screen.reportedLabel = reported;
@@ -156,6 +234,77 @@ void BuildNews(Scene& scene, Object* ui) {
     news->newsCanvas = canvas;
 }
 
+// One leaderboard row: position, name and a highlight while selected.
+engine::TemplateOf<LeaderboardRow> LeaderboardRowTemplate() {
+    return engine::TemplateOf<LeaderboardRow>(
+        [](Scene& scene, Transform* parent) {
+            Object* o = places::UiObject(scene, parent ? &parent->object() : nullptr, "Leaderboard row", {},
+                                         {560, LeaderboardScreen::ROW_SPACING - 4});
+            o->AddComponent<engine::Image>()->color = ROW_COLOUR;
+            auto* row = o->AddComponent<LeaderboardRow>();
+            Object* selected = places::UiObject(scene, o, "Selected", {}, {560, LeaderboardScreen::ROW_SPACING - 4});
+            selected->AddComponent<engine::Image>()->color = ROW_SELECTED_COLOUR;
+            selected->SetActive(false);
+            row->selectedBackground = selected;
+            row->pos = PlainLabel(scene, o, "Position", {-220, 0}, {110, 36}, 20);
+            row->name = PlainLabel(scene, o, "Name", {60, 0}, {420, 36}, 20);
+            row->name->alignment = engine::TextAnchor::MIDDLE_LEFT;
+            row->power = PlainLabel(scene, o, "Detail", {250, 0}, {40, 36}, 20);
+            return o;
+        },
+        "Leaderboard row");
+}
+
+// The level leaderboard over the game: the top players, those around the player, and the tapped
+// one's fighter. The HUD's rank button opens it (its caption is the player's rank).
+void BuildLeaderboard(Scene& scene, Object* ui, Object& hudGroup) {
+    Object* root = places::UiObject(scene, ui, "Leaderboard", {}, {1280, 720});
+    root->AddComponent<engine::Image>()->color = PANEL_COLOUR;
+    root->SetActive(false);
+    auto* board = root->AddComponent<LeaderboardScreen>();
+    board->rowTemplate = LeaderboardRowTemplate();
+    places::Label(scene, root, "Leaderboard heading", "LEADERBOARD", {0, 310}, {800, 50}, 34);
+
+    const auto section = [&](const std::string& name, const std::string& heading, engine::Vec2 at, int rows,
+                             engine::Ref<Object>& loading) {
+        const float height = LeaderboardScreen::ROW_SPACING * static_cast<float>(rows);
+        places::Label(scene, root, name + " heading", heading, {at.x, at.y + height / 2 + 22}, {560, 36}, 22);
+        Object* list = places::UiObject(scene, root, name, at, {560, height});
+        Object* wait = places::UiObject(scene, root, name + " loading", at, {560, 40});
+        places::Label(scene, wait, name + " loading text", "LOADING...", {}, {560, 40}, 22);
+        loading = wait;
+        return list;
+    };
+    board->topPlayerRows = section("Top players", "TOP PLAYERS", {-300, 40}, LeaderboardScreen::TOP_ROWS,
+                                   board->topPlayersLoading);
+    board->aroundYouRows = section("Around you", "AROUND YOU", {330, -40}, LeaderboardScreen::AROUND_ROWS,
+                                   board->aroundYouLoading);
+
+    Object* side = places::UiObject(scene, root, "Leaderboard player", {330, 215}, {340, 150});
+    side->AddComponent<engine::Image>()->color = SIDE_COLOUR;
+    board->playerPreview = BuildPreview(scene, side, "Leaderboard preview", {});
+
+    const engine::Ref<Object> rootRef(root);
+    places::LabelledButton(scene, root, "Close leaderboard", "CLOSE", {540, 310}, {160, 50})->onClick.Add([rootRef] {
+        if (!rootRef || !rootRef->activeSelf()) return;
+        rootRef->SetActive(false);
+        if (Game::instance) Game::instance->ShowControls();
+    });
+
+    // The HUD's rank, with the controls; tapping it opens the leaderboard.
+    engine::Button* rank = places::LabelledButton(scene, &hudGroup, "Rank button", "Unranked", {-540, 240}, {160, 44}, 20);
+    rank->object().AddComponent<engine::Image>()->color = FIELD_COLOUR;
+    rank->onClick.Add([rootRef] {
+        if (!rootRef || rootRef->activeSelf() || SocialButton::IsOpen()) return;
+        if (Game::instance) Game::instance->HideControls();
+        rootRef->SetActive(true);
+    });
+    if (auto* player = places::Built(scene, "Player").GetComponent<Player>()) {
+        player->rankValueText = rank->object().GetComponent<engine::Text>();
+        player->rankValueText->text = Player::RankLabel(player->rank);
+    }
+}
+
 Object* BuildChat(Scene& scene, Transform* parent) {
     Object* ui = parent ? &parent->object() : nullptr;
     Object* screenObject = BuildChatScreen(scene, ui);
@@ -181,6 +330,7 @@ Object* BuildChat(Scene& scene, Transform* parent) {
     button->object().SetActive(false);
     social->button = &button->object();
 
+    BuildLeaderboard(scene, ui, group);
     BuildNews(scene, ui);
     BuildWarnings(scene, ui);
 

@@ -280,6 +280,10 @@ void VorrelChat::Update() {
     if (client) CheckTimeOuts();
 }
 
+void VorrelChat::ExpectMessage(char type) {
+    if (client && expectedAnswer_ == 0) expectedAnswer_ = type;
+}
+
 void VorrelChat::Drain() {
     const std::shared_ptr<ChatTransport> transport = client;
     const auto deadline = std::chrono::steady_clock::now() +

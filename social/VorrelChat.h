@@ -138,6 +138,10 @@ public:
     // Sends the authorisation on the current transport. Before the transport is open it only keeps
     // the token, which the opening then sends.
     void Authorise(const std::string& apiToken);
+    // A message of this kind ('C' a line) is on its way from the server unasked (another player
+    // has just spoken): with waitForAnswers the next frame waits for it as for an answer, so it
+    // is handled on the same frame in every run. Nothing while another answer is awaited.
+    void ExpectMessage(char type);
     // Starts closing the connection; its event comes when the close is over.
     void Disconnect();
     ConnectionState GetConnectionState() const { return connectionState; }

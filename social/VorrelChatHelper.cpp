@@ -316,7 +316,10 @@ void VorrelChatHelper::OnJoinedChannel(VorrelChat&, const VorrelChat::JoinChanne
 }
 
 void VorrelChatHelper::OnChatReceived(VorrelChat&, const VorrelChat::ChatEventArgs& args) {
-    if (IsMuted(args.PlayerId)) return;
+    if (IsMuted(args.PlayerId)) {
+        engine::Log::Info("VorrelChatHelper: A line from muted " + args.PlayerId + " was not shown");
+        return;
+    }
     // A line without a channel belongs nowhere; one without a kind is an emote.
     if (args.ChannelId.empty()) return;
     const char channel = args.ChannelId.front();

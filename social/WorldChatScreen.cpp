@@ -15,6 +15,7 @@
 #include "shell/ConfirmationPopup.h"
 #include "shell/Game.h"
 #include "shell/Places.h"
+#include "social/PlayerPreview.h"
 #include "social/VorrelChatHelper.h"
 #include "social/WarningScreen.h"
 
@@ -117,7 +118,8 @@ void WorldChatScreen::ReceiveMessage(char type, const std::string& messageId, bo
         auto* button = line->object().AddComponent<engine::Button>();
         const engine::Ref<WorldChatScreen> self(this);
         button->onClick.Add([self, messageId, playerId, playerName, message] {
-            if (!self) return;
+            // One preview at a time.
+            if (!self || self->loadingPlayer) return;
             Game::PlayButtonClickSound();
             self->LoadPlayer(playerId, CleanName(playerName), messageId, message);
         });
@@ -195,6 +197,8 @@ void WorldChatScreen::Unselect() {
     selectedPlayerId.clear();
     selectedPlayerName.clear();
     selectedMessageId.clear();
+    loadingPlayer = false;
+    if (playerPreview) playerPreview->object().SetActive(false);
     if (selectedMessageArea) selectedMessageArea->SetActive(false);
     if (selectPlayerPanel) selectPlayerPanel->SetActive(true);
 }
@@ -207,14 +211,36 @@ void WorldChatScreen::LoadPlayer(const std::string& playerId, const std::string&
     }
     if (muteListPanel && muteListPanel->activeSelf()) CloseMuteList();
     if (selectPlayerPanel) selectPlayerPanel->SetActive(false);
+    if (selectedMessageArea) selectedMessageArea->SetActive(false);
     selectedPlayerId = playerId;
     selectedPlayerName = playerName;
+    if (!playerPreview) {
+        ShowSelectedLine(playerId, messageId, message);
+        return;
+    }
+    playerPreview->object().SetActive(true);
+    loadingPlayer = true;
+    const engine::Ref<WorldChatScreen> self(this);
+    // The mute and report controls come either way: a player whose record cannot be read can
+    // still be muted.
+    const auto done = [self, playerId, messageId, message] {
+        if (!self || self->selectedPlayerId != playerId) return;
+        self->loadingPlayer = false;
+        self->ShowSelectedLine(playerId, messageId, message);
+    };
+    playerPreview->LoadPlayer(playerId, done, done);
+}
+
+void WorldChatScreen::ShowSelectedLine(const std::string& playerId, const std::string& messageId,
+                                       const std::string& message) {
     selectedMessageId = messageId;
     // One's own line shows no mute or report controls.
     const bool own = playerId == CloudHelper::accountId;
     if (selectedMessageArea) selectedMessageArea->SetActive(!own);
     if (own) return;
-    if (selectedMessage) selectedMessage->text = engine::RichText::Escape(playerName) + ": " + engine::RichText::Escape(OneRow(message));
+    if (selectedMessage) {
+        selectedMessage->text = engine::RichText::Escape(selectedPlayerName) + ": " + engine::RichText::Escape(OneRow(message));
+    }
     const bool muted = VorrelChatHelper::instance && VorrelChatHelper::instance->IsMuted(playerId);
     if (muteBtnLabel) muteBtnLabel->text = muted ? "UNMUTE" : "MUTE";
     const bool reported = reportedMessageIds.count(messageId) > 0;

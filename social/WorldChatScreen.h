@@ -18,6 +18,8 @@
 #include "engine/Ref.h"
 #include "engine/Text.h"
 
+class PlayerPreview;
+
 class WorldChatScreen : public engine::Component {
 public:
     // The base power from which the player may write.
@@ -47,8 +49,12 @@ public:
     engine::Ref<engine::Object> reportedLabel;
     engine::Ref<engine::Object> muteListPanel;
     engine::Ref<engine::Object> muteListScrollContents;
+    // The selected sender's fighter; without one a tap selects him at once.
+    engine::Ref<PlayerPreview> playerPreview;
 
     std::string selectedPlayerId, selectedPlayerName, selectedMessageId;
+    // The preview is loading the selected sender; taps on lines wait for it.
+    bool loadingPlayer = false;
     // Real time before which no line may be sent.
     double nextMessageAllowedTime = 0;
     // Ids of lines this player reported while the game runs.
@@ -70,7 +76,8 @@ public:
     void SendChatMessage();
     // Brings the cover over the box up to date; true while it is up.
     bool UpdateMute();
-    // A tapped line: selects its sender, or unselects him when he was selected.
+    // A tapped line: selects its sender and previews him (then the mute and report controls
+    // show), or unselects him when he was selected.
     void LoadPlayer(const std::string& playerId, const std::string& playerName, const std::string& messageId,
                     const std::string& message);
     void OnClickMute();
@@ -92,6 +99,7 @@ public:
 private:
     void Layout();
     void Unselect();
+    void ShowSelectedLine(const std::string& playerId, const std::string& messageId, const std::string& message);
     void SetCover(bool shown, const std::string& why);
 
     std::vector<engine::Ref<engine::Text>> lines_;

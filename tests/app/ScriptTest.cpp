@@ -48,6 +48,9 @@ TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
         {"restart chat", "", Kind::RESTART_CHAT, "", false},
         {"restart", "line 1: restart needs what to restart: chat", Kind::QUIT, "", false},
         {"restart backend", "line 1: restart needs what to restart: chat", Kind::QUIT, "", false},
+        {"say Rin  hi   there ", "", Kind::SAY, "hi   there", false},
+        {"say Rin", "line 1: say needs a name and what he says", Kind::QUIT, "", false},
+        {"say", "line 1: say needs a name and what he says", Kind::QUIT, "", false},
         {"tap \"Begin Training", "line 1: tap needs a text in double quotes, not \"Begin Training", Kind::QUIT, "", false},
         {"waitfor \"\"", "line 1: waitfor needs a text in double quotes", Kind::QUIT, "", false},
         {"tap", "line 1: tap needs an object's name or its text", Kind::QUIT, "", false},
@@ -245,6 +248,34 @@ TEST(ScriptRun, RestartingTheChatNeedsAChatServerOfThisMachineAndFailsTheRunWith
     }
     std::string error;
     auto unhooked = Script::Parse("restart chat\n", error);
+    engine::Scene scene;
+    unhooked->BeforeFrame(scene);
+    EXPECT_TRUE(unhooked->Failed()) << "no chat server of its own";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptRun, ALineSaidByAnotherPlayerGoesThroughTheSayerAndItsRefusalFailsTheRun) {
+    for (const bool said : {true, false}) {
+        SCOPED_TRACE(said ? "said" : "refused");
+        std::string error;
+        auto script = Script::Parse("say Rin hi from Rin\n", error);
+        ASSERT_TRUE(script) << error;
+        std::vector<std::string> lines;
+        script->SetChatSayer([&](const std::string& name, const std::string& text) {
+            lines.push_back(name + ": " + text);
+            return said ? std::string() : std::string("muted");
+        });
+        engine::Scene scene;
+        script->BeforeFrame(scene);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Rin: hi from Rin"}));
+        EXPECT_EQ(script->Failed(), !said);
+        EXPECT_TRUE(script->Finished());
+    }
+    std::string error;
+    auto unhooked = Script::Parse("say Rin hi\n", error);
     engine::Scene scene;
     unhooked->BeforeFrame(scene);
     EXPECT_TRUE(unhooked->Failed()) << "no chat server of its own";

@@ -170,6 +170,8 @@ void MakeAChattingFighter(const testsupport::TempFolder& folder) {
     platform::SqliteDatabase store((folder / "backend.sqlite3").string());
     store.Exec("UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')");
     store.Exec("UPDATE player_growth SET highest_power = 2.5, record = json_set(record, '$.highestBasePower', 2.5)");
+    // Published as his display name, as the character's creation does: he stands on the leaderboard.
+    store.Exec("INSERT OR REPLACE INTO display_names (name_key, account_id) SELECT 'kai', account_id FROM player_meta");
 }
 
 TEST(StartupEndToEnd, TheWorldChatCarriesALineAndReconnectsWhenItsServerRestarts) {
@@ -191,6 +193,93 @@ TEST(StartupEndToEnd, TheWorldChatCarriesALineAndReconnectsWhenItsServerRestarts
         EXPECT_TRUE(std::regex_search(after, std::regex("DISCONNECTED[^]*CONNECTING[^]*CONNECTED"))) << after;
         EXPECT_TRUE(Has(after, "A chat token is held: yes"));
         EXPECT_TRUE(std::regex_search(after, std::regex("Chat line \\[button\\] \"Kai \\([^)]+\\) back again\""))) << after;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+// A first start, and its account made a fighter who may chat (MakeAChattingFighter).
+void StartAChattingFighter(const testsupport::TempFolder& made) {
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + made.path().string() + " --script " + SCRIPTS + "first_start.txt",
+                         output),
+              0)
+        << output;
+    MakeAChattingFighter(made);
+}
+
+// Another player on a chat client of his own: his line shows; muted, his next line reaches the
+// player's chat and is not shown. Tapping his line previews him (he has no record on this
+// machine's game server, so the preview says it could not load him) with the mute button.
+TEST(StartupEndToEnd, AnotherPlayersLineShowsAndOnceMutedHisNextDoesNot) {
+    testsupport::TempFolder made;
+    StartAChattingFighter(made);
+    if (::testing::Test::HasFatalFailure()) return;
+    ExpectTheSameRunEveryTime("chat_guest.txt", 2, CopyOf(made), [](const std::string& output) {
+        const std::size_t listed = output.find("list (line");
+        ASSERT_NE(listed, std::string::npos) << output;
+        const std::string shown = output.substr(listed);
+        EXPECT_TRUE(std::regex_search(shown, std::regex("Chat line \\[button\\] \"Kai \\([^)]+\\) hello all\""))) << shown;
+        EXPECT_TRUE(std::regex_search(shown, std::regex("Chat line \\[button\\] \"Rin \\([^)]+\\) hi from Rin\""))) << shown;
+        EXPECT_TRUE(Has(shown, "\"UNMUTE\"")) << shown;
+        EXPECT_TRUE(Has(shown, "COULD NOT LOAD THIS PLAYER")) << shown;
+        // His next line came to the player's chat, and stayed off the screen.
+        const std::size_t secondLine = output.rfind("Rin said a line in the world chat");
+        ASSERT_NE(secondLine, std::string::npos) << output;
+        EXPECT_TRUE(std::regex_search(output.substr(secondLine), std::regex("A line from muted GUEST[0-9A-F]+ was not shown")))
+            << output;
+        EXPECT_FALSE(Has(shown, "are you there")) << shown;
+    });
+}
+
+// A line against the chat's rules: the chat server pushes a warning, the warnings screen opens;
+// ticked and continued, the game server is told and the screen closes.
+TEST(StartupEndToEnd, APushedWarningOpensTheWarningsScreenAndIsAcknowledged) {
+    testsupport::TempFolder made;
+    StartAChattingFighter(made);
+    if (::testing::Test::HasFatalFailure()) return;
+    ExpectTheSameRunEveryTime("chat_warning.txt", 2, CopyOf(made), [](const std::string& output) {
+        const std::size_t first = output.find("list (line");
+        ASSERT_NE(first, std::string::npos) << output;
+        const std::size_t second = output.find("list (line", first + 1);
+        ASSERT_NE(second, std::string::npos) << output;
+        const std::string open = output.substr(first, second - first), after = output.substr(second);
+        EXPECT_TRUE(Has(open, "Warnings screen")) << open;
+        EXPECT_TRUE(Has(open, "INSULTING OTHER PLAYERS")) << open;
+        EXPECT_TRUE(Has(open, "You said: what a noob")) << open;
+        EXPECT_FALSE(Has(after, "Warnings screen")) << after;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+    // The game server heard of it.
+    std::string output;
+    testsupport::TempFolder folder;
+    CopyOf(made)(folder);
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "chat_warning.txt",
+                         output),
+              0)
+        << output;
+    platform::SqliteDatabase store((folder / "backend.sqlite3").string());
+    platform::SqliteStatement read = store.Prepare("SELECT json_extract(state, '$.warningsChecked') FROM player_meta");
+    ASSERT_TRUE(read.Step());
+    EXPECT_EQ(read.ColumnInt(0), 1);
+}
+
+// The HUD's rank button opens the level leaderboard: the player's own row in both sections, his
+// own row around him selected, and his fighter beside the list with his name, position and power.
+TEST(StartupEndToEnd, TheRankButtonOpensTheLeaderboardWithTheOwnRowPreviewed) {
+    testsupport::TempFolder made;
+    StartAChattingFighter(made);
+    if (::testing::Test::HasFatalFailure()) return;
+    ExpectTheSameRunEveryTime("leaderboard.txt", 2, CopyOf(made), [](const std::string& output) {
+        const std::size_t listed = output.find("list (line");
+        ASSERT_NE(listed, std::string::npos) << output;
+        const std::string shown = output.substr(listed);
+        EXPECT_TRUE(std::regex_search(shown, std::regex("Top players at[^\\n]*\\n *Leaderboard row \\[button\\][^\\n]*\\n"
+                                                        " *Position \"1\"[^\\n]*\\n *Name \"KAI\""))) << shown;
+        EXPECT_TRUE(std::regex_search(shown, std::regex("Around you at[^\\n]*\\n *Leaderboard row \\[button\\][^\\n]*\\n"
+                                                        " *Selected at"))) << shown;
+        EXPECT_TRUE(Has(shown, "Leaderboard preview name \"Kai\"")) << shown;
+        EXPECT_TRUE(Has(shown, "Leaderboard preview rank \"1\"")) << shown;
+        EXPECT_TRUE(Has(shown, "Leaderboard preview power \"2.5\"")) << shown;
         EXPECT_FALSE(Has(output, "[error]")) << output;
     });
 }
