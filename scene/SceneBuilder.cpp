@@ -106,6 +106,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     Object* ui = places::Build(scene, "ui");
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
+    places::Build(scene, "combat-texts", &ui->transform());
+    places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
     places::Build(scene, "gym");

@@ -17,7 +17,6 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/UIRect.h"
-#include "fighters/CharacterCreator.h"
 #include "shell/CloudSaveSetupPanel.h"
 #include "shell/Places.h"
 #include "startup/EnableTheseOnStart.h"
@@ -286,10 +285,7 @@ void BuildLinkingPanel(Scene& scene, Object* ui) {
 
 void BuildStartupPlaces(Scene& scene, Object* ui) {
     // Where the start screen hands the player: the character creator, or the hub.
-    Object* creator = scene.CreateObject("Character creator", &ui->transform());
-    creator->AddComponent<CharacterCreator>();
-    Label(scene, creator, "Creator heading", "CREATE YOUR FIGHTER", {0, 280}, {900, 60}, 40);
-    creator->SetActive(false);
+    Object* creator = &places::Built(scene, "Character creator");
     Object* hub = scene.CreateObject("Hub");
     hub->AddComponent<HallSensei>();
     Object* tank = scene.CreateObject("Healing tank", &hub->transform());

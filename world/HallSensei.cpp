@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "combat/CombatScreen.h"
 #include "combat/StageCalls.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -25,9 +26,14 @@ void HallSensei::Awake() {
         self->tipIndex = 0;
         LoadState(senseiState);
     });
+    // A new zone or area starts his gossip over.
+    areaListener_ = CombatScreen::onAreaChanged.Add([self] {
+        if (self) self->gossipIndex = 0;
+    });
 }
 
 void HallSensei::OnDestroy() {
     StageCalls::onSenseiStateLoaded.Remove(stageListener_);
     PrestigeCalls::onRunStartedOver.Remove(meditationListener_);
+    CombatScreen::onAreaChanged.Remove(areaListener_);
 }

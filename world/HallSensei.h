@@ -31,4 +31,5 @@ public:
 private:
     engine::Event<int>::Id stageListener_ = 0;
     engine::Event<int>::Id meditationListener_ = 0;
+    engine::Event<>::Id areaListener_ = 0;
 };
