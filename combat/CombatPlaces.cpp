@@ -24,10 +24,12 @@ namespace {
 using engine::Object;
 using engine::Vec2;
 
+// A white square that blocks of scenery stretch and tint (assets/art/Hud/Gauge.png).
+constexpr const char* BLOCK_SPRITE = "art/Hud/Gauge";
 // The scenery behind a stage, drawn behind everything.
 constexpr int SCENERY_ORDER = -50;
 // Where a stage starts the player (x), and the scenery's reach either side of it.
-constexpr float COMBAT_SPAWN_X = 0;
+constexpr float COMBAT_SPAWN_X = 220;
 constexpr float SCENERY_WIDTH = 4000;
 
 struct LevelLook {
@@ -55,7 +57,7 @@ void Block(engine::Scene& scene, Object* parent, const std::string& name, engine
     Object* o = scene.CreateObject(name, &parent->transform());
     o->transform().SetLocalPosition(at);
     auto* sprite = o->AddComponent<engine::SpriteRenderer>();
-    sprite->sprite = engine::MakeSprite("art/Levels/" + name, size);
+    sprite->sprite = engine::MakeSprite(BLOCK_SPRITE, size);
     sprite->color = colour;
     sprite->sortingOrder = order;
 }
@@ -117,13 +119,21 @@ engine::Text* StageText(engine::Scene& scene, Object* parent, const char* name, 
 // the labels of the exit arrows.
 Object* BuildCombatTexts(engine::Scene& scene, engine::Transform* ui) {
     auto* combat = places::Built(scene, "Combat screen").GetComponent<CombatScreen>();
+    // The camera starts over the stage's start, where the player starts: the follower keeps the
+    // distance between them it finds when it starts.
+    Object& player = places::Built(scene, "Player");
+    Object& camera = places::Built(scene, "Main Camera");
+    const engine::Vec3 spawn = combat->combatSpawnPoint->transform().position();
+    const engine::Vec3 cameraFromPlayer = camera.transform().position() - player.transform().position();
+    player.transform().SetPosition(spawn);
+    camera.transform().SetPosition(spawn + cameraFromPlayer);
     Object* holder = places::UiObject(scene, &ui->object(), "Stage texts", {}, {1280, 720});
     combat->txtEnemiesRemainingLabel =
-        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", {-520, 320}, {200, 36}, 22,
+        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", {-540, 170}, {200, 36}, 22,
                   engine::TextAnchor::MIDDLE_LEFT);
     combat->txtEnemiesRemaining =
-        StageText(scene, holder, "Enemies remaining", "", {-380, 320}, {120, 36}, 28, engine::TextAnchor::MIDDLE_LEFT);
-    combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", {480, 310}, {300, 70}, 22,
+        StageText(scene, holder, "Enemies remaining", "", {-400, 170}, {120, 36}, 28, engine::TextAnchor::MIDDLE_LEFT);
+    combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", {470, 250}, {320, 70}, 22,
                                                 engine::TextAnchor::MIDDLE_RIGHT);
     for (const engine::Ref<engine::Text>* text :
          {&combat->txtEnemiesRemainingLabel, &combat->txtEnemiesRemaining, &combat->txtTopRightStageDisplay}) {

@@ -170,7 +170,7 @@ void CombatScreen::SetUpStage() {
         engine::Log::Warning("CombatScreen: No scenery " + levelName + " under the combat screen");
     }
     if (Jukebox::instance) Jukebox::instance->Play(stage->song, false);
-    if (txtTopRightStageDisplay) txtTopRightStageDisplay->text = UpperCase(stage->displayName + "\r\n" + GetActName());
+    if (txtTopRightStageDisplay) txtTopRightStageDisplay->text = UpperCase(stage->displayName + "\n" + GetActName());
 
     if (zoneNumber != static_cast<int>(Zone::INTRO)) {
         StageStartFlash();

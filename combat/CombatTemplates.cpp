@@ -12,6 +12,8 @@
 namespace {
 // Enemies are drawn under the player (whose body starts at 100).
 constexpr int ENEMY_BODY_ORDER = 60;
+// An enemy's box: his body's middle, as wide as his shoulders.
+constexpr engine::Vec2 ENEMY_BOX{24, 48};
 // Pickups lie in front of the fighters.
 constexpr int PICKUP_ORDER = 140;
 
@@ -21,7 +23,8 @@ T* MakePickup(engine::Scene& scene, engine::Transform* parent, const std::string
               engine::Color colour) {
     engine::Object* object = scene.CreateObject(name, parent);
     auto* sprite = object->AddComponent<engine::SpriteRenderer>();
-    sprite->sprite = engine::MakeSprite("art/Pickups/" + name, size);
+    // A white square stretched and tinted (assets/art/Hud/Gauge.png).
+    sprite->sprite = engine::MakeSprite("art/Hud/Gauge", size);
     sprite->color = colour;
     sprite->sortingOrder = PICKUP_ORDER;
     auto* box = object->AddComponent<engine::BoxCollider2D>();
@@ -43,6 +46,10 @@ void CombatTemplates::Register() {
             object->AddComponent<Enemy>()->enemyType = type;
             // The enemies wear the rivals' colours.
             BodyFrames::BuildBody(scene, *object, BodyFrames::RIVAL_OUTFIT, ENEMY_BODY_ORDER);
+            // The box blows find it by: the middle of the body, where the fighter stands.
+            auto* box = object->AddComponent<engine::BoxCollider2D>();
+            box->size = ENEMY_BOX;
+            box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
             return object;
         });
     }

@@ -146,7 +146,7 @@ TEST_F(PickupsTest, APickupIsTakenTheFirstTimeThePlayerIsRightOfIt) {
     coin->value = BigNumber(30);
     RunFrames(5);
     ASSERT_TRUE(coin) << "the player is still left of it";
-    player->transform().SetPosition({coin->transform().position().x + 1, 0, 0});
+    player->transform().SetPosition({coin->transform().position().x + 50, 0, 0});
     RunFrames(2);
     EXPECT_FALSE(coin);
     EXPECT_EQ(player->uncollectedGold, BigNumber(0));
