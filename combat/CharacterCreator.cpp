@@ -184,7 +184,7 @@ void CharacterCreator::Confirmed(std::string name) {
 
 void CharacterCreator::Update() {
     if (flashing_ || !namePlaceholder || !playerName) return;
-    const bool empty = playerName->text().empty();
+    const bool empty = Trim(playerName->text()).empty();
     if (namePlaceholder->object().activeSelf() != empty) namePlaceholder->object().SetActive(empty);
 }
 

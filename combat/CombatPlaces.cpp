@@ -129,10 +129,10 @@ Object* BuildCombatTexts(engine::Scene& scene, engine::Transform* ui) {
     camera.transform().SetPosition(spawn + cameraFromPlayer);
     Object* holder = places::UiObject(scene, &ui->object(), "Stage texts", {}, {1280, 720});
     combat->txtEnemiesRemainingLabel =
-        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", {-540, 170}, {200, 36}, 22,
+        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", {-500, 170}, {200, 36}, 22,
                   engine::TextAnchor::MIDDLE_LEFT);
     combat->txtEnemiesRemaining =
-        StageText(scene, holder, "Enemies remaining", "", {-400, 170}, {120, 36}, 28, engine::TextAnchor::MIDDLE_LEFT);
+        StageText(scene, holder, "Enemies remaining", "", {-350, 170}, {120, 36}, 28, engine::TextAnchor::MIDDLE_LEFT);
     combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", {470, 250}, {320, 70}, 22,
                                                 engine::TextAnchor::MIDDLE_RIGHT);
     for (const engine::Ref<engine::Text>* text :
