@@ -18,6 +18,7 @@
 #include "shell/Game.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
+#include "statemachine/BodyFrames.h"
 
 namespace {
 
@@ -189,12 +190,13 @@ Object* BuildCharacterCreator(engine::Scene& scene, engine::Transform* ui) {
     places::Label(scene, screen, "Creator heading", "CREATE YOUR FIGHTER", {0, 300}, {900, 60}, 40);
     // The preview: a body block the skin tints, drawn by its transform inside the screen.
     Object* preview = places::UiObject(scene, screen, "Creator preview", {-300, 40}, {260, 360});
+    // The drawn body in the gi, its skin layer tinted by the chosen skin.
     Object* bodyObject = scene.CreateObject("Creator body", &preview->transform());
     bodyObject->transform().SetLocalScale({5, 5, 1});
-    auto* body = bodyObject->AddComponent<engine::SpriteRenderer>();
-    body->sprite = engine::MakeSprite("art/Character/Creator_Body", {32, 48});
-    body->sortingOrder = 10;
-    creator->body = body;
+    BodyFrames::BuildBody(scene, *bodyObject, BodyFrames::PLAYER_OUTFIT, 10);
+    if (engine::Transform* skin = bodyObject->transform().Find("Sprite")) {
+        creator->body = skin->object().GetComponent<engine::SpriteRenderer>();
+    }
     creator->audioSource = screen->AddComponent<engine::AudioSource>();
     creator->skinColours = {{255, 224, 189, 255}, {234, 192, 134, 255}, {198, 134, 66, 255},
                             {141, 85, 36, 255},   {92, 58, 33, 255},    {255, 205, 148, 255}};
