@@ -2,6 +2,10 @@
 
 #include "app/Script.h"
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -12,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "platform/DataFolder.h"
 #include "platform/ExternalLink.h"
 #include "platform/LocalBackend.h"
@@ -25,6 +30,9 @@
 
 namespace {
 
+// Where the server's clock of a repeatable run starts (Unix ms).
+long long serverStartMs = 0;
+
 // The screen the game is laid out on; a window of another size shows it scaled.
 constexpr int GAME_WIDTH = 1280;
 constexpr int GAME_HEIGHT = 720;
@@ -33,14 +41,30 @@ constexpr int GAME_HEIGHT = 720;
 // each backend reply on the frame after its call, however long the backend takes: otherwise game
 // time could run ahead of a slow reply and its call time out, and a run would depend on the
 // machine's speed.
-SceneOptions RepeatableBackend() {
+//
+// Such a host's game runs faster or slower than the wall clock, so the server's clock follows the
+// game's real time from the moment the run started: the server's rules on time (how fast kills can
+// come, when a wait is over) see what the player played, on any machine. serverNow is the clock,
+// set before every frame (SetServerClock).
+SceneOptions RepeatableBackend(std::shared_ptr<std::atomic<long long>>& serverNow) {
     SceneOptions options;
     auto local = std::make_shared<platform::LocalBackend>(platform::LocalBackend::DefaultStorePath(),
                                                           platform::LocalBackend::ReplyTiming::NEXT_FRAME);
+    const long long startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+    serverNow = std::make_shared<std::atomic<long long>>(startMs);
+    serverStartMs = startMs;
+    local->SetClock([now = serverNow] { return static_cast<std::int64_t>(now->load()); });
     options.http = std::make_shared<platform::LocalHttpClient>(local);
     options.backend = std::move(local);
     options.waitForChatAnswers = true;
     return options;
+}
+
+// The server's clock before a frame: its start plus the game's real time so far.
+void SetServerClock(const std::shared_ptr<std::atomic<long long>>& serverNow) {
+    if (serverNow) serverNow->store(serverStartMs + std::llround(engine::Time::realtimeSinceStartup() * 1000));
 }
 
 // A script's restart chat restarts the chat server of the embedded backend the run was given.
@@ -139,12 +163,14 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     std::unique_ptr<engine::WindowHost> window;
     if (!line.headless) window = OpenWindow(scene, line, hooks);
     if (window) {
-        const SceneOptions options = hooks.windowFixedStep > 0 ? RepeatableBackend() : SceneOptions{};
+        std::shared_ptr<std::atomic<long long>> serverNow;
+        const SceneOptions options = hooks.windowFixedStep > 0 ? RepeatableBackend(serverNow) : SceneOptions{};
         BuildScene(scene, options);
         AllowChatRestart(script, options);
         AllowChatGuests(script, options, scene);
         engine::WindowHost* host = window.get();
-        window->beforeFrame = [host, &hooks, &script, &scene](long long frame) {
+        window->beforeFrame = [host, &hooks, &script, &scene, serverNow](long long frame) {
+            SetServerClock(serverNow);
             if (script) script->BeforeFrame(scene);
             if (hooks.beforeWindowFrame) hooks.beforeWindowFrame(*host, frame);
         };
@@ -160,12 +186,16 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     {
         // The same screen as the window's, so a script's points mean the same on both hosts.
         engine::Screen::SetResolution(GAME_WIDTH, GAME_HEIGHT);
-        const SceneOptions options = RepeatableBackend();
+        std::shared_ptr<std::atomic<long long>> serverNow;
+        const SceneOptions options = RepeatableBackend(serverNow);
         BuildScene(scene, options);
         AllowChatRestart(script, options);
         AllowChatGuests(script, options, scene);
         engine::HeadlessHost host(scene);
-        if (script) host.beforeFrame = [&script, &scene](long long) { script->BeforeFrame(scene); };
+        host.beforeFrame = [&script, &scene, serverNow](long long) {
+            SetServerClock(serverNow);
+            if (script) script->BeforeFrame(scene);
+        };
         // A scripted run without --frames lasts until its script has played out (every command
         // ends: waits count down and a waitfor gives up), however many frames that takes.
         const bool untilScriptEnds = script && !line.frames;

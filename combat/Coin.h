@@ -1,10 +1,16 @@
 #pragma once
-// A gold-coin drop. This is the least form the asset registry needs: the coin templates carry it.
-// The loot code fills in pick-up and collection.
-#include "engine/Component.h"
+// A gold coin: the visible side of gold already booked at the kill. Taking it shows the gain;
+// however it goes, its value leaves the player's gold still lying on the ground.
+#include "combat/Collectable.h"
+#include "kit/BigNumber.h"
 
-class Coin : public engine::Component {
+class Coin : public Collectable {
 public:
     // The gold this coin is worth.
-    double value = 0;
+    BigNumber value;
+
+    bool OnCollect(Player& p) override;
+
+protected:
+    void OnRemoved() override;
 };

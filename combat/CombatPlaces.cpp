@@ -1,21 +1,249 @@
 #include "combat/CombatPlaces.h"
 
+#include <string>
+
+#include "combat/CharacterCreator.h"
 #include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
+#include "combat/CombatTemplates.h"
+#include "combat/LevelStartFlash.h"
+#include "engine/AssetCatalog.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/InputField.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/UIRect.h"
+#include "shell/Game.h"
 #include "shell/Places.h"
+#include "shell/Prefabs.h"
+#include "statemachine/BodyFrames.h"
 
 namespace {
 
-engine::Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
+using engine::Object;
+using engine::Vec2;
+
+// A white square that blocks of scenery stretch and tint (assets/art/Hud/Gauge.png).
+constexpr const char* BLOCK_SPRITE = "art/Hud/Gauge";
+// The scenery behind a stage, drawn behind everything.
+constexpr int SCENERY_ORDER = -50;
+// Where a stage starts the player (x), and the scenery's reach either side of it.
+constexpr float COMBAT_SPAWN_X = 220;
+constexpr float SCENERY_WIDTH = 4000;
+
+struct LevelLook {
+    const char* name;
+    engine::Color sky;
+    engine::Color ground;
+};
+
+// One look per kind of scenery, in the order of CombatScreen::LevelType.
+constexpr LevelLook LEVEL_LOOKS[] = {
+    {"SPACE_DREAM", {0.08f, 0.05f, 0.2f, 1}, {0.25f, 0.2f, 0.45f, 1}},
+    {"PLAINS", {0.55f, 0.75f, 0.95f, 1}, {0.35f, 0.6f, 0.3f, 1}},
+    {"ALLEYWAY", {0.25f, 0.25f, 0.32f, 1}, {0.35f, 0.33f, 0.3f, 1}},
+    {"SEWERS", {0.15f, 0.2f, 0.17f, 1}, {0.3f, 0.35f, 0.25f, 1}},
+    {"FOREST", {0.3f, 0.5f, 0.35f, 1}, {0.3f, 0.25f, 0.15f, 1}},
+    {"BEACH_TOWN", {0.6f, 0.85f, 1.0f, 1}, {0.9f, 0.85f, 0.6f, 1}},
+    {"JUNGLE", {0.2f, 0.45f, 0.25f, 1}, {0.25f, 0.35f, 0.15f, 1}},
+    {"SNOWY_PLAINS", {0.8f, 0.85f, 0.95f, 1}, {0.95f, 0.95f, 1.0f, 1}},
+    {"TOMATO_FIELDS", {0.95f, 0.8f, 0.55f, 1}, {0.55f, 0.3f, 0.2f, 1}},
+    {"CAVES", {0.12f, 0.1f, 0.1f, 1}, {0.3f, 0.25f, 0.22f, 1}},
+};
+
+void Block(engine::Scene& scene, Object* parent, const std::string& name, engine::Vec3 at, Vec2 size,
+           engine::Color colour, int order) {
+    Object* o = scene.CreateObject(name, &parent->transform());
+    o->transform().SetLocalPosition(at);
+    auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = engine::MakeSprite(BLOCK_SPRITE, size);
+    sprite->color = colour;
+    sprite->sortingOrder = order;
+}
+
+// An inactive "Level_" child per kind of scenery: the sky and the ground the player stands on.
+void BuildLevels(engine::Scene& scene, Object* screen) {
+    for (const LevelLook& look : LEVEL_LOOKS) {
+        Object* level = scene.CreateObject(std::string("Level_") + look.name, &screen->transform());
+        const float groundTop = CombatScreen::StartHeightFor(static_cast<CombatScreen::LevelType>(&look - LEVEL_LOOKS)) -
+                                24;  // a fighter's feet, half his height below his middle
+        Block(scene, level, std::string(look.name) + " sky", {COMBAT_SPAWN_X, groundTop + 200, 0}, {SCENERY_WIDTH, 400},
+              look.sky, SCENERY_ORDER);
+        Block(scene, level, std::string(look.name) + " ground", {COMBAT_SPAWN_X, groundTop - 100, 0},
+              {SCENERY_WIDTH, 200}, look.ground, SCENERY_ORDER + 1);
+        level->SetActive(false);
+    }
+}
+
+Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
     // The coin and enemy templates sit beside the asset registry, on its object.
-    places::Built(scene, "Prefabs").AddComponent<CombatPrefabs>();
-    engine::Object* screen = scene.CreateObject("Combat screen", parent);
+    Object& registryObject = places::Built(scene, "Prefabs");
+    registryObject.AddComponent<CombatPrefabs>();
+    // The drops and exits of a stage, unless the scene set its own.
+    if (auto* registry = registryObject.GetComponent<Prefabs>()) {
+        auto fill = [](engine::Template& slot, const char* path) {
+            if (!slot) slot = engine::AssetCatalog::LoadTemplate(path);
+        };
+        fill(registry->surpriseBox, CombatTemplates::SURPRISE_BOX_PATH);
+        fill(registry->collectibleDrop, CombatTemplates::COLLECTIBLE_BOX_PATH);
+        fill(registry->morvaneTokenDrop, CombatTemplates::TOKEN_DROP_PATH);
+        fill(registry->unrealisedWisdomDrop, CombatTemplates::WISDOM_DROP_PATH);
+        fill(registry->exitToHall, CombatTemplates::EXIT_TO_HALL_PATH);
+        fill(registry->exitToNextStage, CombatTemplates::EXIT_TO_NEXT_STAGE_PATH);
+    }
+    Object* screen = scene.CreateObject("Combat screen", parent);
     auto* combat = screen->AddComponent<CombatScreen>();
     combat->gymSpawnPoint = scene.CreateObject("Gym spawn point", parent);
+    Object* spawn = scene.CreateObject("Combat spawn point", parent);
+    spawn->transform().SetPosition({COMBAT_SPAWN_X, CombatScreen::DEFAULT_PLAYER_Y_POSITION, 0});
+    combat->combatSpawnPoint = spawn;
+    Object* ground = scene.CreateObject("Ground", parent);
+    ground->transform().SetPosition({COMBAT_SPAWN_X, CombatScreen::DEFAULT_PLAYER_Y_POSITION - 1.01f, 0});
+    combat->groundCollider = ground;
+    BuildLevels(scene, screen);
+    return screen;
+}
+
+engine::Text* StageText(engine::Scene& scene, Object* parent, const char* name, const std::string& text, Vec2 at,
+                        Vec2 size, int fontSize, engine::TextAnchor anchor = engine::TextAnchor::MIDDLE_CENTER) {
+    Object* o = places::UiObject(scene, parent, name, at, size);
+    auto* label = o->AddComponent<engine::Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    label->alignment = anchor;
+    return label;
+}
+
+// The stage's texts on the UI: the enemies still to come, the corner title, the start banner, and
+// the labels of the exit arrows.
+Object* BuildCombatTexts(engine::Scene& scene, engine::Transform* ui) {
+    auto* combat = places::Built(scene, "Combat screen").GetComponent<CombatScreen>();
+    // The camera starts over the stage's start, where the player starts: the follower keeps the
+    // distance between them it finds when it starts.
+    Object& player = places::Built(scene, "Player");
+    Object& camera = places::Built(scene, "Main Camera");
+    const engine::Vec3 spawn = combat->combatSpawnPoint->transform().position();
+    const engine::Vec3 cameraFromPlayer = camera.transform().position() - player.transform().position();
+    player.transform().SetPosition(spawn);
+    camera.transform().SetPosition(spawn + cameraFromPlayer);
+    Object* holder = places::UiObject(scene, &ui->object(), "Stage texts", {}, {1280, 720});
+    combat->txtEnemiesRemainingLabel =
+        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", {-500, 170}, {200, 36}, 22,
+                  engine::TextAnchor::MIDDLE_LEFT);
+    combat->txtEnemiesRemaining =
+        StageText(scene, holder, "Enemies remaining", "", {-350, 170}, {120, 36}, 28, engine::TextAnchor::MIDDLE_LEFT);
+    combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", {470, 250}, {320, 70}, 22,
+                                                engine::TextAnchor::MIDDLE_RIGHT);
+    for (const engine::Ref<engine::Text>* text :
+         {&combat->txtEnemiesRemainingLabel, &combat->txtEnemiesRemaining, &combat->txtTopRightStageDisplay}) {
+        (*text)->object().SetActive(false);
+    }
+    Object* banner = places::UiObject(scene, holder, "Stage start banner", {}, {1280, 720});
+    combat->levelStartFlashParent = banner;
+    struct Piece {
+        const char* name;
+        engine::Vec3 rest;
+        LevelStartFlash::FromSide side;
+        int fontSize;
+    } pieces[] = {{"Banner area title", {0, 60, 0}, LevelStartFlash::FromSide::LEFT, 56},
+                  {"Banner act", {0, -10, 0}, LevelStartFlash::FromSide::RIGHT, 40}};
+    for (const Piece& piece : pieces) {
+        engine::Text* text = StageText(scene, banner, piece.name, "", {piece.rest.x, piece.rest.y}, {900, 70},
+                                       piece.fontSize);
+        auto* flash = text->object().AddComponent<LevelStartFlash>();
+        flash->startSide = piece.side;
+        flash->targetPosition = piece.rest;
+        flash->allDone = true;
+        // Off screen until the first stage starts it.
+        text->object().GetComponent<engine::UIRect>()->anchoredPosition = {piece.rest.x + LevelStartFlash::xOffset * 2,
+                                                                           piece.rest.y};
+        (piece.side == LevelStartFlash::FromSide::LEFT ? combat->areaTitle : combat->stageTitle) = text;
+    }
+    banner->SetActive(false);
+    if (auto* game = places::Built(scene, "Game").GetComponent<Game>()) {
+        const struct {
+            engine::Ref<Object>* arrow;
+            Vec2 at;
+        } arrows[] = {{&game->goLeftExitArrow, {-560, 0}}, {&game->goRightExitArrow, {560, 0}}};
+        for (const auto& each : arrows) {
+            Object* arrow = each.arrow->get();
+            if (!arrow || arrow->GetComponentInChildren<engine::Text>(true)) continue;
+            if (!arrow->GetComponent<engine::UIRect>()) {
+                auto* rect = arrow->AddComponent<engine::UIRect>();
+                rect->anchoredPosition = each.at;
+                rect->size = {160, 60};
+            }
+            arrow->AddComponent<engine::Text>()->fontSize = 36;
+        }
+    }
+    return holder;
+}
+
+// The character creator: the preview body with its four rows of arrows, the name field and "Done".
+// The start screen shows it to a player without a name.
+Object* BuildCharacterCreator(engine::Scene& scene, engine::Transform* ui) {
+    Object* screen = places::UiObject(scene, &ui->object(), "Character creator", {}, {1280, 720});
+    screen->AddComponent<engine::Image>()->color = {0.08f, 0.09f, 0.12f, 0.97f};
+    auto* creator = screen->AddComponent<CharacterCreator>();
+    places::Label(scene, screen, "Creator heading", "CREATE YOUR FIGHTER", {0, 300}, {900, 60}, 40);
+    // The preview: a body block the skin tints, drawn by its transform inside the screen.
+    Object* preview = places::UiObject(scene, screen, "Creator preview", {-300, 40}, {260, 360});
+    // The drawn body in the gi, its skin layer tinted by the chosen skin.
+    Object* bodyObject = scene.CreateObject("Creator body", &preview->transform());
+    bodyObject->transform().SetLocalScale({5, 5, 1});
+    BodyFrames::BuildBody(scene, *bodyObject, BodyFrames::PLAYER_OUTFIT, 10);
+    if (engine::Transform* skin = bodyObject->transform().Find("Sprite")) {
+        creator->body = skin->object().GetComponent<engine::SpriteRenderer>();
+    }
+    creator->audioSource = screen->AddComponent<engine::AudioSource>();
+    creator->skinColours = {{255, 224, 189, 255}, {234, 192, 134, 255}, {198, 134, 66, 255},
+                            {141, 85, 36, 255},   {92, 58, 33, 255},    {255, 205, 148, 255}};
+    creator->hairColours = {{20, 20, 20, 255},   {90, 56, 37, 255},  {165, 107, 70, 255}, {230, 206, 128, 255},
+                            {180, 50, 40, 255},  {220, 220, 220, 255}, {60, 90, 200, 255}, {200, 80, 160, 255}};
+    const engine::Ref<CharacterCreator> ref(creator);
+    const struct {
+        const char* name;
+        const char* caption;
+        void (CharacterCreator::*step)(int);
+    } rows[] = {{"Hair", "HAIR", &CharacterCreator::UpdateHair},
+                {"Hair colour", "HAIR COLOUR", &CharacterCreator::UpdateHairColour},
+                {"Skin", "SKIN", &CharacterCreator::UpdateSkin},
+                {"Underwear", "UNDERWEAR", &CharacterCreator::UpdateUndies}};
+    float y = 170;
+    for (const auto& row : rows) {
+        places::Label(scene, screen, std::string(row.name) + " caption", row.caption, {180, y}, {300, 50}, 26);
+        for (int delta : {-1, 1}) {
+            const std::string name = std::string(row.name) + (delta < 0 ? " left" : " right");
+            engine::Button* arrow = places::LabelledButton(scene, screen, name, delta < 0 ? "<" : ">",
+                                                           {delta < 0 ? -10.0f : 370.0f, y}, {70, 56}, 30);
+            const auto step = row.step;
+            arrow->onClick.Add([ref, step, delta] {
+                if (ref) ((*ref).*step)(delta);
+            });
+        }
+        y -= 80;
+    }
+    Object* field = places::UiObject(scene, screen, "Name field", {180, -180}, {440, 56});
+    field->AddComponent<engine::Image>()->color = {0.2f, 0.22f, 0.28f, 1};
+    auto* input = field->AddComponent<engine::InputField>();
+    input->textComponent = field->AddComponent<engine::Text>();
+    input->characterLimit = 20;
+    creator->playerName = input;
+    creator->namePlaceholder = places::Label(scene, field, "Name placeholder", "Enter a name...", {}, {420, 50}, 24);
+    engine::Button* done = places::LabelledButton(scene, screen, "Creator done", "Done", {180, -270});
+    done->onClick.Add([ref] {
+        if (ref) ref->Done();
+    });
+    screen->SetActive(false);
     return screen;
 }
 
 }  // namespace
 
-void CombatPlaces::Register() { places::Register("combat", BuildCombat); }
+void CombatPlaces::Register() {
+    places::Register("character-creator", BuildCharacterCreator);
+    places::Register("combat", BuildCombat);
+    places::Register("combat-texts", BuildCombatTexts);
+}

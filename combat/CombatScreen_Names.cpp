@@ -43,13 +43,3 @@ std::string CombatScreen::GetPrettyStageName() const {
 void CombatScreen::SyncPlayerGold(const BigNumber& serverGold) { StageGold::SyncPlayerGold(serverGold); }
 
 BigNumber CombatScreen::GoldAwaitingServer() const { return unsynchronisedGold + synchronisingGold; }
-
-void CombatScreen::Awake() {
-    if (!StageGold::current) StageGold::current = this;
-    if (!StageTravel::current) StageTravel::current = this;
-}
-
-void CombatScreen::OnDestroy() {
-    if (StageGold::current == this) StageGold::current = nullptr;
-    if (StageTravel::current == this) StageTravel::current = nullptr;
-}

@@ -1,5 +1,9 @@
 #include "fighters/Hair.h"
 
+#include <iterator>
+
+#include "platform/NameRules.h"
+
 #include <algorithm>
 
 #include "engine/Animator.h"
@@ -10,10 +14,11 @@
 #include "shell/Prefabs.h"
 
 const std::array<std::string_view, 17>& Hair::StyleNames() {
-    static const std::array<std::string_view, 17> names = {
-        "Balding", "SimpleShort", "Bob",     "Swept",     "Quiffard", "Mohawk",  "SpikyShort", "Afro",     "Afro2",
-        "Flarecrest", "Dreads",   "CrewCut", "Manbun", "SimpleBun", "Elegant", "LongFull", "LongPixie",
-    };
+    static const std::array<std::string_view, 17> names = [] {
+        std::array<std::string_view, 17> all{};
+        std::copy(std::begin(platform::HAIR_STYLE_NAMES), std::end(platform::HAIR_STYLE_NAMES), all.begin());
+        return all;
+    }();
     return names;
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "fighters/CharacterCreator.h"
+#include "fighters/UnderwearSets.h"
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
 #include "shell/AchievementEvents.h"
@@ -157,7 +157,7 @@ void Paperdoll::SetUndies(int index) {
         scene().Destroy(undies.get());
     }
     underwearType = index;
-    undies = CharacterCreator::CreateUnderwearSet(index);
+    undies = UnderwearSets::Create(index);
     if (undies) {
         undies->transform().SetParent(&HolderTransform(), false);
         undies->transform().SetLocalPosition({0, 0, 0});

@@ -29,13 +29,14 @@ platform::Json ProfileCalls::CharacterParameters(const Player& player) {
     return CloudHelper::CharacterParameters(LookOf(player));
 }
 
-void ProfileCalls::CreateCharacter(std::function<void()> then, std::function<void()> onError) {
+void ProfileCalls::CreateCharacter(std::function<void()> then, std::function<void()> onError,
+                                   std::function<void(const std::string&)> onRefused) {
     if (!Player::instance) {
         engine::Log::Error("ProfileCalls: No player to create the character of");
         if (onError) onError();
         return;
     }
-    CloudHelper::CreateCharacter(LookOf(*Player::instance), std::move(then), std::move(onError));
+    CloudHelper::CreateCharacter(LookOf(*Player::instance), std::move(then), std::move(onError), std::move(onRefused));
 }
 
 void ProfileCalls::UpdateDisplayName() {

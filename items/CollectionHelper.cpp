@@ -255,6 +255,12 @@ void CollectionHelper::AddClothingCollectible(Equipment::Type type) {
     }
 }
 
+void CollectionHelper::ReleaseWaitingBox() {
+    waitingForPlayerToPickUpCollectibleBox = false;
+    if (serverOverrideCollections) ApplyServerRecord(*serverOverrideCollections);
+    serverOverrideCollections.reset();
+}
+
 void CollectionHelper::SyncCollectionsWithServer(const Player::Collections& collections) {
     if (waitingForPlayerToPickUpCollectibleBox) {
         serverOverrideCollections = collections;

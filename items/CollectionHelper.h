@@ -103,6 +103,9 @@ public:
     // The server's collection record becomes the player's now, box or none (a new stage, a
     // meditation), and the model's counts follow it.
     void ApplyServerRecord(const Player::Collections& collections);
+    // A collectible box went untouched (it expired, or the stage was cleaned up): no box waits any
+    // more, and the record held back for it applies now.
+    void ReleaseWaitingBox();
     // The product over the sets of 1 + bonus / 100 for a complete clothing set and
     // 1 + (level - 1) x bonus / 100 for every other set.
     BigNumber GetCollectionPower() const;

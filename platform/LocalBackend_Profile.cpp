@@ -4,12 +4,14 @@
 // "FlagForDeletion" handed out.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendMeta.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
+#include "platform/NameRules.h"
 #include "platform/SecureRandom.h"
 #include "platform/Sha256.h"
 
@@ -21,6 +23,8 @@ using local_backend::META_RULES;
 using local_backend::MetaRow;
 using BadRequest = LocalBackend::BadRequest;
 using Code = BackendError::Code;
+// The underwear sets a fighter can wear: 0 to 2.
+constexpr int MAX_UNDERWEAR_TYPE = 2;
 
 std::string RandomHex(std::size_t bytes) {
     std::string raw(bytes, '\0');
@@ -109,6 +113,9 @@ std::string DisplayNameProblem(const std::string& name) {
     if (name.front() == ' ' || name.back() == ' ' || name.find("  ") != std::string::npos) {
         return "a name may not start or end with a space, or hold two in a row";
     }
+    const NameRules& rules = NameRules::Packaged();
+    if (rules.IsReserved(name)) return "that name is reserved";
+    if (rules.IsOffensive(name)) return "that name is not allowed";
     return {};
 }
 
@@ -122,10 +129,14 @@ Json CreateCharacter(LocalBackend::FunctionContext& context) {
     if (const std::string problem = DisplayNameProblem(name); !problem.empty()) throw BadRequest("CreateCharacter: " + problem);
     std::string hairName;
     if (!context.IsNullParameter("hairName")) hairName = context.TextParameter("hairName", 40);
+    if (!hairName.empty() && std::find(std::begin(HAIR_STYLE_NAMES), std::end(HAIR_STYLE_NAMES), hairName) ==
+                                 std::end(HAIR_STYLE_NAMES)) {
+        throw BadRequest("CreateCharacter: no such hair style");
+    }
     const std::string skin = context.TextParameter("skinColour", 15);
     const std::string hairColour = context.TextParameter("hairColour", 15);
     if (!ValidColourText(skin) || !ValidColourText(hairColour)) throw BadRequest("CreateCharacter: a colour is not r-g-b-a");
-    const int underwear = static_cast<int>(context.IntParameter("underwearType", 0, 100));
+    const int underwear = static_cast<int>(context.IntParameter("underwearType", 0, MAX_UNDERWEAR_TYPE));
     MetaRow meta = LoadMeta(context.store(), context.accountId());
     meta.name = name;
     meta.hairName = hairName;

@@ -502,6 +502,7 @@ void AchievementHelper::Awake() {
     listen(Game::onWorldMapOpened, [](AchievementHelper& t) { t.AddAchievement(A::ESCAPE_MASH_CITY); });
     listen(Blockade::onFarewell, [](AchievementHelper& t) { t.AddAchievement(A::BARRICADE_TALK); });
     listen(StageCalls::onItemLooted, [](AchievementHelper& t) { t.OnItemLooted(); });
+    listen(CombatScreen::onEnemyKilled, [](AchievementHelper& t, Enemy::Type) { t.OnEnemyKill(); });
     listen(InventoryCalls::onItemsSold, [](AchievementHelper& t, int sold) { t.OnItemsSold(sold); });
     listen(InventoryList::onSortPressed, [](AchievementHelper& t) { t.OnSortInventory(); });
     listen(ConsumableCalls::onUsed, [](AchievementHelper& t, Consumable::Type type) {

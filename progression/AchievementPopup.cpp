@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "combat/StagePopups.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
 #include "kit/Extensions.h"
@@ -11,6 +12,28 @@ void AchievementPopup::ShowAchievement(int points, const std::string& name, cons
                                        float showDuration) {
     if (!instance) return;
     instance->queue.push_back({points, name, description, showDuration});
+}
+
+namespace {
+
+// The combat screen's view of the banner (it sits below the banner's folder).
+class BannerForStage : public StagePopups {
+public:
+    bool IsShowingAchievement() const override { return AchievementPopup::IsShowingAchievement(); }
+    void ShowAchievement(int points, const std::string& name, const std::string& description,
+                         float showDuration) override {
+        AchievementPopup::ShowAchievement(points, name, description, showDuration);
+    }
+};
+
+BannerForStage bannerForStage;
+
+}  // namespace
+
+void AchievementPopup::Awake() { StagePopups::current = &bannerForStage; }
+
+void AchievementPopup::OnDestroy() {
+    if (StagePopups::current == &bannerForStage) StagePopups::current = nullptr;
 }
 
 bool AchievementPopup::IsShowingAchievement() { return instance && instance->currentlyShowing.has_value(); }

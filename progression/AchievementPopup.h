@@ -71,6 +71,9 @@ public:
 
     // Starts the next announcement when none is on screen.
     void Update() override;
+    // The combat screen asks the banner through its own interface (combat/StagePopups.h).
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     engine::Routine Show(AchievementData data);

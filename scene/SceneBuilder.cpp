@@ -111,6 +111,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "hall");
+    places::Build(scene, "combat-texts", &ui->transform());
+    places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
     places::Build(scene, "gym");

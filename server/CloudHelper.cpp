@@ -166,6 +166,7 @@ void CloudHelper::OnReply(const std::shared_ptr<InFlight>& call, const platform:
         engine::Log::Error("CloudHelper: Error from " + c.functionName + ": " + result.error->message);
         engine::Log::Error(result.error->stackTrace);
         LogCloudScriptError("Error from CloudScript server", c.functionName, c.fParams, &result, nullptr, nullptr);
+        lastRefusalMessage = result.error->message;
         RunCallback(c.onRefused ? c.onRefused : c.onError, "error", c.functionName);
         return;
     }

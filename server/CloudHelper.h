@@ -755,7 +755,12 @@ public:
     // Sends the player's name and look (server/ProfileRecords.h) as the character creator left
     // them (fighters/ProfileCalls reads them from the player).
     using CharacterLook = server::CharacterLook;
-    static void CreateCharacter(const CharacterLook& look, Callback then, Callback onError = {});
+    // A refusal (a name the server does not take) reaches onRefused with the server's reason when
+    // one is given, else onError.
+    static void CreateCharacter(const CharacterLook& look, Callback then, Callback onError = {},
+                                std::function<void(const std::string& reason)> onRefused = {});
+    // The server's message of the last refused call (empty before any).
+    static inline std::string lastRefusalMessage;
     // The parameter object CreateCharacter sends for that look: a missing hair sends a null name
     // and opaque black.
     static platform::Json CharacterParameters(const CharacterLook& look);

@@ -132,12 +132,17 @@ Json CloudHelper::CharacterParameters(const CharacterLook& look) {
     return params;
 }
 
-void CloudHelper::CreateCharacter(const CharacterLook& look, Callback then, Callback onError) {
+void CloudHelper::CreateCharacter(const CharacterLook& look, Callback then, Callback onError,
+                                  std::function<void(const std::string&)> onRefused) {
+    Callback refused;
+    if (onRefused) {
+        refused = [onRefused = std::move(onRefused)] { onRefused(lastRefusalMessage); };
+    }
     DoCheckedCloudscriptCall("CreateCharacter", CharacterParameters(look), NO_RESULT,
                              [then = std::move(then)] {
                                  if (then) then();
                              },
-                             std::move(onError));
+                             onError, onError, std::move(refused));
 }
 
 void CloudHelper::GetPlayerData(const std::string& playerId, std::function<void(const SimplePlayerData&)> then,

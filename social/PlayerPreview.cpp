@@ -8,7 +8,7 @@
 #include "engine/SceneStatics.h"
 #include "engine/SpriteRenderer.h"
 #include "fighters/Animation.h"
-#include "fighters/CharacterCreator.h"
+#include "fighters/UnderwearSets.h"
 #include "fighters/Hair.h"
 #include "fighters/Paperdoll.h"
 #include "fighters/Player.h"
@@ -157,7 +157,7 @@ void PlayerPreview::InitialisePaperDoll(const std::string& playerId, const Simpl
     body->maxEquipped = Paperdoll::MAX_EQUIPPED;
     if (registry && registry->materialSpriteDefault) body->desiredMaterial = registry->materialSpriteDefault;
     if (body->Sprite) body->Sprite->color = data.skinColour;
-    const bool knownUnderwear = data.underwearType >= 0 && data.underwearType < CharacterCreator::UNDERWEAR_SETS;
+    const bool knownUnderwear = data.underwearType >= 0 && data.underwearType < UnderwearSets::COUNT;
     body->SetUndies(knownUnderwear ? data.underwearType : 0);
     // An unknown style would make him bald; he keeps the body's own hair instead.
     if (!data.hairName.empty() && Hair::IsKnownStyle(data.hairName)) {

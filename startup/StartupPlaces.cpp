@@ -17,7 +17,6 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/UIRect.h"
-#include "fighters/CharacterCreator.h"
 #include "shell/CloudSaveSetupPanel.h"
 #include "shell/Places.h"
 #include "startup/EnableTheseOnStart.h"
@@ -284,10 +283,7 @@ void BuildLinkingPanel(Scene& scene, Object* ui) {
 
 void BuildStartupPlaces(Scene& scene, Object* ui) {
     // Where the start screen hands the player: the character creator, or the hub.
-    Object* creator = scene.CreateObject("Character creator", &ui->transform());
-    creator->AddComponent<CharacterCreator>();
-    Label(scene, creator, "Creator heading", "CREATE YOUR FIGHTER", {0, 280}, {900, 60}, 40);
-    creator->SetActive(false);
+    Object* creator = &places::Built(scene, "Character creator");
     // The hall hub (world/HallPlace) shows once the start screen hands the player over.
     Object* hub = &places::Built(scene, "Hub");
     hub->SetActive(false);

@@ -286,6 +286,10 @@ void HallSensei::Awake() {
         self->tipIndex = 0;
         LoadState(senseiState);
     });
+    // A new zone or area starts his gossip over.
+    areaListener_ = CombatScreen::onAreaChanged.Add([self] {
+        if (self) self->gossipIndex = 0;
+    });
 }
 
 void HallSensei::Start() {
@@ -298,4 +302,5 @@ void HallSensei::OnDestroy() {
     PrestigeCalls::onRunStartedOver.Remove(meditationListener_);
     SaveFile::Unsubscribe(SaveFile::Drink(this, &HallSensei::OnSave));
     GymSensei::onSenseiStateChosen.Remove(gymListener_);
+    CombatScreen::onAreaChanged.Remove(areaListener_);
 }

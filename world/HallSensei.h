@@ -91,4 +91,5 @@ private:
     engine::Event<int>::Id stageListener_ = 0;
     engine::Event<int>::Id meditationListener_ = 0;
     engine::Event<SenseiState>::Id gymListener_ = 0;
+    engine::Event<>::Id areaListener_ = 0;
 };

@@ -442,7 +442,7 @@ TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
     MakeFighterFolder(made);
     ExpectTheSameRunEveryTime("stage_fight.txt", 3, CopyOf(made), [](const std::string& output) {
         EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage")) << output;
-        EXPECT_TRUE(Has(output, "CombatScreen: The stage's first enemy is a")) << output;
+        EXPECT_TRUE(Has(output, "CombatScreen: Enemy 1 of")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
         EXPECT_FALSE(Has(output, "[warning]")) << output;
     });
@@ -582,6 +582,41 @@ TEST(GymEndToEnd, AFighterPassesTheFirstLessonOnTheBagAndBuysTheNextTheSameEvery
         EXPECT_TRUE(Has(output, "GymSensei UpdateState. Training mode: RUBBER_BALL")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A new player creates a fighter and fights the first stage: the enemies he punches dead leave
+// their gold, and the local backend's store holds it and the kills afterwards.
+TEST(FirstFightEndToEnd, ANewPlayerCreatesAFighterAndTheServerKeepsHisFirstKillsGold) {
+    testsupport::TempFolder folder;
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
+                             "first_fight.txt",
+                         output),
+              0)
+        << output;
+    EXPECT_TRUE(Has(output, "CharacterCreator: The fighter was created")) << output;
+    EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 1-0-0")) << output;
+    EXPECT_TRUE(Has(output, "CombatScreen: Enemy 2 of")) << "the first enemy fell:\n" << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    double gold = 0;
+    int kills = 0;
+    std::string name;
+    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        platform::SqliteStatement read = store.Prepare("SELECT gold FROM players");
+        if (read.Step()) gold = read.ColumnDouble(0);
+        platform::SqliteStatement progress = store.Prepare("SELECT kills_on_stage FROM player_progress");
+        if (progress.Step()) kills = static_cast<int>(progress.ColumnInt(0));
+        platform::SqliteStatement meta = store.Prepare("SELECT json_extract(state, '$.name') FROM player_meta");
+        if (meta.Step()) name = meta.ColumnText(0);
+    }));
+    EXPECT_EQ(name, "Ryu");
+    EXPECT_GE(kills, 1);
+    EXPECT_GT(gold, 0);
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ TEST_F(CombatScreenStageTest, CleaningUpTakesTheSceneryEnemiesAndCoinsAndNothing
 TEST_F(CombatScreenStageTest, SettingUpAStageGivesThePlayerTheCombatControls) {
     player->CreateMovementOnlyStateMachine();
     RunFrames(1);
+    // The dream level: a stage without enemies.
+    combat->zoneNumber = 0;
+    combat->stage = CombatScreen::Stage{};
     combat->SetUpStage();
     EXPECT_EQ(player->controlScheme, Player::ControlScheme::COMBAT);
     RunFrames(1);

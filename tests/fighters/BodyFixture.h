@@ -12,7 +12,7 @@
 #include "engine/Material.h"
 #include "engine/SpriteRenderer.h"
 #include "fighters/Animation.h"
-#include "fighters/CharacterCreator.h"
+#include "fighters/UnderwearSets.h"
 #include "fighters/Paperdoll.h"
 #include "items/Equipment.h"
 #include "shell/Prefabs.h"

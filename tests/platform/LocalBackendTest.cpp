@@ -683,3 +683,44 @@ TEST_F(LocalBackendTest, TheChatServerKnowsTheTokensItHandsOutAndKeepsWarningsIn
 }
 
 }  // namespace
+
+namespace {
+
+// The server keeps a fighter's name and look to the rules the creator holds them to.
+TEST_F(LocalBackendTest, CreatingAFighterRefusesNamesAndLooksOutsideTheRules) {
+    LocalBackend backend(":memory:");
+    LogIn(backend, "guid-1");
+    const Json good = {{"name", "Ryu"},
+                       {"hairName", "Afro"},
+                       {"skinColour", "255-220-200-255"},
+                       {"hairColour", "0-0-0-255"},
+                       {"underwearType", 2}};
+    const auto made = Run(backend, "CreateCharacter", good);
+    ASSERT_TRUE(made.result);
+    EXPECT_FALSE(made.result->error) << made.result->error->message;
+    const struct {
+        const char* key;
+        Json value;
+        const char* reason;
+    } cases[] = {
+        {"name", "R", "characters"},
+        {"name", "Ry<b>u</b>", "letters, digits"},
+        {"name", "Ryu.Ken", "letters, digits"},
+        {"name", "dojo", "reserved"},
+        {"name", "MrIdiot", "not allowed"},
+        {"hairName", "Dreadlocks2", "hair style"},
+        {"skinColour", "300-0-0-255", "r-g-b-a"},
+        {"hairColour", "0-0-0", "r-g-b-a"},
+        {"underwearType", 3, "underwearType"},
+    };
+    for (const auto& c : cases) {
+        Json request = good;
+        request[c.key] = c.value;
+        const auto reply = Run(backend, "CreateCharacter", request);
+        ASSERT_TRUE(reply.result) << c.key;
+        ASSERT_TRUE(reply.result->error) << c.key << " " << platform::JsonText(c.value);
+        EXPECT_NE(reply.result->error->message.find(c.reason), std::string::npos) << reply.result->error->message;
+    }
+}
+
+}  // namespace

@@ -182,7 +182,9 @@ TEST_F(InventoryTest, KeptPiecesTakeTheServersRecordAndTheConsumablesAreReplaced
 TEST_F(InventoryTest, ASyncSendsTheWornAndSoldIdsAndAppliesTheReply) {
     auto* combat = Make("Combat")->AddComponent<CombatScreen>();
     RunFrames(1);
-    combat->unsynchronisedGold = 10;
+    // A stage report carrying 10 gold is in flight.
+    combat->isWaitingForStageProgressCall = true;
+    combat->synchronisingGold = 10;
     Own({1, 2}, {2, 1});
     backend->Answer("SynchroniseInventory",
                     ScriptedBackend::Reply(SyncReply(testsupport::PlayerJson(ItemsJson({1, 3}), Json::array({3})))));

@@ -200,6 +200,7 @@ TEST_F(PrestigeCallsTest, AFailedMeditationChangesNothingAndStartsTheSynchronisa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartRun();
+        const int zoneBefore = combat->zoneNumber;
         backend->Answer("Prestige", c.outcome);
         int errors = 0;
         PrestigeCalls::Prestige([] { FAIL(); }, [&] { ++errors; });
@@ -208,7 +209,7 @@ TEST_F(PrestigeCallsTest, AFailedMeditationChangesNothingAndStartsTheSynchronisa
         EXPECT_EQ(errors, 1);
         EXPECT_TRUE(antiCheat->enabled());
         EXPECT_EQ(player->level, 30);
-        EXPECT_EQ(combat->zoneNumber, 0);
+        EXPECT_EQ(combat->zoneNumber, zoneBefore);
         EXPECT_EQ(player->xpUpEndTime, 50);
     }
 }
