@@ -80,6 +80,7 @@ protected:
             lb::MetaRow meta = lb::LoadMeta(store, account);
             meta.morvaneTokens = 100000;
             meta.nuggets = 1e9;
+            meta.bestiaryLevel = 1;
             lb::SaveMeta(store, account, meta);
             lb::GrowthRow growth = lb::LoadGrowth(store, account);
             growth.record["level"] = 20;
