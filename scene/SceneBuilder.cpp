@@ -108,12 +108,15 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
+    places::Build(scene, "reward-offer", &ui->transform());
+    places::Build(scene, "collectible-banner", &ui->transform());
     places::Build(scene, "gym");
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "shop", &ui->transform());
     places::Build(scene, "store", &ui->transform());
     places::Build(scene, "progression-tabs", &ui->transform());
+    places::Build(scene, "bestiary-tabs", &ui->transform());
     places::Build(scene, "achievement-popup", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.

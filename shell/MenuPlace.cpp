@@ -134,15 +134,38 @@ Object* BuildSettingsScreen(Scene& scene, Object* menu) {
     return screen;
 }
 
-// A tab after the ones in the row, with its screen. Six tabs fit left of the close button.
+// The row of tabs left of the close button: up to six at their full width, more share the row
+// (narrower, with smaller captions), so every tab stays inside it.
+constexpr float TAB_ROW_LEFT = -630;
+constexpr float TAB_ROW_WIDTH = 1085;
+constexpr float TAB_PITCH = 178;
+constexpr float TAB_GAP = 8;
+constexpr int TABS_AT_FULL_WIDTH = 6;
+
+void LayOutTabs(MenuTabs& tabs) {
+    const auto count = static_cast<int>(tabs.tabButtons.size());
+    const float pitch = count <= TABS_AT_FULL_WIDTH ? TAB_PITCH : TAB_ROW_WIDTH / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        engine::Button* button = tabs.tabButtons[static_cast<std::size_t>(i)].get();
+        if (!button) continue;
+        if (auto* rect = button->GetComponent<engine::UIRect>()) {
+            rect->anchoredPosition = {TAB_ROW_LEFT + TAB_PITCH / 2 - TAB_GAP / 2 + (pitch - TAB_PITCH) / 2 +
+                                          pitch * static_cast<float>(i),
+                                      310};
+            rect->size = {pitch - TAB_GAP, 56};
+        }
+        if (auto* label = button->GetComponent<engine::Text>()) label->fontSize = count <= TABS_AT_FULL_WIDTH ? 20 : 16;
+    }
+}
+
+// A tab after the ones in the row, with its screen.
 void AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::string& caption, Object* screen) {
     auto* tabs = menu.GetComponent<MenuTabs>();
-    const auto index = static_cast<float>(tabs->tabButtons.size());
-    engine::Button* button =
-        places::LabelledButton(scene, &menu, name, caption, {-545.0f + 178.0f * index, 310}, {170, 56}, 20);
+    engine::Button* button = places::LabelledButton(scene, &menu, name, caption, {}, {170, 56}, 20);
     button->object().AddComponent<engine::Image>();
     tabs->tabButtons.push_back(button);
     tabs->tabScreens.push_back(screen);
+    LayOutTabs(*tabs);
 }
 
 Object* BuildMenu(Scene& scene, engine::Transform* ui) {
