@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Decimal.h"
+#include "engine/Event.h"
 #include "engine/Routine.h"
 #include "fighters/Character.h"
 #include "kit/BigNumber.h"
@@ -98,6 +99,8 @@ public:
     static constexpr float DEATH_ECHO_VOLUMES[] = {0.4f, 0.1f, 0.025f};
     // How long after the first kill of the bestiary's owner the gadget is found.
     static constexpr float BESTIARY_UNLOCK_DELAY = 2.6f;
+    // An enemy of this kind was killed in a stage (not the dream level): the bestiary counts it.
+    static engine::Event<Type> onKilled;
     static constexpr const char* BESTIARY_UNLOCK_MESSAGE =
         "BEASTMASTER 5000 UNLOCKED!\r\n\r\nYou lean down and pry the bestiary gadget off Vozaduza's limp forearm. "
         "Access the Beastmaster 5000 in your CODEX menu.";

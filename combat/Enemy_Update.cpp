@@ -7,6 +7,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Animation.h"
 #include "fighters/EnergyBlast.h"
@@ -27,7 +28,11 @@
 #include "statemachine/GenericAttackState.h"
 #include "statemachine/PoseStates.h"
 
+engine::Event<Enemy::Type> Enemy::onKilled;
+
 namespace {
+
+[[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { Enemy::onKilled.Clear(); });
 
 constexpr float SUCKER_PUNCH_FLASH = 0.1f;
 constexpr float SUCKER_PUNCH_HURT_TIME = 1.5f;
@@ -188,7 +193,10 @@ void Enemy::Die(Character* damageSource, float fatalDamage) {
     Play(Animation::HURT);
     if (auto* box = object().GetComponent<engine::BoxCollider2D>()) box->SetEnabled(false);
     SetHealthBarsActive(false);
-    if (CombatScreen* screen = CombatScreen::instance; screen && screen->zoneNumber != 0) screen->EnemyKilled();
+    if (CombatScreen* screen = CombatScreen::instance; screen && screen->zoneNumber != 0) {
+        screen->EnemyKilled();
+        onKilled.Invoke(enemyType);
+    }
     if (object().activeInHierarchy()) StartRoutine(DeathRoutine(engine::Ref<Character>(damageSource), fatalDamage));
     if (Jukebox* jukebox = Jukebox::instance;
         jukebox && (jukebox->GetCurrentSong() == Jukebox::Song::TARGET_SIGHTED || isRainbowBoss)) {

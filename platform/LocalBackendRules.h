@@ -287,10 +287,13 @@ struct MetaRules {
     int minutesBetweenDrops = 5;
     int adRewardsPerDay = 5;
     int minutesBetweenAdRewards = 30;
-    int tokensPerAdReward = 5;
+    // The token reward the game offers ("GET 20 MORVANE TOKENS").
+    int tokensPerAdReward = 20;
     // (A gold reward gives the stage's gold offer, as the check-in announces it.)
     // The seconds a timed bonus reward (experience up, stamina, neuro pill) adds to its buff.
-    double adBonusSeconds = 1800;
+    // Double experience and extra stamina last the offered 4 minutes, neuro pills 3.
+    double adBonusSeconds = 240;
+    double neuroPillAdBonusSeconds = 180;
     // What one token purchase may carry in custom tags.
     std::size_t maxCustomTags = 10;
     std::size_t maxCustomTagLength = 100;
@@ -376,11 +379,16 @@ struct MetaRules {
     double deviceLevelFactor = 1.04;
     double overchargeFactor = 4;
     int maxBestiaryUpgradesPerCall = 100;
-    double bestiaryUpgradeBaseCost = 100;
-    double bestiaryUpgradeCostGrowth = 1.2;
-    double bestiaryEntryBaseCost = 50;
-    double bestiaryEntryCostGrowth = 1.5;
-    // An entry's gold level: bestiaryGoldBase x bestiaryGoldGrowth to the power of its level.
+    // A device level costs bestiaryUpgradeBaseCost x bestiaryUpgradeCostGrowth to the power of the
+    // level before it (divided by the scrolls' divisor), as the game shows it.
+    double bestiaryUpgradeBaseCost = 3000000;
+    double bestiaryUpgradeCostGrowth = 1.5;
+    // Enhancing an entry costs its gold level x bestiaryEntryCostFactor x the growth (the boss
+    // growth for a boss, then twice that) to the power of its stage above 1, as the game shows it.
+    double bestiaryEntryCostFactor = 12;
+    double bestiaryEntryGrowth = 15;
+    double bestiaryBossEntryGrowth = 18;
+    // An entry's gold level: bestiaryGoldBase x bestiaryGoldGrowth to the power of its stage above 1.
     double bestiaryGoldBase = 250;
     double bestiaryGoldGrowth = 1.5;
 

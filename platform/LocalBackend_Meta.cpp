@@ -30,12 +30,42 @@ Json PointsList(const std::vector<std::pair<int, int>>& points) {
     return list;
 }
 
-double BestiaryUpgradeCost(int fromLevel, int upgrades) {
+// The gold of `upgrades` device levels bought from fromLevel, each level priced as the game
+// shows it: the base x the growth to the power of the level before it, divided by the scrolls'
+// divisor when that is above 0, rounded down.
+double BestiaryUpgradeCost(int fromLevel, int upgrades, double divisor) {
     double cost = 0;
     for (int l = fromLevel; l < fromLevel + upgrades; ++l) {
-        cost += META_RULES.bestiaryUpgradeBaseCost * std::pow(META_RULES.bestiaryUpgradeCostGrowth, l);
+        double level = META_RULES.bestiaryUpgradeBaseCost * std::pow(META_RULES.bestiaryUpgradeCostGrowth, l - 1);
+        if (divisor > 0) level /= divisor;
+        cost += std::floor(level);
     }
     return cost;
+}
+
+// An entry's stage: its listed one, else 1 (seen).
+int EntryStage(const MetaRow& meta, int type) {
+    const auto listed = meta.bestiaryEntries.find(type);
+    return listed == meta.bestiaryEntries.end() ? 1 : listed->second;
+}
+
+// The gold level of a kind's entry at its stage.
+double EntryGoldLevel(int stage) {
+    return META_RULES.bestiaryGoldBase * std::pow(META_RULES.bestiaryGoldGrowth, stage - 1);
+}
+
+// What enhancing the entry from its stage costs, as the game shows it from the gold level:
+// the level x 12 x the growth (18 for a boss, 15 otherwise) to the power of the stage above 1,
+// twice that for a boss.
+double EntryEnhanceCost(int type, int stage) {
+    const bool boss = local_backend::IsBossType(type);
+    double cost = EntryGoldLevel(stage) * META_RULES.bestiaryEntryCostFactor;
+    cost *= std::pow(boss ? META_RULES.bestiaryBossEntryGrowth : META_RULES.bestiaryEntryGrowth, stage - 1);
+    return boss ? cost * 2 : cost;
+}
+
+void RequireDevice(const MetaRow& meta, const std::string& what) {
+    if (meta.bestiaryLevel <= 0) throw BadRequest(what + ": the bestiary device has not been found");
 }
 
 void Charge(PlayerRow& player, double gold, const std::string& what) {
@@ -236,39 +266,45 @@ Json UpgradeBeastmaster(LocalBackend::FunctionContext& context) {
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
     MetaRow meta = LoadMeta(store, account);
+    RequireDevice(meta, "UpgradeBeastmaster");
     PlayerRow player = LoadPlayer(store, account);
-    Charge(player, BestiaryUpgradeCost(meta.bestiaryLevel, upgrades), "UpgradeBeastmaster");
+    const double divisor = BonusDataJson(meta).value("beastmasterUpgradeDivisor", 0.0);
+    Charge(player, BestiaryUpgradeCost(meta.bestiaryLevel, upgrades, divisor), "UpgradeBeastmaster");
     meta.bestiaryLevel += upgrades;
     SavePlayer(store, account, player);
     SaveMeta(store, account, meta);
     return {{"data", PlayerRecordJson(store, account)}};
 }
 
-// Enhances the entry of an enemy kind the world holds by one stage, up to complete.
+// Enhances the entry of an enemy kind the world holds by one stage, up to complete, once the
+// device is found, for the gold its gold level names.
 Json UpgradeBeastmasterEntry(LocalBackend::FunctionContext& context) {
     const int type = static_cast<int>(context.IntParameter("enemyType", 0, MAX_INT));
     if (!IsKnownEnemyType(type)) throw BadRequest("UpgradeBeastmasterEntry: no enemy of kind " + std::to_string(type) + " is met");
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
     MetaRow meta = LoadMeta(store, account);
+    RequireDevice(meta, "UpgradeBeastmasterEntry");
     PlayerRow player = LoadPlayer(store, account);
-    const auto listed = meta.bestiaryEntries.find(type);
-    const int stage = listed == meta.bestiaryEntries.end() ? 1 : listed->second;
+    const int stage = EntryStage(meta, type);
     if (stage >= META_RULES.maxEntryStage) throw BadRequest("UpgradeBeastmasterEntry: the entry is complete");
-    Charge(player, META_RULES.bestiaryEntryBaseCost * std::pow(META_RULES.bestiaryEntryCostGrowth, stage - 1),
-           "UpgradeBeastmasterEntry");
+    Charge(player, EntryEnhanceCost(type, stage), "UpgradeBeastmasterEntry");
     meta.bestiaryEntries[type] = stage + 1;
     SavePlayer(store, account, player);
     SaveMeta(store, account, meta);
     return {{"data", PlayerRecordJson(store, account)}};
 }
 
-// The gold each enhanced entry's enemy drops now, keyed by the enemy type as decimal text.
+// Once the device is found: the gold level of every enemy kind the world holds, at its entry's
+// stage, keyed by the kind as decimal text (the game prices an enhancement from it). None before.
 Json GetBeastmasterGoldLevels(LocalBackend::FunctionContext& context) {
     const MetaRow meta = LoadMeta(context.store(), context.accountId());
     Json levels = Json::object();
-    for (const auto& [type, stage] : meta.bestiaryEntries) {
-        levels[std::to_string(type)] = META_RULES.bestiaryGoldBase * std::pow(META_RULES.bestiaryGoldGrowth, stage - 1);
+    if (meta.bestiaryLevel <= 0) return levels;
+    const auto add = [&](int type) { levels[std::to_string(type)] = EntryGoldLevel(EntryStage(meta, type)); };
+    for (const local_backend::AreaRule& area : local_backend::WORLD_RULES.areas) {
+        for (int enemy : area.enemyTypes) add(enemy);
+        add(area.bossType);
     }
     return levels;
 }

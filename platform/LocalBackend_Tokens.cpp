@@ -31,11 +31,12 @@ int MinutesUntil(std::int64_t timeMs, std::int64_t nowMs) {
 struct TimedReward {
     const char* reward;
     const char* endTimeKey;
+    double MetaRules::*seconds;
 };
 constexpr std::array<TimedReward, 3> TIMED_REWARDS = {{
-    {"XP_UP", "xpUpEndTime"},
-    {"STAMINA_TIME", "staminaPillsEndTime"},
-    {"NEURO_PILL_TIME", "neuroPillsEndTime"},
+    {"XP_UP", "xpUpEndTime", &MetaRules::adBonusSeconds},
+    {"STAMINA_TIME", "staminaPillsEndTime", &MetaRules::adBonusSeconds},
+    {"NEURO_PILL_TIME", "neuroPillsEndTime", &MetaRules::neuroPillAdBonusSeconds},
 }};
 
 const CatalogEntry* FindEntry(const std::string& catalogVersion, const std::string& itemId) {
@@ -164,13 +165,17 @@ Json ReceiveAdReward(LocalBackend::FunctionContext& context) {
     const std::int64_t now = UnixNowMs();
     MetaRow meta = LoadMeta(store, account);
     PlayerRow player = LoadPlayer(store, account);
-    const bool success = meta.adRewardsRemaining > 0 && now >= meta.nextAdRewardMs &&
-                         (reward != "MT" || meta.morvaneTokens + META_RULES.tokensPerAdReward <= META_RULES.maxMorvaneTokens);
+    // One reward per offer window; the day's count limits the token rewards alone (the game
+    // offers gold in their place once they are gone).
+    const bool tokens = reward == "MT";
+    const bool success = now >= meta.nextAdRewardMs &&
+                         (!tokens || (meta.adRewardsRemaining > 0 &&
+                                      meta.morvaneTokens + META_RULES.tokensPerAdReward <= META_RULES.maxMorvaneTokens));
     int tokensGiven = 0;
     double goldGiven = 0;
     double secondsLeft = 0;
     if (success) {
-        meta.adRewardsRemaining -= 1;
+        if (tokens) meta.adRewardsRemaining -= 1;
         meta.nextAdRewardMs = now + META_RULES.minutesBetweenAdRewards * MS_PER_MINUTE;
         if (reward == "MT") {
             tokensGiven = META_RULES.tokensPerAdReward;
@@ -183,7 +188,7 @@ Json ReceiveAdReward(LocalBackend::FunctionContext& context) {
             // A buff still running is lengthened, not restarted.
             GrowthRow growth = LoadGrowth(store, account);
             const double end = std::max(growth.record.value(timed->endTimeKey, 0.0), static_cast<double>(now)) +
-                               META_RULES.adBonusSeconds * 1000;
+                               META_RULES.*(timed->seconds) * 1000;
             growth.record[timed->endTimeKey] = end;
             SaveGrowth(store, account, growth);
             secondsLeft = (end - static_cast<double>(now)) / 1000;

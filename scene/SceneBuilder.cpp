@@ -115,6 +115,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
+    places::Build(scene, "reward-offer", &ui->transform());
+    places::Build(scene, "collectible-banner", &ui->transform());
     places::Build(scene, "gym");
     places::Build(scene, "meditation-rug", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
@@ -123,6 +125,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "store", &ui->transform());
     places::Build(scene, "progression-tabs", &ui->transform());
     places::Build(scene, "scrolls-tab", &ui->transform());
+    places::Build(scene, "bestiary-tabs", &ui->transform());
     places::Build(scene, "achievement-popup", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
     // The places (hub, gym, stages, story levels) are added here as the game grows.

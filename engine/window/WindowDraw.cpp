@@ -660,8 +660,13 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect, in
                 ++at;
                 continue;
             }
+            // A carriage return (the game's texts break lines with "\r\n") is drawn as nothing.
+            if (run.text[at] == '\r') {
+                ++at;
+                continue;
+            }
             // A word with the blanks after it, so lines break between words.
-            std::size_t end = run.text.find_first_of(" \n", at);
+            std::size_t end = run.text.find_first_of(" \r\n", at);
             if (end == std::string::npos) end = run.text.size();
             while (end < run.text.size() && run.text[end] == ' ') ++end;
             const std::string word = run.text.substr(at, end - at);

@@ -420,21 +420,25 @@ TEST(StartupEndToEnd, ATapAtAnObjectThatIsNotThereFailsTheRun) {
     EXPECT_TRUE(Has(output, "line 1: no active UI object named 'No such button'")) << output;
 }
 
-// A folder with an account whose fighter has a name and has learnt the dash and the blast, as
-// the character creator and the gym would leave it: the next start goes into the world.
-void MakeFighterFolder(const testsupport::TempFolder& folder) {
+// A folder after a first start, with these statements run on the embedded backend's store.
+void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
     std::string output;
     ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "first_start.txt",
                          output),
               0)
         << output;
     platform::LocalBackend backend((folder / "backend.sqlite3").string());
-    ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
-        store.Prepare("UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')").Step();
-        store.Prepare("UPDATE player_growth SET record = json_set(record, '$.skills', "
-                      "json('[\"STANDARD_COMBO\", \"DASH\", \"BLAST\"]'))")
-            .Step();
+    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
     }));
+}
+
+// A folder with an account whose fighter has a name and has learnt the dash and the blast, as
+// the character creator and the gym would leave it: the next start goes into the world.
+void MakeFighterFolder(const testsupport::TempFolder& folder) {
+    FirstStartFolder(folder, {"UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')",
+                              "UPDATE player_growth SET record = json_set(record, '$.skills', "
+                              "json('[\"STANDARD_COMBO\", \"DASH\", \"BLAST\"]'))"});
 }
 
 TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
@@ -617,6 +621,33 @@ TEST(FirstFightEndToEnd, ANewPlayerCreatesAFighterAndTheServerKeepsHisFirstKills
     EXPECT_EQ(name, "Ryu");
     EXPECT_GE(kills, 1);
     EXPECT_GT(gold, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A player whose bestiary device the server knows, with one entry enhanced to stage 2: the menu's
+// bestiary tab lists it and its lore, and the collections tab lists the sets and a set's pieces.
+TEST(StartupEndToEnd, TheMenusBestiaryShowsAnEntryAndTheCollectionsShowASetsPieces) {
+    testsupport::TempFolder folder;
+    FirstStartFolder(folder, {"UPDATE player_meta SET state = json_set(state, '$.bestiaryLevel', 1, "
+                              "'$.bestiaryStages', json('{\"101\": 2}'))"});
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "bestiary.txt",
+                         output),
+              0)
+        << output;
+    EXPECT_TRUE(Has(output, "Bestiary entry name \"NASTY MUGGER\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Bestiary entry stage \"STAGE 2/5\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Bestiary entry kills \"KILLS 0/50\" at ")) << output;
+    EXPECT_TRUE(Has(output, "hustlers who think a hood")) << output;
+    EXPECT_TRUE(Has(output, "Btn_EnhanceDisabled cost \"67,500\" at ")) << output;
+    EXPECT_FALSE(Has(output, "Bestiary locked at ")) << output;
+    EXPECT_TRUE(Has(output, "Collection name \"ALLEYWAY THREADS\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Collection kind \"CLOTHING SET\" at ")) << output;
+    EXPECT_TRUE(Has(output, "\"STARLIGHT CHAMPIONS\"")) << output;
+    EXPECT_FALSE(Has(output, "[error]")) << output;
 }
 
 }  // namespace

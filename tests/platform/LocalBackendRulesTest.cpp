@@ -422,9 +422,10 @@ TEST_F(LocalBackendRulesTest, TheSenseiMovesOnlyToHisNextStateInTheStory) {
 
 TEST_F(LocalBackendRulesTest, ABestiaryEntryIsOnlyForAnEnemyTheWorldHoldsAndEndsComplete) {
     ASSERT_TRUE(CheckIn().ok());
-    SetGold(1e6);
+    EditMeta([](lb::MetaRow& m) { m.bestiaryLevel = 1; });
+    SetGold(1e12);
     EXPECT_FALSE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 3}}).ok());
-    EXPECT_DOUBLE_EQ(Gold(), 1e6) << "nothing charged for it";
+    EXPECT_DOUBLE_EQ(Gold(), 1e12) << "nothing charged for it";
     for (int stage = 2; stage <= lb::META_RULES.maxEntryStage; ++stage) {
         ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok()) << stage;
     }
@@ -432,6 +433,63 @@ TEST_F(LocalBackendRulesTest, ABestiaryEntryIsOnlyForAnEnemyTheWorldHoldsAndEnds
     const Json bestiary = Record().at("beastmaster");
     EXPECT_EQ(bestiary.at("enemies").at("104"), lb::META_RULES.maxEntryStage);
     EXPECT_EQ(bestiary.at("goldBonus"), 2 * lb::META_RULES.completeEntryBonus) << "a boss's entry counts twice";
+}
+
+TEST_F(LocalBackendRulesTest, TheBestiaryNeedsItsDeviceAndChargesWhatTheGameShows) {
+    ASSERT_TRUE(CheckIn().ok());
+    SetGold(1e12);
+    EXPECT_FALSE(Call("UpgradeBeastmaster", Json{{"upgrades", 1}}).ok()) << "no device yet";
+    EXPECT_FALSE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 101}}).ok());
+    EXPECT_TRUE(Call("GetBeastmasterGoldLevels").reply.empty());
+    EXPECT_DOUBLE_EQ(Gold(), 1e12);
+
+    EditMeta([](lb::MetaRow& m) { m.bestiaryLevel = 1; });
+    const Json levels = Call("GetBeastmasterGoldLevels").reply;
+    EXPECT_DOUBLE_EQ(levels.at("101").get<double>(), 250) << "every kind the world holds, met or not";
+    EXPECT_DOUBLE_EQ(levels.at("104").get<double>(), 250);
+    // Level 1 and 2 at 3,000,000 and 4,500,000.
+    ASSERT_TRUE(Call("UpgradeBeastmaster", Json{{"upgrades", 2}}).ok());
+    EXPECT_DOUBLE_EQ(Gold(), 1e12 - 7500000);
+    EXPECT_EQ(Record().at("beastmaster").at("level"), 3);
+    // An ordinary entry at stage 1: its gold level x 12; at stage 2: 375 x 12 x 15.
+    SetGold(1e6);
+    ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 101}}).ok());
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000);
+    EXPECT_DOUBLE_EQ(Call("GetBeastmasterGoldLevels").reply.at("101").get<double>(), 375);
+    ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 101}}).ok());
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000 - 67500);
+    // A boss at stage 1: twice its gold level x 12.
+    ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok());
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000 - 67500 - 6000);
+    SetGold(10);
+    EXPECT_FALSE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok()) << "short of gold";
+    EXPECT_DOUBLE_EQ(Gold(), 10);
+    EXPECT_EQ(Record().at("beastmaster").at("enemies").at("104"), 2);
+}
+
+TEST_F(LocalBackendRulesTest, ABonusRewardIsOnlyAnOfferedOneAtItsAmountAndOncePerWindow) {
+    ASSERT_TRUE(CheckIn().ok());
+    for (const char* never : {"NONE", "GENERAL", "AUTO_TAPPER_TIME", "SOMETHING"}) {
+        EXPECT_FALSE(Call("ReceiveAdReward", Json{{"reward", never}}).ok()) << never;
+    }
+    const int tokens = Call("ReceiveAdReward", Json{{"reward", "XP_UP"}}).reply.at("morvaneTokens").get<int>();
+    Json again = Call("ReceiveAdReward", Json{{"reward", "MT"}}).reply;
+    EXPECT_FALSE(again.at("success").get<bool>()) << "one reward per window";
+    EXPECT_EQ(again.at("morvaneTokens"), tokens);
+    clock.Advance(lb::META_RULES.minutesBetweenAdRewards * 60.0);
+    const Json mt = Call("ReceiveAdReward", Json{{"reward", "MT"}}).reply;
+    EXPECT_TRUE(mt.at("success").get<bool>());
+    EXPECT_EQ(mt.at("morvaneTokens"), tokens + 20) << "the offered 20 tokens";
+    EXPECT_EQ(mt.at("morvaneTokenAdRewardsRemaining"), lb::META_RULES.adRewardsPerDay - 1);
+    clock.Advance(lb::META_RULES.minutesBetweenAdRewards * 60.0);
+    const Json neuro = Call("ReceiveAdReward", Json{{"reward", "NEURO_PILL_TIME"}}).reply;
+    EXPECT_DOUBLE_EQ(neuro.at("relevantBonusSecondsRemaining").get<double>(), 180) << "the offered 3 minutes";
+
+    // With the day's token rewards gone, gold still comes.
+    EditMeta([](lb::MetaRow& m) { m.adRewardsRemaining = 0; });
+    clock.Advance(lb::META_RULES.minutesBetweenAdRewards * 60.0);
+    EXPECT_FALSE(Call("ReceiveAdReward", Json{{"reward", "MT"}}).reply.at("success").get<bool>());
+    EXPECT_TRUE(Call("ReceiveAdReward", Json{{"reward", "GOLD"}}).reply.at("success").get<bool>());
 }
 
 // ----- the patrol, offline gold, the unlisted purchases -----

@@ -81,6 +81,7 @@ protected:
             meta.morvaneTokens = 100000;
             meta.nuggets = 1e9;
             meta.wisdom = 10;
+            meta.bestiaryLevel = 1;
             lb::SaveMeta(store, account, meta);
             lb::GrowthRow growth = lb::LoadGrowth(store, account);
             growth.record["level"] = 20;

@@ -363,7 +363,7 @@ TEST_F(TokenLocalTest, DropsAndBonusRewardsFollowTheDaysCountsAndTheirWaits) {
     EXPECT_EQ(got[0].second, rules.minutesBetweenAdRewards);
     EXPECT_NEAR(player->xpUpEndTime - engine::Time::realtimeSinceStartup(), rules.adBonusSeconds, 2);
     EXPECT_FALSE(got[1].first) << "the next offer is not due yet";
-    EXPECT_EQ(player->morvaneTokenAdRewardsRemaining, rules.adRewardsPerDay - 1);
+    EXPECT_EQ(player->morvaneTokenAdRewardsRemaining, rules.adRewardsPerDay) << "only token rewards count";
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
 }
 

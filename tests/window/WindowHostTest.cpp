@@ -586,6 +586,24 @@ TEST_F(WindowHostTest, TextSitsInItsRectangleAsItsAlignmentSays) {
     }
 }
 
+TEST_F(WindowHostTest, ACarriageReturnBeforeALineFeedDrawsNothingOfItsOwn) {
+    ASSERT_TRUE(host);
+    engine::Object* o = scene.CreateObject("Label");
+    o->AddComponent<engine::UIRect>()->size = {600, 300};
+    auto* text = o->AddComponent<engine::Text>();
+    text->fontSize = 30;
+    text->text = "\u2588\u2588\r\n\u2588\r";
+    host->RunFrame();
+    const Box withReturns = BrightBox(*Shot(), 0, 0, 1280, 720);
+    text->text = "\u2588\u2588\n\u2588";
+    host->RunFrame();
+    const Box plain = BrightBox(*Shot(), 0, 0, 1280, 720);
+    EXPECT_EQ(withReturns.left, plain.left);
+    EXPECT_EQ(withReturns.right, plain.right);
+    EXPECT_EQ(withReturns.top, plain.top);
+    EXPECT_EQ(withReturns.bottom, plain.bottom);
+}
+
 TEST_F(WindowHostTest, ABestFitTextTakesTheLargestSizeThatFitsItsRectangle) {
     ASSERT_TRUE(host);
     // A 600x60 rectangle in the middle of the screen: x 340 to 940, y 330 to 390 from the top.

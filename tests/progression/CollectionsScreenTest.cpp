@@ -1,0 +1,287 @@
+// The collections screen (rows, totals, help texts, a set's pieces and their selection) and the
+// banner that announces a new piece.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/UIRect.h"
+#include "fighters/Player.h"
+#include "items/CollectionHelper.h"
+#include "items/ShopPlaces.h"
+#include "progression/AchievementHelper.h"
+#include "progression/CollectionsScreen.h"
+#include "shell/Prefabs.h"
+#include "tests/progression/ListScreenParts.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+using engine::Object;
+using CollectionType = Player::CollectionType;
+
+using testsupport::RowTemplate;
+using testsupport::TextOn;
+
+class CollectionsScreenTest : public testsupport::SceneTest {
+protected:
+    CollectionsScreenTest() {
+        Make("Prefabs")->AddComponent<Prefabs>();
+        player = Make("Player")->AddComponent<Player>();
+        tracker = Make("Achievements")->AddComponent<AchievementHelper>();
+        Object* o = Make("Collections screen");
+        o->SetActive(false);
+        screen = o->AddComponent<CollectionsScreen>();
+        screen->rowPrefab = engine::TemplateOf<LeaderboardRow>(RowTemplate, "Row");
+        screen->itemSquarePrefab = ShopPlaces::StoreSquare();
+        screen->collectionRowsArea = Make("Rows", &o->transform());
+        screen->collectionItemsArea = Make("Pieces", &o->transform());
+        screen->loadingDisplay = Make("Loading", &o->transform());
+        screen->defaultPanel = Make("Default", &o->transform());
+        for (auto* info : {&screen->defaultPanelMainInfo, &screen->defaultPanelClothingInfo,
+                           &screen->defaultPanelItemsInfo, &screen->defaultPanelMoreInfo}) {
+            *info = Make("Info", &screen->defaultPanel->transform());
+        }
+        screen->selectionPanel = Make("Selection", &o->transform());
+        screen->clothingPanel = Make("Clothing", &o->transform());
+        screen->itemSetPanel = Make("Item set", &o->transform());
+        screen->itemXpType = Make("Exp icon", &o->transform());
+        screen->itemGoldType = Make("Gold icon", &o->transform());
+        screen->sacrificeButton = Make("Sacrifice", &o->transform());
+        screen->sacrificeLockedButton = Make("Sacrifice locked", &o->transform());
+        for (auto* text : {&screen->collectionName, &screen->collectionType, &screen->clothingCompletion,
+                           &screen->clothingBonusValue, &screen->itemBonusValue, &screen->itemSetLevel,
+                           &screen->itemSetTotalBonus, &screen->itemName, &screen->itemDescription,
+                           &screen->grandTotalXpBonus, &screen->grandTotalGoldBonus, &screen->masteryLevel,
+                           &screen->masteryXpRequired, &screen->collectionPowerAmount}) {
+            *text = TextOn(scene, o, "Text");
+        }
+        Object* area = Make("Text area", &o->transform());
+        screen->selectionScrollBackground = area->AddComponent<engine::UIRect>();
+        screen->selectionScrollView = Make("Text view", &area->transform())->AddComponent<engine::UIRect>();
+        CloseBuild();
+    }
+    static CollectionHelper::Collection& Set(CollectionType id) {
+        return *CollectionHelper::GetInstance().collectionsByType.at(id);
+    }
+    static void Count(CollectionType id, std::vector<int> counts) {
+        auto& pieces = Set(id).collectibles;
+        for (std::size_t i = 0; i < counts.size(); ++i) pieces[i].collected = counts[i];
+    }
+    void Open() {
+        screen->object().SetActive(true);
+        RunFrames(1);
+    }
+    LeaderboardRow& RowOf(CollectionType id) {
+        const auto& all = CollectionHelper::GetInstance().allCollections;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].id == id) return *screen->rows.at(i);
+        }
+        throw std::runtime_error("no such set");
+    }
+    void Press(CollectionType id) { RowOf(id).GetComponent<engine::Button>()->onClick.Invoke(); }
+    bool Showing(const engine::Ref<Object>& o) const { return o && o->activeSelf(); }
+
+    Player* player = nullptr;
+    AchievementHelper* tracker = nullptr;
+    CollectionsScreen* screen = nullptr;
+};
+
+TEST_F(CollectionsScreenTest, EachSetHasARowWithItsProgressAndTheTotalsAreFilled) {
+    player->collections->level = 3;
+    player->collections->expBonus = 12.5;
+    player->collections->goldBonus = 4;
+    Count(CollectionType::AREA_ALLEYWAY, {1, 1, 1, 0, 0});
+    Count(CollectionType::STAR_WARRIORS, {2, 2, 2, 2, 2});
+    Open();
+    ASSERT_EQ(screen->rows.size(), 28u);
+    const struct {
+        CollectionType id;
+        std::string power;
+        bool grey;
+    } rows[] = {
+        {CollectionType::AREA_ALLEYWAY, "60%", false},
+        {CollectionType::AREA_SEWERS, "", true},
+        {CollectionType::STAR_WARRIORS, "LVL 3", false},
+        {CollectionType::MOON_RELICS, "", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(CollectionTypeName(r.id));
+        LeaderboardRow& row = RowOf(r.id);
+        EXPECT_EQ(row.power->text, r.power);
+        EXPECT_EQ(row.name->color == CollectionsScreen::EMPTY_SET_NAME_COLOR.ToColor(), r.grey);
+        EXPECT_FALSE(row.pos->object().activeSelf());
+        EXPECT_FLOAT_EQ(row.name->GetComponent<engine::UIRect>()->anchoredPosition.x, -103.8f);
+    }
+    std::string upper = Set(CollectionType::AREA_ALLEYWAY).name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(RowOf(CollectionType::AREA_ALLEYWAY).name->text, upper);
+    EXPECT_EQ(screen->masteryLevel->text, "3");
+    EXPECT_EQ(screen->masteryXpRequired->text, "100 MP");
+    EXPECT_EQ(screen->grandTotalXpBonus->text, "12.5%");
+    EXPECT_EQ(screen->grandTotalGoldBonus->text, "4%");
+    EXPECT_FALSE(Showing(screen->sacrificeButton));
+    EXPECT_TRUE(Showing(screen->sacrificeLockedButton));
+
+    screen->object().SetActive(false);
+    RunFrames(1);
+    EXPECT_TRUE(screen->rows.empty());
+    EXPECT_EQ(screen->collectionRowsArea->transform().childCount(), 0u) << "rows destroyed on closing";
+}
+
+TEST_F(CollectionsScreenTest, EachHelpButtonTogglesBetweenItsTextAndTheMainOne) {
+    Open();
+    EXPECT_TRUE(Showing(screen->defaultPanelMainInfo));
+    screen->OnAboutClothingClick();
+    EXPECT_TRUE(Showing(screen->defaultPanelClothingInfo));
+    EXPECT_FALSE(Showing(screen->defaultPanelMainInfo));
+    screen->OnAboutItemsClick();
+    EXPECT_TRUE(Showing(screen->defaultPanelItemsInfo));
+    EXPECT_FALSE(Showing(screen->defaultPanelClothingInfo));
+    screen->OnAboutItemsClick();
+    EXPECT_TRUE(Showing(screen->defaultPanelMainInfo));
+    EXPECT_FALSE(Showing(screen->defaultPanelItemsInfo));
+    screen->OnMoreInfoClick();
+    screen->OnMoreInfoClick();
+    EXPECT_TRUE(Showing(screen->defaultPanelMainInfo));
+}
+
+TEST_F(CollectionsScreenTest, ACompleteClothingSetQueuesTheFashionFeatOnceAndShowsItsPieces) {
+    Count(CollectionType::AREA_ALLEYWAY, {1, 1, 1, 1, 1});
+    Open();
+    Press(CollectionType::AREA_ALLEYWAY);
+    EXPECT_TRUE(Showing(screen->selectionPanel));
+    EXPECT_FALSE(Showing(screen->defaultPanel));
+    EXPECT_TRUE(Showing(screen->clothingPanel));
+    EXPECT_FALSE(Showing(screen->itemSetPanel));
+    EXPECT_EQ(screen->collectionType->text, "CLOTHING SET");
+    EXPECT_EQ(screen->clothingCompletion->text, "5 / 5");
+    EXPECT_EQ(screen->squares.size(), 5u);
+    EXPECT_TRUE(tracker->waitingToSend.count(Player::Achievement::FASHION_COLLECTION));
+    EXPECT_EQ(screen->squares[0]->itemName->text, Set(CollectionType::AREA_ALLEYWAY).collectibles[0].name);
+    EXPECT_FALSE(screen->squares[0]->tokenCost->object().activeSelf());
+
+    // Pressing the selected row ends the selection.
+    Press(CollectionType::AREA_ALLEYWAY);
+    EXPECT_FALSE(Showing(screen->selectionPanel));
+    EXPECT_TRUE(Showing(screen->defaultPanel));
+    EXPECT_TRUE(Showing(screen->defaultPanelMainInfo));
+
+    // Once attained, nothing more is queued.
+    tracker->waitingToSend.clear();
+    player->achievements.attained.insert(Player::Achievement::FASHION_COLLECTION);
+    Press(CollectionType::AREA_ALLEYWAY);
+    EXPECT_FALSE(tracker->waitingToSend.count(Player::Achievement::FASHION_COLLECTION));
+    // An incomplete set queues nothing either.
+    player->achievements.attained.clear();
+    Count(CollectionType::AREA_SEWERS, {1, 1, 1, 1, 0});
+    Press(CollectionType::AREA_SEWERS);
+    EXPECT_FALSE(tracker->waitingToSend.count(Player::Achievement::FASHION_COLLECTION));
+    EXPECT_EQ(screen->squares.size(), 5u) << "the earlier set's pieces are gone";
+}
+
+TEST_F(CollectionsScreenTest, AnItemSetsFoundPiecesCanBeSelectedAndItsNeverFoundOnesAreBlack) {
+    Count(CollectionType::STAR_WARRIORS, {2, 0, 1, 1, 3});
+    Open();
+    Press(CollectionType::STAR_WARRIORS);
+    EXPECT_EQ(screen->collectionType->text, "ITEM SET");
+    EXPECT_TRUE(Showing(screen->itemSetPanel));
+    EXPECT_EQ(screen->itemSetLevel->text, "1");
+    ASSERT_EQ(screen->squares.size(), 5u);
+    EXPECT_EQ(screen->squares[0]->itemName->text, "2");
+    EXPECT_EQ(screen->squares[1]->itemName->text, "0");
+    EXPECT_EQ(screen->squares[1]->itemImage->color, engine::Color::Black());
+    EXPECT_EQ(screen->squares[0]->squareOutline->color, CollectionsScreen::COLLECTED_OUTLINE_COLOR.ToColor());
+
+    screen->squares[1]->button->onClick.Invoke();
+    EXPECT_EQ(screen->itemName->text, "") << "a piece never found selects nothing";
+    screen->squares[0]->button->onClick.Invoke();
+    std::string name = Set(CollectionType::STAR_WARRIORS).collectibles[0].name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(screen->itemName->text, name);
+    EXPECT_EQ(screen->itemDescription->text, Set(CollectionType::STAR_WARRIORS).collectibles[0].description);
+    EXPECT_EQ(screen->squares[0]->squareOutline->color, IAPStore::HIGHLIGHTED_BORDER_COLOR.ToColor());
+    EXPECT_FLOAT_EQ(screen->selectionScrollBackground->size.y, 162.6f);
+    EXPECT_FLOAT_EQ(screen->selectionScrollBackground->anchoredPosition.y, 79.3f);
+    screen->squares[4]->button->onClick.Invoke();
+    EXPECT_EQ(screen->squares[0]->squareOutline->color, CollectionsScreen::COLLECTED_OUTLINE_COLOR.ToColor())
+        << "the former outline comes back";
+    screen->squares[4]->button->onClick.Invoke();
+    EXPECT_EQ(screen->itemName->text, "") << "pressing the selected piece again clears it";
+    EXPECT_FLOAT_EQ(screen->selectionScrollBackground->size.y, 217.9f);
+    EXPECT_FLOAT_EQ(screen->selectionScrollView->size.y, 217.9f);
+}
+
+// ----- The banner -----
+
+class CollectiblePickupTest : public testsupport::SceneTest {
+protected:
+    CollectiblePickupTest() {
+        Make("Prefabs")->AddComponent<Prefabs>();
+        Make("Player")->AddComponent<Player>();
+        Object* holder = Make("Pickup");
+        pickup = holder->AddComponent<CollectiblePickup>();
+        Object* banner = Make("Banner", &holder->transform());
+        rect = banner->AddComponent<engine::UIRect>();
+        rect->anchoredPosition = {0, 200};
+        pickup->theDisplay = banner;
+        pickup->setName = TextOn(scene, banner, "Set");
+        pickup->itemName = TextOn(scene, banner, "Piece");
+        Object* image = Make("Image", &banner->transform());
+        image->transform().SetLocalScale({2, 2, 2});
+        pickup->image = image->AddComponent<engine::Image>();
+        banner->SetActive(false);
+        CloseBuild();
+        RunFrames(1);
+    }
+    CollectiblePickup* pickup = nullptr;
+    engine::UIRect* rect = nullptr;
+};
+
+TEST_F(CollectiblePickupTest, AFindShowsTheBannerWhichPulsesSixteenTimesHoversAndComesBackToRest) {
+    EXPECT_EQ(pickup->PulseCount(), 16);
+    EXPECT_EQ(CollectiblePickup::instance, pickup);
+    CollectionHelper::onCollectibleFound.Invoke("Star Warriors", "Laser Sword", nullptr);
+    ASSERT_TRUE(pickup->theDisplay->activeSelf());
+    EXPECT_EQ(pickup->setName->text, "STAR WARRIORS");
+    EXPECT_EQ(pickup->itemName->text, "LASER SWORD");
+    EXPECT_NEAR(pickup->image->transform().localScale().x, 1, 0.1) << "starts at half its size";
+
+    float smallest = 2, largest = 0, highest = 200, lowest = 200;
+    int grew = 0;
+    bool growing = false;
+    float last = pickup->image->transform().localScale().x;
+    double shownFor = 0;
+    while (pickup->theDisplay->activeSelf() && shownFor < 20) {
+        RunFrames(1);
+        shownFor += 1.0 / 60;
+        const float scale = pickup->image->transform().localScale().x;
+        smallest = std::min(smallest, scale);
+        largest = std::max(largest, scale);
+        if (scale > last && !growing) ++grew;
+        growing = scale > last;
+        last = scale;
+        highest = std::max(highest, rect->anchoredPosition.y);
+        lowest = std::min(lowest, rect->anchoredPosition.y);
+    }
+    EXPECT_FALSE(pickup->theDisplay->activeSelf());
+    EXPECT_NEAR(shownFor, 9.6, 0.2);
+    EXPECT_EQ(grew, 16);
+    EXPECT_FLOAT_EQ(smallest, 1);
+    EXPECT_FLOAT_EQ(largest, 2);
+    EXPECT_GT(highest, 202) << "it hovers up";
+    EXPECT_LE(highest, 204.1f);
+    EXPECT_GE(lowest, 195.9f);
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 200) << "back at rest";
+
+    pickup->secondsToShow = 0.5f;
+    pickup->ShowCollectible("A", "B", nullptr);
+    EXPECT_FALSE(pickup->theDisplay->activeSelf()) << "too short for one pulse: hidden at once";
+}
+
+}  // namespace
