@@ -201,7 +201,9 @@ TEST_F(GetEnemyTest, SettingUpAStageBringsItsFirstEnemyRightOfThePlayerWithTheSt
     EXPECT_FLOAT_EQ(enemy.transform().position().y, 2);
     EXPECT_EQ(combat->currentEnemyIndex, 1);
     RunFrames(1);
-    EXPECT_EQ(enemy.GetCurrentState(), enemy.decide) << "started and deciding";
+    ASSERT_NE(enemy.GetCurrentState(), nullptr) << "started";
+    EXPECT_EQ(enemy.GetStateName(), "IdleState") << "waiting for the player to come near";
+    EXPECT_NE(enemy.decide, nullptr);
 }
 
 }  // namespace
