@@ -286,4 +286,27 @@ TEST_F(EnemyMachineTest, TheSecondPunchDrawsForTheKickOnlyAfterTheOverheadDrawFa
     EXPECT_EQ(enemy->chanceAsked, 2);
 }
 
+TEST_F(EnemyMachineTest, StepByStepAPunchIsAStruggleEnabledAttackAndAWaveFistIsNot) {
+    const struct {
+        B desire;
+        const char* state;
+        bool struggleEnabled;
+    } rows[] = {{B::GENERIC_ATTACK, "GenericAttackState", true}, {B::WAVE_FIST, "GenericAttackState", false}};
+    for (const auto& r : rows) {
+        MachineEnemy* enemy = MakeMachineEnemy([](MachineEnemy& e) { e.skills = {Skill::WAVE_FIST}; });
+        PlayerAt(32);
+        enemy->SetEnabled(true);
+        RunFrames(1);
+        EXPECT_EQ(enemy->GetCurrentState(), enemy->decide);
+        EXPECT_FALSE(enemy->IsUsingStruggleEnabledAttack());
+        enemy->desiredBehaviour = r.desire;
+        RunFrames(1);
+        EXPECT_EQ(enemy->GetStateName(), r.state);
+        EXPECT_EQ(enemy->IsUsingStruggleEnabledAttack(), r.struggleEnabled) << static_cast<int>(r.desire);
+        // The intention is used once.
+        EXPECT_EQ(enemy->desiredBehaviour, B::NONE);
+        enemy->SetEnabled(false);
+    }
+}
+
 }  // namespace

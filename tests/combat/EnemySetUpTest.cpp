@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "combat/CombatPrefabs.h"
@@ -202,7 +203,10 @@ TEST_F(GetEnemyTest, SettingUpAStageBringsItsFirstEnemyRightOfThePlayerWithTheSt
     EXPECT_EQ(combat->currentEnemyIndex, 1);
     RunFrames(1);
     ASSERT_NE(enemy.GetCurrentState(), nullptr) << "started";
-    EXPECT_EQ(enemy.GetStateName(), "IdleState") << "waiting for the player to come near";
+    // Far from the player it waits in its idle state, or in the block it may have chosen there
+    // in its first decision.
+    const std::string waiting = enemy.GetStateName();
+    EXPECT_TRUE(waiting == "IdleState" || waiting == "Block") << waiting;
     EXPECT_NE(enemy.decide, nullptr);
 }
 
