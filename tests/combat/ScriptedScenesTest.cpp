@@ -348,4 +348,42 @@ TEST_F(ScriptedScenesTest, TheRainbowBossTurnsIntoTheSpiritInItsTimedStepsAndSta
     EXPECT_FALSE(face->activeSelf());
 }
 
+TEST_F(ScriptedScenesTest, TheHeavenlyLightIsTintedLoweredAndLeftBehindOrSkippedWhileAnotherShows) {
+    prefabs->levelUpEffect = [](engine::Scene& s, engine::Transform* parent) {
+        engine::Object* o = s.CreateObject("Level up", parent);
+        o->AddComponent<LevelUpEffect>();
+        o->AddComponent<engine::AudioSource>()->volume = 0.5f;
+        return o;
+    };
+    using P = RainbowBossTransformation<Enemy>::Phase;
+    for (const bool anotherShowing : {false, true}) {
+        MachineEnemy* boss = MakeSpeaker([](MachineEnemy& e) { e.isBoss = e.isRainbowBoss = true; });
+        if (anotherShowing) {
+            ASSERT_NE(LevelUpEffect::Spawn("NEW TECHNIQUE!!", boss), nullptr);
+        }
+        auto& turn = Drive(*boss, std::make_unique<RainbowBossTransformation<Enemy>>());
+        RunFrames(1);
+        // Risen, its wait over.
+        const engine::Vec3 ground = boss->transform().position();
+        boss->transform().SetPosition({ground.x, ground.y + 17, ground.z});
+        turn.state = P::AIR;
+        turn.stateChangeTime = Now() - 2.5f;
+        const auto before = scene.FindComponents<LevelUpEffect>().size();
+        RunFrames(1);
+        EXPECT_EQ(turn.state, P::AIR_FLASHING) << anotherShowing;
+        const auto lights = scene.FindComponents<LevelUpEffect>();
+        if (anotherShowing) {
+            EXPECT_EQ(lights.size(), before);
+            continue;
+        }
+        ASSERT_EQ(lights.size(), before + 1);
+        LevelUpEffect* light = lights.back();
+        EXPECT_EQ(light->transform().parent(), nullptr) << "left behind where it fell";
+        EXPECT_FLOAT_EQ(light->transform().position().y, ground.y);
+        EXPECT_FLOAT_EQ(light->GetComponent<engine::AudioSource>()->volume, 0.5f * 0.6f);
+        scene.Destroy(&light->object());
+        RunFrames(1);
+    }
+}
+
 }  // namespace
