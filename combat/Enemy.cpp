@@ -143,15 +143,3 @@ void Enemy::Start() {
     StartRoutine(DoRandomisation());
     CreateStateMachine();
 }
-
-void Enemy::CreateStateMachine() {
-    auto states = std::make_shared<States>();
-    State<Enemy>& hub = states->Add<IdleState<Enemy>>();
-    HurtState<Enemy>& hurt = states->Add<HurtState<Enemy>>();
-    const ConditionPtr<Enemy> isHurt = std::make_shared<IsHurt<Enemy>>();
-    hub.MovesTo(hurt, isHurt);
-    hurt.MovesTo(hub, std::make_shared<IsHurt<Enemy>>(false));
-    decide = &hub;
-    hurtin = &hurt;
-    fsm = std::make_shared<Machine>(*this, hub, std::move(states));
-}

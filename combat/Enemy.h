@@ -84,6 +84,9 @@ public:
     static constexpr float BEGIN_FIGHT_DISTANCE_OFF_SCREEN = 10;
     static constexpr float PURSUIT_DISTANCE_OFF_SCREEN = 20;
     static constexpr float RAPID_PURSUIT_DISTANCE_OFF_SCREEN = 25;
+    // How long a block holds, drawn once per enemy from [MIN, MAX).
+    static constexpr float BLOCK_HOLD_MIN = 1.2f;
+    static constexpr float BLOCK_HOLD_MAX = 2.3f;
     // A boss's power-up adds half its base power.
     static inline const engine::Decimal BOSS_POWER_UP_GAIN = engine::Decimal(0.5);
 
@@ -133,6 +136,13 @@ public:
     bool unlimitedShadowKick = false;
     // The rainbow boss's own skills, kept while it fights with a reduced set.
     std::set<Skill> rainbowBossRealSkills;
+
+    // --- Fixed when the machine is built: the distances at which it engages, gives up (or, a
+    // boss, pursues) and dodges in to close the gap, and the block's hold time.
+    float engageRange = 0;
+    float pursuitRange = 0;
+    float rapidPursuitRange = 0;
+    float blockHoldTime = 0;
 
     // --- The machines and the states the frame step knows by name (all in fsm's graph; null
     // until CreateStateMachine names them).
@@ -203,9 +213,10 @@ public:
     void UpdatePunchRange();
 
     // --- The machines.
-    // Builds fsm and names its states; called once, at the end of the start-up. This form holds
-    // the hub and the hurt state only; the full machine overrides it.
+    // Builds fsm and names its states; called once, at the end of the start-up.
     virtual void CreateStateMachine();
+    // The machine's chance draw: a whole number from 1 to 99.
+    virtual int ChanceDraw();
     State<Enemy>* GetCurrentState() const { return fsm ? &fsm->GetState() : nullptr; }
     bool IsCurrentStateDone() const override;
     bool IsUsingStruggleEnabledAttack() const override;

@@ -24,6 +24,7 @@
 #include "statemachine/GenericAttackBase.h"
 #include "statemachine/KiaiBase.h"
 #include "statemachine/PlayerOf.h"
+#include "statemachine/PoweringUpBase.h"
 #include "statemachine/State.h"
 
 template <typename T>
@@ -132,7 +133,7 @@ private:
         if (!source.haaaText) return;
         source.haaaText->ClearText();
         for (const char* letter : {"H", "A", "A", "!", "!"}) {
-            source.haaaText->AddCharacter(letter, SHOUT_COLOR, SHOUT_SIZE);
+            source.haaaText->AddCharacter(letter, PoweringUpBase::HaColorText(), SHOUT_SIZE);
         }
         source.haaaText->Shake(SHOUT_SHAKE);
     }

@@ -20,8 +20,6 @@ public:
     static constexpr float BLOCKED_PUSH_SHARE = 0.15f;
     // A slow break waits for this share of the kiai animation.
     static constexpr float SLOW_BREAK_ANIM_TIME = 0.6f;
-    // The power-up shout colour (255, 253, 170, 255) as RGBA hex.
-    static constexpr const char* SHOUT_COLOR = "#FFFDAAFF";
     static constexpr int SHOUT_SIZE = 24;
     static constexpr float SHOUT_SHAKE = 0.7f;
     static constexpr float SHOUT_SCROLL_AWAY_LETTER_TIME = 0.2f;

@@ -30,6 +30,9 @@ void StruggleMeter::Struggle(Character* source, Character* target, OnFinish onFi
                              bool failOnTimeUp) {
     if (!instance) {
         engine::Log::Warning("StruggleMeter: no meter in the scene; the clinch does not open");
+        // Marked for the clinch by whoever asked for it, they would wait in it for ever.
+        if (source) source->isStruggleReady = false;
+        if (target) target->isStruggleReady = false;
         return;
     }
     StruggleMeter& m = *instance;
@@ -111,7 +114,9 @@ void StruggleMeter::ShowClinchBar(bool clinch) {
 
 // ===== Ending ========================================================================================
 
-void StruggleMeter::Finish(bool success) {
+void StruggleMeter::Finish(bool success) { Finish(success, points); }
+
+void StruggleMeter::Finish(bool success, float reportedPoints) {
     if (finished) return;
     if (isTraining) {
         ShowControlsNow();
@@ -127,13 +132,18 @@ void StruggleMeter::Finish(bool success) {
     }
     // The callback may open the next struggle (and replace onFinish while it runs): it is called
     // from a copy, and a struggle it opens stays shown.
-    if (OnFinish callback = onFinish) callback(success, points);
+    if (OnFinish callback = onFinish) callback(success, reportedPoints);
     if (finished) SetShown(false);
 }
 
 void StruggleMeter::EndStrugglePrematurely() {
     if (!instance) return;
     StruggleMeter& m = *instance;
+    // No report ends the clinch, so nothing else frees the two from it.
+    if (!m.finished) {
+        if (Character* fighter = m.source.get()) fighter->isStruggleReady = false;
+        if (Character* fighter = m.target.get()) fighter->isStruggleReady = false;
+    }
     m.finished = true;
     m.startTime = 0;
     m.points = 0;
@@ -210,8 +220,10 @@ void StruggleMeter::Update() {
     if (finished) return;
     RefreshDisplay();
     if (maxSeconds >= 1 && Now() >= startTime + static_cast<float>(maxSeconds)) {
-        Finish(!alwaysFailOnTimeUp && points > 50);
+        // Emptied before the report, which may open the next struggle with points of its own.
+        const float reached = points;
         points = 0;
+        Finish(!alwaysFailOnTimeUp && reached > 50, reached);
     }
 }
 

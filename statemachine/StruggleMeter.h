@@ -104,8 +104,8 @@ public:
     // the taps' worth set by how far the player's power is into the lesson.
     static void TrainingStruggle(Player* player, int maxSeconds, OnFinish onFinish);
     // Aborts the running struggle without a report: finished, no points, the meter hidden and the
-    // controls shown at once. The fighters' struggle flags are the caller's to settle. Nothing
-    // without a meter.
+    // controls shown at once, and neither fighter of a running clinch is left marked for it.
+    // Nothing without a meter.
     static void EndStrugglePrematurely();
 
     // One tap of the given weight; ignored while the meter is hidden.
@@ -119,6 +119,8 @@ public:
     void Update() override;
 
 private:
+    // Finish, reporting the given points (the time-out empties the meter first).
+    void Finish(bool success, float reportedPoints);
     // Shows and hides the two kinds of bar and the clinch's end texts.
     void ShowClinchBar(bool clinch);
     // What every opening shares: counters, controls hidden, routines and the start sound.

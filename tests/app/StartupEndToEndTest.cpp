@@ -452,6 +452,18 @@ TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
     });
 }
 
+// The stage's first enemy fights back through its machine once the fighter walks up to it: the
+// same fight every time.
+TEST(StageEndToEnd, TheStagesEnemyEngagesAndFightsTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    ExpectTheSameRunEveryTime("stage_enemy.txt", 3, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CombatScreen: The stage's first enemy is a")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[warning]")) << output;
+    });
+}
+
 }  // namespace
 
 namespace {

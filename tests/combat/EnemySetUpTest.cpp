@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "combat/CombatPrefabs.h"
@@ -201,7 +202,12 @@ TEST_F(GetEnemyTest, SettingUpAStageBringsItsFirstEnemyRightOfThePlayerWithTheSt
     EXPECT_FLOAT_EQ(enemy.transform().position().y, 2);
     EXPECT_EQ(combat->currentEnemyIndex, 1);
     RunFrames(1);
-    EXPECT_EQ(enemy.GetCurrentState(), enemy.decide) << "started and deciding";
+    ASSERT_NE(enemy.GetCurrentState(), nullptr) << "started";
+    // Far from the player it waits in its idle state, or in the block it may have chosen there
+    // in its first decision.
+    const std::string waiting = enemy.GetStateName();
+    EXPECT_TRUE(waiting == "IdleState" || waiting == "Block") << waiting;
+    EXPECT_NE(enemy.decide, nullptr);
 }
 
 }  // namespace

@@ -31,8 +31,13 @@ TEST_F(StruggleMeterClinchTest, TheMeterTakesDownTheClinchItIsAskedToOpen) {
 TEST_F(StruggleMeterClinchTest, WithoutAMeterNoClinchOpens) {
     Character* player = MakeFighter("Player");
     Character* enemy = MakeFighter("Enemy");
+    // Marked for the clinch by the blow that asked for it, neither is left waiting in it.
+    player->Struggle();
+    enemy->Struggle();
     StruggleMeter::Struggle(player, enemy, [](bool, float) { FAIL() << "no meter, no finish"; }, 3, false);
     EXPECT_EQ(log.Count(engine::LogLevel::WARNING, "no meter"), 1);
+    EXPECT_FALSE(player->IsStruggleReady());
+    EXPECT_FALSE(enemy->IsStruggleReady());
 }
 
 }  // namespace

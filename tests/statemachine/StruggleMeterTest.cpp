@@ -273,7 +273,7 @@ TEST_F(StruggleMeterTest, ANewClinchRightAfterOneEndsKeepsTheControlsHidden) {
     EXPECT_FALSE(controls->activeSelf());
 }
 
-TEST_F(StruggleMeterTest, EndingEarlyReportsNothingAndLeavesTheFightersFlags) {
+TEST_F(StruggleMeterTest, EndingEarlyReportsNothingAndFreesBothFightersFromTheClinch) {
     player->Struggle();
     enemy->Struggle();
     OpenClinch();
@@ -285,8 +285,9 @@ TEST_F(StruggleMeterTest, EndingEarlyReportsNothingAndLeavesTheFightersFlags) {
     EXPECT_EQ(meter->startTime, 0);
     EXPECT_FALSE(meter->IsShown());
     EXPECT_TRUE(controls->activeSelf());
-    EXPECT_TRUE(player->IsStruggleReady());
-    EXPECT_TRUE(enemy->IsStruggleReady());
+    // No report will come to free them, so nobody is left locked in the clinch.
+    EXPECT_FALSE(player->IsStruggleReady());
+    EXPECT_FALSE(enemy->IsStruggleReady());
     // Nothing runs on afterwards: no decay, no time-up, no taps.
     meter->OnTap(1);
     RunSeconds(4);
@@ -301,6 +302,30 @@ TEST_F(StruggleMeterTest, OpeningWhileOneRunsReplacesItWithoutDoublingTheDecay) 
     EXPECT_EQ(meter->points, 50);
     RunUntilStruggleTime(0.6f);
     EXPECT_FLOAT_EQ(meter->points, 40);
+}
+
+TEST_F(StruggleMeterTest, AStruggleReopenedByATimeOutReportKeepsItsOwnPoints) {
+    int opened = 0;
+    StruggleMeter::Struggle(
+        player, enemy,
+        [&](bool won, float points) {
+            // The report hears the points reached, not the emptied meter.
+            EXPECT_TRUE(won);
+            EXPECT_GT(points, 50);
+            ++opened;
+            StruggleMeter::Struggle(player, enemy, Record(), 3, false);
+        },
+        1, false);
+    meter->points = 90;
+    RunSeconds(1.1);
+    ASSERT_EQ(opened, 1);
+    EXPECT_TRUE(meter->IsShown());
+    EXPECT_FALSE(meter->finished);
+    // The new clinch starts in the middle and decays from there; it is not lost at once.
+    EXPECT_GT(meter->points, 40);
+    RunSeconds(0.6);
+    EXPECT_FALSE(meter->finished);
+    EXPECT_EQ(reports, 0);
 }
 
 TEST_F(StruggleMeterTest, AStruggleOpenedByTheLastOnesReportStaysShown) {
