@@ -71,6 +71,7 @@ const char* const MIGRATIONS[] = {
     local_backend::META_MIGRATION,
     local_backend::ANSWERS_MIGRATION,
     local_backend::CHAT_MIGRATION,
+    local_backend::ITEM_IDS_MIGRATION,
 };
 
 bool IsFilePath(const std::string& path) { return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0; }

@@ -20,6 +20,17 @@ const char* const PLAYER_MIGRATION =
                                  record TEXT NOT NULL, worn_slot INTEGER NOT NULL DEFAULT -1);
        CREATE INDEX player_items_by_account ON player_items (account_id);)";
 
+const char* const ITEM_IDS_MIGRATION =
+    R"(CREATE TABLE player_items_numbered (account_id TEXT NOT NULL REFERENCES accounts(id), id INTEGER NOT NULL,
+                                         record TEXT NOT NULL, worn_slot INTEGER NOT NULL DEFAULT -1,
+                                         PRIMARY KEY (account_id, id));
+       INSERT INTO player_items_numbered (account_id, id, record, worn_slot)
+           SELECT account_id, id, record, worn_slot FROM player_items;
+       DROP TABLE player_items;
+       ALTER TABLE player_items_numbered RENAME TO player_items;
+       INSERT INTO player_counters (account_id, name, value)
+           SELECT account_id, 'lastItemId', MAX(id) FROM player_items GROUP BY account_id;)";
+
 const char* const PROGRESS_MIGRATION =
     R"(CREATE TABLE player_progress (account_id TEXT PRIMARY KEY REFERENCES accounts(id),
                                     current_zone INTEGER NOT NULL, current_area INTEGER NOT NULL,
@@ -147,25 +158,41 @@ std::vector<ItemRow> LoadItems(SqliteDatabase& store, const std::string& account
     return items;
 }
 
-std::int64_t IssueItem(SqliteDatabase& store, const std::string& accountId, const Json& record) {
-    // Ids 1 and 2 name the starting gi and belt, which the game treats apart (kept from sale,
-    // listed only once the hall sensei hands them over): no other item is given one.
-    constexpr std::int64_t LAST_RESERVED_ITEM_ID = 2;
-    store
-        .Prepare("INSERT INTO sqlite_sequence (name, seq) SELECT 'player_items', ?1 "
-                 "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'player_items')")
-        .Bind(1, LAST_RESERVED_ITEM_ID)
-        .Step();
-    store.Prepare("UPDATE sqlite_sequence SET seq = ?1 WHERE name = 'player_items' AND seq < ?1")
-        .Bind(1, LAST_RESERVED_ITEM_ID)
-        .Step();
+namespace {
+
+// Ids 1 and 2 name the starting gi and belt, which the game treats apart (kept from sale, checked
+// by the hall sensei): no other item is given one.
+constexpr std::int64_t LAST_RESERVED_ITEM_ID = 2;
+constexpr const char* LAST_ITEM_ID_COUNTER = "lastItemId";
+
+void InsertItem(SqliteDatabase& store, const std::string& accountId, std::int64_t id, const Json& record) {
     Json stored = record;
     stored.erase("id");
-    SqliteStatement insert =
-        store.Prepare("INSERT INTO player_items (account_id, record) VALUES (?1, ?2) RETURNING id");
-    insert.Bind(1, accountId).Bind(2, JsonText(stored));
-    insert.Step();
-    return insert.ColumnInt(0);
+    store.Prepare("INSERT INTO player_items (account_id, id, record) VALUES (?1, ?2, ?3)")
+        .Bind(1, accountId)
+        .Bind(2, id)
+        .Bind(3, JsonText(stored))
+        .Step();
+}
+
+}  // namespace
+
+std::int64_t IssueItem(SqliteDatabase& store, const std::string& accountId, const Json& record) {
+    // A player's ids only grow: one sold or broken down is never given again.
+    const auto last = static_cast<std::int64_t>(CounterOf(store, accountId, LAST_ITEM_ID_COUNTER));
+    const std::int64_t id = std::max(last, LAST_RESERVED_ITEM_ID) + 1;
+    InsertItem(store, accountId, id, record);
+    AddToCounter(store, accountId, LAST_ITEM_ID_COUNTER, static_cast<double>(id - last));
+    return id;
+}
+
+bool IssueReservedItem(SqliteDatabase& store, const std::string& accountId, std::int64_t id, const Json& record) {
+    if (id < 1 || id > LAST_RESERVED_ITEM_ID) throw SqliteError("only the starting gi and belt have reserved ids");
+    SqliteStatement held = store.Prepare("SELECT 1 FROM player_items WHERE account_id = ?1 AND id = ?2");
+    held.Bind(1, accountId).Bind(2, id);
+    if (held.Step()) return false;
+    InsertItem(store, accountId, id, record);
+    return true;
 }
 
 void RemoveItem(SqliteDatabase& store, const std::string& accountId, std::int64_t itemId) {

@@ -25,7 +25,11 @@ struct PlayerRow {
 PlayerRow LoadPlayer(SqliteDatabase& store, const std::string& accountId);
 void SavePlayer(SqliteDatabase& store, const std::string& accountId, const PlayerRow& player);
 
-// One owned item: its id (issued by the store, unique), its record as the client reads it
+// The schema step that numbers each player's items on their own, so that every player can hold
+// the starting gi and belt under their fixed ids.
+extern const char* const ITEM_IDS_MIGRATION;
+
+// One owned item: its id (issued by the store, unique among the player's items), its record as the client reads it
 // (without the id) and its place among the worn items (-1 when not worn).
 struct ItemRow {
     std::int64_t id = 0;
@@ -36,6 +40,9 @@ struct ItemRow {
 std::vector<ItemRow> LoadItems(SqliteDatabase& store, const std::string& accountId);
 // Gives the player a new item and returns its id. The record holds every item key but "id".
 std::int64_t IssueItem(SqliteDatabase& store, const std::string& accountId, const Json& record);
+// Gives the player the item under one of the reserved ids (the starting gi and belt), unless he
+// already holds an item with that id. Returns whether it was given.
+bool IssueReservedItem(SqliteDatabase& store, const std::string& accountId, std::int64_t id, const Json& record);
 void RemoveItem(SqliteDatabase& store, const std::string& accountId, std::int64_t itemId);
 void UpdateItem(SqliteDatabase& store, const std::string& accountId, std::int64_t itemId, const Json& record);
 // The worn items become these, in this order; every other item is taken off.

@@ -110,6 +110,10 @@ struct WorldRules {
     // The outfit a new player is given and wears: item type, gold cost.
     int startingOutfitType = 1;
     double startingOutfitCost = 10;
+    // The gi and the belt the hall sensei asks a new player to put on (the belt over the gi): item
+    // types, kept in the player's items with the ids 1 and 2 until he has worn them to the gym.
+    int startingGiType = 44;
+    int startingBeltType = 43;
     // Offline gold (for a player who bought it): the kills a minute away at the current stage,
     // at most maxOfflineMinutes; time away is offered from minOfflineMinutes on.
     double offlineKillsPerMinute = 2;

@@ -31,18 +31,32 @@ constexpr int GOLD_CHOICE = 0;
 // Player::Flag BOUGHT_OFFLINE_GOLD.
 constexpr int OFFLINE_GOLD_FLAG = 103;
 
+// A plain white first-tier piece of a type.
+Json BasicPiece(int type, double goldCost) {
+    return Json{{"et", type},
+                {"goldCost", goldCost},
+                {"colour", "255-255-255-255"},
+                {"tier", 1},
+                {"basedOnEnemyGold", 0.0},
+                {"quality", "BASIC"},
+                {"royalAugmentLevel", 0},
+                {"flatExp", 0.0},
+                {"flatGold", 0.0}};
+}
+
 void GiveStartingOutfit(SqliteDatabase& store, const std::string& account) {
-    const Json outfit = {{"et", WORLD_RULES.startingOutfitType},
-                         {"goldCost", WORLD_RULES.startingOutfitCost},
-                         {"colour", "255-255-255-255"},
-                         {"tier", 1},
-                         {"basedOnEnemyGold", 0.0},
-                         {"quality", "BASIC"},
-                         {"royalAugmentLevel", 0},
-                         {"flatExp", 0.0},
-                         {"flatGold", 0.0}};
-    const std::int64_t id = local_backend::IssueItem(store, account, outfit);
+    const std::int64_t id = local_backend::IssueItem(
+        store, account, BasicPiece(WORLD_RULES.startingOutfitType, WORLD_RULES.startingOutfitCost));
     local_backend::SetWorn(store, account, {id});
+}
+
+// Until the player has worn them to the gym (the sensei's WAITING_IN_GYM), he holds the starting
+// gi and belt the hall sensei asks him to put on; they cannot be sold before that.
+void GiveStartingGiAndBelt(SqliteDatabase& store, const std::string& account, const GrowthRow& growth) {
+    constexpr int WAITING_IN_GYM = 3;
+    if (growth.record.value("senseiState", 0) >= WAITING_IN_GYM) return;
+    local_backend::IssueReservedItem(store, account, 1, BasicPiece(WORLD_RULES.startingGiType, 0));
+    local_backend::IssueReservedItem(store, account, 2, BasicPiece(WORLD_RULES.startingBeltType, 0));
 }
 
 // The gold of the time away at the player's stage, or none where kills drop no gold.
@@ -89,6 +103,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
                                                                    WORLD_RULES.maxOfflineMinutes));
     }
     progress.lastActiveMs = now;
+    GiveStartingGiAndBelt(store, account, growth);
 
     // The time away is offered by the check-in that finds it, and claimed by the next one.
     Json reply = Json::object();

@@ -494,14 +494,9 @@ TEST(HallEndToEnd, ANewFighterMeetsTheSenseiInTheTankPassesTheGearCheckAndIsLedT
         ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
             store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
             store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 0)").Step();
-            // The starting gi and the belt over it, worn in that order.
+            // The starting gi and belt the check-in gave him, put on with the belt over the gi.
             store.Prepare("UPDATE player_items SET worn_slot = -1").Step();
-            const char* const piece =
-                "INSERT INTO player_items (id, account_id, record, worn_slot) SELECT ?1, account_id, "
-                "json_object('et', ?2, 'goldCost', 0, 'colour', '255-255-255-255', 'tier', 1, 'basedOnEnemyGold', 0.0, "
-                "'quality', 'BASIC', 'royalAugmentLevel', 0, 'flatExp', 0.0, 'flatGold', 0.0), ?3 FROM player_progress";
-            store.Prepare(piece).Bind(1, std::int64_t{1}).Bind(2, std::int64_t{44}).Bind(3, std::int64_t{0}).Step();
-            store.Prepare(piece).Bind(1, std::int64_t{2}).Bind(2, std::int64_t{43}).Bind(3, std::int64_t{1}).Step();
+            store.Prepare("UPDATE player_items SET worn_slot = id - 1 WHERE id IN (1, 2)").Step();
         }));
     }
     ExpectTheSameRunEveryTime("hall_intro.txt", 2, CopyOf(made), [](const std::string& output) {

@@ -94,6 +94,75 @@ TEST_F(LocalBackendInventoryTest, NoItemOnAFreshStoreIsGivenTheIdsOfTheStartingG
     EXPECT_EQ(second, 4);
 }
 
+TEST_F(LocalBackendInventoryTest, EveryNewFighterHoldsTheStartingGiAndBeltUnwornUntilHeIsInTheGym) {
+    // Two fighters on one store: each holds his own pieces 1 and 2 beside the outfit he wears.
+    const std::string first = account;
+    auto items = [&](const std::string& who) {
+        return OnStore([&](platform::SqliteDatabase& store) { return lb::LoadItems(store, who); });
+    };
+    auto checkIn = [&] { return Run("CheckIn", Json{{"offlineProgressType", -1}, {"appStarting", true}}); };
+    ASSERT_FALSE(checkIn().contains("error"));
+    ASSERT_FALSE(checkIn().contains("error")) << "a second check-in gives nothing twice";
+    bool done = false;
+    backend.LoginWithCustomId(
+        {"guid-second-fighter", true, {}}, [&](const platform::LoginResult& r) { account = r.accountId; done = true; },
+        [&](const platform::BackendError&) { done = true; });
+    host.RunUntil([&] { return done; }, 60);
+    ASSERT_NE(account, first);
+    ASSERT_FALSE(checkIn().contains("error"));
+    for (const std::string& who : {first, account}) {
+        SCOPED_TRACE(who);
+        const std::vector<lb::ItemRow> held = items(who);
+        ASSERT_EQ(held.size(), 3u);
+        EXPECT_EQ(held[0].id, 1);
+        EXPECT_EQ(held[0].record["et"], lb::WORLD_RULES.startingGiType);
+        EXPECT_EQ(held[1].id, 2);
+        EXPECT_EQ(held[1].record["et"], lb::WORLD_RULES.startingBeltType);
+        EXPECT_EQ(held[0].wornSlot, -1);
+        EXPECT_EQ(held[1].wornSlot, -1);
+        EXPECT_EQ(held[2].id, 3);
+        EXPECT_EQ(held[2].record["et"], lb::WORLD_RULES.startingOutfitType);
+        EXPECT_EQ(held[2].wornSlot, 0);
+    }
+    // Once in the gym, pieces sold or not are his own business: nothing comes back.
+    OnStore([&](platform::SqliteDatabase& store) {
+        lb::RemoveItem(store, account, 1);
+        lb::GrowthRow growth = lb::LoadGrowth(store, account);
+        growth.record["senseiState"] = 3;
+        lb::SaveGrowth(store, account, growth);
+        return 0;
+    });
+    ASSERT_FALSE(checkIn().contains("error"));
+    EXPECT_EQ(items(account).size(), 2u);
+}
+
+TEST_F(LocalBackendInventoryTest, AFightersItemIdsOnlyGrowAndAStoreWithSharedIdsKeepsThem) {
+    const std::int64_t a = Issue(10);
+    OnStore([&](platform::SqliteDatabase& store) { lb::RemoveItem(store, account, a); return 0; });
+    EXPECT_GT(Issue(10), a) << "an id sold is never given again";
+
+    // A store from before: one id sequence for every fighter.
+    platform::SqliteDatabase old(":memory:");
+    old.Exec(R"(CREATE TABLE accounts (id TEXT PRIMARY KEY);
+                CREATE TABLE player_counters (account_id TEXT NOT NULL, name TEXT NOT NULL, value REAL NOT NULL,
+                                              PRIMARY KEY (account_id, name));
+                CREATE TABLE player_items (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL,
+                                           record TEXT NOT NULL, worn_slot INTEGER NOT NULL DEFAULT -1);
+                INSERT INTO accounts VALUES ('a'), ('b');
+                INSERT INTO player_items (id, account_id, record, worn_slot) VALUES
+                    (3, 'a', '{"et": 1}', 0), (4, 'b', '{"et": 1}', 0), (7, 'a', '{"et": 5}', -1);)");
+    old.Exec(lb::ITEM_IDS_MIGRATION);
+    const std::vector<lb::ItemRow> kept = lb::LoadItems(old, "a");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].id, 7);
+    EXPECT_EQ(kept[0].wornSlot, 0);
+    EXPECT_EQ(lb::IssueItem(old, "a", Json{{"et", 2}}), 8);
+    EXPECT_EQ(lb::IssueItem(old, "b", Json{{"et", 2}}), 5);
+    EXPECT_TRUE(lb::IssueReservedItem(old, "b", 1, Json{{"et", 44}}));
+    EXPECT_FALSE(lb::IssueReservedItem(old, "b", 1, Json{{"et", 44}})) << "held already";
+    EXPECT_THROW(lb::IssueReservedItem(old, "b", 3, Json{{"et", 44}}), platform::SqliteError);
+}
+
 TEST_F(LocalBackendInventoryTest, AConsumableIsUsedOnlyFromAHeldStackAndTheClaimedHealthIsBounded) {
     auto use = [&](const char* type, Json health, Json boss = false) {
         return Run("UseConsumable", Json{{"itemType", type}, {"currentHealthPercentage", health}, {"isFightingBoss", boss}});
