@@ -1,5 +1,6 @@
 #include "training/BoulderTraining.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -145,7 +146,9 @@ void BoulderTraining::Die(Character* /*damageSource*/, float /*fatalDamage*/) {
     } else {
         const engine::Ref<engine::Object>* positions[] = {&life1ExplosionPosition, &life2ExplosionPosition,
                                                           &life3ExplosionPosition};
-        if (const engine::Object* spot = positions[currentLife - 1]->get()) at = spot->transform().position();
+        // A life number out of range (a scene value gone wrong) uses the nearest life's spot.
+        const int broken = std::clamp(currentLife, 1, LIVES - 1);
+        if (const engine::Object* spot = positions[broken - 1]->get()) at = spot->transform().position();
         effect = &rocksFly;
         isDead = false;
         health = maxHealth;

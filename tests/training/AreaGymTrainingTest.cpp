@@ -128,6 +128,11 @@ TEST_F(BoulderTest, AHeavyUnblockableBlowTakesExactlyOneLifeAndEveryHitRefillsIt
     rock->TakeDamage(nullptr, 10, 50, true);
     EXPECT_EQ(rock->currentLife, 2);
     EXPECT_LT(rock->health, 100);
+    // A life number the scene left out of range breaks like the first life.
+    rock->currentLife = 0;
+    rock->TakeAbsoluteDamage(player, 100);
+    EXPECT_EQ(rock->currentLife, 1);
+    EXPECT_FALSE(rock->isDead);
 }
 
 TEST_F(BoulderTest, ABoulderStillShatteredWhenTheGymComesBackIsWholeAtOnce) {
