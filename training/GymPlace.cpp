@@ -17,6 +17,7 @@
 #include "shell/Places.h"
 #include "shell/SwitchPlayerControls.h"
 #include "shell/TriggerZone.h"
+#include "training/AreaGymPlace.h"
 #include "training/BeginTrainingZone.h"
 #include "training/GymSensei.h"
 #include "training/PracticeTraining.h"
@@ -248,6 +249,9 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     door->litUpTrainingSign = sign;
 
     BuildGymMaster(scene, *hall, *spot, *doorObject);
+    if (auto* master = hall->GetComponentInChildren<GymSensei>(true)) {
+        areagyms::Build(scene, parent, *master, *door);
+    }
     return hall;
 }
 

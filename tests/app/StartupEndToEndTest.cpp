@@ -658,3 +658,40 @@ TEST(StartupEndToEnd, TheMenusBestiaryShowsAnEntryAndTheCollectionsShowASetsPiec
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter on one of the area gyms' lessons, with the hall sensei waiting in the gym.
+void OnLesson(const std::filesystem::path& folder, int lesson) {
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    ASSERT_TRUE(backend.WithStore([lesson](platform::SqliteDatabase& store) {
+        store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+        store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.trainingMode', ?1)")
+            .Bind(1, std::int64_t{lesson})
+            .Step();
+    }));
+}
+
+TEST(AreaGymEndToEnd, TheUnderwaterLessonsWalkOnTheSeaFloorPaysATickTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    OnLesson(made.path(), 13);
+    ExpectTheSameRunEveryTime("sea_floor_walk.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "TrainingDoor: The player is in the gym for lesson UNDERWATER_1")) << output;
+        EXPECT_TRUE(Has(output, "WalkTraining: a tick for walking against the water")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+TEST(AreaGymEndToEnd, TheBoulderLessonsFirstLifeBreaksUnderThePlayersPunchesTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    OnLesson(made.path(), 15);
+    ExpectTheSameRunEveryTime("boulder_punch.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "TrainingDoor: The player is in the gym for lesson PUNCHING_BOULDERS")) << output;
+        EXPECT_TRUE(Has(output, "BoulderTraining: life 1 broken")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+}  // namespace
