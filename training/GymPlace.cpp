@@ -21,6 +21,7 @@
 #include "training/BeginTrainingZone.h"
 #include "training/GymSensei.h"
 #include "training/PracticeTraining.h"
+#include "training/TapTraining.h"
 #include "training/PunchingBag.h"
 #include "training/TrainingDoor.h"
 
@@ -153,9 +154,20 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
           &master->napTraining}) {
         *slot = practice;
     }
-    Object* planksObject = scene.CreateObject("Planks", &hall.transform());
+    // The tap exercises stand on the mat and go off with it, so a lesson on the bag shows no
+    // leftover stack.
+    Object* powerUpObject = scene.CreateObject("Power up", &mat.transform());
+    powerUpObject->SetActive(false);
+    master->powerUpTraining = powerUpObject->AddComponent<PowerUpTraining>();
+    Object* planksObject = scene.CreateObject("Planks", &mat.transform());
+    // The bottom piece rests on the floor.
+    planksObject->transform().SetLocalPosition({0, FLOOR_Y + BreakBricksTraining::PIECE_HEIGHT / 2, 0});
     planksObject->SetActive(false);
-    master->planksTraining = planksObject->AddComponent<BreakBricksTraining>();
+    auto* planks = planksObject->AddComponent<BreakBricksTraining>();
+    // A whole piece, two breaking frames (the second also the cracked look) and the last crumbs.
+    planks->brickSprites = {engine::MakeSprite(SQUARE_SPRITE, {12, 3}), engine::MakeSprite(SQUARE_SPRITE, {11, 2.5f}),
+                            engine::MakeSprite(SQUARE_SPRITE, {10, 2}), engine::MakeSprite(SQUARE_SPRITE, {6, 1})};
+    master->planksTraining = planks;
 
     // The way back to the hall hub.
     Object* exitObject = scene.CreateObject("Gym exit", &hall.transform());

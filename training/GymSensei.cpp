@@ -13,6 +13,7 @@
 #include "server/CloudHelper.h"
 #include "shell/Game.h"
 #include "training/PracticeTraining.h"
+#include "training/TapTraining.h"
 #include "training/PunchingBag.h"
 #include "training/TrainingDoor.h"
 

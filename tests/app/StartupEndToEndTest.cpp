@@ -694,4 +694,30 @@ TEST(AreaGymEndToEnd, TheBoulderLessonsFirstLifeBreaksUnderThePlayersPunchesTheS
     });
 }
 
+// A fighter at a tap lesson steps onto the gym's mat and taps through one session on the struggle
+// meter: at the powering-up lesson and at the first brick lesson.
+TEST(GymEndToEnd, AFighterTapsThroughOneSessionOfEachTapLessonTheSameEveryTime) {
+    for (const int lesson : {6, 3}) {
+        testsupport::TempFolder made;
+        MakeFighterFolder(made);
+        {
+            platform::LocalBackend backend((made / "backend.sqlite3").string());
+            ASSERT_TRUE(backend.WithStore([lesson](platform::SqliteDatabase& store) {
+                store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+                const std::string growth =
+                    "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.trainingMode', " +
+                    std::to_string(lesson) + ")";
+                store.Prepare(growth.c_str()).Step();
+            }));
+        }
+        ExpectTheSameRunEveryTime("gym_tap.txt", 2, CopyOf(made), [lesson](const std::string& output) {
+            EXPECT_TRUE(Has(output, std::string("GymSensei UpdateState. Training mode: ") +
+                                        (lesson == 6 ? "POWERING_UP" : "BREAKING_PLANKS_1")))
+                << output;
+            EXPECT_TRUE(Has(output, "TapTraining: session ")) << output;
+            EXPECT_FALSE(Has(output, "[error]")) << output;
+        });
+    }
+}
+
 }  // namespace

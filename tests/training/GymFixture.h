@@ -20,6 +20,7 @@
 #include "tests/training/TrainingFixture.h"
 #include "training/GymSensei.h"
 #include "training/PracticeTraining.h"
+#include "training/TapTraining.h"
 #include "training/PunchingBag.h"
 
 namespace trainingtest {

@@ -2,6 +2,7 @@
 // The world scene with a player who writes down which controls he was given, an exercise that
 // records its calls, and a training spot to drive it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Collider2D.h"
@@ -20,6 +21,11 @@ namespace trainingtest {
 class ControlsPlayer : public shelltest::RecordingPlayer {
 public:
     std::vector<std::string> controls;
+    std::vector<std::string> played;
+    void Play(std::string_view anim) override {
+        played.emplace_back(anim);
+        RecordingPlayer::Play(anim);
+    }
     void CreateTrainingMatStateMachine() override { controls.push_back("mat"); }
     void CreateCombatStateMachine() override {
         controls.push_back("combat");
