@@ -69,7 +69,6 @@ int CloudHelper::SenseiStateForCheckIn(int serverState) {
     else state.unsentSenseiState.reset();
     return unsent;
 }
-}
 
 void CloudHelper::CompleteTraining(Callback answered, std::function<void(const CompleteTrainingReply&)> then,
                                    Callback onError, Callback onTimeout) {
