@@ -21,6 +21,7 @@
 #include "training/GymSensei.h"
 #include "training/PracticeTraining.h"
 #include "training/PunchingBag.h"
+#include "training/RhythmPlace.h"
 #include "training/TrainingDoor.h"
 
 namespace {
@@ -155,6 +156,8 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     Object* planksObject = scene.CreateObject("Planks", &hall.transform());
     planksObject->SetActive(false);
     master->planksTraining = planksObject->AddComponent<BreakBricksTraining>();
+    // The rhythm exercises take their own slots, and the water lesson its trough.
+    rhythm_place::Build(scene, hall, *master, SPOT_X, FLOOR_Y);
 
     // The way back to the hall hub.
     Object* exitObject = scene.CreateObject("Gym exit", &hall.transform());
