@@ -177,7 +177,8 @@ T* Exercise(Scene& scene, Object& hall, const char* name) {
 }  // namespace
 
 void rhythm_place::Build(Scene& scene, Object& hall, GymSensei& master, float spotX, float floorY) {
-    if (Prefabs* prefabs = Prefabs::instance) {
+    // The registry is built before the places but may not have woken yet.
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) {
         prefabs->rhythmButton = RhythmButtonTemplate;
         if (prefabs->ballSizes.empty()) {
             for (int size = 1; size <= 6; ++size) {
