@@ -23,6 +23,7 @@
 #include "training/PracticeTraining.h"
 #include "training/TapTraining.h"
 #include "training/PunchingBag.h"
+#include "training/RhythmPlace.h"
 #include "training/TrainingDoor.h"
 
 namespace {
@@ -168,6 +169,8 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     planks->brickSprites = {engine::MakeSprite(SQUARE_SPRITE, {12, 3}), engine::MakeSprite(SQUARE_SPRITE, {11, 2.5f}),
                             engine::MakeSprite(SQUARE_SPRITE, {10, 2}), engine::MakeSprite(SQUARE_SPRITE, {6, 1})};
     master->planksTraining = planks;
+    // The rhythm exercises take their own slots, and the water lesson its trough.
+    rhythm_place::Build(scene, hall, *master, SPOT_X, FLOOR_Y);
 
     // The way back to the hall hub.
     Object* exitObject = scene.CreateObject("Gym exit", &hall.transform());

@@ -17,6 +17,7 @@
 
 #include "kit/SaveFile.h"
 #include "platform/LocalBackend.h"
+#include "platform/LocalBackendPlayer.h"
 #include "platform/Sqlite.h"
 #include "tests/support/TempFolder.h"
 
@@ -718,6 +719,43 @@ TEST(GymEndToEnd, AFighterTapsThroughOneSessionOfEachTapLessonTheSameEveryTime) 
             EXPECT_FALSE(Has(output, "[error]")) << output;
         });
     }
+}
+
+// A fighter at lesson 2 whose level is well past the lesson's: he walks onto the training spot,
+// the rubber-ball exercise starts by itself, and he plays its ring buttons as they close. The
+// session is won, its experience goes to the server at the next sync, and the master passes the
+// lesson.
+TEST(GymEndToEnd, AFighterPlaysARhythmSessionToItsEndAndPassesTheLessonTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        const platform::Json meta = platform::local_backend::LevelMetaJson(4);
+        const double power = meta["basePower"].get<double>();
+        ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+            auto growth = store.Prepare(
+                "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.trainingMode', 2, "
+                "'$.highestTrainingModeStarted', 2, '$.level', 4, '$.basePowerLevel', ?1, '$.highestBasePower', ?1, "
+                "'$.levelMeta', json(?2), '$.expRequired', ?3)");
+            growth.Bind(1, power);
+            growth.Bind(2, meta.dump());
+            growth.Bind(3, meta["expRequired"].get<double>());
+            growth.Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("gym_rhythm.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "GymSensei UpdateState. Training mode: RUBBER_BALL")) << output;
+        EXPECT_TRUE(Has(output, "RhythmTraining: session won")) << output;
+        EXPECT_FALSE(Has(output, "RhythmTraining: session lost")) << output;
+        EXPECT_TRUE(Has(output, "GymSensei: Lesson RUBBER_BALL passed")) << output;
+        // The level-up that the pass brings has no effect in the game's registry yet; nothing
+        // else may complain.
+        std::string others = output;
+        const std::string known = "[error] LevelUpEffect: the asset registry has no level-up effect";
+        for (auto at = others.find(known); at != std::string::npos; at = others.find(known)) others.erase(at, known.size());
+        EXPECT_FALSE(Has(others, "[error]")) << output;
+    });
 }
 
 }  // namespace
