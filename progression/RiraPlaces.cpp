@@ -1,5 +1,6 @@
 #include "progression/RiraPlaces.h"
 
+#include <array>
 #include <string>
 
 #include "engine/Audio.h"
@@ -14,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "progression/AchievementMachine.h"
+#include "progression/OfflineProgressScreen.h"
 #include "progression/Rira.h"
 #include "progression/RiraUpgradePanel.h"
 #include "shell/Interactive.h"
@@ -238,6 +240,91 @@ Object* BuildAchievementMachine(Scene& scene, Transform* ui) {
     return o;
 }
 
+// The offline-progress screen on the UI, shown by the check-in after a long absence.
+Object* BuildOfflineProgress(Scene& scene, Transform* ui) {
+    Object* holder = scene.CreateObject("Offline progress", ui);
+    auto* screen = holder->AddComponent<OfflineProgressScreen>();
+    const engine::Ref<OfflineProgressScreen> ref(screen);
+    const auto call = [ref](void (OfflineProgressScreen::*action)()) {
+        return [ref, action] {
+            if (ref) (ref.get()->*action)();
+        };
+    };
+    Object* root = places::UiObject(scene, holder, "Offline progress screen", {0, 0}, {1100, 600});
+    Fill(root, PANEL_COLOUR);
+    screen->ui = root;
+    screen->youWereIdleFor = places::Label(scene, root, "Idle for", "", {0, 260}, {800, 40}, 28);
+    screen->whatWereYouDoingTop = places::Label(scene, root, "Idle question", "", {0, 215}, {900, 30}, 20);
+    screen->whatWereYouDoingBottom = places::Label(scene, root, "Idle joke", "", {0, 180}, {900, 30}, 20);
+    struct Panel {
+        const char* name;
+        float x;
+        void (OfflineProgressScreen::*claim)();
+        void (OfflineProgressScreen::*help)();
+    };
+    const Panel panels[] = {
+        {"Idle gold", -360, &OfflineProgressScreen::OnClickOfflineGold, &OfflineProgressScreen::OnClickGoldHelp},
+        {"Idle training", 0, &OfflineProgressScreen::OnClickOfflineTraining, &OfflineProgressScreen::OnClickTrainingHelp},
+        {"Idle patrol", 360, &OfflineProgressScreen::OnClickOfflinePlanetPatrol,
+         &OfflineProgressScreen::OnClickPlanetPatrolHelp},
+    };
+    std::array<std::array<engine::Text*, 3>, 3> values{};
+    std::array<Object*, 3> locks{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Panel& p = panels[i];
+        const std::string name = p.name;
+        Object* panel = places::UiObject(scene, root, name, {p.x, -40}, {330, 360});
+        Fill(panel, FIELD_COLOUR);
+        places::Label(scene, panel, name + " heading", name == "Idle gold" ? "IDLE GOLD" : name == "Idle training" ? "IDLE TRAINING" : "IDLE PATROL", {0, 150}, {300, 36}, 22);
+        for (std::size_t row = 0; row < 3; ++row) {
+            values[i][row] = places::Label(scene, panel, name + " value " + std::to_string(row + 1), "",
+                                           {0, 90 - 50 * static_cast<float>(row)}, {300, 36}, 20);
+        }
+        engine::Button* claim = places::LabelledButton(scene, panel, name + " claim", "CLAIM", {0, -110}, {200, 50}, 20);
+        Fill(&claim->object(), BUTTON_COLOUR);
+        claim->onClick.Add(call(p.claim));
+        engine::Button* help = places::LabelledButton(scene, panel, name + " help", "?", {130, 150}, {44, 44}, 20);
+        Fill(&help->object(), BUTTON_COLOUR);
+        help->onClick.Add(call(p.help));
+        Object* lock = places::UiObject(scene, panel, name + " lock", {}, {330, 360});
+        Fill(lock, Color{0.05f, 0.05f, 0.08f, 0.85f});
+        places::Label(scene, lock, name + " lock text", "LOCKED", {}, {300, 40}, 24);
+        lock->SetActive(false);
+        locks[i] = lock;
+    }
+    screen->goldStage = values[0][0];
+    screen->goldKills = values[0][1];
+    screen->goldGained = values[0][2];
+    screen->goldLock = locks[0];
+    screen->expLessons = values[1][0];
+    screen->expGold = values[1][1];
+    screen->expPower = values[1][2];
+    screen->expLock = locks[1];
+    screen->ppStages = values[2][0];
+    screen->ppKills = values[2][1];
+    screen->ppWisdom = values[2][2];
+    screen->ppLock = locks[2];
+    engine::Button* close = places::LabelledButton(scene, root, "Offline close", "CLOSE", {0, -260}, {180, 48}, 20);
+    Fill(&close->object(), FIELD_COLOUR);
+    close->onClick.Add(call(&OfflineProgressScreen::Close));
+    Object* help = places::UiObject(scene, root, "Offline help", {}, {900, 500});
+    Fill(help, PANEL_COLOUR);
+    screen->helpTitle = places::Label(scene, help, "Offline help title", "", {0, 200}, {800, 40}, 24);
+    screen->helpBody = places::Label(scene, help, "Offline help body", "", {0, 0}, {820, 340}, 17);
+    engine::Button* back = places::LabelledButton(scene, help, "Offline help close", "BACK", {0, -210}, {160, 44}, 18);
+    Fill(&back->object(), FIELD_COLOUR);
+    back->onClick.Add(call(&OfflineProgressScreen::CloseHelp));
+    help->SetActive(false);
+    screen->helpPanel = help;
+    Object* loading = places::UiObject(scene, root, "Offline loading", {}, {1100, 600});
+    Fill(loading, Color{0.05f, 0.05f, 0.08f, 0.6f});
+    places::Label(scene, loading, "Offline loading text", "LOADING...", {}, {400, 50}, 26);
+    loading->SetActive(false);
+    screen->loadingCover = loading;
+    root->SetActive(false);
+    return holder;
+}
+
 Object* BuildRira(Scene& scene, Transform* ui) {
     Object& hub = places::Built(scene, "Hub");
     Object* o = Child(scene, hub, "Rira", {RIRA_X, FLOOR_Y + 10, 0});
@@ -284,4 +371,5 @@ Object* BuildRira(Scene& scene, Transform* ui) {
 void RiraPlaces::Register() {
     places::Register("rira", BuildRira);
     places::Register("achievement-machine", BuildAchievementMachine);
+    places::Register("offline-progress", BuildOfflineProgress);
 }

@@ -121,6 +121,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "meditation-rug", &ui->transform());
     places::Build(scene, "rira", &ui->transform());
     places::Build(scene, "achievement-machine", &ui->transform());
+    places::Build(scene, "offline-progress", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "shop", &ui->transform());
