@@ -3,6 +3,7 @@
 // server decides what is granted and what it costs; a claim it does not grant is refused.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <set>
@@ -232,6 +233,15 @@ Json SpendAchievementPoints(LocalBackend::FunctionContext& context) {
     MetaRow meta = LoadMeta(store, context.accountId());
     const std::int64_t total = static_cast<std::int64_t>(exp) + gold + unrealised + realised;
     if (total > meta.availablePoints) throw BadRequest("SpendAchievementPoints: not enough points");
+    // No bonus may end above five times another; single points on otherwise empty bonuses are
+    // the one exception (a budget too small to balance).
+    const std::int64_t totals[] = {static_cast<std::int64_t>(meta.expPoints) + exp,
+                                   static_cast<std::int64_t>(meta.goldPoints) + gold,
+                                   static_cast<std::int64_t>(meta.unrealisedWisdomPoints) + unrealised,
+                                   static_cast<std::int64_t>(meta.realisedWisdomPoints) + realised};
+    const std::int64_t most = *std::max_element(std::begin(totals), std::end(totals));
+    const std::int64_t least = *std::min_element(std::begin(totals), std::end(totals));
+    if (most > 1 && least * 5 < most) throw BadRequest("SpendAchievementPoints: the bonuses are out of balance");
     meta.availablePoints -= static_cast<int>(total);
     meta.expPoints += exp;
     meta.goldPoints += gold;

@@ -13,6 +13,7 @@
 #include "progression/AchievementHelper.h"
 #include "progression/BeastmasterHelper.h"
 #include "progression/ProgressionPlaces.h"
+#include "progression/RiraPlaces.h"
 #include "progression/ScrollsPlaces.h"
 #include "server/CloudHelper.h"
 #include "shell/MenuPlace.h"
@@ -92,6 +93,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     GymPlace::Register();
     HallPlace::Register();
     ScrollsPlaces::Register();
+    RiraPlaces::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -119,6 +121,9 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "collectible-banner", &ui->transform());
     places::Build(scene, "gym");
     places::Build(scene, "meditation-rug", &ui->transform());
+    places::Build(scene, "rira", &ui->transform());
+    places::Build(scene, "achievement-machine", &ui->transform());
+    places::Build(scene, "offline-progress", &ui->transform());
     places::Build(scene, "menu", &ui->transform());
     places::Build(scene, "inventory", &ui->transform());
     places::Build(scene, "shop", &ui->transform());

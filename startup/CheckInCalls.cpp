@@ -191,6 +191,7 @@ engine::Routine CheckInRoutine(CheckInRequest request) {
 }  // namespace
 
 void CheckInCalls::Awake() {
+    OfflineClaim::current = this;
     const engine::Ref<CheckInCalls> self(this);
     storyListener_ = CloudHelper::onStoryStateChanged.Add([self](StoryState previous, StoryState ss) {
         if (self) self->OnStoryStateChanged(previous, ss);
@@ -215,6 +216,7 @@ void CheckInCalls::Awake() {
 }
 
 void CheckInCalls::OnDestroy() {
+    if (OfflineClaim::current == this) OfflineClaim::current = nullptr;
     CloudHelper::onStoryStateChanged.Remove(storyListener_);
     SaveFile::onApplicationResumed.Remove(resumedListener_);
 }

@@ -19,9 +19,10 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Singleton.h"
+#include "progression/OfflineProgressScreen.h"
 #include "server/CloudHelper.h"
 
-class CheckInCalls : public engine::Singleton<CheckInCalls> {
+class CheckInCalls : public engine::Singleton<CheckInCalls>, public OfflineClaim {
 public:
     using Callback = CloudHelper::Callback;
     using CheckInResponseData = CloudHelper::CheckInResponseData;
@@ -58,6 +59,11 @@ public:
     void EnableHangingMap();
     void DisableHangingMap();
 
+    // The offline-progress screen's claim: the check-in again with the choice.
+    void ClaimOfflineProgress(OfflineProgressChoice choice, std::function<void()> then,
+                              std::function<void()> onFailure) override {
+        ApplyOfflineProgress(std::move(then), choice, std::move(onFailure));
+    }
     void Awake() override;
     void OnDestroy() override;
 

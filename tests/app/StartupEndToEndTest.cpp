@@ -759,3 +759,29 @@ TEST(GymEndToEnd, AFighterPlaysARhythmSessionToItsEndAndPassesTheLessonTheSameEv
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter in the hall hub walks past the companion twice, hears it murmur, sets off its
+// malfunction, hears its introduction and opens its upgrade panel, the same every time.
+TEST(RiraEndToEnd, AFighterMeetsTheCompanionAndOpensItsUpgradesTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)").Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("meet_rira.txt", 2, CopyOf(made), [](const std::string& output) {
+        for (const char* state : {"Rira: state 1", "Rira: state 2", "Rira: state 3"}) {
+            EXPECT_TRUE(Has(output, state)) << state << "\n" << output;
+        }
+        EXPECT_TRUE(Has(output, "Rira: MET_RIRA stored")) << output;
+        EXPECT_TRUE(Has(output, "Rira upgrade panel")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+}  // namespace

@@ -674,3 +674,32 @@ TEST_F(LocalBackendRulesTest, ALessonIsFinishedOnlyAtItsLevelAndOnceHoweverOften
     EXPECT_DOUBLE_EQ(Gold(), 1000 - lb::GymMetaJson(1).at("advanceCost").get<double>());
     EXPECT_EQ(Record().at("trainingMode"), 2);
 }
+
+TEST_F(LocalBackendRulesTest, SpendingAchievementPointsKeepsNoBonusAboveFiveTimesAnother) {
+    ASSERT_TRUE(CheckIn().ok());
+    struct Case {
+        const char* what;
+        int exp, gold, wisdom, nuggets;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"single points on empty bonuses", 1, 1, 1, 0, true},
+        {"five times the least", 10, 2, 2, 2, true},
+        {"more than five times the least", 11, 2, 2, 2, false},
+        {"a bonus left empty", 5, 1, 1, 0, false},
+        {"more than are available", 20, 4, 4, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditMeta([](lb::MetaRow& m) {
+            m.availablePoints = 30;
+            m.expPoints = m.goldPoints = m.unrealisedWisdomPoints = m.realisedWisdomPoints = 0;
+        });
+        EXPECT_EQ(Call("SpendAchievementPoints", Json{{"pointsOnExp", c.exp},
+                                                      {"pointsOnGold", c.gold},
+                                                      {"pointsOnUnrealisedWisdom", c.wisdom},
+                                                      {"pointsOnRealisedWisdom", c.nuggets}})
+                      .ok(),
+                  c.ok);
+    }
+}

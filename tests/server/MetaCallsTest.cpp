@@ -215,11 +215,17 @@ TEST_F(MetaLocalTest, AchievementsGiveTheirPointsOnceAndPointsCannotBeOverspent)
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(refused);
     spent = refused = false;
-    MetaCalls::SpendAchievementPoints(earned - 1, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
+    // All of them, kept in balance (no bonus above five times another; single points for a few).
+    const int quarter = earned / 4;
+    const int gold = earned >= 4 ? quarter : 1;
+    const int exp = earned >= 4 ? earned - 3 * quarter : 1;
+    const int wisdom = earned >= 4 ? quarter : earned - 2;
+    const int nuggets = earned >= 4 ? quarter : 0;
+    MetaCalls::SpendAchievementPoints(exp, gold, wisdom, nuggets, [&] { spent = true; }, [&] { refused = true; });
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(spent);
     EXPECT_EQ(player->achievements.availablePoints, 0);
-    EXPECT_EQ(player->achievements.goldPoints, 1);
+    EXPECT_EQ(player->achievements.goldPoints, gold);
 }
 
 TEST_F(MetaLocalTest, PaidFlagsAndBestiaryLevelsNeedGoldAndFreeMarkersDoNot) {
