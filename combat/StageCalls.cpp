@@ -46,7 +46,10 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
     if (advanceToNextStage && MapZoneMenu::instance && CombatScreen::instance) {
         MapZoneMenu::instance->ClearCacheForZone(CombatScreen::instance->zoneNumber);
     }
-    const engine::Decimal playerPower = Player::instance ? Player::instance->powerLevel : engine::Decimal(0);
+    // The dream's body is the tutorial's, never the player's: a report from the dream claims no power.
+    const bool inDream = CombatScreen::instance && CombatScreen::instance->IsZone(CombatScreen::Zone::INTRO);
+    const engine::Decimal playerPower =
+        Player::instance && !inDream ? Player::instance->powerLevel : engine::Decimal(0);
 
     // What the drop was, kept apart from the piece, which may be gone when the reply comes.
     std::optional<Equipment::Data> drop;

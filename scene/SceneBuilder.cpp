@@ -31,6 +31,7 @@
 #include "statemachine/StruggleMeterPlace.h"
 #include "tools/TrailerHelper.h"
 #include "training/GymPlace.h"
+#include "world/DreamPlace.h"
 #include "world/HallPlace.h"
 
 namespace {
@@ -92,6 +93,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     WorldMapPlace::Register();
     GymPlace::Register();
     HallPlace::Register();
+    DreamPlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
 
@@ -113,6 +115,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "world-map", &ui->transform());
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "hall");
+    places::Build(scene, "dream");
     places::Build(scene, "combat-texts", &ui->transform());
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());

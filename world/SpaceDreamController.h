@@ -1,31 +1,189 @@
 #pragma once
-// The dream level. This is the least form the start screen, the server client and the fighters
-// need so far: its checkpoints, kept in the save record as dreamIntroCheckpoint, whether a resume
-// may replace the dream's temporary player state, whether the player's aura may burn and whether
-// the player may die. The story code fills in the level.
-#include "engine/Singleton.h"
+// The dream level: the tutorial every new fighter walks through first. A copy of the dream's
+// scenery carries this controller for as long as the stage lasts. It keeps the level's state (the
+// checkpoint, the purse of dream spheres, the flags the fighters and the server client ask about),
+// saves it in the save record, starts the script, the sphere spawning and the stamina tip once the
+// record is loaded, keeps the HUD in its dream shape, and offers the operations the script is
+// built from: walks, enemy spawning, placing things just off screen, tips, the barrier behind the
+// player and the burning farm.
+//
+// The dream body it gives the player (power, health, ki, skills) never reaches the server: its
+// stage reports claim no power, and the waking replaces the whole player with the server's.
+#include <functional>
+#include <string>
+#include <vector>
 
-class SpaceDreamController : public engine::Singleton<SpaceDreamController> {
+#include "combat/Enemy.h"
+#include "engine/Audio.h"
+#include "engine/Decimal.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Component.h"
+#include "engine/Text.h"
+#include "kit/SaveFile.h"
+
+class DreamSphere;
+class SpaceDreamQZBR;
+class SpaceDreamPunchingBag;
+class SpaceDreamSensei;
+
+class SpaceDreamController : public engine::Component {
 public:
     // At PRETEXT the dream level fades the camera in itself.
     enum class Checkpoint { PRETEXT = 0, BEGINNING = 1, AFTER_FIRE = 2, POWERED_UP = 3 };
 
-    // `instance` is the scene's dream level; empty while none runs.
+    static constexpr int INITIAL_LEVEL_UP_COST = 5;
+    static constexpr int WAKE_UP_COST = 3000;
+    static inline const engine::Decimal POWER_AFTER_POWERING_UP = engine::Decimal(8000000);
+    // The dream body before the power-up, and its spirits' (a little below it).
+    static inline const engine::Decimal DREAM_POWER = engine::Decimal(1600000);
+    static inline const engine::Decimal SPIRIT_POWER = engine::Decimal(1280000);
+    static constexpr float DREAM_HEALTH = 150;
+    static constexpr float DREAM_KI = 200;
+    // The staminaBonusPercent the dream gives from the second spirit on.
+    static constexpr float DREAM_STAMINA_BONUS = 50;
 
-    // The dream has reached the point at which the server's player state may replace its own.
-    bool reachedEnd = false;
-    // The player's aura toggle works without the usual power-up level (from the dream's power-up
-    // on).
-    bool allowPlayerAura = false;
+    // The scene's dream level; empty while none runs. A new copy of the level takes over at once
+    // (the old copy goes at the end of the frame the combat screen cleans it up in).
+    static inline SpaceDreamController* instance = nullptr;
 
-    // The dream level's story lets the player fall (its ending); until then a blow never kills.
+    // --- The level's state.
+    Checkpoint currentCheckpoint = Checkpoint::PRETEXT;
+    bool awaitingLoad = true;
+    bool enableDreamUi = true;
+    bool enableStatsPanel = false;
+    // The player may die (only in the training llama's fight).
     bool allowPlayerDeath = false;
+    // The aura toggle works without the usual power-up level.
+    bool allowPlayerAura = false;
+    // The server's player may replace the dream's temporary one (set by the waking).
+    bool allowResumeGameOverridePlayerData = false;
+    bool pressedWakeUp = false;
+    engine::RoutineHandle flashGoRight;
 
-    // True without a dream level, or once it has reached that point.
-    static bool ShouldAllowResumeGame() { return !instance || instance->reachedEnd; }
+    // --- The purse of dream spheres.
+    int dreamSpheres = 0;
+    int timesUpgraded = 0;
+    int dreamSphereBonus = 1;
+    int nextLevelCost = INITIAL_LEVEL_UP_COST;
+    engine::Color originalPowerLabelColor = engine::Color::White();
+    engine::Color originalCountLabelColor = engine::Color::White();
+    engine::RoutineHandle juicyPowerIncrease;
+
+    // --- Scene-set: the pieces the level copy carries (any may be missing in a bare test).
+    engine::Ref<SpaceDreamQZBR> qzbr;
+    engine::Ref<engine::Object> reruvizuIdle, reruvizuLaughing;
+    engine::Ref<engine::Object> burningFarm;
+    engine::Ref<engine::Object> dontGoLeftObstacle;
+    engine::Ref<engine::Object> goRight;
+    engine::Ref<engine::Object> spaceDust;
+    engine::Ref<engine::Object> whiteFlash;
+    engine::Ref<engine::AudioSource> singSongAudio;
+    engine::Ref<engine::AudioSource> staticAudio;
+    // The sphere template, kept inactive.
+    engine::Ref<DreamSphere> dreamSphere;
+    engine::Ref<engine::Object> dreamUI;
+    engine::Ref<engine::Text> dreamSphereCount, dreamSpherePowerLabel, dreamSpherePowerAmount;
+    engine::Ref<engine::Object> levelUpButton, wakeUpButton;
+    engine::Ref<engine::Text> levelUpCostDisabled, levelUpCostEnabled, wakeUpCostDisabled, wakeUpCostEnabled;
+    engine::Ref<SpaceDreamPunchingBag> punchingBag;
+    engine::Ref<SpaceDreamSensei> senseiGhost;
+    engine::Ref<engine::Object> tearsEffect;
+    engine::AudioClipPtr levelUpSound, scaryBassSound, qzbrShockwaveSound, reruvizuLaughSound;
+
+    // Builds the level's pieces under a fresh copy of the level and sets the fields above. The
+    // dream's place gives the template one; a copy of the controller keeps it.
+    std::function<void(SpaceDreamController&)> buildLevel;
+
+    // --- The queries the fighters and the server client ask at any time.
     // True while the combat screen stands in the dream zone, a dream level runs and it does not
     // let the player die.
     static bool ShouldPlayerBeInvincible();
     // True while a dream level runs and allows the player's aura.
     static bool ShouldPlayerHaveAura() { return instance && instance->allowPlayerAura; }
+    // True without a dream level, or once the waking lets the server's player back.
+    static bool ShouldAllowResumeGame() { return !instance || instance->allowResumeGameOverridePlayerData; }
+
+    // --- Lifecycle.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    engine::Component* CopyTo(engine::Object& target) const override;
+    void OnSaveOrLoad(SaveFile::Data& data, bool isLoading);
+
+    // --- Tips.
+    // Shows the tip with time and controls as the caller left them; the spirits on screen are
+    // paused until it closes (the ones still alive then are let go).
+    void ShowTip(engine::Object* tip);
+    engine::Routine WaitForAppropriateTimeToShowStaminaTip();
+    bool staminaTipShown = false;
+
+    // --- Shared operations.
+    void RestorePlayerCondition();
+    // The enemy made at the player and moved 25 past the right edge; none (logged) when its
+    // template is missing.
+    Enemy* SpawnEnemyOffScreen(Enemy::Type enemyType, const engine::Decimal& power);
+    static void MoveThingOffRightScreen(engine::Transform& thing, float distancePastEdge);
+    static void MoveThingOffLeftScreen(engine::Transform& thing, float distancePastEdge);
+    void EnableDontGoLeftObstacle(float howFarBack = 8);
+    // Shows the farm x right of the player and returns the ambient light it replaced with black.
+    engine::Color EnableBurningFarm(float x);
+    void DisableBurningFarm(engine::Color oldAmbientLightColor);
+    void StartFlashingGoRight();
+    void StopFlashingGoRight();
+    engine::Routine DoFlashGoRight();
+    engine::Routine WaitForPlayerToMoveRight(float howFar);
+    engine::Routine WaitForSingSongTime(float time);
+    engine::Routine WaitForSingSongLoop();
+    engine::Routine WaitForQZBRSpeech(std::string msgKey);
+    // Destroys the object of every active T in the scene.
+    template <typename T>
+    void DestroyAll() {
+        for (T* t : scene().FindComponents<T>()) scene().Destroy(&t->object());
+    }
+
+    // --- Spheres and lucidity.
+    void CollectDreamSphere();
+    void OnLevelUpClicked();
+    void OnWakeUpClicked();
+    void IncreaseLucidity();
+    void UpdateDreamUI();
+    engine::Routine DoFlashText(engine::Color originalColor, std::vector<engine::Text*> texts);
+    engine::Routine DoJuicyPowerIncrease();
+    engine::Routine DoScaleTo(float scale, float speed, std::vector<engine::Transform*> transforms);
+    engine::Routine SpawnDreamSpheres();
+    void SpawnDeadEnemyDreamSpheres(engine::Vec3 enemyPos);
+    DreamSphere* CreateDreamSphereAt(std::vector<engine::Ref<DreamSphere>>& list, engine::Vec3 pos);
+    // Every sphere under the level, the inactive ones included, but not the template.
+    std::vector<DreamSphere*> AllSpheres() const;
+
+    // --- The script.
+    engine::Routine TheWholeShabang();
+    engine::Routine FightDreamscapeSpiritWithTip(engine::Object* tip);
+    engine::Routine FightStandardDreamscapeSpirit();
+    engine::Routine MoveQZBRIntoPosition();
+    engine::Routine FlashFarmFire(std::string qzbrSpeech);
+    engine::Routine DoReruvizuCreepyStuff();
+
+    // The spheres' spawning numbers (world units).
+    static constexpr float SPAWN_DISTANCE = 125;
+    static constexpr float SPHERE_DISTANCE = 10;
+    static constexpr float ROAD_Y = 118.1f;
+    static constexpr float TOP_SKY_Y = 172.3f;
+    static constexpr float HINT_SPHERE_Y = 155.55f;
+    static constexpr int FIRST_SKY_ONE_AT = 5;
+
+protected:
+    // The draws of the spawning, a test's to script: an integer in [0, 100), a float in [lo, hi]
+    // and the 60 % chance of a road row.
+    virtual int Roll();
+    virtual float RandomRange(float lo, float hi);
+    virtual bool ChanceOf(float percent);
+
+private:
+    engine::Routine SpiritFight(engine::Object* tip);
+    std::vector<engine::Ref<Enemy>> pausedSpirits_;
 };

@@ -282,7 +282,7 @@ TEST_F(CheckInTest, AResumeDuringAResumeOrADreamIsDeclinedAtOnce) {
     auto* dream = Make("Dream")->AddComponent<SpaceDreamController>();
     CheckInCalls::ResumeGame({}, [&] { ++declined; });
     EXPECT_EQ(declined, 2);
-    dream->reachedEnd = true;
+    dream->allowResumeGameOverridePlayerData = true;
     CheckInCalls::ResumeGame({}, [&] { ++declined; });
     EXPECT_EQ(declined, 2);
     EXPECT_TRUE(cloud->isResumingGame);

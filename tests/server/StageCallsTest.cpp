@@ -477,4 +477,21 @@ TEST_F(StageCallsLocalTimeOut, KillsReportedAroundATimeOutCountOnceAndTheStageAd
     EXPECT_DOUBLE_EQ(*serverGold, startGold + earned) << "every coin counted once";
 }
 
+
+TEST_F(StageCallsTest, AReportFromTheDreamClaimsNoPowerAndOneFromAStageThePlayersOwn) {
+    player->powerLevel = engine::Decimal(1600000);
+    for (const int zone : {0, 1}) {
+        backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
+        combat->zoneNumber = zone;
+        backend->ClearRecords();
+        SendReport(nullptr, false);
+        RunFrames(2);
+        ASSERT_FALSE(backend->functionCalls().empty()) << zone;
+        const auto& request = backend->functionCalls().front().request;
+        ASSERT_TRUE(request.functionParameter) << zone;
+        EXPECT_DOUBLE_EQ(request.functionParameter->at("playerPower").get<double>(), zone == 0 ? 0.0 : 1600000.0)
+            << "zone " << zone;
+    }
+}
+
 }  // namespace

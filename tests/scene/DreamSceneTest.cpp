@@ -1,0 +1,84 @@
+// The dream level as the built scene makes it: a dream stage's scenery copy carries the controller,
+// which builds its head, sphere template, villain, farm and dream UI, and runs its script from the
+// save record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "combat/CombatScreen.h"
+#include "engine/Object.h"
+#include "fighters/Player.h"
+#include "kit/SaveFile.h"
+#include "platform/Analytics.h"
+#include "platform/AnalyticsRecorder.h"
+#include "platform/DataFolder.h"
+#include "scene/SceneBuilder.h"
+#include "tests/support/SceneFixture.h"
+#include "world/DreamSphere.h"
+#include "world/SpaceDreamController.h"
+#include "world/SpaceDreamQZBR.h"
+
+namespace {
+
+class DreamScene : public testsupport::SceneTest {
+protected:
+    DreamScene() {
+        char pattern[] = "/tmp/dojo-dream-XXXXXX";
+        dataDir = mkdtemp(pattern);
+        platform::DataFolder::SetOverride(dataDir);
+        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
+        BuildScene(scene);
+        RunFrames(1);
+    }
+    ~DreamScene() override {
+        platform::Analytics::SetDefault(nullptr);
+        std::filesystem::remove_all(dataDir);
+    }
+    std::filesystem::path dataDir;
+};
+
+TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
+    EXPECT_EQ(SpaceDreamController::instance, nullptr) << "the template never runs";
+    CombatScreen* combat = CombatScreen::instance;
+    ASSERT_NE(combat, nullptr);
+    combat->zoneNumber = 0;
+    combat->areaNumber = 0;
+    combat->stageNumber = 0;
+    combat->stage = CombatScreen::Stage{};
+    combat->stage->levelType = CombatScreen::LevelType::SPACE_DREAM;
+    combat->SetUpStage();
+    RunFrames(2);
+    SpaceDreamController* dream = SpaceDreamController::instance;
+    ASSERT_NE(dream, nullptr);
+    EXPECT_EQ(&dream->object(), combat->activeLevel.get()) << "the copy carries it";
+    ASSERT_TRUE(dream->qzbr);
+    EXPECT_FALSE(dream->qzbr->object().activeSelf()) << "the head comes in later";
+    ASSERT_TRUE(dream->dreamSphere);
+    ASSERT_TRUE(dream->dreamUI);
+    ASSERT_TRUE(dream->dreamSphereCount);
+    EXPECT_TRUE(SpaceDreamController::ShouldPlayerBeInvincible());
+    EXPECT_FALSE(SpaceDreamController::ShouldAllowResumeGame());
+
+    // The scene's save file is loaded already: a new record enters at the visions.
+    EXPECT_FALSE(dream->awaitingLoad);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::INFO, "Starting Dreamscape intro at checkpoint PRETEXT"));
+    RunSeconds(2.5);
+    ASSERT_NE(Player::instance, nullptr);
+    EXPECT_TRUE(Player::instance->isPaused) << "the visions hold the player";
+    EXPECT_FALSE(dream->enableDreamUi);
+    EXPECT_EQ(Player::instance->powerLevel, SpaceDreamController::DREAM_POWER);
+    EXPECT_FALSE(dream->AllSpheres().empty()) << "the first road row lies ahead";
+
+    // The copy goes with the next stage, and its UI with it.
+    const engine::Ref<engine::Object> ui = dream->dreamUI;
+    combat->zoneNumber = 1;
+    combat->stage->levelType = CombatScreen::LevelType::ALLEYWAY;
+    combat->SetUpStage();
+    RunFrames(2);
+    EXPECT_EQ(SpaceDreamController::instance, nullptr);
+    EXPECT_FALSE(ui);
+    EXPECT_TRUE(SpaceDreamController::ShouldAllowResumeGame());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "world/DreamPlace.h"
+
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Button.h"
+#include "engine/Collider2D.h"
+#include "engine/Light2D.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
+#include "shell/Places.h"
+#include "world/DreamSphere.h"
+#include "world/SceneEffects.h"
+#include "world/SpaceDreamBag.h"
+#include "world/SpaceDreamController.h"
+#include "world/SpaceDreamQZBR.h"
+
+namespace {
+
+using engine::Object;
+using engine::Scene;
+
+// The dream's pieces stand in the level copy's world (the copy sits at the origin).
+constexpr float HEAD_Y = 150;
+constexpr float FIGURE_Y = 121.4f;
+constexpr float FARM_Y = 150;
+constexpr engine::Color SPHERE_COLOUR{0.7f, 0.9f, 1, 1};
+
+Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec3 at) {
+    Object* o = scene.CreateObject(name, &parent.transform());
+    o->transform().SetLocalPosition(at);
+    return o;
+}
+
+engine::Event<> Call(SpaceDreamController& dream, void (SpaceDreamController::*action)()) {
+    const engine::Ref<SpaceDreamController> ref(&dream);
+    engine::Event<> e;
+    e.Add([ref, action] {
+        if (ref) ((*ref).*action)();
+    });
+    return e;
+}
+
+void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& level) {
+    Object* o = Place(scene, level, "Dream sphere", {0, 0, 0});
+    places::Block(*o, {5, 5}, SPHERE_COLOUR, 6);
+    o->AddComponent<engine::Light2D>();
+    o->AddComponent<engine::AudioSource>()->SetEnabled(false);
+    Object* hint = Place(scene, *o, "Tap to collect", {0, 8, 0});
+    places::Block(*hint, {3, 3}, engine::Color::White(), 7);
+    hint->SetActive(false);
+    Object* burst = Place(scene, *o, "Particles", {0, 0, 0});
+    places::Block(*burst, {9, 9}, SPHERE_COLOUR.WithAlpha(0.5f), 5);
+    burst->SetActive(false);
+    auto* sphere = o->AddComponent<DreamSphere>();
+    o->SetActive(false);
+    dream.dreamSphere = engine::Ref<DreamSphere>(sphere);
+}
+
+void BuildHead(Scene& scene, SpaceDreamController& dream, Object& level) {
+    Object* o = Place(scene, level, "Dream head", {0, HEAD_Y, 0});
+    auto* levitate = o->AddComponent<ItemLevitate>();
+    // It stays in the level copy, so the copy's clean-up takes it along.
+    levitate->unparent = false;
+    auto* head = o->AddComponent<SpaceDreamQZBR>();
+    auto look = [&](const char* name, engine::Vec2 size, engine::Color colour, int order, bool shown) {
+        Object* part = Place(scene, *o, name, {0, 0, 0});
+        engine::SpriteRenderer* sprite = places::Block(*part, size, colour, order);
+        sprite->SetEnabled(shown);
+        return engine::Ref<engine::SpriteRenderer>(sprite);
+    };
+    head->idle = look("Head", {20, 20}, {0.6f, 0.4f, 0.9f, 1}, 4, true);
+    head->talk = look("Head mouth", {8, 4}, {0.2f, 0.05f, 0.1f, 1}, 5, false);
+    head->twitch = look("Head twitch", {20, 6}, {0.9f, 0.3f, 0.4f, 1}, 5, false);
+    head->soar = look("Head soaring", {26, 14}, {0.6f, 0.4f, 0.9f, 1}, 4, false);
+    head->gurgling = engine::Ref<engine::AudioSource>(o->AddComponent<engine::AudioSource>());
+    head->bloodDroolAnchorLeft = engine::Ref<Object>(Place(scene, *o, "Drool left", {-4, -10, 0}));
+    head->bloodDroolAnchorRight = engine::Ref<Object>(Place(scene, *o, "Drool right", {4, -10, 0}));
+    Object* drool = Place(scene, *o, "Blood drool", {0, 0, 0});
+    places::Block(*drool, {2, 6}, {0.6f, 0, 0, 1}, 5);
+    head->bloodDrool = engine::Ref<Object>(drool);
+    o->SetActive(false);
+    dream.qzbr = engine::Ref<SpaceDreamQZBR>(head);
+}
+
+void BuildScenery(Scene& scene, SpaceDreamController& dream, Object& level) {
+    auto figure = [&](const char* name, engine::Color colour) {
+        Object* o = Place(scene, level, name, {0, FIGURE_Y, 0});
+        places::Block(*o, {22, 50}, colour, 3);
+        o->SetActive(false);
+        return engine::Ref<Object>(o);
+    };
+    dream.reruvizuIdle = figure("Villain", {0.1f, 0.1f, 0.12f, 1});
+    dream.reruvizuLaughing = figure("Villain laughing", {0.2f, 0.1f, 0.12f, 1});
+    Object* farm = Place(scene, level, "Burning farm", {0, FARM_Y, 0});
+    places::Block(*farm, {160, 80}, {0.95f, 0.45f, 0.1f, 1}, -40);
+    farm->SetActive(false);
+    dream.burningFarm = engine::Ref<Object>(farm);
+    Object* barrier = Place(scene, level, "Dont go left", {0, FIGURE_Y, 0});
+    auto* box = barrier->AddComponent<engine::BoxCollider2D>();
+    box->size = {4, 200};
+    barrier->SetActive(false);
+    dream.dontGoLeftObstacle = engine::Ref<Object>(barrier);
+    Object* dust = Place(scene, level, "Space dust", {0, 170, 0});
+    dream.spaceDust = engine::Ref<Object>(dust);
+    Object* song = Place(scene, level, "Sing song", {0, 0, 0});
+    auto* singing = song->AddComponent<engine::AudioSource>();
+    singing->loop = true;
+    song->SetActive(false);
+    dream.singSongAudio = engine::Ref<engine::AudioSource>(singing);
+    Object* noise = Place(scene, level, "Static", {0, 0, 0});
+    dream.staticAudio = engine::Ref<engine::AudioSource>(noise->AddComponent<engine::AudioSource>());
+    noise->SetActive(false);
+}
+
+void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
+    Object* panel = places::UiObject(scene, &ui, "Dream UI", {0, 0}, {0, 0});
+    dream.dreamUI = engine::Ref<Object>(panel);
+    dream.dreamSphereCount = engine::Ref<engine::Text>(places::Label(scene, panel, "Dream spheres", "0", {-380, 300}, {200, 40}));
+    dream.dreamSpherePowerLabel =
+        engine::Ref<engine::Text>(places::Label(scene, panel, "Lucidity label", "LUCIDITY", {-380, 255}, {200, 36}, 20));
+    dream.dreamSpherePowerAmount =
+        engine::Ref<engine::Text>(places::Label(scene, panel, "Lucidity", "1", {-250, 255}, {80, 36}, 20));
+    engine::Button* levelUp = places::LabelledButton(scene, panel, "Level up", "LEVEL UP", {-380, 200}, {200, 48}, 20);
+    levelUp->onClick = Call(dream, &SpaceDreamController::OnLevelUpClicked);
+    dream.levelUpButton = engine::Ref<Object>(&levelUp->object());
+    dream.levelUpCostEnabled =
+        engine::Ref<engine::Text>(places::Label(scene, &levelUp->object(), "Level up cost", "5", {0, -30}, {120, 30}, 18));
+    dream.levelUpCostDisabled = engine::Ref<engine::Text>(places::Label(scene, panel, "Level up price", "5", {-250, 200}, {80, 30}, 18));
+    engine::Button* wake = places::LabelledButton(scene, panel, "Wake up", "WAKE UP", {-380, 140}, {200, 48}, 20);
+    wake->onClick = Call(dream, &SpaceDreamController::OnWakeUpClicked);
+    dream.wakeUpButton = engine::Ref<Object>(&wake->object());
+    dream.wakeUpCostEnabled =
+        engine::Ref<engine::Text>(places::Label(scene, &wake->object(), "Wake up cost", "3000", {0, -30}, {120, 30}, 18));
+    dream.wakeUpCostDisabled = engine::Ref<engine::Text>(places::Label(scene, panel, "Wake up price", "3000", {-250, 140}, {80, 30}, 18));
+    engine::Text* go = places::Label(scene, &ui, "Go right", "GO RIGHT >>", {300, 0}, {240, 48}, 28);
+    go->object().SetActive(false);
+    dream.goRight = engine::Ref<Object>(&go->object());
+}
+
+// The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with
+// the copy.
+void BuildLevelPieces(SpaceDreamController& dream) {
+    Scene& scene = dream.scene();
+    Object& level = dream.object();
+    BuildSphereTemplate(scene, dream, level);
+    BuildHead(scene, dream, level);
+    BuildScenery(scene, dream, level);
+    if (Object* ui = scene.FindObject("UI")) BuildDreamUi(scene, dream, *ui);
+}
+
+Object* BuildDream(Scene& scene, engine::Transform* /*parent*/) {
+    Object* level = scene.FindObject("Level_SPACE_DREAM");
+    if (!level) return nullptr;
+    auto* dream = level->AddComponent<SpaceDreamController>();
+    dream->buildLevel = BuildLevelPieces;
+    return level;
+}
+
+}  // namespace
+
+void DreamPlace::Register() { places::Register("dream", BuildDream); }

@@ -1,0 +1,332 @@
+// The dream's script: the tutorial body, the opening visions, the walk to the right with its
+// spirit fights, the talking head's entrance and the burning farm, from whichever checkpoint the
+// player left it at.
+#include <string>
+
+#include "combat/Enemy.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "fighters/Animation.h"
+#include "fighters/Player.h"
+#include "kit/AlertMessage.h"
+#include "kit/Lang.h"
+#include "shell/FadeOut.h"
+#include "shell/Game.h"
+#include "shell/TipCanvas.h"
+#include "world/DreamscapeSpirit.h"
+#include "world/SpaceDreamController.h"
+#include "world/SpaceDreamQZBR.h"
+
+namespace {
+
+constexpr const char* CHECKPOINT_NAMES[] = {"PRETEXT", "BEGINNING", "AFTER_FIRE", "POWERED_UP"};
+constexpr float FLICKER = 0.15f;
+
+const std::string INTRO_SWAP_ALERT =
+    "Welcome to Update 4.2's new Dreamscape intro!\r\n\r\nNO NEED TO WORRY! Your scrolls and progress have been "
+    "temporarily hidden.\r\n\r\nYour game will resume normally after the fight with Vozaduza.";
+
+std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
+
+void PlayerSound(const engine::AudioClipPtr& clip, float volume) {
+    if (Player* p = Player::instance; p && clip) p->PlaySound(clip, volume, 1);
+}
+
+float PlayerX() { return Player::instance ? Player::instance->transform().position().x : 0; }
+
+}  // namespace
+
+engine::Routine SpaceDreamController::TheWholeShabang() {
+    const engine::Ref<SpaceDreamController> self(this);
+    engine::Log::Info(std::string("Starting Dreamscape intro at checkpoint ") +
+                      CHECKPOINT_NAMES[static_cast<int>(currentCheckpoint)]);
+    enableDreamUi = false;
+    if (Player* p = Player::instance) {
+        p->basePowerLevel = DREAM_POWER;
+        p->powerLevel = DREAM_POWER;
+        RelicBonusData bonus = p->GetBonusData();
+        if (currentCheckpoint >= Checkpoint::AFTER_FIRE) {
+            if (singSongAudio) {
+                singSongAudio->object().SetActive(true);
+                singSongAudio->Play();
+            }
+            bonus.staminaBonusPercent = DREAM_STAMINA_BONUS;
+        }
+        if (currentCheckpoint == Checkpoint::POWERED_UP) {
+            p->basePowerLevel = POWER_AFTER_POWERING_UP;
+            p->powerLevel = POWER_AFTER_POWERING_UP;
+            allowPlayerAura = true;
+        }
+        bonus.kiBonusPercent = 100;
+        p->SetBonusData(bonus);
+        p->maxHealth = DREAM_HEALTH;
+        p->health = DREAM_HEALTH;
+        p->maxKi = DREAM_KI;
+        p->ki = DREAM_KI;
+        p->exp = 0;
+        for (Character::Skill skill : {Character::Skill::DODGE, Character::Skill::KIAI, Character::Skill::BLAST,
+                                       Character::Skill::BEAM, Character::Skill::WAVE, Character::Skill::GUT_BLENDER,
+                                       Character::Skill::WAVE_FIST, Character::Skill::THOUSAND_FANG,
+                                       Character::Skill::SHADOW_KICK}) {
+            p->skills.insert(skill);
+        }
+    }
+
+    // The visions, on the black screen the start screen left.
+    if (currentCheckpoint == Checkpoint::PRETEXT) {
+        if (Player* p = Player::instance) p->Pause();
+        co_await Game::WaitUnlessTappingImpatiently(2, 3);
+        if (!self) co_return;
+        for (const char* key : {"VISION_0", "VISION_1", "VISION_2"}) {
+            if (Game* game = Game::instance) co_await game->DoShowCutsceneText(Intro(key), true, 1.5f, false, true);
+            if (!self) co_return;
+            co_await Game::WaitUnlessTappingImpatiently(1, 3);
+            if (!self) co_return;
+        }
+        if (Game* game = Game::instance) co_await game->DoShowCutsceneText(Intro("VISION_3"), false, 2, false, true);
+        if (!self) co_return;
+        self->currentCheckpoint = Checkpoint::BEGINNING;
+        if (Game::instance) Game::instance->FadeCameraInInstantly();
+    }
+
+    // The awakening.
+    PlayerSound(self->scaryBassSound, 1);
+    if (Player* p = Player::instance) p->Unpause();
+    co_await engine::Seconds(2);
+    if (!self) co_return;
+    if (Player* p = Player::instance; p && p->HasFlag(Player::Flag::INTRO_SWAP) && AlertMessage::instance) {
+        AlertMessage::instance->ShowMessage(INTRO_SWAP_ALERT);
+    }
+    self->enableDreamUi = true;
+    self->StartFlashingGoRight();
+    co_await self->WaitForPlayerToMoveRight(35);
+    if (!self) co_return;
+    self->StopFlashingGoRight();
+
+    if (self->currentCheckpoint == Checkpoint::BEGINNING) {
+        co_await self->WaitForPlayerToMoveRight(1250);
+        if (!self) co_return;
+        co_await self->FightDreamscapeSpiritWithTip(TipCanvas::instance ? TipCanvas::instance->strategyTip.get() : nullptr);
+        if (!self) co_return;
+        co_await self->WaitForPlayerToMoveRight(700);
+        if (!self) co_return;
+        co_await self->MoveQZBRIntoPosition();
+        if (!self) co_return;
+        co_await engine::Seconds(14);
+        if (!self) co_return;
+        co_await self->WaitForQZBRSpeech("00_QZBR");
+        if (!self) co_return;
+        co_await engine::Seconds(2);
+        if (!self) co_return;
+        co_await self->FightStandardDreamscapeSpirit();
+        if (!self) co_return;
+        if (Player* p = Player::instance) {
+            RelicBonusData bonus = p->GetBonusData();
+            bonus.staminaBonusPercent = DREAM_STAMINA_BONUS;
+            p->SetBonusData(bonus);
+        }
+        co_await self->WaitForPlayerToMoveRight(160);
+        if (!self) co_return;
+        co_await self->WaitForQZBRSpeech("01_QZBR");
+        if (!self) co_return;
+        co_await engine::Seconds(1);
+        if (!self) co_return;
+        co_await self->FlashFarmFire("02_QZBR");
+        if (!self) co_return;
+        self->currentCheckpoint = Checkpoint::AFTER_FIRE;
+        co_await engine::Seconds(1);
+        if (!self) co_return;
+        self->StartFlashingGoRight();
+        co_await self->WaitForPlayerToMoveRight(35);
+        if (!self) co_return;
+        self->StopFlashingGoRight();
+        co_await self->WaitForPlayerToMoveRight(100);
+        if (!self) co_return;
+    }
+    if (self->currentCheckpoint == Checkpoint::AFTER_FIRE) {
+        // The llamas between these spirits are not in the level yet: the act holds its spirits.
+        co_await self->WaitForPlayerToMoveRight(160);
+        if (!self) co_return;
+        co_await self->FightDreamscapeSpiritWithTip(TipCanvas::instance ? TipCanvas::instance->movesTip.get() : nullptr);
+        if (!self) co_return;
+        co_await self->WaitForPlayerToMoveRight(160);
+        if (!self) co_return;
+        co_await self->FightStandardDreamscapeSpirit();
+        if (!self) co_return;
+        engine::Log::Info("SpaceDreamController: the second act's llamas and the power-up are still to come");
+        co_return;
+    }
+    if (self->currentCheckpoint == Checkpoint::POWERED_UP) {
+        co_await self->WaitForPlayerToMoveRight(130);
+        if (!self) co_return;
+        co_await self->FightStandardDreamscapeSpirit();
+        if (!self) co_return;
+        co_await engine::Seconds(3);
+        if (!self) co_return;
+        engine::Log::Info("SpaceDreamController: the dash through the spirits and the waking are still to come");
+    }
+}
+
+engine::Routine SpaceDreamController::FightDreamscapeSpiritWithTip(engine::Object* tip) { return SpiritFight(tip); }
+
+engine::Routine SpaceDreamController::FightStandardDreamscapeSpirit() { return SpiritFight(nullptr); }
+
+engine::Routine SpaceDreamController::SpiritFight(engine::Object* tipObject) {
+    const engine::Ref<SpaceDreamController> self(this);
+    const engine::Ref<engine::Object> tip(tipObject);
+    const bool withTip = tipObject != nullptr;
+    const engine::Ref<Enemy> spirit(SpawnEnemyOffScreen(Enemy::Type::DREAMSCAPE_SPIRIT, SPIRIT_POWER));
+    if (!spirit) co_return;
+    spirit->aiType = Enemy::AiType::CUNNING;
+    enableDreamUi = false;
+    enableStatsPanel = true;
+    if (withTip) {
+        spirit->SetEnabled(false);
+        auto started = [s = &spirit] {
+            const Player* p = Player::instance;
+            if (!*s || !p) return true;
+            const std::string state = p->GetStateName();
+            return (*s)->transform().position().x - p->transform().position().x <= 40 || (*s)->health < 100 ||
+                   state.find("Blast") != std::string::npos || state.find("Beam") != std::string::npos;
+        };
+        while (!started()) {
+            spirit->Play(Animation::STANCE);
+            co_await engine::NextFrame();
+            if (!self) co_return;
+        }
+        if (spirit) spirit->SetEnabled(true);
+        engine::Time::SetTimeScale(0);
+        if (Game::instance) Game::instance->HideControls();
+        self->ShowTip(tip.get());
+        co_await engine::Until([t = &tip] { return !*t || !(*t)->activeInHierarchy(); });
+        if (!self) co_return;
+        if (Game::instance) Game::instance->ShowControls();
+        engine::Time::SetTimeScale(1);
+        self->UpdateDreamUI();
+    }
+    co_await engine::Until([s = &spirit] { return !*s || (*s)->isDead; });
+    if (!self) co_return;
+    const engine::Vec3 at = spirit ? spirit->transform().position() : engine::Vec3{PlayerX() + 20, ROAD_Y, 0};
+    self->SpawnDeadEnemyDreamSpheres(at);
+    self->enableDreamUi = true;
+    self->enableStatsPanel = false;
+    self->RestorePlayerCondition();
+}
+
+engine::Routine SpaceDreamController::MoveQZBRIntoPosition() {
+    const engine::Ref<SpaceDreamController> self(this);
+    co_await WaitForSingSongLoop();
+    if (!self) co_return;
+    const engine::Ref<SpaceDreamQZBR> head = self->qzbr;
+    if (!head) co_return;
+    head->object().SetActive(true);
+    MoveThingOffRightScreen(head->transform(), 10);
+    PlayerSound(self->scaryBassSound, 1);
+    self->EnableDontGoLeftObstacle(8);
+    co_await head->AppearFromRight();
+    if (!self || !head) co_return;
+    co_await self->WaitForPlayerToMoveRight(200);
+    if (!self || !head) co_return;
+    const float songLength = self->singSongAudio && self->singSongAudio->clip ? self->singSongAudio->clip->length : 0;
+    co_await self->WaitForSingSongTime(0.95f * songLength);
+    if (!self || !head) co_return;
+    MoveThingOffLeftScreen(head->transform(), 10);
+    PlayerSound(self->qzbrShockwaveSound, 0.8f);
+    co_await head->ZoomBackToPlayer();
+    if (!self || !head) co_return;
+    PlayerSound(self->scaryBassSound, 1);
+    head->FollowPlayer();
+    co_await engine::Seconds(3);
+}
+
+engine::Routine SpaceDreamController::FlashFarmFire(std::string qzbrSpeech) {
+    const engine::Ref<SpaceDreamController> self(this);
+    // The scene's own light; every later showing reads the black the first one set.
+    const engine::Color first = EnableBurningFarm(324);
+    co_await engine::Seconds(FLICKER);
+    if (!self) co_return;
+    self->DisableBurningFarm(first);
+    co_await self->WaitForPlayerToMoveRight(150);
+    if (!self) co_return;
+    self->EnableBurningFarm(324);
+    co_await self->WaitForPlayerToMoveRight(75);
+    if (!self) co_return;
+    self->DisableBurningFarm(first);
+    co_await self->WaitForPlayerToMoveRight(150);
+    if (!self) co_return;
+    self->EnableBurningFarm(0);
+    co_await engine::Seconds(0.75f);
+    if (!self) co_return;
+    self->DisableBurningFarm(first);
+    co_await self->WaitForPlayerToMoveRight(25);
+    if (!self) co_return;
+    self->StartRoutine(self->WaitForQZBRSpeech(qzbrSpeech));
+    co_await engine::Seconds(5.5f);
+    if (!self) co_return;
+    self->EnableBurningFarm(0);
+    co_await engine::Seconds(1.5f * FLICKER);
+    if (!self) co_return;
+    self->DisableBurningFarm(first);
+    co_await engine::Seconds(0.5f * FLICKER);
+    if (!self) co_return;
+    self->EnableBurningFarm(0);
+    co_await self->WaitForPlayerToMoveRight(170);
+    if (!self) co_return;
+    const engine::RoutineHandle creepy = self->StartRoutine(self->DoReruvizuCreepyStuff());
+    co_await engine::NextFrame();
+    if (!self) co_return;
+    co_await engine::Until([s = &self] {
+        const engine::Object* villain = *s ? (*s)->reruvizuIdle.get() : nullptr;
+        return !villain || PlayerX() >= villain->transform().position().x - 70;
+    });
+    if (!self) co_return;
+    self->DisableBurningFarm(first);
+    self->enableDreamUi = false;
+    co_await engine::Until([c = &creepy] { return !c->IsRunning(); });
+    if (!self) co_return;
+    co_await engine::Seconds(3);
+    if (!self) co_return;
+    PlayerSound(self->qzbrShockwaveSound, 0.8f);
+    if (Game::instance) Game::instance->Screenshake(0.25f, 0.7f);
+    if (self->qzbr) self->qzbr->SoarAheadAndDie();
+    co_await engine::Seconds(1.5f);
+    if (!self) co_return;
+    self->enableDreamUi = true;
+}
+
+engine::Routine SpaceDreamController::DoReruvizuCreepyStuff() {
+    const engine::Ref<SpaceDreamController> self(this);
+    const engine::Ref<engine::Object> standing = reruvizuIdle;
+    const engine::Ref<engine::Object> laughing = reruvizuLaughing;
+    if (!standing) co_return;
+    standing->SetActive(true);
+    MoveThingOffRightScreen(standing->transform(), 15);
+    float gap = standing->transform().position().x - PlayerX();
+    while (gap > 32) {
+        co_await engine::NextFrame();
+        if (!self || !standing) co_return;
+        const float now = standing->transform().position().x - PlayerX();
+        if (self->burningFarm && self->burningFarm->activeSelf()) {
+            const engine::Vec3 at = standing->transform().position();
+            standing->transform().SetPosition({at.x + 0.75f * (gap - now), at.y, at.z});
+        }
+        gap = standing->transform().position().x - PlayerX();
+    }
+    if (!laughing) {
+        self->scene().Destroy(standing.get());
+        co_return;
+    }
+    laughing->transform().SetPosition(standing->transform().position());
+    standing->SetActive(false);
+    laughing->SetActive(true);
+    if (Player* p = Player::instance; p && self->reruvizuLaughSound) p->PlaySound(self->reruvizuLaughSound, 1, 0.8f);
+    auto* fade = laughing->AddComponent<FadeOut>();
+    fade->FadeTime = 2;
+    fade->DestroyOnFinish = false;
+    co_await engine::Until([l = &laughing, f = fade] { return !*l || f->IsFinished(); });
+    if (!self) co_return;
+    if (laughing) self->scene().Destroy(laughing.get());
+    if (standing) self->scene().Destroy(standing.get());
+}

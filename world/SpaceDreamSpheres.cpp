@@ -1,0 +1,169 @@
+// The dream's purse: sphere pickups, lucidity upgrades, the wake-up price and the spawning of the
+// sphere rows ahead of the player.
+#include "engine/Audio.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "fighters/Player.h"
+#include "kit/Extensions.h"
+#include "shell/Game.h"
+#include "world/DreamSphere.h"
+#include "world/SpaceDreamController.h"
+
+void SpaceDreamController::CollectDreamSphere() {
+    dreamSpheres += dreamSphereBonus;
+    UpdateDreamUI();
+    StartRoutine(DoFlashText(originalCountLabelColor, {dreamSphereCount.get()}));
+}
+
+void SpaceDreamController::IncreaseLucidity() {
+    dreamSphereBonus += (timesUpgraded + 2) / 2;
+    ++timesUpgraded;
+    nextLevelCost *= 2;
+}
+
+void SpaceDreamController::OnLevelUpClicked() {
+    if (dreamSpheres < nextLevelCost) return;
+    dreamSpheres -= nextLevelCost;
+    IncreaseLucidity();
+    UpdateDreamUI();
+    StartRoutine(DoFlashText(originalPowerLabelColor, {dreamSpherePowerLabel.get(), dreamSpherePowerAmount.get()}));
+    juicyPowerIncrease.Stop();
+    juicyPowerIncrease = StartRoutine(DoJuicyPowerIncrease());
+    Game::PlayButtonClickSound();
+    if (Player* p = Player::instance; p && levelUpSound) p->PlaySound(levelUpSound, 0.45f, 1);
+}
+
+void SpaceDreamController::OnWakeUpClicked() {
+    if (dreamSpheres < WAKE_UP_COST) return;
+    dreamSpheres -= WAKE_UP_COST;
+    pressedWakeUp = true;
+    UpdateDreamUI();
+}
+
+void SpaceDreamController::UpdateDreamUI() {
+    auto show = [](const engine::Ref<engine::Text>& text, int value) {
+        if (text) text->text = Extensions::ToStringKzr(static_cast<double>(value));
+    };
+    show(dreamSphereCount, dreamSpheres);
+    if (levelUpButton) levelUpButton->SetActive(dreamSpheres >= nextLevelCost);
+    show(levelUpCostDisabled, nextLevelCost);
+    show(levelUpCostEnabled, nextLevelCost);
+    const bool canDash = Player::instance && Player::instance->HasSkill(Character::Skill::SUPER_DASH);
+    if (wakeUpButton) wakeUpButton->SetActive(dreamSpheres >= WAKE_UP_COST && canDash);
+    show(wakeUpCostDisabled, WAKE_UP_COST);
+    show(wakeUpCostEnabled, WAKE_UP_COST);
+    show(dreamSpherePowerAmount, dreamSphereBonus);
+}
+
+engine::Routine SpaceDreamController::DoFlashText(engine::Color originalColor, std::vector<engine::Text*> texts) {
+    std::vector<engine::Ref<engine::Text>> refs;
+    for (engine::Text* t : texts) {
+        if (t) refs.emplace_back(t);
+    }
+    for (const auto& t : refs) t->color = engine::Color::White();
+    co_await engine::Seconds(0.2f);
+    for (const auto& t : refs) {
+        if (t) t->color = originalColor;
+    }
+}
+
+engine::Routine SpaceDreamController::DoJuicyPowerIncrease() {
+    const engine::Ref<SpaceDreamController> self(this);
+    std::vector<engine::Transform*> figures;
+    if (dreamSpherePowerLabel) figures.push_back(&dreamSpherePowerLabel->transform());
+    if (dreamSpherePowerAmount) figures.push_back(&dreamSpherePowerAmount->transform());
+    for (engine::Transform* t : figures) t->SetLocalScale({1, 1, 1});
+    static constexpr std::pair<float, float> STEPS[] = {{1.13f, 2}, {0.95f, 1.5f}, {1.025f, 1.25f}, {0.987f, 1}, {1, 0.8f}};
+    for (const auto& [target, speed] : STEPS) {
+        co_await DoScaleTo(target, speed, figures);
+        if (!self) co_return;
+    }
+    for (engine::Transform* t : figures) t->SetLocalScale({1, 1, 1});
+}
+
+engine::Routine SpaceDreamController::DoScaleTo(float scale, float speed, std::vector<engine::Transform*> transforms) {
+    if (transforms.empty()) co_return;
+    float current = transforms.front()->localScale().x;
+    const bool growing = current < scale;
+    while ((growing && current < scale) || (!growing && current > scale)) {
+        current += (growing ? 1 : -1) * engine::Time::deltaTime() * speed;
+        for (engine::Transform* t : transforms) t->SetLocalScale({current, current, 1});
+        co_await engine::NextFrame();
+    }
+}
+
+DreamSphere* SpaceDreamController::CreateDreamSphereAt(std::vector<engine::Ref<DreamSphere>>& list, engine::Vec3 pos) {
+    if (!dreamSphere) return nullptr;
+    engine::Object* made = scene().Instantiate(dreamSphere->object(), &transform());
+    made->SetActive(true);
+    made->transform().SetPosition(pos);
+    auto* sphere = made->GetComponent<DreamSphere>();
+    if (sphere) list.emplace_back(sphere);
+    return sphere;
+}
+
+engine::Routine SpaceDreamController::SpawnDreamSpheres() {
+    const engine::Ref<SpaceDreamController> self(this);
+    int roundsCollected = 0;
+    const int firstSkyOneAt = currentCheckpoint >= Checkpoint::AFTER_FIRE ? -1 : FIRST_SKY_ONE_AT;
+    while (self && self->isActiveAndEnabled()) {
+        const Player* p = Player::instance;
+        if (!p) co_return;
+        const float x = p->transform().position().x + SPAWN_DISTANCE;
+        std::vector<engine::Ref<DreamSphere>> group;
+        if (roundsCollected == firstSkyOneAt) {
+            if (DreamSphere* hint = self->CreateDreamSphereAt(group, {x, HINT_SPHERE_Y, 0})) hint->ShowTapToCollectHint();
+        } else if (self->ChanceOf(60) || roundsCollected < firstSkyOneAt) {
+            const int count = self->Roll() < 30 ? 3 : 1;
+            for (int i = 0; i < count; ++i) self->CreateDreamSphereAt(group, {x + SPHERE_DISTANCE * i, ROAD_Y, 0});
+        } else {
+            const int r = self->Roll();
+            const float y = self->RandomRange(ROAD_Y + 3 * SPHERE_DISTANCE, TOP_SKY_Y);
+            std::vector<engine::Vec3> at;
+            if (r < 15) {
+                at = {{x, y, 0}};
+            } else if (r < 45) {
+                at = {{x - 5, y, 0}, {x + 5, y - 10, 0}};
+            } else if (r < 85) {
+                at = {{x, y, 0}, {x - 10, y - 10, 0}, {x + 10, y - 10, 0}};
+            } else {
+                at = {{x, y, 0}, {x - 10, y - 10, 0}, {x + 10, y - 10, 0}, {x, y - 20, 0}};
+            }
+            for (const engine::Vec3& pos : at) self->CreateDreamSphereAt(group, pos);
+        }
+        const bool farmBurning = self->burningFarm && self->burningFarm->activeInHierarchy();
+        for (const engine::Ref<DreamSphere>& sphere : group) {
+            if (!sphere) continue;
+            sphere->cohort = group;
+            if (farmBurning) sphere->object().SetActive(false);
+        }
+        if (!group.empty() && group.front()) {
+            if (auto* sound = group.front()->GetComponent<engine::AudioSource>()) {
+                sound->SetEnabled(true);
+                sound->Play();
+            }
+        }
+        co_await self->WaitForPlayerToMoveRight(SPAWN_DISTANCE);
+        if (!self) co_return;
+        ++roundsCollected;
+    }
+}
+
+void SpaceDreamController::SpawnDeadEnemyDreamSpheres(engine::Vec3 enemyPos) {
+    std::vector<engine::Ref<DreamSphere>> group;
+    for (int i = 0; i < 6; ++i) {
+        const engine::Vec3 at{enemyPos.x + RandomRange(-12, 12), enemyPos.y + RandomRange(-8, 8), enemyPos.z};
+        if (DreamSphere* sphere = CreateDreamSphereAt(group, at)) {
+            sphere->allowStartingForce = true;
+            sphere->drag = 1;
+            sphere->gravityScale = 0.15f;
+        }
+    }
+    if (!group.empty() && group.front()) {
+        if (auto* sound = group.front()->GetComponent<engine::AudioSource>()) sound->SetEnabled(true);
+    }
+    for (const engine::Ref<DreamSphere>& sphere : group) {
+        if (sphere) sphere->cohort = group;
+    }
+}
