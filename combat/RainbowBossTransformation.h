@@ -20,7 +20,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "fighters/Animation.h"
-#include "fighters/DreamscapeSpirit.h"
+#include "combat/DreamscapeSpirit.h"
 #include "fighters/Paperdoll.h"
 #include "fighters/Player.h"
 #include "kit/Jukebox.h"

@@ -17,7 +17,7 @@
 #include "shell/Parallax.h"
 #include "shell/TipCanvas.h"
 #include "world/DreamSphere.h"
-#include "world/DreamscapeSpirit.h"
+#include "combat/DreamscapeSpirit.h"
 #include "world/SpaceDreamQZBR.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
 #include "shell/TipCanvas.h"
-#include "world/DreamscapeSpirit.h"
+#include "combat/DreamscapeSpirit.h"
 #include "world/SpaceDreamController.h"
 #include "world/SpaceDreamQZBR.h"
 

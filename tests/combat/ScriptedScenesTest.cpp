@@ -10,7 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Time.h"
 #include "fighters/Animation.h"
-#include "fighters/DreamscapeSpirit.h"
+#include "combat/DreamscapeSpirit.h"
 #include "records/Stages.h"
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"

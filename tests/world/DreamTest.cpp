@@ -18,7 +18,7 @@
 #include "tests/support/TestFighterWorld.h"
 #include "shell/TipCanvas.h"
 #include "world/DreamSphere.h"
-#include "world/DreamscapeSpirit.h"
+#include "combat/DreamscapeSpirit.h"
 #include "world/SceneEffects.h"
 #include "world/SpaceDreamBag.h"
 #include "world/SpaceDreamController.h"

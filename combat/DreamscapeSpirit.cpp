@@ -1,4 +1,4 @@
-#include "world/DreamscapeSpirit.h"
+#include "combat/DreamscapeSpirit.h"
 
 #include "engine/Time.h"
 

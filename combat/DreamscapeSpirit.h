@@ -1,6 +1,7 @@
 #pragma once
-// The dream's common enemy shimmers through six colours while it lives and turns dark grey once it
-// has died. The dream finds its spirits by this component when it pauses them for a tip.
+// The dream's common enemy (and the rainbow boss once it has become one) shimmers through six
+// colours while it lives and turns dark grey once it has died. The dream finds its spirits by this
+// component when it pauses them for a tip.
 #include "combat/Enemy.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
