@@ -30,6 +30,7 @@
 #include "statemachine/StruggleMeterPlace.h"
 #include "tools/TrailerHelper.h"
 #include "training/GymPlace.h"
+#include "world/AlleywayPlace.h"
 #include "world/HallPlace.h"
 
 namespace {
@@ -91,6 +92,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     WorldMapPlace::Register();
     GymPlace::Register();
     HallPlace::Register();
+    AlleywayPlace::Register();
     ScrollsPlaces::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
@@ -112,6 +114,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "struggle-meter", &ui->transform());
     places::Build(scene, "hall");
     places::Build(scene, "combat-texts", &ui->transform());
+    places::Build(scene, "alleyway", &ui->transform());
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());
