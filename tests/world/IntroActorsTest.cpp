@@ -16,6 +16,7 @@
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/world/ActorBody.h"
 #include "world/IntroCutsceneEntity.h"
 
 namespace {
@@ -36,15 +37,7 @@ protected:
         o->transform().SetPosition({20, 0, 0});
         actor = o->AddComponent<IntroCutsceneEntity>();
         o->AddComponent<engine::AudioSource>();
-        // A body whose every move plays once, half a second long.
-        engine::Object* sprite = Make("Sprite", &o->transform());
-        sprite->SetTag(Paperdoll::BODY_PART_TAG);
-        sprite->AddComponent<engine::SpriteRenderer>();
-        auto controller = std::make_shared<engine::AnimatorController>();
-        controller->name = "body";
-        for (const std::string& name : Animation::All()) controller->states.push_back({name, 0.5f, false, {}});
-        sprite->AddComponent<engine::Animator>()->controller = controller;
-        Make("Equipment", &o->transform());
+        introtest::AddBody(scene, *o);
         RunFrames(2);
     }
     std::string State() const { return actor->GetStateName(); }
