@@ -458,7 +458,7 @@ TEST(StageEndToEnd, TheStagesEnemyEngagesAndFightsTheSameEveryTime) {
     testsupport::TempFolder made;
     MakeFighterFolder(made);
     ExpectTheSameRunEveryTime("stage_enemy.txt", 3, CopyOf(made), [](const std::string& output) {
-        EXPECT_TRUE(Has(output, "CombatScreen: The stage's first enemy is a")) << output;
+        EXPECT_TRUE(Has(output, "CombatScreen: Enemy 1 of")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
         EXPECT_FALSE(Has(output, "[warning]")) << output;
     });
