@@ -61,6 +61,17 @@ void WakeUpInAlleyway::Start() {
     StartRoutine(WakeUpScript());
 }
 
+engine::Component* WakeUpInAlleyway::CopyTo(engine::Object& target) const {
+    auto* copy = target.AddComponent<WakeUpInAlleyway>();
+    copy->creditsText = creditsText;
+    copy->logo = logo;
+    copy->logoAppearAudio = logoAppearAudio;
+    copy->pukeSystemPrefab = pukeSystemPrefab;
+    copy->pukeSprite = pukeSprite;
+    copy->pukeSound = pukeSound;
+    return copy;
+}
+
 void WakeUpInAlleyway::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
@@ -138,6 +149,7 @@ engine::Routine WakeUpInAlleyway::Credits(engine::Ref<WakeUpInAlleyway> self, in
     engine::Text* text = self->creditsText.get();
     if (!text) co_return;
     const engine::Ref<engine::Text> shown(text);
+    engine::Log::Info("WakeUpInAlleyway: Credit " + std::to_string(n));
     text->text = IntroText("CREDITS_" + std::to_string(n));
     // On the UI the text's place is its rectangle's.
     auto place = [text](float x) {
@@ -208,7 +220,7 @@ void WakeUpInAlleyway::Vomit() {
     engine::Object* puddle = scene().CreateObject("Puddle", &transform());
     puddle->transform().SetPosition(at);
     puddle->AddComponent<engine::SpriteRenderer>()->sprite = pukeSprite;
-    player->PlaySound(pukeSound, PUKE_VOLUME, 1);
+    if (pukeSound) player->PlaySound(pukeSound, PUKE_VOLUME, 1);
     player->CloseMouth();
 }
 

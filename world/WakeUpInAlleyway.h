@@ -80,6 +80,8 @@ public:
 
     void Start() override;
     void OnDestroy() override;
+    // The scenery is copied for each stage: the copy takes the scene values.
+    Component* CopyTo(engine::Object& target) const override;
 
     // The sequence after the player's fall on this stage; the caller runs it to its end and then
     // goes on with its own ending. It keeps going when the stage's scenery goes meanwhile.
