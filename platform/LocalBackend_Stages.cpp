@@ -131,6 +131,14 @@ void StartStage(ProgressRow& progress, std::int64_t now) {
     progress.stageStartedMs = now;
 }
 
+// The city's first alley is the story's opening: enough fighters for its credits, and a fall
+// there moves the player on to the next stage.
+constexpr int OPENING_STAGE_ENEMIES = 7;
+bool IsOpeningStage(int zoneId, int areaId, int stageId) { return zoneId == 1 && areaId == 0 && stageId == 0; }
+int EnemiesOnStage(int zoneId, int areaId, int stageId) {
+    return IsOpeningStage(zoneId, areaId, stageId) ? OPENING_STAGE_ENEMIES : WORLD_RULES.enemiesPerStage;
+}
+
 std::string Text(double value) {
     std::ostringstream text;
     text << value;
@@ -145,7 +153,8 @@ Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
     const double growth = Growth(zoneId, areaId, stageId);
     Json enemyTypes = Json::array();
     Json enemyPowers = Json::array();
-    for (int i = 0; i + 1 < WORLD_RULES.enemiesPerStage; ++i) {
+    const int enemies = EnemiesOnStage(zoneId, areaId, stageId);
+    for (int i = 0; i + 1 < enemies; ++i) {
         enemyTypes.push_back(area.enemyTypes[static_cast<std::size_t>(i) % area.enemyTypes.size()]);
         enemyPowers.push_back(WORLD_RULES.firstEnemyPower * growth);
     }
@@ -160,7 +169,7 @@ Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
             {"bossType", area.bossType},
             {"bossAi", WORLD_RULES.bossAi},
             {"bossReactionSpeed", WORLD_RULES.bossReactionSpeed},
-            {"enemyCount", WORLD_RULES.enemiesPerStage},
+            {"enemyCount", enemies},
             {"enemyTypes", std::move(enemyTypes)},
             {"enemyPowers", std::move(enemyPowers)},
             {"enemySkills", Json::array()},
@@ -187,7 +196,12 @@ Json local_backend::GoToStage(LocalBackend::FunctionContext& context) {
 }
 
 Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
-    const int enemies = WORLD_RULES.enemiesPerStage;
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    ProgressRow progress = LoadProgress(store, account);
+    if (!progress.exists) throw BadRequest("StageProgress: the player has not checked in");
+    const int zone = progress.currentZone, area = progress.currentArea, stage = progress.currentStage;
+    const int enemies = EnemiesOnStage(zone, area, stage);
     const double goldGained = context.NumberParameter("goldGained", 0, 1e300);
     const int killsSoFar = static_cast<int>(context.IntParameter("enemiesKilledSoFar", 0, enemies));
     const double playerPower = context.NumberParameter("playerPower", 0, 1e300);
@@ -196,12 +210,7 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     const bool collectDrop = context.BoolParameter("collectNextDrop");
     const bool advance = context.BoolParameter("advanceToNextStage");
 
-    SqliteDatabase& store = context.store();
-    const std::string& account = context.accountId();
     const std::int64_t now = ServerNowMs();
-    ProgressRow progress = LoadProgress(store, account);
-    if (!progress.exists) throw BadRequest("StageProgress: the player has not checked in");
-    const int zone = progress.currentZone, area = progress.currentArea, stage = progress.currentStage;
 
     // A count below the last one means the stage started over (the player fell).
     const int newKills = killsSoFar >= progress.killsOnStage ? killsSoFar - progress.killsOnStage : killsSoFar;
@@ -218,8 +227,11 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
         (enemyKills * limits.MostForEnemy(goldLevel) + (bossBeatenNow ? limits.MostForBoss(goldLevel) : 0)) *
         WORLD_RULES.goldClaimSlack;
     if (goldGained > mostGold) throw BadRequest("StageProgress: goldGained is more than the kills reported can give");
-    if (advance && killsSoFar < enemies) throw BadRequest("StageProgress: the stage's boss is not beaten yet");
-    if (advance) {
+    const bool fellInOpening = IsOpeningStage(zone, area, stage);
+    if (advance && killsSoFar < enemies && !fellInOpening) {
+        throw BadRequest("StageProgress: the stage's boss is not beaten yet");
+    }
+    if (advance && !fellInOpening) {
         const GrowthRow growth = LoadGrowth(store, account);
         const double basePower = growth.record.value("basePowerLevel", RULES.startingBasePower);
         const double power = std::min(playerPower, basePower * WORLD_RULES.maxPowerOverBase);

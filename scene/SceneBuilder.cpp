@@ -32,6 +32,7 @@
 #include "tools/TrailerHelper.h"
 #include "training/GymPlace.h"
 #include "world/DreamPlace.h"
+#include "world/AlleywayPlace.h"
 #include "world/HallPlace.h"
 
 namespace {
@@ -94,6 +95,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     GymPlace::Register();
     HallPlace::Register();
     DreamPlace::Register();
+    AlleywayPlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
 
@@ -117,6 +119,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "hall");
     places::Build(scene, "dream");
     places::Build(scene, "combat-texts", &ui->transform());
+    places::Build(scene, "alleyway", &ui->transform());
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());

@@ -6,6 +6,7 @@
 #include "items/ItemList.h"
 #include "progression/BeastmasterHelper.h"
 #include "social/SocialButton.h"
+#include "startup/CheckInCalls.h"
 #include "statemachine/ManagePowerUp.h"
 #include "tools/TrailerHelper.h"
 #include "social/VorrelChatHelper.h"
@@ -15,11 +16,21 @@
 #include "engine/Assert.h"
 
 void GameFighterWorld::Awake() {
-    if (!current) current = this;
+    if (!FighterWorld::current) FighterWorld::current = this;
+    if (!StoryResume::current) StoryResume::current = this;
 }
 
 void GameFighterWorld::OnDestroy() {
-    if (current == this) current = nullptr;
+    if (FighterWorld::current == this) FighterWorld::current = nullptr;
+    if (StoryResume::current == this) StoryResume::current = nullptr;
+}
+
+void GameFighterWorld::ResumeGame(std::function<void()> loaded, std::function<void()> failed) {
+    CheckInCalls::ResumeGame(
+        [loaded](const CheckInCalls::CheckInResponseData&) {
+            if (loaded) loaded();
+        },
+        std::move(failed));
 }
 
 bool GameFighterWorld::IsSocialScreenOpen() const { return SocialButton::IsOpen(); }

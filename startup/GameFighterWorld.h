@@ -2,11 +2,13 @@
 // The game as the fighters and their moves ask of it: the social screen, the combat screen and its
 // enemy, the trailer helper, the dream level, the bestiary, the item code, the power-up chain, and
 // for the player's death the alleyway opening, the healing tank and the world chat.
-// The scene's services carry one; it is `FighterWorld::current` while it lives.
+// The scene's services carry one; it is `FighterWorld::current` (and the story's resume,
+// `StoryResume::current`) while it lives.
 #include "engine/Component.h"
 #include "fighters/FighterWorld.h"
+#include "world/StoryResume.h"
 
-class GameFighterWorld : public engine::Component, public FighterWorld {
+class GameFighterWorld : public engine::Component, public FighterWorld, public StoryResume {
 public:
     void Awake() override;
     void OnDestroy() override;
@@ -34,4 +36,6 @@ public:
     std::optional<engine::Vec3> HealingTankExit() const override;
     void DockInHealingTank(bool broughtAfterDeath, bool requireSceneChange) override;
     void SendWorldEmote(const std::string& text) override;
+    // The story's reload: the game's resume check-in; a refused reply answers neither.
+    void ResumeGame(std::function<void()> loaded, std::function<void()> failed) override;
 };

@@ -453,6 +453,25 @@ TEST(StageEndToEnd, AFighterWalksPunchesAndDashesOnTheStageTheSameEveryTime) {
     });
 }
 
+// A fighter on the city's first stage wakes in the alley: the first credit while he lies there,
+// the next once he is up and has walked on, the alley's first fighter brought in just right of
+// the view and punched down, and the credit after the kill; the same every time.
+TEST(AlleywayEndToEnd, AFighterWakesInTheAlleyWalksOnWithTheCreditsAndBeatsTheFirstFighter) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    ExpectTheSameRunEveryTime("alleyway.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 1-0-0")) << output;
+        EXPECT_TRUE(Has(output, "WakeUpInAlleyway Start")) << output;
+        for (const char* credit : {"WakeUpInAlleyway: Credit 0", "WakeUpInAlleyway: Credit 1",
+                                   "WakeUpInAlleyway: Credit 2"}) {
+            EXPECT_TRUE(Has(output, credit)) << credit << "\n" << output;
+        }
+        EXPECT_TRUE(Has(output, "CombatScreen: Enemy 2 of 7")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[warning]")) << output;
+    });
+}
+
 // The stage's first enemy fights back through its machine once the fighter walks up to it: the
 // same fight every time.
 TEST(StageEndToEnd, TheStagesEnemyEngagesAndFightsTheSameEveryTime) {

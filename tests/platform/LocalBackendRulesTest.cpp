@@ -105,6 +105,8 @@ protected:
                                           {"collectNextDrop", false},
                                           {"advanceToNextStage", advance}});
     }
+    // The fighters of the city's first stage, the story's opening (its last is the boss).
+    static int FirstStageEnemies() { return lb::StageRecordJson(1, 0, 0).at("enemyCount").get<int>(); }
     // Opens a zone's first stage, as beating the zone before it does.
     void OpenZone(int zone) {
         OnStore([&](platform::SqliteDatabase& store) {
@@ -142,8 +144,10 @@ TEST_F(LocalBackendRulesTest, AStageReportOrSyncIsAppliedOncePerRequestIdAndARep
     ASSERT_TRUE(repeat.ok()) << *repeat.refusal;
     EXPECT_EQ(repeat.reply, first.reply) << "a repeat is answered with the first answer";
     EXPECT_DOUBLE_EQ(Gold(), start + 20) << "and applied once";
-    ASSERT_TRUE(Report(5, 5, false, "B").ok());
-    const Outcome boss = Report(30, 6, true, "C");
+    // The first stage's last fighter is its boss.
+    const int bossKill = FirstStageEnemies();
+    ASSERT_TRUE(Report(5, bossKill - 1, false, "B").ok());
+    const Outcome boss = Report(30, bossKill, true, "C");
     ASSERT_TRUE(boss.ok()) << *boss.refusal;
     EXPECT_DOUBLE_EQ(Gold(), start + 55);
     EXPECT_EQ(Record().at("bossKills"), 1);
@@ -167,24 +171,43 @@ TEST_F(LocalBackendRulesTest, KillsNeverOutrunTheServersClockOnAStage) {
     ASSERT_TRUE(CheckIn().ok());
     ASSERT_TRUE(GoToStage(1, 0, 0).ok());
     const double start = Gold();
-    // Five and six kills over and over, a hundred reports in 2.2 s.
+    // The last two kills of the stage over and over, a hundred reports in 2.2 s.
+    const int all = FirstStageEnemies();
     int accepted = 0;
     for (int i = 0; i < 100; ++i) {
         clock.Advance(0.022);
-        if (Report(0, i % 2 == 0 ? 5 : 6).ok()) ++accepted;
+        if (Report(0, i % 2 == 0 ? all - 1 : all).ok()) ++accepted;
     }
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(Record().at("bossKills"), 0);
     EXPECT_DOUBLE_EQ(Gold(), start);
     // Given the time the kills take, the same stage is beaten.
-    clock.Advance(lb::WORLD_RULES.enemiesPerStage * lb::WORLD_RULES.minSecondsPerKill);
-    EXPECT_TRUE(Report(0, 6).ok());
+    clock.Advance(all * lb::WORLD_RULES.minSecondsPerKill);
+    EXPECT_TRUE(Report(0, all).ok());
     EXPECT_EQ(Record().at("bossKills"), 1);
     // Starting the stage over starts its clock over.
     ASSERT_TRUE(GoToStage(1, 0, 0).ok());
     EXPECT_FALSE(Report(0, 1).ok());
     clock.Advance(lb::WORLD_RULES.minSecondsPerKill);
     EXPECT_TRUE(Report(0, 1).ok());
+}
+
+TEST_F(LocalBackendRulesTest, TheOpeningStageHoldsSevenFightersAndAFallThereMovesThePlayerOn) {
+    ASSERT_TRUE(CheckIn().ok());
+    EXPECT_EQ(FirstStageEnemies(), 7);
+    EXPECT_EQ(lb::StageRecordJson(1, 0, 0).at("enemyTypes").size(), 6u);
+    EXPECT_EQ(lb::StageRecordJson(1, 0, 1).at("enemyCount"), lb::WORLD_RULES.enemiesPerStage);
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    clock.Advance(10);
+    // No kill, a weak fighter: the story's fall there still advances.
+    const Outcome advance = Report(0, 0, true, "", 1);
+    ASSERT_TRUE(advance.ok()) << advance.refusal.value_or("");
+    EXPECT_EQ(Record().at("currentStage"), 1);
+    // Elsewhere an advance still needs the boss beaten.
+    clock.Advance(10);
+    const Outcome early = Report(0, 0, true, "", 1e12);
+    EXPECT_FALSE(early.ok());
+    EXPECT_EQ(Record().at("currentStage"), 1);
 }
 
 TEST_F(LocalBackendRulesTest, AnAdvanceNeedsAPlayerWhoCouldBeatTheBoss) {

@@ -364,8 +364,8 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     };
     auto [tooMuchDone, tooMuchFailed, none1] = report(perKill * 50, 1, false);
     EXPECT_TRUE(tooMuchFailed) << "gold beyond what the kills give is refused";
-    auto [earlyDone, earlyFailed, none2] = report(0, 2, true);
-    EXPECT_TRUE(earlyFailed) << "no advance before the boss";
+    // The first stage is the story's opening, where a fall moves the player on: an early advance is
+    // refused on every other stage (the local backend's own tests check both).
     for (int kills = 1; kills < enemies; ++kills) {
         auto [done, failed, next] = report(perKill, kills, false);
         ASSERT_TRUE(done) << kills;
@@ -464,7 +464,7 @@ TEST_F(StageCallsLocalTimeOut, KillsReportedAroundATimeOutCountOnceAndTheStageAd
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(CloudHelper::idealNextStageId, 1);
     EXPECT_EQ(player->bossKills, 1);
-    EXPECT_EQ(local->reports, 7) << "six reports, the lost one sent once more";
+    EXPECT_EQ(local->reports, stage->enemyCount + 1) << "a report a kill, the lost one sent once more";
 
     // A report of nothing brings the server's figure.
     std::optional<double> serverGold;
