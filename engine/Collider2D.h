@@ -31,6 +31,26 @@ public:
     // hears what it runs into without being pushed.
     bool useFullKinematicContacts = false;
 
+    // How a dynamic body moves. Each value is given to the body at every step, so it may be set
+    // before the body exists. The mass is the whole body's, whatever its size.
+    float gravityScale = 1;
+    float linearDrag = 0;
+    float angularDrag = 0.05f;
+    float mass = 1;
+
+    enum class ForceMode { FORCE = 0, IMPULSE = 1 };
+
+    // The body's velocity (units per second) and spin (degrees per second); a value set before the
+    // body exists is its starting motion.
+    Vec2 velocity() const;
+    void SetVelocity(Vec2 velocity);
+    float angularVelocity() const;
+    void SetAngularVelocity(float degreesPerSecond);
+    // A force acts over the next physics step only (call it every frame to keep pushing); an
+    // impulse changes the velocity at once by impulse / mass. Only dynamic bodies are moved: on any
+    // other body this does nothing. Pushes given before the body exists are applied when it is made.
+    void AddForce(Vec2 force, ForceMode mode = ForceMode::FORCE);
+
     // Whether the collider currently has a body in the world.
     bool HasBody() const { return body_ != nullptr; }
 
@@ -50,6 +70,12 @@ private:
     Vec2 bodyOffset_;
     Vec3 bodyPosition_;
     float bodyRotation_ = 0;
+    float bodyMass_ = 0;
+    // Motion kept while there is no body, given to it when it is made.
+    Vec2 velocity_;
+    float angularVelocity_ = 0;
+    Vec2 pendingForce_;
+    Vec2 pendingImpulse_;
     std::weak_ptr<Physics2D> world_;
 };
 

@@ -131,9 +131,18 @@ void Physics2D::Add(Collider2D& collider) {
     }
     b2BodyDef def;
     def.type = ToBox2D(collider.bodyType);
+    def.linearVelocity = b2Vec2(collider.velocity_.x, collider.velocity_.y);
+    def.angularVelocity = collider.angularVelocity_ * DEGREES_TO_RADIANS;
+    // A new body starts where its object is (an earlier body's last place is no guide).
+    const Transform& t = collider.transform();
+    collider.bodyPosition_ = t.position();
+    collider.bodyRotation_ = t.rotation();
+    def.position = b2Vec2(collider.bodyPosition_.x, collider.bodyPosition_.y);
+    def.angle = collider.bodyRotation_ * DEGREES_TO_RADIANS;
     collider.body_ = world_->CreateBody(&def);
     collider.fixture_ = nullptr;
     collider.bodyHalfExtents_ = {-1, -1};
+    collider.bodyMass_ = 0;
     colliders_.emplace_back(&collider);
     std::erase_if(colliders_, [](const Ref<Collider2D>& r) { return !r; });
     SyncBodies();
@@ -145,6 +154,10 @@ void Physics2D::Remove(Collider2D& collider) {
         Log::Error("Physics2D: a collider was disabled inside the physics step; its body stays");
         return;
     }
+    // The motion outlives the body, so a collider enabled again carries on.
+    const b2Vec2 v = collider.body_->GetLinearVelocity();
+    collider.velocity_ = {v.x, v.y};
+    collider.angularVelocity_ = collider.body_->GetAngularVelocity() / DEGREES_TO_RADIANS;
     world_->DestroyBody(collider.body_);
     collider.body_ = nullptr;
     collider.fixture_ = nullptr;
@@ -156,7 +169,22 @@ void Physics2D::SyncBodies() {
         Collider2D* c = ref.get();
         if (!c || !c->body_) continue;
         const Transform& t = c->transform();
-        if (c->body_->GetType() != ToBox2D(c->bodyType)) c->body_->SetType(ToBox2D(c->bodyType));
+        if (c->body_->GetType() != ToBox2D(c->bodyType)) {
+            // A body leaving static has had no motion of its own, so it starts with what was given
+            // to the collider. One turning kinematic stops (Box2D would keep a falling body's speed,
+            // and a kinematic body moves only by a velocity given to it).
+            const bool wasStatic = c->body_->GetType() == b2_staticBody;
+            c->body_->SetType(ToBox2D(c->bodyType));
+            if (c->bodyType == Collider2D::BodyType::KINEMATIC && !wasStatic) {
+                c->body_->SetLinearVelocity(b2Vec2_zero);
+                c->body_->SetAngularVelocity(0);
+                c->velocity_ = {};
+                c->angularVelocity_ = 0;
+            } else if (wasStatic) {
+                c->body_->SetLinearVelocity(b2Vec2(c->velocity_.x, c->velocity_.y));
+                c->body_->SetAngularVelocity(c->angularVelocity_ * DEGREES_TO_RADIANS);
+            }
+        }
         const Vec3 scale = t.lossyScale();
         Vec2 half = c->HalfExtents();
         half = {std::max(std::fabs(half.x), MIN_HALF_EXTENT), std::max(std::fabs(half.y), MIN_HALF_EXTENT)};
@@ -174,6 +202,22 @@ void Physics2D::SyncBodies() {
             c->fixture_ = c->body_->CreateFixture(&fixture);
             c->bodyHalfExtents_ = half;
             c->bodyOffset_ = offset;
+            c->bodyMass_ = 0;
+        }
+        c->body_->SetGravityScale(c->gravityScale);
+        c->body_->SetLinearDamping(std::max(c->linearDrag, 0.0f));
+        c->body_->SetAngularDamping(std::max(c->angularDrag, 0.0f));
+        if (c->body_->GetType() == b2_dynamicBody && c->mass > 0 && c->bodyMass_ != c->mass) {
+            // Box2D's mass follows the shape's area; scale it (and the inertia with it) to the
+            // collider's own mass.
+            b2MassData data;
+            c->body_->GetMassData(&data);
+            if (data.mass > 0) {
+                data.I *= c->mass / data.mass;
+                data.mass = c->mass;
+                c->body_->SetMassData(&data);
+            }
+            c->bodyMass_ = c->mass;
         }
         const Vec3 position = t.position();
         const float rotation = t.rotation();
@@ -188,6 +232,16 @@ void Physics2D::SyncBodies() {
             c->bodyPosition_ = position;
             c->bodyRotation_ = rotation;
         }
+        if (c->body_->GetType() == b2_dynamicBody) {
+            if (!(c->pendingImpulse_ == Vec2{})) {
+                c->body_->ApplyLinearImpulseToCenter(b2Vec2(c->pendingImpulse_.x, c->pendingImpulse_.y), true);
+            }
+            if (!(c->pendingForce_ == Vec2{})) {
+                c->body_->ApplyForceToCenter(b2Vec2(c->pendingForce_.x, c->pendingForce_.y), true);
+            }
+        }
+        c->pendingImpulse_ = {};
+        c->pendingForce_ = {};
     }
 }
 
@@ -196,7 +250,13 @@ void Physics2D::Step(double seconds) {
     world_->Step(static_cast<float>(seconds), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     for (const auto& ref : colliders_) {
         Collider2D* c = ref.get();
-        if (!c || !c->body_ || c->body_->GetType() != b2_dynamicBody) continue;
+        if (!c || !c->body_ || c->body_->GetType() == b2_staticBody) continue;
+        // A kinematic body moves only by the velocity given to it; one standing still follows its
+        // transform instead.
+        if (c->body_->GetType() == b2_kinematicBody && c->body_->GetLinearVelocity() == b2Vec2_zero &&
+            c->body_->GetAngularVelocity() == 0) {
+            continue;
+        }
         const b2Vec2 p = c->body_->GetPosition();
         Transform& t = c->transform();
         const Vec3 old = t.position();
@@ -327,6 +387,26 @@ std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 centre, float radius, 
     return found;
 }
 
+std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, const ContactFilter2D& filter) {
+    std::vector<Collider2D*> found;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return found;
+    SyncBodies();
+    // A tiny circle rather than TestPoint, so that a point on an edge counts as inside.
+    b2CircleShape dot;
+    dot.m_p = b2Vec2(0, 0);
+    dot.m_radius = 1e-4f;
+    const b2Transform at(b2Vec2(point.x, point.y), b2Rot(0));
+    b2AABB area;
+    dot.ComputeAABB(&area, at, 0);
+    for (b2Fixture* f : FixturesIn(*world_, area)) {
+        Collider2D* c = ColliderOf(f);
+        if (!c || !c->isActiveAndEnabled() || !filter.Passes(*c)) continue;
+        if (!b2TestOverlap(&dot, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) continue;
+        found.push_back(c);
+    }
+    return found;
+}
+
 void Physics2D::TrackKinematicContacts() {
     std::vector<KinematicPair> now;
     const auto same = [](const KinematicPair& p, Collider2D* a, Collider2D* b) {
@@ -376,6 +456,48 @@ void Collider2D::OnDisable() {
     if (auto physics = world_.lock()) physics->Remove(*this);
     body_ = nullptr;
     fixture_ = nullptr;
+}
+
+Vec2 Collider2D::velocity() const {
+    if (!body_) return velocity_;
+    const b2Vec2 v = body_->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void Collider2D::SetVelocity(Vec2 velocity) {
+    velocity_ = velocity;
+    if (body_) {
+        body_->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+        if (body_->GetType() != b2_staticBody) body_->SetAwake(true);
+    }
+}
+
+float Collider2D::angularVelocity() const {
+    return body_ ? body_->GetAngularVelocity() / DEGREES_TO_RADIANS : angularVelocity_;
+}
+
+void Collider2D::SetAngularVelocity(float degreesPerSecond) {
+    angularVelocity_ = degreesPerSecond;
+    if (body_) {
+        body_->SetAngularVelocity(degreesPerSecond * DEGREES_TO_RADIANS);
+        if (body_->GetType() != b2_staticBody) body_->SetAwake(true);
+    }
+}
+
+void Collider2D::AddForce(Vec2 force, ForceMode mode) {
+    // An impulse on a body is applied at once, once the body has its type and mass; forces, and
+    // pushes before there is a body, wait for the next sync.
+    if (mode == ForceMode::IMPULSE) {
+        auto world = world_.lock();
+        if (body_ && world && !world->world_->IsLocked()) world->SyncBodies();
+        if (body_ && body_->GetType() == b2_dynamicBody && bodyMass_ == mass) {
+            body_->ApplyLinearImpulseToCenter(b2Vec2(force.x, force.y), true);
+            return;
+        }
+        pendingImpulse_ = pendingImpulse_ + force;
+    } else {
+        pendingForce_ = pendingForce_ + force;
+    }
 }
 
 Vec2 BoxCollider2D::HalfExtents() const {

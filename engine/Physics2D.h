@@ -92,6 +92,8 @@ public:
     std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance, const ContactFilter2D& filter);
     // Every collider passing the filter that overlaps the circle, in the world's order.
     std::vector<Collider2D*> OverlapCircleAll(Vec2 centre, float radius, const ContactFilter2D& filter);
+    // Every collider passing the filter that holds the point (edges included), in the world's order.
+    std::vector<Collider2D*> OverlapPointAll(Vec2 point, const ContactFilter2D& filter);
 
     // World gravity for dynamic bodies.
     void SetGravity(Vec2 gravity);

@@ -1,8 +1,13 @@
 #include "engine/Pointer.h"
 
+#include <limits>
+
+#include "engine/Camera.h"
+#include "engine/Collider2D.h"
 #include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Physics2D.h"
 #include "engine/Scene.h"
 #include "engine/UIRect.h"
 
@@ -25,8 +30,28 @@ PointerEvents* PointerDispatcher::FindTopmost(const Scene& scene, Vec2 screenPoi
     return found;
 }
 
-void PointerDispatcher::Down(const Scene& scene, int pointer, Vec2 position) {
+PointerEvents* PointerDispatcher::FindInWorld(Scene& scene, Vec2 screenPoint) {
+    const Camera* camera = Camera::main();
+    if (!camera) return nullptr;
+    const Vec3 world = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0});
+    PointerEvents* found = nullptr;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (Collider2D* collider : Physics2D::For(scene)->OverlapPointAll({world.x, world.y}, {})) {
+        Object& object = collider->object();
+        auto* events = object.GetComponent<PointerEvents>();
+        if (!events || !events->enabled() || object.GetComponent<UIRect>()) continue;
+        const float z = collider->transform().position().z;
+        if (!found || z < nearest) {
+            found = events;
+            nearest = z;
+        }
+    }
+    return found;
+}
+
+void PointerDispatcher::Down(Scene& scene, int pointer, Vec2 position) {
     PointerEvents* target = FindTopmost(scene, position);
+    if (!target) target = FindInWorld(scene, position);
     pressed_[pointer] = target;
     if (target) Guarded("A pointer-down handler", [&] { target->onPointerDown(position); });
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
+#include "engine/Collider2D.h"
 #include "engine/Input.h"
 #include "engine/Pointer.h"
 #include "engine/Screen.h"
@@ -194,6 +196,44 @@ TEST_F(PointerTest, AMouseReleasedAndPressedAgainBetweenFramesEndsHeld) {
     RunFrames(1);
     EXPECT_EQ(journal.back(), "button up");
     EXPECT_EQ(journal.size(), 4u);
+}
+
+// The main camera looks at the origin: 10 units high over the 600-pixel screen, so the screen's
+// middle (400, 300) is world (0, 0) and 60 pixels are one unit.
+TEST_F(PointerTest, APointerOnNoRectReachesTheNearestWorldObjectUnderIt) {
+    engine::Screen::SetResolution(800, 600);
+    auto* cameraObject = Make("Camera");
+    cameraObject->SetTag(engine::Camera::MAIN_CAMERA_TAG);
+    cameraObject->transform().SetPosition({0, 0, -10});
+    cameraObject->AddComponent<engine::Camera>();
+    const auto worldTarget = [this](const std::string& name, engine::Vec3 at, bool listens) {
+        auto* object = Make(name);
+        object->transform().SetPosition(at);
+        object->AddComponent<engine::BoxCollider2D>()->size = {2, 2};
+        if (!listens) return;
+        auto* events = object->AddComponent<engine::PointerEvents>();
+        events->onPointerDown.Add([this, name](Vec2) { journal.push_back(name + " down"); });
+        events->onPointerUp.Add([this, name](Vec2) { journal.push_back(name + " up"); });
+    };
+    worldTarget("far tomato", {0, 0, 5}, true);
+    worldTarget("near tomato", {0, 0, 1}, true);
+    worldTarget("deaf wall", {3, 0, 0}, false);
+    worldTarget("covered sphere", {-3, 0, 0}, true);
+    MakeButton("button", {400 - 180, 300}, {60, 60});
+    const auto tap = [this](Vec2 at) {
+        Input::TouchDown(1, at);
+        Input::TouchUp(1);
+        RunFrames(2);
+    };
+    tap({400 + 30, 300 + 30});  // (0.5, 0.5): both tomatoes hold it
+    tap({400 + 180, 300});      // the wall has no pointer events
+    tap({400 - 180, 300});      // the rectangle is drawn over the sphere
+    tap({400 - 180, 300 + 45}); // (-3, 0.75): in the sphere, above the button
+    EXPECT_EQ(journal, (std::vector<std::string>{"near tomato down", "near tomato up", "button down", "button up",
+                                                 "covered sphere down", "covered sphere up"}));
+    cameraObject->SetActive(false);
+    tap({400, 300});
+    EXPECT_EQ(journal.size(), 6u) << "no camera, no world point";
 }
 
 }  // namespace

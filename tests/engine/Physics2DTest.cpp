@@ -145,4 +145,96 @@ TEST_F(Physics2DTest, TwoBoxesSolidAgainstEachOtherCollide) {
     EXPECT_GT(crate->transform().position().y, 0.9f) << "pushed out of the floor";
 }
 
+// One second of steps (50 at 0.02 s) on a world with gravity (0, -10).
+class Physics2DMotionTest : public Physics2DTest {
+protected:
+    Physics2DMotionTest() { Physics2D::For(scene)->SetGravity({0, -10}); }
+    // Bodies stand 10 apart so that they never touch.
+    BoxCollider2D* Body(const std::string& name, engine::Vec2 size = {1, 1}) {
+        BoxCollider2D* box = Box(name, {10.0f * static_cast<float>(bodies_++), 0}, size);
+        box->bodyType = Collider2D::BodyType::DYNAMIC;
+        return box;
+    }
+
+private:
+    int bodies_ = 0;
+};
+
+TEST_F(Physics2DMotionTest, GravityScaleSetsHowFastABodyFalls) {
+    struct Case { float scale; float velocity; };
+    const std::vector<Case> cases{{0, 0}, {0.15f, -1.5f}, {1, -10}, {-1, 10}};
+    std::vector<BoxCollider2D*> bodies;
+    for (const Case& c : cases) {
+        bodies.push_back(Body("Body " + std::to_string(c.scale)));
+        bodies.back()->gravityScale = c.scale;
+    }
+    RunSeconds(1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_NEAR(bodies[i]->velocity().y, cases[i].velocity, 0.25f) << "scale " << cases[i].scale;
+    }
+    EXPECT_EQ(bodies[0]->transform().position().y, 0) << "a weightless body stays put";
+}
+
+TEST_F(Physics2DMotionTest, ForcesAndImpulsesMoveByTheBodysOwnMassWhateverItsSize) {
+    BoxCollider2D* small = Body("Small");
+    BoxCollider2D* large = Body("Large", {4, 4});
+    BoxCollider2D* pushed = Body("Pushed");
+    for (BoxCollider2D* b : {small, large, pushed}) {
+        b->gravityScale = 0;
+        b->mass = 2;
+    }
+    RunFrames(1);
+    small->AddForce({6, 0}, Collider2D::ForceMode::IMPULSE);
+    large->AddForce({6, 0}, Collider2D::ForceMode::IMPULSE);
+    EXPECT_FLOAT_EQ(small->velocity().x, 3) << "an impulse changes the velocity at once";
+    EXPECT_FLOAT_EQ(large->velocity().x, 3);
+    // A force acts over one step only: 100 N on 2 kg for 0.02 s.
+    pushed->AddForce({100, 0});
+    RunSeconds(0.5);
+    EXPECT_NEAR(pushed->velocity().x, 1, 1e-4);
+    EXPECT_NEAR(small->transform().position().x, 1.5f, 0.1f);
+}
+
+TEST_F(Physics2DMotionTest, MotionGivenBeforeTheBodyIsKeptAndOutlivesADisable) {
+    engine::Object* o = Make("Thrown");
+    o->SetActive(false);
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->bodyType = Collider2D::BodyType::DYNAMIC;
+    box->gravityScale = 0;
+    box->SetVelocity({2, 0});
+    box->angularDrag = 0;
+    box->SetAngularVelocity(90);
+    box->AddForce({0, 5}, Collider2D::ForceMode::IMPULSE);
+    EXPECT_FALSE(box->HasBody());
+    o->SetActive(true);
+    RunSeconds(1);
+    EXPECT_NEAR(o->transform().position().x, 2, 0.05f);
+    EXPECT_NEAR(box->velocity().y, 5, 1e-4) << "the impulse waited for the body";
+    EXPECT_NEAR(o->transform().rotation(), 90, 1);
+    o->SetActive(false);
+    EXPECT_NEAR(box->velocity().x, 2, 1e-4);
+    o->SetActive(true);
+    RunSeconds(1);
+    EXPECT_NEAR(o->transform().position().x, 4, 0.1f);
+}
+
+TEST_F(Physics2DMotionTest, DragSlowsABodyAndOnlyDynamicBodiesArePushed) {
+    BoxCollider2D* dragged = Body("Dragged");
+    dragged->transform().SetPosition({0, -20});
+    dragged->gravityScale = 0;
+    dragged->linearDrag = 1;
+    dragged->SetVelocity({10, 0});
+    BoxCollider2D* wall = Box("Wall", {20, 20});
+    wall->AddForce({100, 0}, Collider2D::ForceMode::IMPULSE);
+    BoxCollider2D* belt = Box("Belt", {-20, 20});
+    belt->bodyType = Collider2D::BodyType::KINEMATIC;
+    belt->SetVelocity({0, 3});
+    RunSeconds(1);
+    EXPECT_LT(dragged->velocity().x, 4);
+    EXPECT_GT(dragged->velocity().x, 3);
+    EXPECT_EQ(wall->transform().position().x, 20) << "a static body is never pushed";
+    EXPECT_NEAR(belt->transform().position().y, 23, 0.05f) << "a kinematic body moves by its velocity";
+    EXPECT_EQ(belt->velocity().y, 3) << "and gravity leaves it alone";
+}
+
 }  // namespace
