@@ -259,6 +259,8 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
     std::vector<UiItem> items;
     std::vector<int> canvasOrder;
     canvasPixelsPerUnit_.clear();
+    canvasObjects_.clear();
+    canvasInWorld_.clear();
     for (Object* root : scene.RootObjects()) CollectUi(*root, -1, false, items, canvasOrder, nullptr, nullptr);
     const auto orderOf = [&](int canvas) { return canvas < 0 ? 0 : canvasOrder[static_cast<std::size_t>(canvas)]; };
     std::stable_sort(items.begin(), items.end(), [&](const UiItem& a, const UiItem& b) {
@@ -515,13 +517,30 @@ void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<
         canvas = static_cast<int>(canvasOrder.size()) - 1;
         canvasPixelsPerUnit_.resize(canvasOrder.size());
         canvasPixelsPerUnit_.back() = c->spritePixelsPerUnit;
+        canvasObjects_.push_back(&object);
+        canvasInWorld_.push_back(c->renderMode == Canvas::RenderMode::WORLD_SPACE);
     }
     const auto* button = object.GetComponent<Button>();
     // A button that cannot be pressed looks it, with everything on it.
     if (button && button->enabled() && !button->interactable) dimmed = true;
     const auto* uiRect = object.GetComponent<UIRect>();
-    const Rect rect = uiRect ? uiRect->ScreenRect()
-                             : Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    // A world-space canvas's pieces with no rectangle above them stand where their objects are in
+    // the world (a speech bubble's line, a gain text rising from a fighter); those in rectangles
+    // are laid out on the screen as any canvas's.
+    const bool inWorld = canvas >= 0 && canvasInWorld_[static_cast<std::size_t>(canvas)] && !uiRect && !owner;
+    Rect rect = uiRect ? uiRect->ScreenRect()
+                       : Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    if (inWorld) {
+        // As large as the drawn box the canvas hangs on (a bubble), else a third of the view.
+        Vec2 size{camera_ ? camera_->orthographicSize * 2 * camera_->aspect() / 3 : 0,
+                  camera_ ? camera_->orthographicSize / 2 : 0};
+        const Transform* holder = canvasObjects_[static_cast<std::size_t>(canvas)]->transform().parent();
+        if (const auto* box = holder ? holder->object().GetComponent<SpriteRenderer>() : nullptr; box && box->sprite) {
+            const Vec3 scale = holder->lossyScale();
+            size = {std::fabs(box->DrawnSize().x * scale.x), std::fabs(box->DrawnSize().y * scale.y)};
+        }
+        rect = WorldCanvasRect(object, size);
+    }
     const auto add = [&](UiItem::Kind kind, const Component* c) {
         items.push_back({kind, canvas, static_cast<int>(items.size()), c, rect, dimmed});
     };
@@ -547,6 +566,12 @@ void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<
             if (!r->enabled() || !r->sprite || r->color.a <= 0) continue;
             if (byTransform) {
                 place(UiItem::Kind::SPRITE, r, r->sprite, r->sortingOrder);
+            } else if (inWorld) {
+                const Vec3 scale = object.transform().lossyScale();
+                items.push_back({UiItem::Kind::SPRITE, canvas, static_cast<int>(items.size()), r,
+                                 WorldCanvasRect(object, {std::fabs(r->DrawnSize().x * scale.x),
+                                                          std::fabs(r->DrawnSize().y * scale.y)}),
+                                 dimmed});
             } else {
                 add(UiItem::Kind::SPRITE, r);
             }
@@ -576,6 +601,15 @@ void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<
         item.item.sequence = static_cast<int>(items.size());
         items.push_back(item.item);
     }
+}
+
+Rect WindowDraw::WorldCanvasRect(const Object& object, Vec2 worldSize) const {
+    if (!camera_ || camera_->orthographicSize <= 0) return Rect{};
+    const float perUnit = camera_->pixelRect().height / (2 * camera_->orthographicSize);
+    const Vec3 centre = camera_->WorldToScreenPoint(object.transform().position());
+    const float width = worldSize.x * perUnit;
+    const float height = worldSize.y * perUnit;
+    return Rect{centre.x - width / 2, centre.y - height / 2, width, height};
 }
 
 void WindowDraw::FillPixels(const SDL_FRect& rect, SDL_Color color) {
@@ -728,7 +762,7 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect, in
 }
 
 void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
-    if (text.text.empty() || text.color.a <= 0) return;
+    if (text.text.empty() || text.color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
     const TextLayout* fitted = nullptr;
     if (!text.resizeTextForBestFit) {
         fitted = &Layout(text, rect, text.fontSize);
@@ -755,7 +789,6 @@ void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
     }
     const TextLayout& layout = *fitted;
     if (!layout.texture) return;
-    ++stats_.texts;
     // The block sits in the rectangle as the alignment says (it may stick out of a rectangle too
     // small for it), on whole pixels so the glyphs are copied one to one.
     const SDL_FRect box = PixelRect(rect);
@@ -763,6 +796,8 @@ void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
         static_cast<int>(std::lround(box.x + (box.w - static_cast<float>(layout.width)) * HorizontalShare(text.alignment))),
         static_cast<int>(std::lround(box.y + (box.h - static_cast<float>(layout.height)) * VerticalShare(text.alignment))),
         layout.width, layout.height};
+    if (!SDL_HasIntersection(&target, &area_)) return;
+    ++stats_.texts;
     SDL_SetTextureAlphaMod(layout.texture, static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f))));
     SDL_RenderCopy(renderer_, layout.texture, nullptr, &target);
 }

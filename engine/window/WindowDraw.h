@@ -82,6 +82,9 @@ private:
     // and placed collects the transform-placed sprites inside it (both none above every rectangle).
     void CollectUi(Object& object, int canvas, bool dimmed, std::vector<UiItem>& items, std::vector<int>& canvasOrder,
                    const UIRect* owner, std::vector<PlacedItem>* placed);
+    // Where a piece of a world-space canvas with no rectangle of its own is drawn: centred on its
+    // object as the main camera sees it, worldSize world units large (nothing without a camera).
+    Rect WorldCanvasRect(const Object& object, Vec2 worldSize) const;
     void DrawSpriteQuad(const SpriteRenderer& renderer, const SDL_FPoint corners[4], bool upright);
     // Fills a rectangle of renderer pixels; an opaque fill is copied, not blended (much cheaper
     // when drawing in software).
@@ -130,6 +133,9 @@ private:
     const Camera* camera_ = nullptr;
     // Each collected canvas's spritePixelsPerUnit, index for index with the drawing order's canvases.
     std::vector<float> canvasPixelsPerUnit_;
+    // Each collected canvas's object, and whether the canvas stands in the world.
+    std::vector<const Object*> canvasObjects_;
+    std::vector<bool> canvasInWorld_;
 };
 
 }  // namespace engine

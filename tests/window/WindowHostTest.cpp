@@ -241,6 +241,36 @@ TEST_F(WindowHostTest, PlaceholderSpritesAppearWhereTheCameraPutsThemInSortingOr
 // puts it inside the nearest rectangle, at the canvas's UI units a world unit, over that
 // rectangle's other contents and in its own sorting order; a flat copy of a sprite (an image on the
 // renderer's object) stands the same way.
+// A speech bubble in the world: its line is typed on a world-space canvas over the bubble's box,
+// and stands where the bubble does, not in the middle of the screen; a bubble out of view shows
+// nothing. The camera shows 72 pixels a unit around (640, 360).
+TEST_F(WindowHostTest, AWorldSpaceCanvasTextStandsOnItsBubbleInTheWorld) {
+    ASSERT_TRUE(host);
+    MakeCamera();
+    const auto bubble = [&](const char* name, engine::Vec3 at) {
+        engine::Object* box = scene.CreateObject(name);
+        box->transform().SetPosition(at);
+        auto* renderer = box->AddComponent<engine::SpriteRenderer>();
+        renderer->sprite = engine::MakeSprite(std::string("bubble/") + name, {4, 2});
+        renderer->color = engine::Color::FromBytes(0, 0, 0);
+        engine::Object* canvas = scene.CreateObject("Canvas", &box->transform());
+        canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+        auto* text = scene.CreateObject("Text", &canvas->transform())->AddComponent<engine::Text>();
+        text->fontSize = 40;
+        text->color = engine::Color::FromBytes(0, 255, 0);
+        text->text = "\u2588\u2588";
+    };
+    bubble("near", {3, 2, 0});
+    bubble("far", {40, 0, 0});
+    host->RunFrame();
+    const auto shot = Shot();
+    const auto green = [](Pixel p) { return p.g > 200 && p.r < 40 && p.b < 40; };
+    // The near bubble's box spans (712..1000, 144..288) on the screen.
+    EXPECT_GT(shot->Count(712, 144, 1000, 288, green), 500);
+    EXPECT_EQ(shot->Count(0, 0, 1280, 720, green), shot->Count(712, 144, 1000, 288, green));
+    EXPECT_EQ(host->lastFrameStats().texts, 1) << "the far bubble's line is out of view";
+}
+
 TEST_F(WindowHostTest, SpritesWithoutRectanglesStandByTheirTransformsInTheirRectangle) {
     ASSERT_TRUE(host);
     engine::Object* canvas = scene.CreateObject("Canvas");
