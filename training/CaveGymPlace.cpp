@@ -25,7 +25,6 @@ namespace {
 using engine::Object;
 using engine::Scene;
 
-constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
 constexpr float CAVE_GYM_X = 4000;
 constexpr float FLOOR_Y = -24;
 constexpr int BACKDROP_ORDER = -8;
@@ -41,16 +40,6 @@ constexpr engine::Vec2 SHADOW_STARTS[] = {{-75, -7}, {-45, 14}, {45, 14}, {75, -
 constexpr engine::Vec2 PULL_STONE_AT{22, -19};
 constexpr engine::Vec2 PULL_STONE_SIZE{12, 10};
 
-engine::SpriteRenderer* Block(Object& o, engine::Vec2 size, engine::Color colour, int order) {
-    auto* r = o.AddComponent<engine::SpriteRenderer>();
-    r->sprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
-    r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
-    r->size = size;
-    r->color = colour;
-    r->sortingOrder = order;
-    return r;
-}
-
 // A touchable box on the layer the training reads touches on.
 void Touchable(Object& o, engine::Vec2 size) {
     o.SetLayer(engine::LayerMask::NameToLayer(ShadowTraining::PULL_LAYER));
@@ -65,7 +54,7 @@ ShadowAspect* BuildShadow(Scene& scene, Object& spot, int index, const engine::A
     Touchable(*o, SHADOW_SIZE);
     Object* body = scene.CreateObject("Body", &o->transform());
     auto* shadow = o->AddComponent<ShadowAspect>();
-    Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER);
+    places::Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER);
     auto* shake = body->AddComponent<Shake>();
     shake->SetEnabled(false);
     shadow->shake = shake;
@@ -83,7 +72,7 @@ void BuildTraining(Scene& scene, Object& cave) {
     spotObject->AddComponent<TriggerZone>();
     Object* rug = scene.CreateObject("Meditation rug", &spotObject->transform());
     rug->transform().SetLocalPosition({0, FLOOR_Y + 1, 0});
-    Block(*rug, {24, 2}, {0.3f, 0.2f, 0.35f, 1}, SCENERY_ORDER);
+    places::Block(*rug, {24, 2}, {0.3f, 0.2f, 0.35f, 1}, SCENERY_ORDER);
 
     // The player sits on the training's object, which stands low enough for him to sit on the rug.
     Object* trainingObject = scene.CreateObject("Shadow training", &spotObject->transform());
@@ -97,7 +86,7 @@ void BuildTraining(Scene& scene, Object& cave) {
     Object* stone = scene.CreateObject("Pull stone", &spotObject->transform());
     stone->transform().SetLocalPosition({PULL_STONE_AT.x, PULL_STONE_AT.y, 0});
     Touchable(*stone, PULL_STONE_SIZE);
-    Block(*stone, PULL_STONE_SIZE, {0.45f, 0.4f, 0.55f, 1}, SHADOW_ORDER);
+    places::Block(*stone, PULL_STONE_SIZE, {0.45f, 0.4f, 0.55f, 1}, SHADOW_ORDER);
     training->centralPull = stone;
 
     const engine::Ref<ShadowTraining> trainingRef(training);
@@ -130,10 +119,10 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     cave->transform().SetPosition({CAVE_GYM_X, 0, 0});
     Object* backdrop = scene.CreateObject("Cave gym backdrop", &cave->transform());
     backdrop->transform().SetLocalPosition({0, 20, 0});
-    Block(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
+    places::Block(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
     Object* floor = scene.CreateObject("Cave gym floor", &cave->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    Block(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
+    places::Block(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
     BuildTraining(scene, *cave);
 
     // The anchors stay shown: the door and the master read their places while the cave is hidden.
@@ -149,7 +138,7 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     Object* figure = scene.CreateObject("Shadow master", &master.transform());
     Object* figureBody = scene.CreateObject("Sprite", &figure->transform());
     figureBody->transform().SetLocalPosition({0, FLOOR_Y + SHADOW_SIZE.y / 2, 0});
-    Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10);
+    places::Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10);
     figure->SetActive(false);
     master.shadowKickMasterCave = figure;
 
