@@ -22,6 +22,8 @@ namespace {
 
 // Script taps use their own finger, so they never collide with the mouse or a real touch.
 constexpr int SCRIPT_FINGER = 9001;
+// The finger a touch keeps down until it is lifted.
+constexpr int HELD_FINGER = 9002;
 
 std::string Trim(const std::string& s) {
     const auto a = s.find_first_not_of(" \t\r");
@@ -214,6 +216,16 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
                 if (!target("tap")) return std::nullopt;
                 c.kind = Command::Kind::TAP_OBJECT;
             }
+        } else if (word == "touch") {
+            const auto gap = rest.find_first_of(" \t");
+            const auto x = Number(rest.substr(0, gap));
+            const auto y = gap == std::string::npos ? std::nullopt : Number(Trim(rest.substr(gap + 1)));
+            if (!x || !y) return bad("touch needs a screen point (\"touch 640 360\"), not '" + Shortened(rest) + "'");
+            c.kind = Command::Kind::TOUCH;
+            c.point = {static_cast<float>(*x), static_cast<float>(*y)};
+        } else if (word == "lift") {
+            if (!rest.empty()) return bad("lift takes nothing after it");
+            c.kind = Command::Kind::LIFT;
         } else if (word == "key" || word == "hold" || word == "release") {
             const auto key = KeyNamed(rest);
             if (!key) return bad("unknown key '" + Shortened(rest) + "'");
@@ -344,6 +356,17 @@ void Script::BeforeFrame(engine::Scene& scene) {
                 releasePending_ = true;
                 return;
             }
+            case Command::Kind::TOUCH:
+            case Command::Kind::LIFT:
+                // One change of the finger a frame, as with held keys.
+                if (c.kind == Command::Kind::TOUCH) {
+                    engine::Input::TouchDown(HELD_FINGER, c.point);
+                } else {
+                    engine::Input::TouchUp(HELD_FINGER);
+                }
+                ++next_;
+                started_ = false;
+                return;
             case Command::Kind::KEY:
                 engine::Input::PressKey(c.key);
                 releasePending_ = true;

@@ -8,6 +8,9 @@
 //   waitfor TARGET     wait until TARGET is active (at most 60 s, then the run fails)
 //   tap TARGET         tap the middle of the active UI object TARGET (down, then up a frame later)
 //   tap X Y            tap at a screen point (UI units, from the bottom-left corner)
+//   touch X Y          put a finger down at a screen point and keep it there (moved there when
+//                      one is already down)
+//   lift               take that finger off the screen
 //   key KEY            press a key and release it a frame later (A to Z, 0 to 9, SPACE, RETURN,
 //                      ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN)
 //   hold KEY           press a key and keep it down (a fighter walks while D is held)
@@ -46,7 +49,7 @@ class Script {
 public:
     struct Command {
         enum class Kind {
-            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, SAY, QUIT
+            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, TOUCH, LIFT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, SAY, QUIT
         };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;

@@ -19,6 +19,7 @@
 #include "shell/TriggerZone.h"
 #include "training/AreaGymPlace.h"
 #include "training/BeginTrainingZone.h"
+#include "training/CaveGymPlace.h"
 #include "training/GymSensei.h"
 #include "training/PracticeTraining.h"
 #include "training/TapTraining.h"
@@ -266,6 +267,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     BuildGymMaster(scene, *hall, *spot, *doorObject);
     if (auto* master = hall->GetComponentInChildren<GymSensei>(true)) {
         areagyms::Build(scene, parent, *master, *door);
+        cavegym::Build(scene, parent, *master, *door);
     }
     return hall;
 }

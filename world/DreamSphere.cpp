@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Collider2D.h"
+#include "engine/Pointer.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/SceneStatics.h"
@@ -56,6 +58,20 @@ void DreamSphere::Start() {
     text(line2, "Line 2");
     text(line3, "Line 3");
     text(line4, "Line 4");
+    // A tap on the sphere in the world reaches it through a box the size of its look (the copies
+    // made from the template get their own).
+    if (!GetComponent<engine::BoxCollider2D>()) {
+        auto* box = object().AddComponent<engine::BoxCollider2D>();
+        box->isTrigger = true;
+        const engine::Vec2 drawn = sprite ? sprite->DrawnSize() : engine::Vec2{};
+        box->size = drawn.x > 0 && drawn.y > 0 ? drawn : TAP_SIZE;
+    }
+    if (!GetComponent<engine::PointerEvents>()) {
+        const engine::Ref<DreamSphere> self(this);
+        object().AddComponent<engine::PointerEvents>()->onPointerDown.Add([self](engine::Vec2) {
+            if (self && !self->collected) self->OnClick();
+        });
+    }
     Collectable::Start();
     // The words are kept and the texts emptied until the reveal spells them out.
     std::pair<engine::Ref<engine::Text>*, std::string*> lines[] = {

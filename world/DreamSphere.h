@@ -30,6 +30,8 @@ public:
     static constexpr double BURST_SPACING = 0.5;
     static constexpr float LIGHT_FADE_SECONDS = 0.35f;
     static constexpr float WORD_SECONDS = 0.25f;
+    // The tap box of a sphere whose look has no size.
+    static constexpr engine::Vec2 TAP_SIZE{5, 5};
 
     engine::Ref<engine::SpriteRenderer> sprite;
     engine::Ref<engine::Light2D> light;

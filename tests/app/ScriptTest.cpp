@@ -40,6 +40,11 @@ TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
         {"waitfor \"Begin Training\"", "", Kind::WAIT_FOR, "Begin Training", true},
         {"waitfor Agree box", "", Kind::WAIT_FOR, "Agree box", false},
         {"tap 640 360", "", Kind::TAP_POINT, "", false},
+        {"touch 640 360", "", Kind::TOUCH, "", false},
+        {"touch 640", "line 1: touch needs a screen point", Kind::QUIT, "", false},
+        {"touch here", "line 1: touch needs a screen point", Kind::QUIT, "", false},
+        {"lift", "", Kind::LIFT, "", false},
+        {"lift 2", "line 1: lift takes nothing after it", Kind::QUIT, "", false},
         {"list", "", Kind::LIST, "", false},
         {"hold D", "", Kind::HOLD, "", false},
         {"release J", "", Kind::RELEASE, "", false},
@@ -70,7 +75,7 @@ TEST(ScriptParse, ReadsTargetsByNameOrQuotedTextAndRefusesWhatIsNoCommand) {
         ASSERT_EQ(script->commands().size(), 1u) << c.line;
         const Script::Command& command = script->commands()[0];
         EXPECT_EQ(command.kind, c.kind) << c.line;
-        if (c.kind != Kind::TAP_POINT && c.kind != Kind::LIST && c.kind != Kind::HOLD && c.kind != Kind::RELEASE &&
+        if (c.kind != Kind::TAP_POINT && c.kind != Kind::TOUCH && c.kind != Kind::LIFT && c.kind != Kind::LIST && c.kind != Kind::HOLD && c.kind != Kind::RELEASE &&
             c.kind != Kind::RESTART_CHAT) {
             EXPECT_EQ(command.text, c.text) << c.line;
         }
@@ -181,6 +186,35 @@ TEST_F(ScriptScene, AHeldKeyStaysDownUntilItIsReleased) {
     // Down from the frame after the hold through the frame of the release's command.
     EXPECT_EQ(std::count(down.begin(), down.end(), true), 4) << ::testing::PrintToString(down);
     EXPECT_FALSE(down.back());
+}
+
+// Notes each frame the touches there are: their positions and phases.
+class TouchWatcher : public engine::Component {
+public:
+    std::vector<std::vector<engine::Touch>>* seen = nullptr;
+    void Update() override { seen->push_back(engine::Input::touches()); }
+};
+
+TEST_F(ScriptScene, ATouchStaysDownAtItsPointUntilItIsLiftedAndASecondTouchMovesIt) {
+    std::vector<std::vector<engine::Touch>> seen;
+    auto* watcher = Make("Watcher")->AddComponent<TouchWatcher>();
+    watcher->seen = &seen;
+    Play("touch 100 200\nwait 3\ntouch 300 50\nwait 1\nlift\nwait 2\n");
+    std::vector<std::string> phases;
+    for (const auto& frame : seen) {
+        std::string s;
+        for (const engine::Touch& t : frame) {
+            s += std::to_string(static_cast<int>(t.position.x)) + "," + std::to_string(static_cast<int>(t.position.y)) +
+                 ":" + std::to_string(static_cast<int>(t.phase));
+        }
+        phases.push_back(s);
+    }
+    // Began, held while waiting, moved to the second point, held, ended, then gone.
+    const std::vector<std::string> expected = {"100,200:0", "100,200:2", "100,200:2", "100,200:2",
+                                               "300,50:1",  "300,50:2",  "300,50:3",  ""};
+    ASSERT_GE(phases.size(), expected.size()) << ::testing::PrintToString(phases);
+    EXPECT_EQ(std::vector<std::string>(phases.begin(), phases.begin() + static_cast<long>(expected.size())), expected)
+        << ::testing::PrintToString(phases);
 }
 
 TEST_F(ScriptScene, ATargetIsANameOrElseWhatThePlayerReadsAndQuotedOnlyTheText) {

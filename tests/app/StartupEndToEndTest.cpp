@@ -804,3 +804,37 @@ TEST(RiraEndToEnd, AFighterMeetsTheCompanionAndOpensItsUpgradesTheSameEveryTime)
 }
 
 }  // namespace
+
+namespace {
+
+// A strong fighter on the last lesson goes to the cave and pulls his shadows in, by a finger on
+// one, the U key and then by holding A, until all five merge at once: the session is won.
+TEST(AreaGymEndToEnd, TheShadowLessonsSessionPullsAllFiveShadowsInAndIsWonTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    OnLesson(made.path(), 19);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store
+                .Prepare("UPDATE player_growth SET record = json_set(record, '$.basePowerLevel', 1000000.0, "
+                         "'$.highestBasePower', 1000000.0)")
+                .Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("shadow_training.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "TrainingDoor: The player is in the gym for lesson SHADOW_TRAINING")) << output;
+        const auto session = output.find("ShadowTraining: session started");
+        ASSERT_NE(session, std::string::npos) << output;
+        // The finger pulls the first shadow alone, before the U key pulls it with the second.
+        const auto first = output.find("ShadowAspect: Shadow", session);
+        const auto second = output.find("ShadowAspect: Shadow", first + 1);
+        EXPECT_EQ(output.compare(first, 30, "ShadowAspect: Shadow 1 pulled\n"), 0) << output;
+        EXPECT_EQ(output.compare(second, 30, "ShadowAspect: Shadow 1 pulled\n"), 0) << output;
+        EXPECT_TRUE(Has(output, "ShadowAspect: Shadow 5 merged (5 merged)")) << output;
+        EXPECT_TRUE(Has(output, "ShadowTraining: session won, all five shadows merged")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+}  // namespace
