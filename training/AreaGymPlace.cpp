@@ -150,14 +150,12 @@ void BuildTomato(Scene& scene, Object& gym, TomatoPickingManager& manager, int i
     Block(*look, {TOMATO_SIZE, TOMATO_SIZE}, {0.85f, 0.12f, 0.1f, 1}, TOMATO_ORDER);
     look->AddComponent<Shake>()->SetEnabled(false);
     Object* stalk = scene.CreateObject("Tomato plant " + std::to_string(index + 1), &gym.transform());
-    const float stalkBottom = FLOOR_Y;
-    stalk->transform().SetLocalPosition({x, (TOMATO_Y + stalkBottom) / 2, 0});
-    Block(*stalk, {2, TOMATO_Y - stalkBottom}, {0.2f, 0.5f, 0.15f, 1}, SCENERY_ORDER + 1);
+    stalk->transform().SetLocalPosition({x, (TOMATO_Y + FLOOR_Y) / 2, 0});
+    Block(*stalk, {2, TOMATO_Y - FLOOR_Y}, {0.2f, 0.5f, 0.15f, 1}, SCENERY_ORDER + 1);
     Object* bar = scene.CreateObject("Tomato health", &o->transform());
     bar->transform().SetLocalPosition({0, TOMATO_SIZE / 2 + 3, 0});
     Object* gauge = scene.CreateObject("Tomato health gauge", &bar->transform());
     engine::SpriteRenderer* fill = Block(*gauge, {TOMATO_SIZE, 1.5f}, {0.3f, 0.9f, 0.3f, 1}, TOMATO_ORDER + 1);
-    fill->sprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
     tomato->healthBar = bar;
     tomato->barSprites = {fill};
     Object* hit = scene.CreateObject("Tomato hit sound", &o->transform());
