@@ -1,6 +1,7 @@
 #pragma once
-// The area gyms of the later lessons, away from the gym hall: the beach gym's sea floor and the
-// snow gym's boulder. Each is shown only while the player trains there (the gym door swaps it in).
+// The area gyms of the later lessons, away from the gym hall: the beach gym's sea floor, the
+// snow gym's boulder and the tomato field. Each is shown only while the player trains there (the
+// gym door swaps it in).
 namespace engine {
 class Scene;
 class Transform;

@@ -170,9 +170,14 @@ void TrainingDoor::DoGymSwap(bool entering) {
         if (lesson == TrainingMode::PICKING_TOMATOES) {
             if (player) {
                 if (auto* box = player->GetComponent<engine::BoxCollider2D>()) box->SetEnabled(true);
+                // Out of the first-person view: he walks and fights again, and the camera follows.
+                player->CreateCombatStateMachine();
                 player->Play("Idle");
             }
-            if (game) game->ShowControls();
+            if (game) {
+                game->ShowControls();
+                game->EnableParallax();
+            }
         }
         if (lesson == TrainingMode::SHADOW_TRAINING && player) player->UpdateAnimators();
         if (camera) camera->transform().Translate(-currentlyAppliedParallaxOffset);

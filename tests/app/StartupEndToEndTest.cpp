@@ -714,6 +714,21 @@ TEST(AreaGymEndToEnd, TheBoulderLessonsFirstLifeBreaksUnderThePlayersPunchesTheS
     });
 }
 
+// The tomato field is tapped in its first-person view: the first tomato pops into the basket, and
+// the field's LEAVE button takes the fighter back to the hall.
+TEST(AreaGymEndToEnd, TheTomatoLessonsFirstTomatoPopsIntoTheBasketAndTheFighterLeavesTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    OnLesson(made.path(), 17);
+    ExpectTheSameRunEveryTime("tomato_picking.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "TrainingDoor: The player is in the gym for lesson PICKING_TOMATOES")) << output;
+        EXPECT_TRUE(Has(output, "TomatoPickingManager: a tomato picked, 1 in the basket")) << output;
+        EXPECT_FALSE(Has(output, "2 in the basket")) << output;
+        EXPECT_TRUE(Has(output, "TomatoPickingManager: the player leaves the tomato field")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
 // A fighter at a tap lesson steps onto the gym's mat and taps through one session on the struggle
 // meter: at the powering-up lesson and at the first brick lesson.
 TEST(GymEndToEnd, AFighterTapsThroughOneSessionOfEachTapLessonTheSameEveryTime) {

@@ -169,9 +169,13 @@ TEST_F(TrainingDoorTest, TheTomatoFieldsTakeTheControlsAndGiveThemBack) {
     EXPECT_TRUE(game->socialButton->activeSelf());
     RunFrames(3);
     EXPECT_EQ(controlsPlayer->controls, (std::vector<std::string>{"first person"}));
+    EXPECT_FALSE(follower->enabled()) << "the view stands still over the field";
     door->OnLeftGym();
     EXPECT_TRUE(playerCollider->enabled());
     EXPECT_TRUE(game->controllerDpad->activeSelf());
+    // Back in the hall he walks and fights, and the camera follows him again.
+    EXPECT_EQ(controlsPlayer->controls, (std::vector<std::string>{"first person", "combat"}));
+    EXPECT_TRUE(follower->enabled());
 }
 
 TEST_F(TrainingDoorTest, ArrivalWithALevelGainedInTheLessonOpensNoEarlyFinishWindow) {
