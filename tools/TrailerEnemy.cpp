@@ -1,8 +1,10 @@
 #include "tools/TrailerEnemy.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Transform.h"
@@ -52,6 +54,22 @@ void TrailerEnemy::Update() {
     movement = MovementFromKeys();
     if (PlayerIsDead()) SetHealthBarsActive(false);
     Enemy::Update();
+    LogProgress();
+}
+
+void TrailerEnemy::LogProgress() {
+    const std::string state = GetStateName();
+    if (state != loggedState_) {
+        loggedState_ = state;
+        engine::Log::Info("TrailerEnemy: " + state + " at x " + std::to_string(std::lround(transform().position().x)));
+    }
+    const Player* player = Player::instance;
+    if (!player) return;
+    if (loggedPlayerHealth_ >= 0 && player->health < loggedPlayerHealth_) {
+        engine::Log::Info("TrailerEnemy: hit the player, down to " + std::to_string(std::lround(player->health)) +
+                          " health");
+    }
+    loggedPlayerHealth_ = player->health;
 }
 
 void TrailerEnemy::CreateStateMachine() {

@@ -8,6 +8,8 @@
 //
 // Once the player is dead it pauses, walks up to him when farther than 47, laughs with its line,
 // then walks away backwards for good; its health bars stay hidden while he is dead.
+#include <string>
+
 #include "combat/Enemy.h"
 
 class TrailerEnemy : public Enemy {
@@ -22,4 +24,10 @@ public:
     // The movement the keys ask for: forward or back while held, else none (the frame a key goes
     // down is none too). It never dashes.
     static Move MovementFromKeys();
+
+private:
+    // For the log a recording leaves: each new state, and each hit the player takes.
+    std::string loggedState_;
+    float loggedPlayerHealth_ = -1;
+    void LogProgress();
 };
