@@ -36,7 +36,7 @@ const std::string InputTestHooks::LONG_CHAT =
 const std::string InputTestHooks::SHORT_EMOTE = "was knocked out by a wild monster";
 const std::string InputTestHooks::LONG_EMOTE =
     "was knocked out cold by a very angry monster in the alley behind the noodle shop, and is now "
-    "asking everyone for a bandage.";
+    "asking all of you for two bandages.";
 
 engine::Routine InputTestHooks::TestLoadingAllEnemies() {
     for (const Enemy::Type type : AllEnemyTypes()) {

@@ -140,8 +140,10 @@ engine::Routine TrailerHelper::Slide(engine::Ref<engine::Object> target, float s
 }
 
 engine::Routine TrailerHelper::MoveReruvizu() {
-    co_await Slide(rerUvizuCloseup ? engine::Ref<engine::Object>(&rerUvizuCloseup->object()) : nullptr,
-                   reruvizuStartX, reruvizuEndX, CLOSEUP_SLIDE_SECONDS);
+    // Named first: a temporary in a co_await expression is not safe with every compiler.
+    engine::Ref<engine::Object> closeup;
+    if (rerUvizuCloseup) closeup = &rerUvizuCloseup->object();
+    co_await Slide(closeup, reruvizuStartX, reruvizuEndX, CLOSEUP_SLIDE_SECONDS);
 }
 
 engine::Routine TrailerHelper::Laugh(engine::Ref<engine::SpriteRenderer> renderer, engine::SpritePtr one,
@@ -178,23 +180,36 @@ engine::Routine TrailerHelper::DoWordBeat(engine::AudioSource* audio, float beat
 engine::Routine TrailerHelper::DoWordsAndAudio() {
     const float beat = WORD_BEAT;
     engine::AudioSource* audio = Audio();
-    const auto word = [&](const engine::Ref<engine::Text>& text, engine::AudioClipPtr Prefabs::*clip) {
-        return DoWordBeat(audio, beat, text.get(), PrefabClip(clip));
+    // Every step waits for its time from the start, so the frames' rounding never adds up and the
+    // words stay on the music.
+    const double start = engine::Time::time();
+    const auto at = [start](double seconds) {
+        return engine::Until([until = start + seconds - 1e-6] { return engine::Time::time() >= until; });
     };
-    co_await engine::Seconds(1.8f);
-    co_await word(you, &Prefabs::hitHardSound2);
-    co_await word(had, &Prefabs::hitHardSound2);
-    co_await word(many, &Prefabs::hitHardSound2);
-    co_await word(llamas, &Prefabs::hitHardSound1);
-    co_await engine::Seconds(beat);
+    // Each word is DoWordBeat's step, on its place in the timeline.
+    const auto word = [&](const engine::Ref<engine::Text>& text, engine::AudioClipPtr Prefabs::*clip) {
+        EnableWord(audio, beat, text.get(), PrefabClip(clip));
+    };
+    co_await at(1.8);
+    word(you, &Prefabs::hitHardSound2);
+    co_await at(2.4);
+    word(had, &Prefabs::hitHardSound2);
+    co_await at(3.0);
+    word(many, &Prefabs::hitHardSound2);
+    co_await at(3.6);
+    word(llamas, &Prefabs::hitHardSound1);
+    co_await at(4.8);
     for (const auto* text : {&you, &had, &many, &llamas}) Show(*text, false);
-    co_await engine::Seconds(1.8f);
-    co_await word(he, &Prefabs::hitSound1);
-    co_await word(burned, &Prefabs::hitSound2);
-    co_await word(them, &Prefabs::hitHardSound1);
+    co_await at(6.6);
+    word(he, &Prefabs::hitSound1);
+    co_await at(7.2);
+    word(burned, &Prefabs::hitSound2);
+    co_await at(7.8);
+    word(them, &Prefabs::hitHardSound1);
+    co_await at(8.4);
     StartRoutine(DoSmallReruvizuLaugh());
-    co_await word(down, &Prefabs::hitHardSound2);
-    co_await engine::Seconds(beat);
+    word(down, &Prefabs::hitHardSound2);
+    co_await at(9.6);
     if (rerUvizuSmall) rerUvizuSmall->transform().SetLocalScale({1, 1, 1});
     for (const auto* text : {&he, &burned, &them, &down}) Show(*text, false);
 }
