@@ -54,6 +54,8 @@ void TrailerEnemy::Update() {
     movement = MovementFromKeys();
     if (PlayerIsDead()) SetHealthBarsActive(false);
     Enemy::Update();
+    // Again after the frame's own work, which may have shown them: they stay hidden every frame.
+    if (PlayerIsDead()) SetHealthBarsActive(false);
     LogProgress();
 }
 
