@@ -93,6 +93,14 @@ void AllowChatGuests(std::optional<Script>& script, const SceneOptions& options,
     });
 }
 
+// A script's dev reaches the developer tools of the running scene.
+void AllowDevTools(std::optional<Script>& script, engine::Scene& scene) {
+    if (!script) return;
+    script->SetDevToolRunner([&scene](const std::string& name, const std::string& value) {
+        return RunDevTool(scene, name, value);
+    });
+}
+
 // A run that ends keeps what was played, as losing focus does; a save file that was never loaded
 // or was deleted (log-out) refuses, so nothing comes back.
 void SaveBeforeExit() {
@@ -168,6 +176,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         BuildScene(scene, options);
         AllowChatRestart(script, options);
         AllowChatGuests(script, options, scene);
+        AllowDevTools(script, scene);
         engine::WindowHost* host = window.get();
         window->beforeFrame = [host, &hooks, &script, &scene, serverNow](long long frame) {
             SetServerClock(serverNow);
@@ -191,6 +200,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         BuildScene(scene, options);
         AllowChatRestart(script, options);
         AllowChatGuests(script, options, scene);
+        AllowDevTools(script, scene);
         engine::HeadlessHost host(scene);
         host.beforeFrame = [&script, &scene, serverNow](long long) {
             SetServerClock(serverNow);

@@ -52,6 +52,9 @@ std::optional<engine::KeyCode> KeyNamed(const std::string& name) {
     };
     for (const auto& [n, k] : NAMED)
         if (name == n) return k;
+    // The numeric keypad: KEYPAD_0 to KEYPAD_9.
+    if (name.size() == 8 && name.starts_with("KEYPAD_") && name[7] >= '0' && name[7] <= '9')
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::KEYPAD_0) + (name[7] - '0'));
     return std::nullopt;
 }
 
@@ -250,6 +253,12 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
             c.kind = Command::Kind::SAY;
             c.speaker = rest.substr(0, gap);
             c.text = rest.substr(rest.find_first_not_of(' ', gap));
+        } else if (word == "dev") {
+            const std::size_t gap = rest.find(' ');
+            if (rest.empty()) return bad("dev needs the name of a developer tool");
+            c.kind = Command::Kind::DEV;
+            c.speaker = rest.substr(0, gap);
+            if (gap != std::string::npos) c.text = rest.substr(rest.find_first_not_of(' ', gap));
         } else if (word == "quit") {
             if (!rest.empty()) return bad("quit takes nothing after it");
             c.kind = Command::Kind::QUIT;
@@ -406,6 +415,14 @@ void Script::BeforeFrame(engine::Scene& scene) {
                 const std::string why = sayInChat_ ? sayInChat_(c.speaker, c.text) : "this run has no chat server of its own";
                 if (!why.empty()) {
                     Fail(c, c.speaker + "'s line did not go out: " + why);
+                    return;
+                }
+                break;
+            }
+            case Command::Kind::DEV: {
+                const std::string why = runDevTool_ ? runDevTool_(c.speaker, c.text) : "this run has no developer tools";
+                if (!why.empty()) {
+                    Fail(c, "dev " + Shortened(c.speaker) + ": " + why);
                     return;
                 }
                 break;

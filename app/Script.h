@@ -12,7 +12,7 @@
 //                      one is already down)
 //   lift               take that finger off the screen
 //   key KEY            press a key and release it a frame later (A to Z, 0 to 9, SPACE, RETURN,
-//                      ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN)
+//                      ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN, KEYPAD_0 to KEYPAD_9)
 //   hold KEY           press a key and keep it down (a fighter walks while D is held)
 //   release KEY        let a held key go
 //   type TEXT          type the rest of the line into the focused input field
@@ -21,6 +21,8 @@
 //                      (its players are dropped, as when a real one restarts)
 //   say NAME TEXT      another player, NAME (one word), says the rest of the line in the local
 //                      setup's world chat, from a chat client of his own
+//   dev NAME [VALUE]   set a developer tool's switch or value to VALUE, or run its command
+//                      NAME, on the running scene (dev usePlayerControlledEnemies true)
 //   quit               end the run
 //
 // A TARGET is an object's name, or else the text a player sees on it (a button's caption, a
@@ -49,14 +51,14 @@ class Script {
 public:
     struct Command {
         enum class Kind {
-            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, TOUCH, LIFT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, SAY, QUIT
+            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, TOUCH, LIFT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, SAY, DEV, QUIT
         };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;
         int frames = 0;
         double seconds = 0;
         std::string text;  // the target's name or visible text, or the typed or said text
-        std::string speaker;  // who says it
+        std::string speaker;  // who says it; the developer tool's name
         // The target was quoted: it is matched against visible texts only.
         bool visibleTextOnly = false;
         engine::Vec2 point;
@@ -85,6 +87,10 @@ public:
     // command fails the run.
     using ChatSayer = std::function<std::string(const std::string& name, const std::string& text)>;
     void SetChatSayer(ChatSayer say) { sayInChat_ = std::move(say); }
+    // What dev does: "" once the tool took the name and value, else why not. Without it the
+    // command fails the run.
+    using DevToolRunner = std::function<std::string(const std::string& name, const std::string& value)>;
+    void SetDevToolRunner(DevToolRunner run) { runDevTool_ = std::move(run); }
 
     // Plays the script's next steps into the input; call before every frame.
     void BeforeFrame(engine::Scene& scene);
@@ -117,4 +123,5 @@ private:
     std::ostream* out_ = nullptr;
     std::function<std::string()> restartChat_;
     ChatSayer sayInChat_;
+    DevToolRunner runDevTool_;
 };

@@ -22,7 +22,7 @@ set(DOJO_DEPENDS_items engine platform kit records server shell fighters statema
 set(DOJO_DEPENDS_social engine platform kit records server shell fighters items)
 set(DOJO_DEPENDS_combat engine platform kit records server shell fighters statemachine items social)
 # The trailer and developer tools, which steer and switch the fighters and the combat stage.
-set(DOJO_DEPENDS_tools engine platform kit records shell fighters statemachine combat)
+set(DOJO_DEPENDS_tools engine platform kit records shell fighters statemachine combat server items social)
 set(DOJO_DEPENDS_training engine platform kit records server shell fighters statemachine items combat)
 # The achievement tracker counts the moves the state machine announces.
 set(DOJO_DEPENDS_progression engine platform kit records server shell fighters statemachine items social combat

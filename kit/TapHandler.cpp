@@ -16,6 +16,11 @@ const TapHandler::KeyGetter TapHandler::GET_RIGHT_STATE = [](const InputState& s
 const TapHandler::KeyGetter TapHandler::GET_A_STATE = [](const InputState& s) { return s.a; };
 const TapHandler::KeyGetter TapHandler::GET_B_STATE = [](const InputState& s) { return s.b; };
 const TapHandler::KeyGetter TapHandler::GET_X_STATE = [](const InputState& s) { return s.x; };
+const TapHandler::KeyGetter TapHandler::GET_ENEMY_LEFT_STATE = [](const InputState& s) { return s.enemyLeft; };
+const TapHandler::KeyGetter TapHandler::GET_ENEMY_RIGHT_STATE = [](const InputState& s) { return s.enemyRight; };
+const TapHandler::KeyGetter TapHandler::GET_ENEMY_A_STATE = [](const InputState& s) { return s.enemyA; };
+const TapHandler::KeyGetter TapHandler::GET_ENEMY_B_STATE = [](const InputState& s) { return s.enemyB; };
+const TapHandler::KeyGetter TapHandler::GET_ENEMY_X_STATE = [](const InputState& s) { return s.enemyX; };
 
 namespace {
 
@@ -49,11 +54,31 @@ constexpr KeyState InputState::*PLAYER_CONTROLS[] = {
     &InputState::left, &InputState::right, &InputState::a, &InputState::b, &InputState::x,
 };
 
-bool HasPlayerPress(const InputState& record) {
-    for (auto field : PLAYER_CONTROLS) {
+constexpr KeyState InputState::*ENEMY_CONTROLS[] = {
+    &InputState::enemyLeft, &InputState::enemyRight, &InputState::enemyA, &InputState::enemyB, &InputState::enemyX,
+};
+
+using ControlSet = KeyState InputState::*const (&)[5];
+
+bool HasPress(const InputState& record, ControlSet controls) {
+    for (auto field : controls) {
         if (record.*field == KeyState::PRESS) return true;
     }
     return false;
+}
+
+// The enemy's set when the combo names one of the enemy's getters (each is its own function
+// object type, kept by copies), else the player's.
+ControlSet ControlsOf(const std::vector<TapHandler::KeyGetter>& keyGetters) {
+    for (const TapHandler::KeyGetter& key : keyGetters) {
+        if (!key) continue;
+        for (const auto* enemy : {&TapHandler::GET_ENEMY_LEFT_STATE, &TapHandler::GET_ENEMY_RIGHT_STATE,
+                                  &TapHandler::GET_ENEMY_A_STATE, &TapHandler::GET_ENEMY_B_STATE,
+                                  &TapHandler::GET_ENEMY_X_STATE}) {
+            if (key.target_type() == enemy->target_type()) return ENEMY_CONTROLS;
+        }
+    }
+    return PLAYER_CONTROLS;
 }
 
 // A stored offset that is not a finite number is taken as no offset.
@@ -85,9 +110,10 @@ bool TapHandler::IsKeyCombo(float timeBetweenButtons, const std::vector<KeyGette
     float referenceTime = static_cast<float>(engine::Time::time());
     std::size_t expected = keyGetters.size();  // one past the key still to match
     bool matchedAny = false;
+    ControlSet controls = ControlsOf(keyGetters);
     for (const InputState& record : stateHistory) {
         if (record.frameTime < referenceTime - window) return false;
-        if (!HasPlayerPress(record)) {
+        if (!HasPress(record, controls)) {
             // The newest record must hold the last key's press; later gaps are skipped.
             if (!matchedAny) return false;
             continue;

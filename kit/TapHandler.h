@@ -35,6 +35,12 @@ public:
     static const KeyGetter GET_A_STATE;
     static const KeyGetter GET_B_STATE;
     static const KeyGetter GET_X_STATE;
+    // The keypad-driven enemy's five controls (keypad 4, 6, 7, 8, 9).
+    static const KeyGetter GET_ENEMY_LEFT_STATE;
+    static const KeyGetter GET_ENEMY_RIGHT_STATE;
+    static const KeyGetter GET_ENEMY_A_STATE;
+    static const KeyGetter GET_ENEMY_B_STATE;
+    static const KeyGetter GET_ENEMY_X_STATE;
 
     // The recorded frames, newest first, at most MAX_HISTORY. A run of empty frames is recorded
     // once, as its first frame.
@@ -67,7 +73,10 @@ public:
     static bool IsAnyButtonPressed();
     // True when the controls were pressed in this order, the last one in the newest record, each
     // press within timeBetweenButtons (scaled by the time scale) of the next one, and no other
-    // player control pressed in between. Ignores enableInput.
+    // control of the combo's own set pressed in between. The set is the player's five controls,
+    // or the keypad enemy's five when the combo names one of the enemy getters, so that the
+    // enemy's combos are not cut short by records that hold only keypad presses. Ignores
+    // enableInput.
     // The keys come first to last; an empty list is no combo.
     static bool IsKeyCombo(float timeBetweenButtons, const std::vector<KeyGetter>& keyGetters);
     static bool IsKeyCombo(const std::vector<KeyGetter>& keyGetters) {

@@ -29,6 +29,9 @@
 #include "startup/StartupPlaces.h"
 #include "statemachine/PlayerPlace.h"
 #include "statemachine/StruggleMeterPlace.h"
+#include "startup/GameGymRebuild.h"
+#include "tools/InputTestHooks.h"
+#include "tools/TestGymBalancing.h"
 #include "tools/TrailerHelper.h"
 #include "training/GymPlace.h"
 #include "world/DreamPlace.h"
@@ -64,6 +67,10 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     // ordinary-play values) and the bestiary's bonuses it answers from.
     services->AddComponent<GameFighterWorld>();
     services->AddComponent<TrailerHelper>();
+    // The developer's test hooks and gym balancing hook, which only a developer sets off.
+    services->AddComponent<InputTestHooks>();
+    services->AddComponent<TestGymBalancing>();
+    services->AddComponent<GameGymRebuild>();
     services->AddComponent<BeastmasterHelper>();
 
     // The embedded backend serves the chat too, on this machine; the chat connects there.

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the one scene: every place, object and scene value, and the wiring between them.
 #include <memory>
+#include <string>
 
 namespace engine {
 class Scene;
@@ -29,3 +30,8 @@ void BuildScene(engine::Scene& scene, const SceneOptions& options = {});
 // Another player's world-chat line has just gone out to the scene's chat: for a host whose clock
 // does not follow the wall clock, the chat's next frame waits for it (VorrelChat::ExpectMessage).
 void ExpectWorldChatLine(engine::Scene& scene);
+
+// A developer tool of the running scene (dojo --script's dev): sets a switch or value NAME to
+// value, or runs the command NAME. "" when done, else why not (an unknown name, a value that does
+// not fit).
+std::string RunDevTool(engine::Scene& scene, const std::string& name, const std::string& value);

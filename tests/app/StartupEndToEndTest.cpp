@@ -852,4 +852,28 @@ TEST(AreaGymEndToEnd, TheShadowLessonsSessionPullsAllFiveShadowsInAndIsWonTheSam
     });
 }
 
+// The developer's switch makes the stage's enemy a keypad-steered one: keypad 4 walks it forward
+// (towards the fighter, leftwards), keypad 7 punches him; the level table is dumped on the way.
+// The same every time.
+TEST(DevToolsEndToEnd, TheKeypadSteeredEnemyWalksUpAndPunchesTheFighterTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    ExpectTheSameRunEveryTime("keypad_enemy.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CombatScreen: Enemy 1 of")) << output;
+        const std::regex moving("TrailerEnemy: MovingState at x (-?\\d+)");
+        const std::regex stance("TrailerEnemy: (Stance|IdleState) at x (-?\\d+)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(output, m, moving)) << output;
+        const long startX = std::stol(m[1].str());
+        // Where it stood when the walk ended: the first pose after it began walking.
+        const std::string afterWalk = m.suffix().str();
+        ASSERT_TRUE(std::regex_search(afterWalk, m, stance)) << output;
+        EXPECT_LT(std::stol(m[2].str()), startX) << "keypad 4 walks it left, towards the fighter\n" << output;
+        EXPECT_TRUE(Has(output, "TrailerEnemy: GenericAttackState")) << output;
+        EXPECT_TRUE(Has(output, "TrailerEnemy: hit the player, down to")) << output;
+        EXPECT_TRUE(Has(output, "Creating level dump")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
 }  // namespace

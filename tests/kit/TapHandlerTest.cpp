@@ -192,6 +192,9 @@ struct ComboCase {
 TEST_F(TapHandlerTest, CombosFollowTheOrderTheWindowAndTheBreakingRules) {
     const auto A = TapHandler::GET_A_STATE;
     const auto B = TapHandler::GET_B_STATE;
+    const auto EL = TapHandler::GET_ENEMY_LEFT_STATE;
+    const auto ER = TapHandler::GET_ENEMY_RIGHT_STATE;
+    const auto EA = TapHandler::GET_ENEMY_A_STATE;
     // Frames are 0.025 s of real time; 4 frames are 0.1 s at time scale 1.
     const std::vector<ComboCase> cases = {
         {"A then B", 1, {{0, {KeyCode::J}}, {3, {KeyCode::K}}}, 0, {A, B}, true},
@@ -207,6 +210,18 @@ TEST_F(TapHandlerTest, CombosFollowTheOrderTheWindowAndTheBreakingRules) {
         {"only the last key", 1, {{0, {KeyCode::K}}}, 0, {A, B}, false},
         {"three keys", 1, {{0, {KeyCode::J}}, {1, {KeyCode::J}}, {1, {KeyCode::K}}}, 0, {A, A, B}, true},
         {"no keys asked for", 1, {{0, {KeyCode::K}}}, 0, {}, false},
+        // The keypad enemy's combos skip by the enemy's own five keys.
+        {"keypad 4 twice", 1, {{0, {KeyCode::KEYPAD_4}}, {3, {KeyCode::KEYPAD_4}}}, 0, {EL, EL}, true},
+        {"keypad 6, 4, 7", 1, {{0, {KeyCode::KEYPAD_6}}, {1, {KeyCode::KEYPAD_4}}, {1, {KeyCode::KEYPAD_7}}}, 0,
+         {ER, EL, EA}, true},
+        {"a player key in between does not break an enemy combo", 1,
+         {{0, {KeyCode::KEYPAD_4}}, {1, {KeyCode::J}}, {1, {KeyCode::KEYPAD_4}}}, 0, {EL, EL}, true},
+        {"keypad 8 in between breaks it", 1,
+         {{0, {KeyCode::KEYPAD_4}}, {1, {KeyCode::KEYPAD_8}}, {1, {KeyCode::KEYPAD_4}}}, 0, {EL, EL}, false},
+        {"an idle frame after the enemy's last key", 1, {{0, {KeyCode::KEYPAD_4}}, {3, {KeyCode::KEYPAD_4}}}, 1,
+         {EL, EL}, false},
+        {"the player's A is not the enemy's", 1, {{0, {KeyCode::J}}}, 0, {EA}, false},
+        {"keypad presses 0.35 s apart", 1, {{0, {KeyCode::KEYPAD_4}}, {13, {KeyCode::KEYPAD_4}}}, 0, {EL, EL}, false},
     };
     host.SetFrameStep(0.025);
     for (const ComboCase& c : cases) {

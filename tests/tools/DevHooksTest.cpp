@@ -1,0 +1,143 @@
+// The gym balancing hook, the test hooks and the developer tools by name, on a small scene with a
+// player.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Time.h"
+#include "fighters/Player.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TestFighterWorld.h"
+#include "tools/DevTools.h"
+#include "tools/GymRebuild.h"
+#include "tools/InputTestHooks.h"
+#include "tools/TestGymBalancing.h"
+#include "tools/TrailerHelper.h"
+
+namespace {
+
+class CountingGym : public GymRebuild {
+public:
+    int rebuilt = 0;
+    TrainingMode modeSeen = TrainingMode::BOXING_BAG_1;
+    void RebuildGymForTrainingMode() override {
+        ++rebuilt;
+        if (Player::instance) modeSeen = Player::instance->trainingMode;
+    }
+};
+
+class DevHooksTest : public testsupport::SceneTest {
+protected:
+    DevHooksTest() {
+        player = Make("Player")->AddComponent<Player>();
+        engine::Object* tools = Make("Tools");
+        gymHook = tools->AddComponent<TestGymBalancing>();
+        hooks = tools->AddComponent<InputTestHooks>();
+        trailer = tools->AddComponent<TrailerHelper>();
+        GymRebuild::current = &gym;
+        RunFrames(1);
+    }
+    ~DevHooksTest() override { GymRebuild::current = nullptr; }
+
+    testsupport::TestFighterWorld world;
+    CountingGym gym;
+    Player* player = nullptr;
+    TestGymBalancing* gymHook = nullptr;
+    InputTestHooks* hooks = nullptr;
+    TrailerHelper* trailer = nullptr;
+};
+
+TEST_F(DevHooksTest, TheGymHookPutsThePlayerAtTheProgressOnceAndRebuildsTheGym) {
+    struct Case {
+        int progress;
+        int level;
+        const char* power;
+    };
+    for (const Case c : {Case{0, 1, "1"}, Case{250, 251, "3.5"}}) {
+        player->exp = 77;
+        player->level = 40;
+        gym.rebuilt = 0;
+        gymHook->progress = c.progress;
+        gymHook->mode = TrainingMode::PICKING_TOMATOES;
+        gymHook->reset = true;
+        RunFrames(1);
+        EXPECT_FALSE(gymHook->reset) << "cleared once applied";
+        EXPECT_EQ(player->level, c.level);
+        EXPECT_EQ(player->levelMeta.level, c.level);
+        EXPECT_EQ(player->basePowerLevel, engine::Decimal::Parse(c.power));
+        EXPECT_EQ(player->powerLevel, engine::Decimal::Parse(c.power));
+        EXPECT_EQ(player->levelMeta.basePower, engine::Decimal::Parse(c.power));
+        EXPECT_EQ(player->exp, 0);
+        EXPECT_EQ(player->expRequired, 1000);
+        EXPECT_EQ(player->trainingMode, TrainingMode::PICKING_TOMATOES);
+        EXPECT_EQ(player->startedTrainingAtLevel, 1);
+        EXPECT_EQ(player->gymMeta.targetLevel, 101);
+        EXPECT_EQ(player->gymMeta.expTick, 1.0);
+        EXPECT_EQ(player->revivance.meta.level, c.level);
+        EXPECT_EQ(player->revivance.bonus, 0);
+        EXPECT_EQ(gym.rebuilt, 1);
+        EXPECT_EQ(gym.modeSeen, TrainingMode::PICKING_TOMATOES) << "the gym is rebuilt for the new mode";
+        // Left alone, it does not act again.
+        player->level = 40;
+        RunFrames(2);
+        EXPECT_EQ(player->level, 40) << c.progress;
+        EXPECT_EQ(gym.rebuilt, 1);
+    }
+}
+
+TEST_F(DevHooksTest, SettingUpForDeathOutsideAStageOrWithoutAnEnemyFailsNothing) {
+    // No combat screen: nothing to set up, nothing changes.
+    player->health = 80;
+    hooks->SetPlayerUpForDeath();
+    hooks->SetPlayerUpForDeath();
+    EXPECT_EQ(player->health, 80);
+    // No chat screen and no social button: the fake lines go nowhere.
+    hooks->SendTestShortChat();
+    hooks->SendTestLongChat();
+    hooks->SendTestShortEmote();
+    hooks->SendTestLongEmote();
+    EXPECT_EQ(InputTestHooks::LONG_CHAT.size(), 140u);
+    EXPECT_EQ(InputTestHooks::LONG_EMOTE.size(), 128u);
+}
+
+TEST_F(DevHooksTest, GoldPerMinuteIsTheGainOverTheMinutesSinceTheStart) {
+    const float start = static_cast<float>(engine::Time::time());
+    player->gold = BigNumber(1000.0);
+    EXPECT_EQ(InputTestHooks::CalcGoldPerMinute(BigNumber(1000.0), start).ToString(), "0") << "no time has passed";
+    host.SetFrameStep(0.5);
+    RunFrames(60);  // 30 s
+    player->gold = BigNumber(1600.0);
+    EXPECT_EQ(InputTestHooks::CalcGoldPerMinute(BigNumber(1000.0), start).ToString(), "1200");
+}
+
+TEST_F(DevHooksTest, ToolsAreReachedByNameAndRefuseWhatDoesNotFit) {
+    EXPECT_EQ(devtools::Run("usePlayerControlledEnemies", "true"), "");
+    EXPECT_TRUE(trailer->usePlayerControlledEnemies);
+    EXPECT_EQ(devtools::Run("enableMusic", "off"), "");
+    EXPECT_FALSE(trailer->enableMusic);
+    EXPECT_EQ(devtools::Run("progress", "12"), "");
+    EXPECT_EQ(gymHook->progress, 12);
+    EXPECT_EQ(devtools::Run("recording", "true"), "");
+    EXPECT_TRUE(hooks->recording);
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"noSuchTool", ""}, {"enableMusic", "maybe"}, {"outfitChange", "7"}, {"progress", "-1"},
+             {"UpdateHair", "3"}}) {
+        EXPECT_NE(devtools::Run(name, value), "") << name << " " << value;
+    }
+    EXPECT_TRUE(trailer->usePlayerControlledEnemies) << "a refused value changes nothing";
+}
+
+TEST_F(DevHooksTest, AShippedSceneStartsWithTheOrdinaryPlaySwitches) {
+    EXPECT_FALSE(trailer->usePlayerControlledEnemies);
+    EXPECT_FALSE(trailer->killAnnoyingStuff);
+    EXPECT_FALSE(trailer->doReruvizuCloseup);
+    EXPECT_FALSE(trailer->doFarmBackground);
+    EXPECT_EQ(trailer->outfitChange, TrailerHelper::OutfitChange::NO_CHANGE);
+    for (bool on : {trailer->enableMusic, trailer->enableAttackHaSounds, trailer->enableHurtSounds,
+                    trailer->enableDeathSounds}) {
+        EXPECT_TRUE(on);
+    }
+}
+
+}  // namespace
