@@ -275,7 +275,11 @@ void BalancingTraining::PlayAnimation(const std::string& animation) {
     if (!player) return;
     player->Play(animation);
     if (!armWeights) return;
-    if (player->Sprite) armWeights->transform().SetLocalScale(player->Sprite->transform().localScale());
+    if (player->Sprite) {
+        armWeights->transform().SetLocalScale(player->Sprite->transform().localScale());
+        // Over every layer of his body, hair included.
+        armWeights->sortingOrder = player->Sprite->sortingOrder + Paperdoll::FIRST_OVER_HAIR_LAYER;
+    }
     int index = -1;
     if (animation == Animation::BALANCEMIDDLE) {
         index = 0;
@@ -407,7 +411,7 @@ engine::Routine BalancingTraining::Fall(Player& p, float tilt) {
         const float damage = SpikeDamage(Progress());
         if (player->health - damage <= SPIKE_HEALTH_FLOOR) player->health = damage + SPIKE_HEALTH_FLOOR;
         player->TakeAbsoluteDamage(player.get(), damage);
-        engine::Log::Info("BalancingTraining: onto the spikes for " + std::to_string(damage));
+        engine::Log::Info("BalancingTraining: onto the spikes for " + engine::Decimal(damage).ToString());
         if (P() && P()->blood) {
             const engine::Vec3 at = player->transform().position();
             for (float dx : {-5.0f, 0.0f, 5.0f}) {
