@@ -67,12 +67,21 @@ void BalancingTraining::CleanUp() {
     // ends at its next frame, so the player must not be left hanging on the beam or paused.
     if (!balancing_) return;
     balancing_ = false;
-    Player* player = attached_.get();
+    Player* player = attached_ ? attached_.get() : Player::instance;
     LevelBeam();
     DetachPlayer();
     if (balanceUi) balanceUi->SetActive(false);
     if (armWeights) armWeights->SetEnabled(false);
-    if (player) player->Unpause();
+    if (player) {
+        if (lyingDown_) {
+            player->StandUp();
+            engine::Vec3 at = player->transform().position();
+            at.y = playerStartPos.y;
+            player->transform().SetPosition(at);
+        }
+        player->Unpause();
+    }
+    lyingDown_ = false;
     if (Game* game = Game::instance) game->ShowControls();
 }
 
@@ -337,7 +346,7 @@ engine::Routine BalancingTraining::PostTraining(float, bool success) {
     UpdateFrame();
     if (armWeights) armWeights->SetEnabled(false);
     engine::Log::Info(std::string("BalancingTraining: session ") + (success ? "survived" : "fallen off"));
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
     if (success) {
         co_await Succeed(*player);
     } else {
@@ -357,13 +366,13 @@ engine::Routine BalancingTraining::Succeed(Player& p) {
     if (P()) PlayOn(*player, P()->wooshSound1, 1);
     player->Play(Animation::ATK_KICK);
     co_await engine::Seconds(0.8);
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
     player->Play(Animation::IDLE);
     co_await engine::Seconds(0.12);
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
     side ? player->FaceLeft() : player->FaceRight();
     co_await engine::Seconds(0.05);
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
     if (P()) PlayOn(*player, P()->flightSound, 0.03f);
     player->Play(Animation::FLY_FAST);
     float t = 0;
@@ -372,7 +381,7 @@ engine::Routine BalancingTraining::Succeed(Player& p) {
         t += engine::Time::deltaTime() / FLIGHT_SECONDS;
         player->transform().SetPosition(engine::Vec3::Lerp(from, playerStartPos, std::clamp(t, 0.0f, 1.0f)));
         co_await engine::NextFrame();
-        if (!player) co_return;
+        if (!player || !balancing_) co_return;
     }
     player->transform().SetPosition(playerStartPos);
     if (P()) PlayOn(*player, P()->footstepSound2, 0.5f);
@@ -393,16 +402,17 @@ engine::Routine BalancingTraining::Fall(Player& p, float tilt) {
     const float heightBefore = player->transform().position().y;
     player->transform().Translate({FALL_PUSH * dir, 0, 0});
     player->AssumeLyingDownPosition(toRight);
+    lyingDown_ = true;
     float drop = heightBefore - player->transform().position().y;
     if (player->IsFacingRight() == toRight) drop -= 5;
     if (P()) PlayOn(*player, P()->wooshSound1, 1);
 
-    while (player && player->transform().position().y > playerStartPos.y - drop) {
+    while (player && balancing_ && player->transform().position().y > playerStartPos.y - drop) {
         const float dt = engine::Time::deltaTime();
         player->transform().Translate({SLIDE_SIDEWAYS_SPEED * dir * dt, -SLIDE_DOWN_SPEED * dt, 0});
         co_await engine::NextFrame();
     }
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
 
     if (Game* game = Game::instance) game->Screenshake(0.25f, 0.3f);
     if (P()) PlayOn(*player, P()->hitHardSound2, 0.37f);
@@ -426,24 +436,29 @@ engine::Routine BalancingTraining::Fall(Player& p, float tilt) {
     }
 
     const float target = player->transform().position().x + ROLL_DISTANCE * dir;
-    while (player && (toRight ? player->transform().position().x < target : player->transform().position().x > target)) {
+    const auto shortOfTarget = [&] {
+        const float x = player->transform().position().x;
+        return toRight ? x < target : x > target;
+    };
+    while (player && balancing_ && shortOfTarget()) {
         player->transform().Translate({ROLL_SPEED * dir * engine::Time::deltaTime(), 0, 0});
         co_await engine::NextFrame();
     }
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
 
     player->PlayVoiceSound(player->voice.hurt);
     co_await engine::Seconds(1.5);
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
     if (GymSensei* master = GymSensei::instance) master->TrainingFail();
     player->StandUp();
+    lyingDown_ = false;
     player->Play(Animation::EXHAUSTED);
     engine::Vec3 at = player->transform().position();
     at.y = playerStartPos.y;
     player->transform().SetPosition(at);
     player->OpenMouth();
     co_await engine::Seconds(1.2);
-    if (!player) co_return;
+    if (!player || !balancing_) co_return;
     player->CloseMouth();
     if (Game* game = Game::instance) game->ShowControls();
     player->Unpause();

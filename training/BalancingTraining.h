@@ -123,6 +123,8 @@ private:
     float Progress() const;
 
     bool balancing_ = false;
+    // Laid down by a fall and not yet stood up.
+    bool lyingDown_ = false;
     engine::Ref<Player> attached_;
     engine::Transform* playerParent_ = nullptr;
     engine::Ref<engine::Object> playerParentObject_;

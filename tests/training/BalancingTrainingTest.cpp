@@ -375,5 +375,21 @@ TEST_F(BalancingTrainingTest, SwitchedOffMidSessionTheExerciseGivesThePlayerBack
     EXPECT_EQ(player->transform().position(), at) << "no ending routine plays after it";
 }
 
+TEST_F(BalancingTrainingTest, SwitchedOffDuringTheFallTheEndingStopsWhereItIs) {
+    Progress(0);
+    Begin();
+    for (int frame = 0; frame < 60 * 20 && player->transform().parent() != &holder->transform(); ++frame) RunFrames(1);
+    ASSERT_EQ(player->transform().parent(), &holder->transform()) << "he never fell";
+    RunFrames(3);  // sliding
+    Lesson(TrainingMethod::Mode::POWERING_UP);
+    RunFrames(1);
+    EXPECT_FALSE(player->IsPaused());
+    EXPECT_FLOAT_EQ(player->transform().rotation(), 0) << "stood up, not left lying";
+    const engine::Vec3 at = player->transform().position();
+    RunSeconds(4);
+    EXPECT_EQ(player->transform().position(), at) << "the slide and the roll stopped with the exercise";
+    EXPECT_EQ(master->delayedSpeech, GymSensei::DelayedSpeech::NONE) << "an unfinished fall is no failure";
+}
+
 }  // namespace
 }  // namespace trainingtest
