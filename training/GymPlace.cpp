@@ -18,6 +18,7 @@
 #include "shell/SwitchPlayerControls.h"
 #include "shell/TriggerZone.h"
 #include "training/AreaGymPlace.h"
+#include "training/BalancingPlace.h"
 #include "training/BeginTrainingZone.h"
 #include "training/CaveGymPlace.h"
 #include "training/GymSensei.h"
@@ -152,7 +153,7 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     auto* practice = practiceObject->AddComponent<PracticeTraining>();
     for (engine::Ref<TrainingMethod>* slot :
          {&master->rubberBallTraining, &master->blastTraining, &master->powerUpTraining, &master->liftKarlTraining,
-          &master->balancingTraining, &master->energyBeamTraining, &master->slappingWaterTraining,
+          &master->energyBeamTraining, &master->slappingWaterTraining,
           &master->napTraining}) {
         *slot = practice;
     }
@@ -170,6 +171,8 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     planks->brickSprites = {engine::MakeSprite(SQUARE_SPRITE, {12, 3}), engine::MakeSprite(SQUARE_SPRITE, {11, 2.5f}),
                             engine::MakeSprite(SQUARE_SPRITE, {10, 2}), engine::MakeSprite(SQUARE_SPRITE, {6, 1})};
     master->planksTraining = planks;
+    // Both balancing lessons stand on the beam over the spot.
+    master->balancingTraining = balancing_place::Build(scene, mat.object(), FLOOR_Y);
     // The rhythm exercises take their own slots, and the water lesson its trough.
     rhythm_place::Build(scene, hall, *master, SPOT_X, FLOOR_Y);
 

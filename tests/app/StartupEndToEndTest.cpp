@@ -877,3 +877,25 @@ TEST(DevToolsEndToEnd, TheKeypadSteeredEnemyWalksUpAndPunchesTheFighterTheSameEv
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter at each balancing lesson steps onto the gym's spot, starts a session on the beam and
+// leans until it ends; in the second lesson the spikes lie beside the beam.
+TEST(GymEndToEnd, AFighterBalancesThroughOneSessionOnTheBeamTheSameEveryTime) {
+    for (const int lesson : {8, 18}) {
+        testsupport::TempFolder made;
+        MakeFighterFolder(made);
+        OnLesson(made.path(), lesson);
+        ExpectTheSameRunEveryTime("gym_balance.txt", 2, CopyOf(made), [lesson](const std::string& output) {
+            EXPECT_TRUE(Has(output, std::string("GymSensei UpdateState. Training mode: ") +
+                                        (lesson == 8 ? "BALANCING_1" : "BALANCING_2")))
+                << output;
+            EXPECT_TRUE(Has(output, "BalancingTraining: a 20 s session begins")) << output;
+            EXPECT_TRUE(Has(output, "BalancingTraining: session ")) << output;
+            EXPECT_FALSE(Has(output, "[error]")) << output;
+        });
+    }
+}
+
+}  // namespace
