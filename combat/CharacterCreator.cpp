@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "combat/CombatScreen.h"
+#include "combat/NewFighterOpening.h"
 #include "combat/StageCalls.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -258,10 +259,20 @@ void CharacterCreator::SendCreation() {
 engine::Routine CharacterCreator::DoAfterCharacterCreated() {
     if (enableOnDone) enableOnDone->SetActive(true);
     co_await engine::Seconds(AFTER_FADE_WAIT);
+    if (NewFighterOpening* opening = NewFighterOpening::current) {
+        // The creator's screen goes now, so that the opening is seen; the stage comes after it.
+        opening->Play(&CharacterCreator::EnterFirstStage);
+        scene().Destroy(&object());
+        co_return;
+    }
+    EnterFirstStage();
+    scene().Destroy(&object(), AFTER_FADE_WAIT);
+}
+
+void CharacterCreator::EnterFirstStage() {
     if (Player* player = Player::instance) StageCalls::onSenseiStateLoaded(player->senseiState);
     if (CombatScreen::instance) CombatScreen::instance->SetUpStage();
     if (Game::instance) Game::instance->FadeCameraIn();
     // The chat helper asks for its token again later when the request fails.
     if (VorrelChatHelper::instance) VorrelChatHelper::instance->Reauthorise(true);
-    scene().Destroy(&object(), AFTER_FADE_WAIT);
 }

@@ -87,6 +87,8 @@ private:
     engine::Routine FlashNamePlaceholder();
     engine::Routine DoDone(std::string nameText);
     engine::Routine DoAfterCharacterCreated();
+    // The new fighter's first stage, set up and faded in.
+    static void EnterFirstStage();
     bool built_ = false;
     bool flashing_ = false;
 };

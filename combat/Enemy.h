@@ -217,6 +217,8 @@ public:
     virtual void CreateStateMachine();
     // The machine's chance draw: a whole number from 1 to 99.
     virtual int ChanceDraw();
+    // Whether its death is one of the stage's kills (a story actor's is not).
+    virtual bool CountsAsStageKill() const { return true; }
     State<Enemy>* GetCurrentState() const { return fsm ? &fsm->GetState() : nullptr; }
     bool IsCurrentStateDone() const override;
     bool IsUsingStruggleEnabledAttack() const override;

@@ -193,7 +193,7 @@ void Enemy::Die(Character* damageSource, float fatalDamage) {
     Play(Animation::HURT);
     if (auto* box = object().GetComponent<engine::BoxCollider2D>()) box->SetEnabled(false);
     SetHealthBarsActive(false);
-    if (CombatScreen* screen = CombatScreen::instance; screen && screen->zoneNumber != 0) {
+    if (CombatScreen* screen = CombatScreen::instance; screen && screen->zoneNumber != 0 && CountsAsStageKill()) {
         screen->EnemyKilled();
         onKilled.Invoke(enemyType);
     }

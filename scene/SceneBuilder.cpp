@@ -36,6 +36,7 @@
 #include "training/GymPlace.h"
 #include "world/DreamPlace.h"
 #include "world/AlleywayPlace.h"
+#include "world/IntroStreetPlace.h"
 #include "world/HallPlace.h"
 
 namespace {
@@ -103,6 +104,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     HallPlace::Register();
     DreamPlace::Register();
     AlleywayPlace::Register();
+    IntroStreetPlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
 
@@ -127,6 +129,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "dream");
     places::Build(scene, "combat-texts", &ui->transform());
     places::Build(scene, "alleyway", &ui->transform());
+    places::Build(scene, "intro-street");
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());

@@ -1,6 +1,7 @@
 #include "world/IntroCutscene.h"
 
 #include <algorithm>
+#include <string>
 
 #include "combat/CombatScreen.h"
 #include "engine/Input.h"
@@ -69,6 +70,10 @@ void IntroCutscene::Start() {
 // ===== Skip =======================================================================================
 
 void IntroCutscene::Update() {
+    if (row != loggedRow_) {
+        loggedRow_ = row;
+        engine::Log::Info("IntroCutscene: row " + std::to_string(row));
+    }
     if (alreadyPressedSkip || endingStarted) return;
     if (TapHandler::currentTouchStarts > 2 || engine::Input::GetKeyDown(engine::KeyCode::ESCAPE)) Skip();
 }
@@ -105,6 +110,8 @@ engine::Routine IntroCutscene::DoEnding() {
     if (Player::instance && combat && combat->combatSpawnPoint) {
         Player::instance->transform().SetPosition(combat->combatSpawnPoint->transform().position());
     }
+    engine::Log::Info("IntroCutscene: the ending is over");
+    onFinished.Invoke();
 }
 
 // ===== Speech and finishing =======================================================================

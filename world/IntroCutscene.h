@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -39,6 +40,9 @@ public:
     engine::Ref<engine::ParticleSystem> particles;
     // The script's row reached (1 to 56), for the record.
     int row = 0;
+    int loggedRow_ = 0;
+    // Once the ending is over, watched or skipped.
+    engine::Event<> onFinished;
 
     void Start() override;
     void Update() override;

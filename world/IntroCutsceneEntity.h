@@ -27,6 +27,8 @@ public:
     void FaceRight() override;
     void TakeAbsoluteDamage(Character* damageSource, float damage) override;
     void Die(Character* damageSource, float fatalDamage) override;
+    // The street's fighters are no stage's: their deaths book no kill.
+    bool CountsAsStageKill() const override { return false; }
 
     // --- The moves. Each replaces the actor's machine at once with its own chain, cleaning up
     // the state that ran and counting the move as a state change (so a timed step measures from
