@@ -36,6 +36,7 @@
 #include "training/GymPlace.h"
 #include "world/DreamPlace.h"
 #include "world/AlleywayPlace.h"
+#include "world/CreaturePlace.h"
 #include "world/HallPlace.h"
 
 namespace {
@@ -103,6 +104,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     HallPlace::Register();
     DreamPlace::Register();
     AlleywayPlace::Register();
+    CreaturePlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
 
@@ -127,6 +129,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "dream");
     places::Build(scene, "combat-texts", &ui->transform());
     places::Build(scene, "alleyway", &ui->transform());
+    places::Build(scene, "creatures");
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());

@@ -876,6 +876,20 @@ TEST(DevToolsEndToEnd, TheKeypadSteeredEnemyWalksUpAndPunchesTheFighterTheSameEv
     });
 }
 
+// The alley's pigeons sit ahead of a fighter who has just woken there; once he is up and walks on,
+// those that are not brave fly off as he comes near: the same every time.
+TEST(CreaturesEndToEnd, ThePigeonsInTheAlleyFlyOffAsTheFighterWalksUp) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    ExpectTheSameRunEveryTime("creatures.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 1-0-0")) << output;
+        EXPECT_TRUE(Has(output, "Bird: Pigeon")) << output;
+        EXPECT_LT(output.find("WakeUpInAlleyway: Credit 0"), output.find("Bird: Pigeon")) << "not before he is up";
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[warning]")) << output;
+    });
+}
+
 }  // namespace
 
 namespace {
