@@ -33,6 +33,7 @@
 #include "training/GymPlace.h"
 #include "world/DreamPlace.h"
 #include "world/AlleywayPlace.h"
+#include "world/SceneryPlace.h"
 #include "world/HallPlace.h"
 
 namespace {
@@ -96,6 +97,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     HallPlace::Register();
     DreamPlace::Register();
     AlleywayPlace::Register();
+    SceneryPlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
 
@@ -120,6 +122,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "dream");
     places::Build(scene, "combat-texts", &ui->transform());
     places::Build(scene, "alleyway", &ui->transform());
+    places::Build(scene, "scenery");
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());

@@ -109,6 +109,7 @@ engine::Routine BeachTideController::DoStuff() {
         }
 
         // The wave rolls in and the seaweed bends.
+        engine::Log::Info("BeachTideController: The wave comes in");
         if (surface) surface->Play("Wave");
         if (surfaceBackground) surfaceBackground->Play("Wave");
         StartRoutine(PlayCrashSound());

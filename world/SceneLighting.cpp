@@ -132,7 +132,10 @@ void ChangeAmbientLight::OnEnable() {
 }
 
 void ChangeAmbientLight::OnDisable() {
-    if (!IsAmbientLightHeld()) engine::AmbientLight::Set(engine::Color::White());
+    // Only the changer in charge puts the light back to white: the scenery of the stage before,
+    // going after the next one's came on, leaves the new light alone.
+    if (currentInstance() != this || IsAmbientLightHeld()) return;
+    engine::AmbientLight::Set(engine::Color::White());
 }
 
 engine::Component* ChangeAmbientLight::CopyTo(engine::Object& target) const {

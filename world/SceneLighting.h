@@ -18,7 +18,7 @@ class Aura;
 // Sets the scene's ambient light when switched on, brightened by the mean colour of the auras that
 // burn. In the planet-patrol zone it may use its alternate light and weight. Something else may
 // hold the ambient light for a while (the dream's burning farm holds black): meanwhile the light
-// is not written, auras or not.
+// is not written, auras or not. Switched off, the changer in charge leaves plain white.
 class ChangeAmbientLight : public engine::Component {
 public:
     engine::Color32 light{255, 255, 255, 255};

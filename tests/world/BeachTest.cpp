@@ -198,6 +198,25 @@ TEST_F(TideTest, ASurfaceSpriteWithoutANumberCountsAsNoFrameAndSaysSoOnce) {
     EXPECT_FLOAT_EQ(Height(), 100);
 }
 
+TEST_F(TideTest, ACopyOfThePlacedBeachWorksItsOwnWaterAndLeavesTheOriginalAlone) {
+    // The stage scenery is copied from a switched-off original, as the combat screen does.
+    Object* copy = scene.Instantiate(*sea);
+    auto* copied = copy->GetComponent<BeachTideController>();
+    ASSERT_NE(copied, nullptr);
+    copy->SetActive(true);
+    ASSERT_TRUE(copied->surface);
+    EXPECT_EQ(&copied->surface->object(), &copy->transform().Find("Surface")->object());
+    EXPECT_EQ(&copied->waveFoam->object(), &copy->transform().Find("Foam")->object());
+    EXPECT_EQ(&copied->surfaceBackground->object(), &copy->transform().Find("Surface background")->object());
+    ASSERT_EQ(copied->seaweeds.size(), 2u);
+    EXPECT_EQ(&copied->seaweeds[1]->object(), &copy->transform().Find("Seaweed 2")->object());
+    EXPECT_EQ(copied->audioSource.get(), copy->GetComponent<engine::AudioSource>());
+    EXPECT_FLOAT_EQ(copied->delayBeforeStartingWaveCrashSound, 3.5f);
+    ASSERT_TRUE(RunUntil([&] { return copied->surface->IsInState("Wave"); }, 55));
+    EXPECT_EQ(surface->currentState(), "") << "the original's water never moved";
+    EXPECT_FLOAT_EQ(Height(), 100);
+}
+
 class CloudTest : public BeachTest {
 protected:
     CloudSpawner* Spawner(engine::Vec3 at, bool withPictures = true) {

@@ -91,6 +91,13 @@ TEST_F(LightsTest, ASwitchedOffChangerLeavesWhiteAndIgnoresAurasUntilOneComesOnA
     ExpectColour(engine::AmbientLight::Get(), engine::Color::White(), "no changer on: the aura changes nothing");
     changer->object().SetActive(true);
     ExpectColour(engine::AmbientLight::Get(), {0.2f, 1.2f, 0.2f, 1}, "on again, with the aura; channels above 1");
+
+    // The next stage's scenery comes on before the last one's goes.
+    ChangeAmbientLight* next = Changer({102, 102, 102, 255}, 0);
+    changer->object().SetActive(false);
+    ExpectColour(engine::AmbientLight::Get(), {0.4f, 0.4f, 0.4f, 1}, "the one no longer in charge leaves the light");
+    next->object().SetActive(false);
+    ExpectColour(engine::AmbientLight::Get(), engine::Color::White(), "the one in charge leaves white");
 }
 
 TEST_F(LightsTest, PlanetPatrolUsesTheAlternateLightAndWeightOnlyWhenTheChangerAsksForThem) {
