@@ -62,8 +62,8 @@ void BeachTideController::Awake() {
 void BeachTideController::OnEnable() {
     if (!taken_) {
         taken_ = true;
-        if (surface) surfaceSprite = engine::Ref<engine::SpriteRenderer>(surface->GetComponent<engine::SpriteRenderer>());
-        if (waveFoam) foamSprite = engine::Ref<engine::SpriteRenderer>(waveFoam->GetComponent<engine::SpriteRenderer>());
+        if (surface) surfaceSprite = surface->GetComponent<engine::SpriteRenderer>();
+        if (waveFoam) foamSprite = waveFoam->GetComponent<engine::SpriteRenderer>();
     }
     StartRoutine(DoStuff());
 }
@@ -165,7 +165,7 @@ engine::Component* BeachTideController::CopyTo(engine::Object& target) const {
     auto* copy = target.AddComponent<BeachTideController>();
     copy->delayBeforeStartingWaveCrashSound = delayBeforeStartingWaveCrashSound;
     CopiedPaths paths;
-    for (const engine::Ref<engine::Animator>& seaweed : seaweeds) paths.seaweeds.push_back(PathUnder(object(), seaweed.get()));
+    for (const auto& seaweed : seaweeds) paths.seaweeds.push_back(PathUnder(object(), seaweed.get()));
     paths.surface = PathUnder(object(), surface.get());
     paths.surfaceBackground = PathUnder(object(), surfaceBackground.get());
     paths.waveFoam = PathUnder(object(), waveFoam.get());
@@ -198,7 +198,8 @@ engine::Routine CloudSpawner::DoSpawnClouds() {
         cloud->speed = engine::Random::Range(speedMin, speedMax);
         cloud->travel = cloudTravel;
         renderer->sortingOrder = cloudSortOrder;
-        renderer->sprite = cloudSprites[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(cloudSprites.size())))];
+        renderer->sprite =
+            cloudSprites[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(cloudSprites.size())))];
         renderer->sortingLayer = cloudSortingLayerName;
         const engine::Vec3 at = transform().position();
         made->transform().SetPosition({at.x + SPAWN_OFFSET_X, engine::Random::Range(minY, maxY), at.z});

@@ -17,7 +17,9 @@
 
 namespace {
 
-bool InPlanetPatrol() { return CombatScreen::instance && CombatScreen::instance->IsZone(CombatScreen::Zone::PLANET_PATROL); }
+bool InPlanetPatrol() {
+    return CombatScreen::instance && CombatScreen::instance->IsZone(CombatScreen::Zone::PLANET_PATROL);
+}
 
 // What the lighting keeps for the whole scene: the auras burning, the changer last enabled, a hold
 // on the ambient light, and the demultipliers' shared list of lights.
@@ -115,8 +117,8 @@ void ChangeAmbientLight::UpdateLight() {
     }
     const float count = static_cast<float>(colours.size());
     const float weight = patrol ? auraLightModPp : auraLightMod;
-    engine::AmbientLight::Set({base.r + weight * mean.r / count, base.g + weight * mean.g / count,
-                               base.b + weight * mean.b / count, 1});
+    engine::AmbientLight::Set(
+        {base.r + weight * mean.r / count, base.g + weight * mean.g / count, base.b + weight * mean.b / count, 1});
 }
 
 void ChangeAmbientLight::Awake() { EnsureListening(); }

@@ -53,7 +53,8 @@ Object* Child(engine::Scene& scene, Object& parent, const std::string& name, eng
     return o;
 }
 
-engine::SpriteRenderer* Sprite(Object& o, const std::string& sprite, engine::Vec2 size, engine::Color colour, int order) {
+engine::SpriteRenderer* Sprite(Object& o, const std::string& sprite, engine::Vec2 size, engine::Color colour,
+                               int order) {
     auto* r = o.AddComponent<engine::SpriteRenderer>();
     r->sprite = engine::MakeSprite(sprite, size);
     r->color = colour;
@@ -81,7 +82,8 @@ void AddAmbientLights(engine::Scene& scene, Object& screen) {
     for (const Lighting& lighting : LIGHTINGS) {
         engine::Transform* level = screen.transform().Find(std::string("Level_") + lighting.level);
         if (!level) continue;
-        auto* changer = Child(scene, level->object(), "Ambient light", level->position())->AddComponent<ChangeAmbientLight>();
+        auto* changer =
+            Child(scene, level->object(), "Ambient light", level->position())->AddComponent<ChangeAmbientLight>();
         changer->light = lighting.light;
         changer->auraLightMod = lighting.auraLightMod;
         changer->auraLightModPp = lighting.auraLightMod;
@@ -144,7 +146,8 @@ void AddBeach(engine::Scene& scene, Object& level, float startX) {
 
     const engine::Vec2 wide{4000, 8};
     const auto surfaceStates = [&](const std::string& name) {
-        return Controller(name, {{"Idle", 2, true, Frames(name + "_Idle", 4, wide)}, {"Wave", 6, false, Frames(name, 60, wide)}});
+        return Controller(
+            name, {{"Idle", 2, true, Frames(name + "_Idle", 4, wide)}, {"Wave", 6, false, Frames(name, 60, wide)}});
     };
     Object* back = Child(scene, *sea, "Surface background", {startX, top + 9, 0});
     Sprite(*back, "art/Scenery/SeaBack_Idle_0", wide, {0.35f, 0.6f, 0.85f, 1}, BACKDROP_ORDER - 2);
@@ -161,13 +164,15 @@ void AddBeach(engine::Scene& scene, Object& level, float startX) {
     Object* foam = Child(scene, *sea, "Foam", {startX, top + 1, 0});
     Sprite(*foam, "art/Scenery/Foam_0", {4000, 3}, engine::Color::White(), BACKDROP_ORDER);
     auto* foamAnim = foam->AddComponent<engine::Animator>();
-    foamAnim->controller = Controller("art/Scenery/Foam", {{"Idle", 1, true, {engine::MakeSprite("art/Scenery/Foam_0", {4000, 3})}},
-                                                           {"Crash", 2, false, Frames("art/Scenery/Foam", 20, {4000, 3})}});
+    foamAnim->controller =
+        Controller("art/Scenery/Foam", {{"Idle", 1, true, {engine::MakeSprite("art/Scenery/Foam_0", {4000, 3})}},
+                                        {"Crash", 2, false, Frames("art/Scenery/Foam", 20, {4000, 3})}});
     tide->waveFoam = engine::Ref<engine::Animator>(foamAnim);
     foam->SetActive(false);
 
-    const auto seaweedStates = Controller("art/Scenery/Seaweed", {{"Idle", 1.5f, true, Frames("art/Scenery/Seaweed_Idle", 3, {3, 10})},
-                                                                  {"Blow", 1, true, Frames("art/Scenery/Seaweed_Blow", 3, {3, 10})}});
+    const auto seaweedStates =
+        Controller("art/Scenery/Seaweed", {{"Idle", 1.5f, true, Frames("art/Scenery/Seaweed_Idle", 3, {3, 10})},
+                                           {"Blow", 1, true, Frames("art/Scenery/Seaweed_Blow", 3, {3, 10})}});
     int n = 0;
     for (float x : {startX - 70, startX + 25, startX + 130}) {
         Object* seaweed = Child(scene, *sea, "Seaweed " + std::to_string(++n), {x, top + 8, 0});
@@ -178,7 +183,8 @@ void AddBeach(engine::Scene& scene, Object& level, float startX) {
     }
 
     auto* gulls = Child(scene, level, "Seagulls", {startX, top + 70, 0})->AddComponent<SeagullSounds>();
-    gulls->seagull = {engine::MakeAudioClip("audio/sfx/seagull1", 1.2f), engine::MakeAudioClip("audio/sfx/seagull2", 0.9f),
+    gulls->seagull = {engine::MakeAudioClip("audio/sfx/seagull1", 1.2f),
+                      engine::MakeAudioClip("audio/sfx/seagull2", 0.9f),
                       engine::MakeAudioClip("audio/sfx/seagull3", 1.5f)};
 }
 

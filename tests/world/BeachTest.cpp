@@ -48,8 +48,10 @@ TEST(BeachFrames, TheFrameNumberIsTheWholeNumberAfterTheLastUnderscore) {
         std::optional<int> frame;
     };
     const Case cases[] = {
-        {"Surface_32", 32}, {"Foam_0", 0}, {"Sea_Wave_49", 49}, {"Surface_", std::nullopt},
-        {"Surface", std::nullopt}, {"Surface_3b", std::nullopt}, {"Surface_-", std::nullopt},
+        {"Surface_32", 32},          {"Foam_0", 0},
+        {"Sea_Wave_49", 49},         {"Surface_", std::nullopt},
+        {"Surface", std::nullopt},   {"Surface_3b", std::nullopt},
+        {"Surface_-", std::nullopt},
     };
     for (const Case& c : cases) {
         engine::SpriteRenderer renderer;
@@ -185,7 +187,8 @@ TEST_F(TideTest, TheCrashSoundsOnItsOwnClockAfterTheWaveStartsAndNotOnceSwitched
 }
 
 TEST_F(TideTest, ASurfaceSpriteWithoutANumberCountsAsNoFrameAndSaysSoOnce) {
-    surfaceStates = Controller({{"Idle", 1, true, Frames("Idle", 2)}, {"Wave", 6, false, {engine::MakeSprite("Wave")}}});
+    surfaceStates =
+        Controller({{"Idle", 1, true, Frames("Idle", 2)}, {"Wave", 6, false, {engine::MakeSprite("Wave")}}});
     surface->controller = surfaceStates;
     sea->SetActive(true);
     ASSERT_TRUE(RunUntil([&] { return surface->IsInState("Wave"); }, 55));

@@ -245,7 +245,10 @@ TEST_F(LightsTest, ThunderIsLoudRightAfterTheFlashAndLowAfterALongOne) {
         float delay, flash, volume, pitch;
     };
     const Case cases[] = {
-        {0, 0.6f, 0.6f, 1.15f}, {0.25f, 1.1f, 0.5f, 1.0f}, {0.5f, 1.6f, 0.4f, 0.85f}, {2, 3, 0.4f, 0.85f},
+        {0, 0.6f, 0.6f, 1.15f},
+        {0.25f, 1.1f, 0.5f, 1.0f},
+        {0.5f, 1.6f, 0.4f, 0.85f},
+        {2, 3, 0.4f, 0.85f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(lightning->ThunderVolume(c.delay), c.volume, 1e-5) << "delay " << c.delay;
