@@ -37,6 +37,7 @@
 #include "world/DreamPlace.h"
 #include "world/AlleywayPlace.h"
 #include "world/CreaturePlace.h"
+#include "world/SceneryPlace.h"
 #include "world/HallPlace.h"
 
 namespace {
@@ -105,6 +106,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     DreamPlace::Register();
     AlleywayPlace::Register();
     CreaturePlace::Register();
+    SceneryPlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
 
@@ -130,6 +132,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "combat-texts", &ui->transform());
     places::Build(scene, "alleyway", &ui->transform());
     places::Build(scene, "creatures");
+    places::Build(scene, "scenery");
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());
     places::Build(scene, "chat", &ui->transform());

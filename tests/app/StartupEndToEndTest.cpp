@@ -890,6 +890,25 @@ TEST(CreaturesEndToEnd, ThePigeonsInTheAlleyFlyOffAsTheFighterWalksUp) {
     });
 }
 
+// A fighter on the tropics' first stage stands on the beach while its tide ebbs and the wave comes
+// in; the clouds and gulls draw on the same random source, and the run is the same every time.
+TEST(BeachEndToEnd, TheBeachsTideEbbsAndItsWaveComesInTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 2, current_area = 0, current_stage = 0").Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("beach.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 2-0-0")) << output;
+        EXPECT_TRUE(Has(output, "BeachTideController: The wave comes in")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[warning]")) << output;
+    });
+}
+
 }  // namespace
 
 namespace {
