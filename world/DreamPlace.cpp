@@ -1,9 +1,12 @@
 #include "world/DreamPlace.h"
 
+#include <memory>
 #include <string>
 
+#include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/Collider2D.h"
 #include "engine/Light2D.h"
 #include "engine/Object.h"
@@ -28,6 +31,10 @@ constexpr float HEAD_Y = 150;
 constexpr float FIGURE_Y = 121.4f;
 constexpr float FARM_Y = 150;
 constexpr engine::Color SPHERE_COLOUR{0.7f, 0.9f, 1, 1};
+constexpr engine::Vec2 BAG_SIZE{10, 26};
+// Every hit takes 1/125 of it, whatever the blow.
+constexpr float BAG_HEALTH = 1250;
+constexpr float GHOST_FROM_BAG = 30;
 
 Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec3 at) {
     Object* o = scene.CreateObject(name, &parent.transform());
@@ -141,6 +148,57 @@ void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
     dream.goRight = engine::Ref<Object>(&go->object());
 }
 
+// The llama fights' pieces: the tears, the front-facing head of the power-up, the training bag
+// with the sensei's ghost beside it (it shows and goes with the bag).
+void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) {
+    Object* tears = Place(scene, level, "Tears", {0, FIGURE_Y, 0});
+    places::Block(*tears, {10, 4}, {0.45f, 0.7f, 1, 0.8f}, 6);
+    tears->SetActive(false);
+    dream.tearsEffect = engine::Ref<Object>(tears);
+
+    Object* head = Place(scene, level, "Front head", {0, HEAD_Y, 0});
+    engine::SpriteRenderer* face = places::Block(*head, {40, 40}, {0.6f, 0.4f, 0.9f, 1}, 8);
+    auto talk = std::make_shared<engine::AnimatorController>();
+    talk->name = "Front head";
+    talk->states.push_back({"Talk", 0.3f, true, {}});
+    head->AddComponent<engine::Animator>()->controller = talk;
+    head->SetActive(false);
+    dream.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
+
+    Object* bagObject = Place(scene, level, "Dream bag", {0, FIGURE_Y, 0});
+    auto* box = bagObject->AddComponent<engine::BoxCollider2D>();
+    box->size = {BAG_SIZE.x, BAG_SIZE.y * 2};
+    box->isTrigger = true;
+    bagObject->AddComponent<engine::AudioSource>();
+    auto* bag = bagObject->AddComponent<SpaceDreamPunchingBag>();
+    bag->maxHealth = bag->health = BAG_HEALTH;
+    const engine::Color colours[] = {{0.55f, 0.75f, 1, 1}, {0.7f, 0.6f, 1, 1}, {0.95f, 0.7f, 1, 1}};
+    engine::Ref<Object>* slots[] = {&bag->Colour1, &bag->Colour2, &bag->Colour3};
+    for (int i = 0; i < 3; ++i) {
+        Object* holder = Place(scene, *bagObject, "Colour" + std::to_string(i + 1), {0, 0, 0});
+        places::Block(*holder, BAG_SIZE, colours[i], 4);
+        *slots[i] = engine::Ref<Object>(holder);
+    }
+    Object* bar = Place(scene, *bagObject, "Bag health bar", {0, BAG_SIZE.y / 2 + 6, 0});
+    places::Block(*bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1}, 5);
+    bag->healthBar = engine::Ref<Object>(bar);
+    Object* canvas = Place(scene, *bagObject, "Bag canvas", {0, BAG_SIZE.y / 2 + 14, 0});
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    Object* label = Place(scene, *canvas, "Completion", {0, 0, 0});
+    auto* completion = label->AddComponent<engine::Text>();
+    completion->fontSize = 8;
+    completion->text = "0%";
+    bag->completionText = engine::Ref<engine::Text>(completion);
+
+    Object* ghostObject = Place(scene, *bagObject, "Sensei ghost", {GHOST_FROM_BAG, 0, 0});
+    ghostObject->AddComponent<engine::AudioSource>();
+    Object* ghostBody = Place(scene, *ghostObject, Sensei::SPRITE_CHILD, {0, 0, 0});
+    places::Block(*ghostBody, {12, 26}, {0.85f, 0.95f, 1, 0.55f}, 4);
+    dream.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
+    bagObject->SetActive(false);
+    dream.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
+}
+
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with
 // the copy.
 void BuildLevelPieces(SpaceDreamController& dream) {
@@ -149,6 +207,7 @@ void BuildLevelPieces(SpaceDreamController& dream) {
     BuildSphereTemplate(scene, dream, level);
     BuildHead(scene, dream, level);
     BuildScenery(scene, dream, level);
+    BuildLlamaPieces(scene, dream, level);
     if (Object* ui = scene.FindObject("UI")) BuildDreamUi(scene, dream, *ui);
 }
 
