@@ -15,6 +15,7 @@
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "shell/Places.h"
+#include "shell/TipCanvas.h"
 #include "world/DreamSphere.h"
 #include "world/SceneEffects.h"
 #include "world/SpaceDreamBag.h"
@@ -199,6 +200,42 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     dream.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
 }
 
+// The tip overlay's panels the dream teaches with, where the overlay has none yet. The reading
+// tips close with their button; a lesson's tip stays until its move is done.
+void BuildDreamTips(Scene& scene) {
+    TipCanvas* tips = TipCanvas::instance;
+    Object* canvas = tips ? tips->canvas.get() : nullptr;
+    if (!canvas) return;
+    const struct {
+        engine::Ref<Object> TipCanvas::*slot;
+        const char* name;
+        const char* words;
+        bool closes;
+    } panels[] = {
+        {&TipCanvas::strategyTip, "Strategy tip", "Watch your foe. Block its blows, then strike back.", true},
+        {&TipCanvas::staminaTip, "Stamina tip", "Out of breath! Step back and let your stamina return.", true},
+        {&TipCanvas::movesTip, "Moves tip", "Mix your moves: blasts, beams, waves and kicks.", true},
+        {&TipCanvas::dodgeTip, "Dodge tip", "Double-tap RIGHT to dodge through the blast!", false},
+        {&TipCanvas::gutBlenderTip, "Gut blender tip", "Hold A until the charge is full to blend its guts!", false},
+        {&TipCanvas::powerUpTip, "Power up tip", "Hold B, then press RIGHT to power up!", false},
+        {&TipCanvas::dashTip, "Dash tip", "Triple-tap RIGHT to super dash!", false},
+    };
+    const engine::Ref<TipCanvas> owner(tips);
+    for (const auto& panel : panels) {
+        if ((tips->*panel.slot).get()) continue;
+        Object* o = places::UiObject(scene, canvas, panel.name, {0, 0}, {640, 220});
+        places::Label(scene, o, "Words", panel.words, {0, 30}, {600, 100}, 28);
+        if (panel.closes) {
+            engine::Button* ok = places::LabelledButton(scene, o, "Tip OK", "OK", {0, -70}, {200, 56}, 24);
+            ok->onClick.Add([owner] {
+                if (owner) owner->CloseTip();
+            });
+        }
+        o->SetActive(false);
+        tips->*panel.slot = engine::Ref<Object>(o);
+    }
+}
+
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with
 // the copy.
 void BuildLevelPieces(SpaceDreamController& dream) {
@@ -208,6 +245,7 @@ void BuildLevelPieces(SpaceDreamController& dream) {
     BuildHead(scene, dream, level);
     BuildScenery(scene, dream, level);
     BuildLlamaPieces(scene, dream, level);
+    BuildDreamTips(scene);
     if (Object* ui = scene.FindObject("UI")) BuildDreamUi(scene, dream, *ui);
 }
 

@@ -95,6 +95,12 @@ ConditionPtr<T> Make(Args&&... args) {
 
 ConditionPtr<P> Button(const TapHandler::KeyGetter& key, KeyState state) { return Make<P, IsButton<P>>(key, state); }
 
+// A button pressed, or already held down: a press in the frame a lesson's tip opens can be
+// taken by the tip's release of the on-screen buttons, and a held button must not be ignored.
+ConditionPtr<P> PressedOrHeld(const TapHandler::KeyGetter& key) {
+    return Make<P, Any<P>>(std::vector<ConditionPtr<P>>{Button(key, KeyState::PRESS), Button(key, KeyState::DOWN)});
+}
+
 // The override machine now in charge of the player is in that state.
 bool PlayerIn(const State<Player>& state) {
     const ControlledPlayer* p = ThePlayer();
@@ -189,6 +195,8 @@ engine::Routine SpaceDreamController::WaitForLlamaIntro(engine::Ref<Enemy> llama
     dialogue.MovesTo(cry, Make<E, IsStateFinished<E>>());
     cry.MovesTo(after, Make<E, InStateFor<E>>(0.5f));
     GiveEnemy(*llama, states, waiting);
+    // Its machine never turns it: it faces the way the player comes from (an enemy's forward).
+    llama->FaceRight();
 
     const engine::Ref<engine::Object> tears = tearsEffect;
     if (tears) {
@@ -287,7 +295,7 @@ void SpaceDreamController::ArmTrigger(Speak& bubble, std::string word, std::func
 
 engine::Routine SpaceDreamController::FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
                                                          std::function<void()> action) {
-    co_await engine::Until([b = &bubble, fired] { return *fired || !*b || (*b)->IsDone(); });
+    co_await engine::Until([b = &bubble, f = fired.get()] { return *f || !*b || (*b)->IsDone(); });
     action();
 }
 
@@ -362,7 +370,7 @@ engine::Routine SpaceDreamController::DoGutBlenderLlama() {
     auto& chargeGutBlender = gutStates->Add<ChargeGutBlender<P>>();
     auto& gutBlender = gutStates->Adopt(GenericAttackState<P>::GutBlender(false));
     auto& gutBlenderFinished = gutStates->Add<Stance<P>>();
-    waitForGutBlender.MovesTo(chargeGutBlender, Button(TapHandler::GET_A_STATE, KeyState::PRESS));
+    waitForGutBlender.MovesTo(chargeGutBlender, PressedOrHeld(TapHandler::GET_A_STATE));
     chargeGutBlender.MovesTo(waitForGutBlender, Button(TapHandler::GET_A_STATE, KeyState::RELEASE));
     chargeGutBlender.MovesTo(gutBlender, Make<P, IsStateFinished<P>>());
     gutBlender.MovesTo(gutBlenderFinished, Make<P, TimePassed<P>>(0.8f));
@@ -450,7 +458,8 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
     co_await engine::Seconds(1.75f);
     if (!self) co_return;
 
-    co_await self->FlashWhite([self, llama] {
+    // Named first: a closure made inside a co_await expression is not safe with this compiler.
+    std::function<void()> atPeak = [self, llama] {
         if (!self) return;
         if (SpaceDreamPunchingBag* bag = self->punchingBag.get()) {
             bag->object().SetActive(true);
@@ -460,7 +469,8 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
         }
         if (llama) self->scene().Destroy(&llama->object());
         self->DestroyAll<DreamSphere>();
-    });
+    };
+    co_await self->FlashWhite(atPeak);
     if (!self) co_return;
     co_await engine::Seconds(1.5f);
     if (!self) co_return;
@@ -550,7 +560,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         }
         peak->peaked = true;
     }));
-    co_await engine::Until([peak] { return peak->peaked; });
+    co_await engine::Until([p = peak.get()] { return p->peaked; });
     if (!self) co_return;
     const engine::Ref<Enemy> llama = peak->llama;
     if (!llama) co_return;
@@ -603,7 +613,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     } else {
         reachPower();
     }
-    co_await engine::Until([powerTriggerReached] { return *powerTriggerReached; });
+    co_await engine::Until([f = powerTriggerReached.get()] { return *f; });
     if (!self) co_return;
     co_await engine::Seconds(1.5f);
     if (!self) co_return;
@@ -639,7 +649,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     auto& block = states->Add<Block<P>>();
     auto& powerUpState = states->Add<ManagePowerUp<P>>(ManagePowerUp<P>::Chain{step});
     auto& finished = states->Add<Stance<P>>();
-    ready.MovesTo(block, Button(TapHandler::GET_B_STATE, KeyState::PRESS));
+    ready.MovesTo(block, PressedOrHeld(TapHandler::GET_B_STATE));
     block.MovesTo(ready, Make<P, Any<P>>(std::vector<ConditionPtr<P>>{Button(TapHandler::GET_B_STATE, KeyState::RELEASE),
                                                                        Button(TapHandler::GET_B_STATE, KeyState::NONE)}));
     block.MovesTo(powerUpState, Make<P, IsMovePressed<P>>(Character::Move::FORWARD));
@@ -708,9 +718,11 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
         co_await engine::NextFrame();
         if (!self) co_return;
     }
-    if (Player* p = Player::instance) p->movement = Character::Move::SUPER_FAST;
+    // Set after the lesson's machine is gone (its clean-up stops every movement); a right key
+    // held keeps it going, as any super dash does.
     TakeFromPlayer();
     CloseTip();
+    if (Player* p = Player::instance) p->movement = Character::Move::SUPER_FAST;
 
     bool first = true;
     while (!self->pressedWakeUp) {
@@ -723,7 +735,7 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
         if (self->pressedWakeUp) break;
         auto walked = std::make_shared<bool>(false);
         self->StartRoutine(self->WaitForPlayerToMoveRightWithCallback(DASH_WALK, [walked] { *walked = true; }));
-        co_await engine::Until([s = &self, walked] { return !*s || *walked || (*s)->pressedWakeUp; });
+        co_await engine::Until([s = &self, w = walked.get()] { return !*s || *w || (*s)->pressedWakeUp; });
         if (!self) co_return;
     }
 }
