@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
 #include "engine/Animator.h"
@@ -172,6 +173,8 @@ EnergyBlast* FlyingBlast() {
 // ===== The common parts ===========================================================================
 
 Enemy* SpaceDreamController::SpawnLlama(const engine::Decimal& power) {
+    // The dream's llamas come whatever enemies its stage record lists.
+    if (CombatPrefabs* prefabs = CombatPrefabs::instance) prefabs->EnsureEnemyPrefabLoaded(Enemy::Type::LLAMA_1);
     Enemy* llama = SpawnEnemyOffScreen(Enemy::Type::LLAMA_1, power);
     if (!llama) return nullptr;
     if (engine::Object* vomit = llama->vomitAnchor.get()) {

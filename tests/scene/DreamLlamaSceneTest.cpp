@@ -19,6 +19,7 @@
 #include "fighters/EnergyBlast.h"
 #include "fighters/Player.h"
 #include "kit/Lang.h"
+#include "kit/SaveFile.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
@@ -56,10 +57,12 @@ protected:
         std::filesystem::remove_all(dataDir);
     }
 
-    // The scene, a dream stage, and its controller with nothing of its own running.
-    void EnterDream() {
+    // The scene, a dream stage, and its controller with nothing of its own running (with
+    // keepScript, the script runs from the record's checkpoint).
+    void EnterDream(int checkpoint = 0, bool keepScript = false) {
         BuildScene(scene);
         RunFrames(1);
+        if (SaveFile::instance) SaveFile::instance->data.dreamIntroCheckpoint = checkpoint;
         CombatScreen* combat = CombatScreen::instance;
         ASSERT_NE(combat, nullptr);
         combat->zoneNumber = 0;
@@ -71,7 +74,7 @@ protected:
         RunFrames(2);
         dream = SpaceDreamController::instance;
         ASSERT_NE(dream, nullptr);
-        dream->StopAllRoutines();
+        if (!keepScript) dream->StopAllRoutines();
         player = ControlledPlayer::instance;
         ASSERT_NE(player, nullptr);
         player->Unpause();
@@ -141,6 +144,7 @@ TEST_F(DreamLlamas, ALlamaCriesUntilThePlayerComesNearThenSpeaksFightsAndFadesAf
     const engine::Ref<Enemy> llama(CurrentEnemy());
     ASSERT_TRUE(llama);
     EXPECT_EQ(llama->enemyType, Enemy::Type::LLAMA_1);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::ERROR, "not cached in advance")) << "whatever the stage lists";
     EXPECT_FALSE(llama->GetComponent<engine::BoxCollider2D>()->enabled()) << "no blow lands during the intro";
     ASSERT_TRUE(dream->tearsEffect);
     EXPECT_TRUE(dream->tearsEffect->activeSelf());
@@ -385,6 +389,19 @@ TEST_F(DreamLlamas, TheBurningLlamaBurnsAtItsWordNotWhenItsLineBegins) {
     ASSERT_NE(bubble, nullptr) << "still typing when it burns";
     EXPECT_FALSE(bubble->IsDone());
     EXPECT_NE(bubble->text->text.find("BUUUURNS"), std::string::npos);
+}
+
+TEST_F(DreamLlamas, AnEntryAfterTheFireMeetsTheFirstLlamaAfterAWalkOf35) {
+    EnterDream(static_cast<int>(SpaceDreamController::Checkpoint::AFTER_FIRE), true);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::INFO, "Starting Dreamscape intro at checkpoint AFTER_FIRE"));
+    RunSeconds(2.5);
+    EXPECT_EQ(CurrentEnemy(), nullptr) << "nothing before the walk";
+    const engine::Vec3 at = player->transform().position();
+    player->transform().SetPosition({at.x + 35, at.y, at.z});
+    RunFrames(2);
+    ASSERT_NE(CurrentEnemy(), nullptr);
+    EXPECT_EQ(CurrentEnemy()->enemyType, Enemy::Type::LLAMA_1) << "the gut blender's llama comes first";
+    EXPECT_FALSE(dream->burningFarm->activeSelf()) << "the farm never shows again";
 }
 
 }  // namespace
