@@ -21,4 +21,19 @@ public:
     static std::uint64_t Next();
 };
 
+// A random source of its own, for draws that must not shift the game's one sequence (the
+// scenery's, so that what a backdrop holds never changes a fight). Same ranges as Random.
+class RandomStream {
+public:
+    explicit RandomStream(std::uint64_t seed) : state_(seed) {}
+    void Seed(std::uint64_t seed) { state_ = seed; }
+    float Range(float min, float max);
+    int Range(int min, int max);
+    float Value();
+
+private:
+    std::uint64_t Next();
+    std::uint64_t state_;
+};
+
 }  // namespace engine

@@ -134,10 +134,26 @@ engine::TemplateOf<Explosion> EnergyTemplates::SmallExplosion() {
             "Small explosion"};
 }
 
+engine::TemplateOf<SpriteRenderer> EnergyTemplates::GutBlenderRing() {
+    return {[](Scene& scene, Transform* parent) {
+                Object* root = scene.CreateObject("GutBlenderRing", parent);
+                root->AddComponent<SpriteRenderer>()->color = {1, 0.9f, 0.5f, 0.8f};
+                auto clip = std::make_shared<engine::AnimatorController>();
+                clip->name = "GutBlenderRing";
+                clip->states.push_back({"Grow", GUT_BLENDER_RING_CLIP_LENGTH, false, {}});
+                auto* animator = root->AddComponent<engine::Animator>();
+                animator->controller = clip;
+                animator->Play("Grow");
+                return root;
+            },
+            "GutBlenderRing"};
+}
+
 void EnergyTemplates::Fill(Prefabs& prefabs) {
     prefabs.energyBeam = Beam();
     prefabs.energyWave = Wave();
     prefabs.energyBlast = SmallBlast();
     prefabs.energyBarrage = BarrageBlast();
     prefabs.explosionSmall = SmallExplosion();
+    prefabs.gutBlenderRing = GutBlenderRing();
 }

@@ -28,6 +28,10 @@ public:
     static engine::TemplateOf<EnergyBlast> SmallBlast();
     static engine::TemplateOf<EnergyBlast> BarrageBlast();
     static engine::TemplateOf<Explosion> SmallExplosion();
+    // The ring that grows at the fist while the gut blender charges; the charge is full when its
+    // clip is most of the way through.
+    static constexpr float GUT_BLENDER_RING_CLIP_LENGTH = 0.6f;
+    static engine::TemplateOf<engine::SpriteRenderer> GutBlenderRing();
 
     // Gives the registry every template above.
     static void Fill(Prefabs& prefabs);

@@ -36,6 +36,8 @@
 #include "training/GymPlace.h"
 #include "world/DreamPlace.h"
 #include "world/AlleywayPlace.h"
+#include "world/CreaturePlace.h"
+#include "world/SceneryPlace.h"
 #include "world/IntroStreetPlace.h"
 #include "world/HallPlace.h"
 
@@ -104,6 +106,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     HallPlace::Register();
     DreamPlace::Register();
     AlleywayPlace::Register();
+    CreaturePlace::Register();
+    SceneryPlace::Register();
     IntroStreetPlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
@@ -129,6 +133,8 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "dream");
     places::Build(scene, "combat-texts", &ui->transform());
     places::Build(scene, "alleyway", &ui->transform());
+    places::Build(scene, "creatures");
+    places::Build(scene, "scenery");
     places::Build(scene, "intro-street");
     places::Build(scene, "character-creator", &ui->transform());
     places::Build(scene, "startup", &ui->transform());

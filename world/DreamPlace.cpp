@@ -1,9 +1,12 @@
 #include "world/DreamPlace.h"
 
+#include <memory>
 #include <string>
 
+#include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/Collider2D.h"
 #include "engine/Light2D.h"
 #include "engine/Object.h"
@@ -12,6 +15,7 @@
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "shell/Places.h"
+#include "shell/TipCanvas.h"
 #include "world/DreamSphere.h"
 #include "world/SceneEffects.h"
 #include "world/SpaceDreamBag.h"
@@ -28,6 +32,10 @@ constexpr float HEAD_Y = 150;
 constexpr float FIGURE_Y = 121.4f;
 constexpr float FARM_Y = 150;
 constexpr engine::Color SPHERE_COLOUR{0.7f, 0.9f, 1, 1};
+constexpr engine::Vec2 BAG_SIZE{10, 26};
+// Every hit takes 1/125 of it, whatever the blow.
+constexpr float BAG_HEALTH = 1250;
+constexpr float GHOST_FROM_BAG = 30;
 
 Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec3 at) {
     Object* o = scene.CreateObject(name, &parent.transform());
@@ -141,6 +149,93 @@ void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
     dream.goRight = engine::Ref<Object>(&go->object());
 }
 
+// The llama fights' pieces: the tears, the front-facing head of the power-up, the training bag
+// with the sensei's ghost beside it (it shows and goes with the bag).
+void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) {
+    Object* tears = Place(scene, level, "Tears", {0, FIGURE_Y, 0});
+    places::Block(*tears, {10, 4}, {0.45f, 0.7f, 1, 0.8f}, 6);
+    tears->SetActive(false);
+    dream.tearsEffect = engine::Ref<Object>(tears);
+
+    Object* head = Place(scene, level, "Front head", {0, HEAD_Y, 0});
+    engine::SpriteRenderer* face = places::Block(*head, {40, 40}, {0.6f, 0.4f, 0.9f, 1}, 8);
+    auto talk = std::make_shared<engine::AnimatorController>();
+    talk->name = "Front head";
+    talk->states.push_back({"Talk", 0.3f, true, {}});
+    head->AddComponent<engine::Animator>()->controller = talk;
+    head->SetActive(false);
+    dream.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
+
+    Object* bagObject = Place(scene, level, "Dream bag", {0, FIGURE_Y, 0});
+    auto* box = bagObject->AddComponent<engine::BoxCollider2D>();
+    box->size = {BAG_SIZE.x, BAG_SIZE.y * 2};
+    box->isTrigger = true;
+    bagObject->AddComponent<engine::AudioSource>();
+    auto* bag = bagObject->AddComponent<SpaceDreamPunchingBag>();
+    bag->maxHealth = bag->health = BAG_HEALTH;
+    const engine::Color colours[] = {{0.55f, 0.75f, 1, 1}, {0.7f, 0.6f, 1, 1}, {0.95f, 0.7f, 1, 1}};
+    engine::Ref<Object>* slots[] = {&bag->Colour1, &bag->Colour2, &bag->Colour3};
+    for (int i = 0; i < 3; ++i) {
+        Object* holder = Place(scene, *bagObject, "Colour" + std::to_string(i + 1), {0, 0, 0});
+        places::Block(*holder, BAG_SIZE, colours[i], 4);
+        *slots[i] = engine::Ref<Object>(holder);
+    }
+    Object* bar = Place(scene, *bagObject, "Bag health bar", {0, BAG_SIZE.y / 2 + 6, 0});
+    places::Block(*bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1}, 5);
+    bag->healthBar = engine::Ref<Object>(bar);
+    Object* canvas = Place(scene, *bagObject, "Bag canvas", {0, BAG_SIZE.y / 2 + 14, 0});
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    Object* label = Place(scene, *canvas, "Completion", {0, 0, 0});
+    auto* completion = label->AddComponent<engine::Text>();
+    completion->fontSize = 8;
+    completion->text = "0%";
+    bag->completionText = engine::Ref<engine::Text>(completion);
+
+    Object* ghostObject = Place(scene, *bagObject, "Sensei ghost", {GHOST_FROM_BAG, 0, 0});
+    ghostObject->AddComponent<engine::AudioSource>();
+    Object* ghostBody = Place(scene, *ghostObject, Sensei::SPRITE_CHILD, {0, 0, 0});
+    places::Block(*ghostBody, {12, 26}, {0.85f, 0.95f, 1, 0.55f}, 4);
+    dream.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
+    bagObject->SetActive(false);
+    dream.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
+}
+
+// The tip overlay's panels the dream teaches with, where the overlay has none yet. The reading
+// tips close with their button; a lesson's tip stays until its move is done.
+void BuildDreamTips(Scene& scene) {
+    TipCanvas* tips = TipCanvas::instance;
+    Object* canvas = tips ? tips->canvas.get() : nullptr;
+    if (!canvas) return;
+    const struct {
+        engine::Ref<Object> TipCanvas::*slot;
+        const char* name;
+        const char* words;
+        bool closes;
+    } panels[] = {
+        {&TipCanvas::strategyTip, "Strategy tip", "Watch your foe. Block its blows, then strike back.", true},
+        {&TipCanvas::staminaTip, "Stamina tip", "Out of breath! Step back and let your stamina return.", true},
+        {&TipCanvas::movesTip, "Moves tip", "Mix your moves: blasts, beams, waves and kicks.", true},
+        {&TipCanvas::dodgeTip, "Dodge tip", "Double-tap RIGHT to dodge through the blast!", false},
+        {&TipCanvas::gutBlenderTip, "Gut blender tip", "Hold A until the charge is full to blend its guts!", false},
+        {&TipCanvas::powerUpTip, "Power up tip", "Hold B, then press RIGHT to power up!", false},
+        {&TipCanvas::dashTip, "Dash tip", "Triple-tap RIGHT to super dash!", false},
+    };
+    const engine::Ref<TipCanvas> owner(tips);
+    for (const auto& panel : panels) {
+        if ((tips->*panel.slot).get()) continue;
+        Object* o = places::UiObject(scene, canvas, panel.name, {0, 0}, {640, 220});
+        places::Label(scene, o, "Words", panel.words, {0, 30}, {600, 100}, 28);
+        if (panel.closes) {
+            engine::Button* ok = places::LabelledButton(scene, o, "Tip OK", "OK", {0, -70}, {200, 56}, 24);
+            ok->onClick.Add([owner] {
+                if (owner) owner->CloseTip();
+            });
+        }
+        o->SetActive(false);
+        tips->*panel.slot = engine::Ref<Object>(o);
+    }
+}
+
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with
 // the copy.
 void BuildLevelPieces(SpaceDreamController& dream) {
@@ -149,6 +244,8 @@ void BuildLevelPieces(SpaceDreamController& dream) {
     BuildSphereTemplate(scene, dream, level);
     BuildHead(scene, dream, level);
     BuildScenery(scene, dream, level);
+    BuildLlamaPieces(scene, dream, level);
+    BuildDreamTips(scene);
     if (Object* ui = scene.FindObject("UI")) BuildDreamUi(scene, dream, *ui);
 }
 

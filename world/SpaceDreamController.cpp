@@ -17,6 +17,7 @@
 #include "shell/Parallax.h"
 #include "shell/TipCanvas.h"
 #include "world/DreamSphere.h"
+#include "world/SceneLighting.h"
 #include "combat/DreamscapeSpirit.h"
 #include "world/SpaceDreamQZBR.h"
 
@@ -224,7 +225,8 @@ engine::Color SpaceDreamController::EnableBurningFarm(float x) {
     for (DreamSphere* sphere : scene().FindComponents<DreamSphere>()) sphere->object().SetActive(false);
     enableDreamUi = false;
     const engine::Color old = engine::AmbientLight::Get();
-    engine::AmbientLight::Set(engine::Color::Black());
+    // Black holds while the farm burns: an aura coming up meanwhile does not light the scene.
+    ChangeAmbientLight::HoldAmbientLight(engine::Color::Black(), *this);
     if (qzbr) qzbr->SetSilhouetteMode(true);
     if (spaceDust) spaceDust->SetActive(false);
     return old;
@@ -237,6 +239,7 @@ void SpaceDreamController::DisableBurningFarm(engine::Color oldAmbientLightColor
     enableDreamUi = true;
     if (spaceDust) spaceDust->SetActive(true);
     if (qzbr) qzbr->SetSilhouetteMode(false);
+    ChangeAmbientLight::ReleaseAmbientLight();
     engine::AmbientLight::Set(oldAmbientLightColor);
 }
 

@@ -10,6 +10,7 @@
 // The dream body it gives the player (power, health, ki, skills) never reaches the server: its
 // stage reports claim no power, and the waking replaces the whole player with the server's.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Component.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "kit/SaveFile.h"
 
@@ -28,6 +31,7 @@ class DreamSphere;
 class SpaceDreamQZBR;
 class SpaceDreamPunchingBag;
 class SpaceDreamSensei;
+class Speak;
 
 class SpaceDreamController : public engine::Component {
 public:
@@ -168,6 +172,24 @@ public:
     engine::Routine FlashFarmFire(std::string qzbrSpeech);
     engine::Routine DoReruvizuCreepyStuff();
 
+    // --- The llama fights and the dash.
+    // The large front-facing head of the power-up (its animator plays "Talk"), and its grin.
+    engine::Ref<engine::SpriteRenderer> frontFacingQzbr;
+    engine::SpritePtr frontFacingQzbrGrin;
+    engine::AudioClipPtr llamaScreamSound, youNeedMorePowerSound;
+    // A llama of that power 25 past the right edge, the combat screen's enemy; none (logged)
+    // without its template.
+    Enemy* SpawnLlama(const engine::Decimal& power);
+    engine::Routine WaitForLlamaIntro(engine::Ref<Enemy> llama, std::string introKey);
+    engine::Routine WaitForLlamaDeath(engine::Ref<Enemy> llama, std::string deathKey);
+    engine::Routine FightStandardLlama(engine::Decimal power, std::string introKey, std::string deathKey);
+    engine::Routine DoGutBlenderLlama();
+    engine::Routine DoItBurnsLlamaFight();
+    engine::Routine DoTrainingLlamaFight(engine::Decimal llamaPower);
+    engine::Routine DoPowerUpLlamaFight(engine::Decimal llamaPower);
+    engine::Routine DoDashThroughEnemies();
+    engine::Routine WaitForPlayerToMoveRightWithCallback(float distance, std::function<void()> callback);
+
     // The spheres' spawning numbers (world units).
     static constexpr float SPAWN_DISTANCE = 125;
     static constexpr float SPHERE_DISTANCE = 10;
@@ -185,5 +207,12 @@ protected:
 
 private:
     engine::Routine SpiritFight(engine::Object* tip);
+    // Gives the bubble its trigger word; the action runs once, at the word or when the line ends.
+    void ArmTrigger(Speak& bubble, std::string word, std::function<void()> action);
+    engine::Routine FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
+                                        std::function<void()> action);
+    // The screen goes white, atPeak changes the scene behind it, and it clears.
+    engine::Routine FlashWhite(std::function<void()> atPeak);
+    void SoarFrontFacingHeadAway();
     std::vector<engine::Ref<Enemy>> pausedSpirits_;
 };

@@ -146,7 +146,8 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         if (!self) co_return;
     }
     if (self->currentCheckpoint == Checkpoint::AFTER_FIRE) {
-        // The llamas between these spirits are not in the level yet: the act holds its spirits.
+        co_await self->DoGutBlenderLlama();
+        if (!self) co_return;
         co_await self->WaitForPlayerToMoveRight(160);
         if (!self) co_return;
         co_await self->FightDreamscapeSpiritWithTip(TipCanvas::instance ? TipCanvas::instance->movesTip.get() : nullptr);
@@ -155,8 +156,25 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         if (!self) co_return;
         co_await self->FightStandardDreamscapeSpirit();
         if (!self) co_return;
-        engine::Log::Info("SpaceDreamController: the second act's llamas and the power-up are still to come");
-        co_return;
+        co_await self->WaitForPlayerToMoveRight(160);
+        if (!self) co_return;
+        co_await self->FightStandardLlama(Player::instance ? Player::instance->powerLevel : DREAM_POWER, "05_LLAMA2",
+                                          "06_LLAMA2_DEATH");
+        if (!self) co_return;
+        co_await self->WaitForPlayerToMoveRight(160);
+        if (!self) co_return;
+        co_await self->DoItBurnsLlamaFight();
+        if (!self) co_return;
+        co_await self->WaitForPlayerToMoveRight(160);
+        if (!self) co_return;
+        const engine::Decimal llamaPower =
+            (Player::instance ? Player::instance->powerLevel : DREAM_POWER) * engine::Decimal::Parse("2.5");
+        co_await self->DoTrainingLlamaFight(llamaPower);
+        if (!self) co_return;
+        co_await self->DoPowerUpLlamaFight(llamaPower);
+        if (!self) co_return;
+        // The finale below plays on from here as it does for an entry at this checkpoint.
+        self->currentCheckpoint = Checkpoint::POWERED_UP;
     }
     if (self->currentCheckpoint == Checkpoint::POWERED_UP) {
         co_await self->WaitForPlayerToMoveRight(130);
@@ -165,7 +183,9 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         if (!self) co_return;
         co_await engine::Seconds(3);
         if (!self) co_return;
-        engine::Log::Info("SpaceDreamController: the dash through the spirits and the waking are still to come");
+        co_await self->DoDashThroughEnemies();
+        if (!self) co_return;
+        engine::Log::Info("SpaceDreamController: the waking is still to come");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/AmbientLight.h"
 #include "engine/Assets.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -39,6 +40,14 @@ std::uint8_t Channel(float value) { return static_cast<std::uint8_t>(std::lround
 
 // Alpha above 1 marks finished fades; it draws as opaque.
 SDL_Color ToSdl(Color c) { return SDL_Color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+// A world sprite's colour under the scene's ambient light; sprites drawn with an unlit shader keep
+// their own.
+Color Lit(const SpriteRenderer& r) {
+    if (r.sharedMaterial && r.sharedMaterial->shader().find("Unlit") != std::string::npos) return r.color;
+    const Color ambient = AmbientLight::Get();
+    return {r.color.r * ambient.r, r.color.g * ambient.g, r.color.b * ambient.b, r.color.a};
+}
 
 SDL_Color Multiply(SDL_Color a, SDL_Color b) {
     return SDL_Color{static_cast<std::uint8_t>(a.r * b.r / 255), static_cast<std::uint8_t>(a.g * b.g / 255),
@@ -404,7 +413,7 @@ void WindowDraw::DrawWorld(const Scene& scene) {
 }
 
 void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corners[4], bool upright) {
-    const SDL_Color tint = ToSdl(r.color);
+    const SDL_Color tint = ToSdl(Lit(r));
     const std::string& name = r.sprite->name;
     SDL_Texture* image = SpriteImage(name);
     const auto fill = [&] { return image || name.empty() ? tint : Multiply(PlaceholderColor(name), tint); };

@@ -876,6 +876,39 @@ TEST(DevToolsEndToEnd, TheKeypadSteeredEnemyWalksUpAndPunchesTheFighterTheSameEv
     });
 }
 
+// The alley's pigeons sit ahead of a fighter who has just woken there; once he is up and walks on,
+// those that are not brave fly off as he comes near: the same every time.
+TEST(CreaturesEndToEnd, ThePigeonsInTheAlleyFlyOffAsTheFighterWalksUp) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    ExpectTheSameRunEveryTime("creatures.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 1-0-0")) << output;
+        EXPECT_TRUE(Has(output, "Bird: Pigeon")) << output;
+        EXPECT_LT(output.find("WakeUpInAlleyway: Credit 0"), output.find("Bird: Pigeon")) << "not before he is up";
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[warning]")) << output;
+    });
+}
+
+// A fighter on the tropics' first stage stands on the beach while its tide ebbs and the wave comes
+// in; the clouds and gulls draw on the same random source, and the run is the same every time.
+TEST(BeachEndToEnd, TheBeachsTideEbbsAndItsWaveComesInTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            store.Prepare("UPDATE player_progress SET current_zone = 2, current_area = 0, current_stage = 0").Step();
+        }));
+    }
+    ExpectTheSameRunEveryTime("beach.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 2-0-0")) << output;
+        EXPECT_TRUE(Has(output, "BeachTideController: The wave comes in")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[warning]")) << output;
+    });
+}
+
 }  // namespace
 
 namespace {
