@@ -8,6 +8,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "fighters/EnergyBeam.h"
 #include "fighters/EnergyBlast.h"
 #include "fighters/EnergyWaveCharge.h"
@@ -149,6 +150,19 @@ engine::TemplateOf<SpriteRenderer> EnergyTemplates::GutBlenderRing() {
             "GutBlenderRing"};
 }
 
+engine::TemplateOf<SpriteRenderer> EnergyTemplates::BlowEffect(const char* name, engine::Vec2 size,
+                                                               engine::Color colour) {
+    return {[name, size, colour](Scene& scene, Transform* parent) {
+                Object* root = scene.CreateObject(name, parent);
+                auto* sprite = root->AddComponent<SpriteRenderer>();
+                sprite->sprite = engine::MakeSprite(std::string("art/Effects/") + name, size);
+                sprite->color = colour;
+                root->AddComponent<FadeOut>()->FadeTime = BLOW_EFFECT_FADE;
+                return root;
+            },
+            name};
+}
+
 void EnergyTemplates::Fill(Prefabs& prefabs) {
     prefabs.energyBeam = Beam();
     prefabs.energyWave = Wave();
@@ -156,4 +170,9 @@ void EnergyTemplates::Fill(Prefabs& prefabs) {
     prefabs.energyBarrage = BarrageBlast();
     prefabs.explosionSmall = SmallExplosion();
     prefabs.gutBlenderRing = GutBlenderRing();
+    prefabs.waveFistEffect1 = BlowEffect("WaveFist1", {6, 6}, {1, 0.85f, 0.4f, 0.9f});
+    prefabs.waveFistEffect2 = BlowEffect("WaveFist2", {8, 8}, {1, 0.8f, 0.35f, 0.9f});
+    prefabs.waveFistEffect3 = BlowEffect("WaveFist3", {10, 10}, {1, 0.75f, 0.3f, 0.9f});
+    prefabs.airForce = BlowEffect("AirForce", {14, 8}, {0.85f, 0.95f, 1, 0.7f});
+    prefabs.gutBlenderPunchEffect = BlowEffect("GutBlenderPunch", {8, 8}, {1, 0.95f, 0.7f, 0.9f});
 }

@@ -31,7 +31,12 @@ public:
     // The ring that grows at the fist while the gut blender charges; the charge is full when its
     // clip is most of the way through.
     static constexpr float GUT_BLENDER_RING_CLIP_LENGTH = 0.6f;
+    static constexpr float BLOW_EFFECT_FADE = 0.3f;
     static engine::TemplateOf<engine::SpriteRenderer> GutBlenderRing();
+    // A blow's flash on the body (the wave-fist strikes, the kiai's blast of air): shown, then
+    // faded out and gone.
+    static engine::TemplateOf<engine::SpriteRenderer> BlowEffect(const char* name, engine::Vec2 size,
+                                                                 engine::Color colour);
 
     // Gives the registry every template above.
     static void Fill(Prefabs& prefabs);

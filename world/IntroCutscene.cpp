@@ -359,7 +359,8 @@ engine::Routine IntroCutscene::Script() {
         co_await engine::NextFrame{};
     }
     row = 50;
-    if (player && Prefabs::instance) {
+    // The drain shows only where its particles are drawn.
+    if (player && Prefabs::instance && Prefabs::instance->energyDrainParticles) {
         particles = Prefabs::instance->energyDrainParticles.Instantiate(scene(), &player->transform());
     }
     Play(player, "Hurt");

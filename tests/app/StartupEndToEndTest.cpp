@@ -932,3 +932,36 @@ TEST(GymEndToEnd, AFighterBalancesThroughOneSessionOnTheBeamTheSameEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter just made in the creator sees the opening street fight before his first stage: skipped
+// with Escape it goes straight to its closing texts, watched it plays every row; either way the
+// stage is set up only once the opening is over, with no stage kill booked for its brawlers.
+TEST(IntroEndToEnd, ANewFighterSeesTheOpeningStreetFightOnceSkippedOrWatchedThenHisFirstStage) {
+    const auto noFolder = [](const testsupport::TempFolder&) {};
+    const auto handedOver = [](const std::string& output) {
+        const auto opening = output.find("IntroStreet: the opening plays for the new fighter");
+        const auto over = output.find("IntroCutscene: the ending is over");
+        ASSERT_NE(opening, std::string::npos) << output;
+        ASSERT_NE(over, std::string::npos) << output;
+        EXPECT_LT(opening, over);
+        EXPECT_GT(output.find("CombatScreen: Setting up stage", over), over) << "the stage comes after\n" << output;
+        EXPECT_EQ(output.find("CombatScreen: Setting up stage"), output.find("CombatScreen: Setting up stage", over))
+            << "and not before\n" << output;
+        EXPECT_FALSE(Has(output, "Enemy 2 of")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    };
+    ExpectTheSameRunEveryTime("intro_skip.txt", 2, noFolder, [&](const std::string& output) {
+        handedOver(output);
+        EXPECT_TRUE(Has(output, "Skipping intro cutscene.")) << output;
+        EXPECT_FALSE(Has(output, "IntroCutscene: row 20\n")) << "skipped early\n" << output;
+    });
+    ExpectTheSameRunEveryTime("intro_watch.txt", 1, noFolder, [&](const std::string& output) {
+        handedOver(output);
+        EXPECT_FALSE(Has(output, "Skipping intro cutscene.")) << output;
+        EXPECT_TRUE(Has(output, "IntroCutscene: row 56\n")) << output;
+    });
+}
+
+}  // namespace
