@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Collider2D.h"
+#include "engine/Image.h"
 #include "engine/Light2D.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -141,6 +142,14 @@ void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
     dream.goRight = engine::Ref<Object>(&go->object());
 }
 
+// The white the finale's flashes and fades colour, over the whole screen, kept off until used.
+void BuildWhiteFlash(Scene& scene, SpaceDreamController& dream, Object& ui) {
+    Object* flash = places::UiObject(scene, &ui, "White flash", {0, 0}, {4000, 4000});
+    flash->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
+    flash->SetActive(false);
+    dream.whiteFlash = engine::Ref<Object>(flash);
+}
+
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with
 // the copy.
 void BuildLevelPieces(SpaceDreamController& dream) {
@@ -149,7 +158,10 @@ void BuildLevelPieces(SpaceDreamController& dream) {
     BuildSphereTemplate(scene, dream, level);
     BuildHead(scene, dream, level);
     BuildScenery(scene, dream, level);
-    if (Object* ui = scene.FindObject("UI")) BuildDreamUi(scene, dream, *ui);
+    if (Object* ui = scene.FindObject("UI")) {
+        BuildDreamUi(scene, dream, *ui);
+        BuildWhiteFlash(scene, dream, *ui);
+    }
 }
 
 Object* BuildDream(Scene& scene, engine::Transform* /*parent*/) {

@@ -165,7 +165,10 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         if (!self) co_return;
         co_await engine::Seconds(3);
         if (!self) co_return;
-        engine::Log::Info("SpaceDreamController: the dash through the spirits and the waking are still to come");
+        // The waking, once the wake-up has been paid for.
+        co_await engine::Until([s = &self] { return !*s || (*s)->pressedWakeUp; });
+        if (!self) co_return;
+        co_await self->DoTransformation();
     }
 }
 
