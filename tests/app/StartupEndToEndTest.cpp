@@ -151,11 +151,17 @@ TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
     });
 }
 
+void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements);
+
 // A feat earned in play goes to the server, comes back granted, is announced by the banner in its
 // tier's colour and shows as earned, with its points, in the achievements list; the same every run.
-// (The script's waits fail the run when the moves list does not show a tapped move.)
+// (The script's waits fail the run when the moves list does not show a tapped move.) Nothing is
+// earned in the dream, so the player's store starts past it.
 TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
+    testsupport::TempFolder made;
+    FirstStartFolder(made, {});
     testsupport::TempFolder folder;
+    CopyOf(made)(folder);
     std::string output;
     ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS +
                              "earn_achievement.txt",
@@ -166,7 +172,7 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
-    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, [](const testsupport::TempFolder&) {});
+    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made));
 }
 
 // The account of the folder's store as a fighter named Kai with the base power to chat. The
