@@ -1,5 +1,5 @@
-// The dream's end: the white fade and flash, the check-in that the waking retries until it works,
-// and the transformation that ends in the stage the server names.
+// The dream's end: the white fade and flash, the front head's flight, the check-in that the waking
+// retries until it works, and the transformation that ends in the stage the server names.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +18,7 @@
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "tests/world/HallFixture.h"
@@ -242,6 +243,25 @@ TEST_F(DreamFinaleTest, TheTransformationGoesOnAtTheLinesWordOrOnceALineWithoutI
     }
     // The word comes 3 letters into the line; the line without it ends 6 s after its last letter.
     EXPECT_GT(backArchAfter[1] - backArchAfter[0], 5);
+}
+
+TEST_F(DreamFinaleTest, TheFrontHeadSoarsLeftAsItsSoaringSpriteForThreeSecondsAndGoes) {
+    engine::Object* head = Make("Front head");
+    head->transform().SetPosition({100, 150, 0});
+    auto* sprite = head->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = engine::MakeSprite("Front head grin");
+    dream->frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(sprite);
+    dream->qzbrSoarSprite = engine::MakeSprite("Front head soaring");
+    const engine::Ref<engine::Object> alive(head);
+    dream->StartRoutine(dream->SoarFakeQZBRAway());
+    RunFrames(1);
+    EXPECT_EQ(sprite->sprite, dream->qzbrSoarSprite);
+    RunSeconds(2);
+    ASSERT_TRUE(alive);
+    EXPECT_NEAR(head->transform().position().x, 100 - 120 * 2, 3) << "120 units a second to the left";
+    EXPECT_FLOAT_EQ(head->transform().position().y, 150);
+    RunSeconds(1.2);
+    EXPECT_FALSE(alive) << "gone after 3 s";
 }
 
 }  // namespace
