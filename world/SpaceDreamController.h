@@ -193,9 +193,7 @@ public:
     static inline const std::string RESUME_ALERT_STRONG =
         "PLEASE CHECK YOUR INTERNET CONNECTION/PHONE RECEPTION. If you're sure your Internet connection is working, "
         "try restarting the game.";
-    int resumeAttemptsFailed = 0;
     int resumeAlertsShown = 0;
-    engine::RoutineHandle resumeRetry;
     // The transformation the script ends with, and the waking behind its white.
     engine::Routine DoTransformation();
     // Checks in again until it succeeds (a declined check-in counts as failed), then onDone.

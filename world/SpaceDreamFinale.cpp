@@ -139,9 +139,8 @@ void SpaceDreamController::ResumeGame(std::function<void()> onDone, float lastDe
     auto retry = [self, onDone, lastDelay] {
         if (!self) return;
         const float delay = NextResumeRetryDelay(lastDelay);
-        ++self->resumeAttemptsFailed;
         engine::Log::Info("SpaceDreamController: the check-in failed; trying again in " + std::to_string(delay) + " s");
-        self->resumeRetry = Game::WaitAnd(delay, [self, onDone, delay] {
+        Game::WaitAnd(delay, [self, onDone, delay] {
             if (self) self->ResumeGame(onDone, delay);
         });
     };
