@@ -89,6 +89,8 @@ public:
     // (statemachine/ControlledPlayer, the player the game runs, holds the machines and builds
     // them from the move states). A player without machines only records the scheme asked for.
     virtual void CreateCombatStateMachine() { controlScheme = ControlScheme::COMBAT; }
+    // The normal machine's current state cleaned up, for a scene that takes the player over.
+    void CleanUpState() { CleanUpCurrentState(); }
     virtual void CreatePunchingBagStateMachine() { controlScheme = ControlScheme::PUNCHING_BAG; }
     virtual void CreateMovementOnlyStateMachine() { controlScheme = ControlScheme::MOVEMENT_ONLY; }
     virtual void CreateFirstPersonStateMachine() { controlScheme = ControlScheme::FIRST_PERSON; }

@@ -68,8 +68,11 @@ struct ZoneLayout {
 };
 inline constexpr int FIRST_ZONE = 1;
 inline constexpr int LAST_ZONE = 6;
+// The dream (WorldRules::dreamZone): a zone of its own before the first, on no map.
+inline constexpr int DREAM_ZONE = 0;
 // The zones from FIRST_ZONE to LAST_ZONE, in order.
 const std::vector<ZoneLayout>& Zones();
+// A zone of the map, or the dream.
 const ZoneLayout& ZoneOf(int zoneId);
 // The highest stage a player has opened in a zone; none when the zone is closed to him.
 struct Reached {

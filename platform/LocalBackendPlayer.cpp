@@ -254,7 +254,7 @@ Json PlayerRecordJson(SqliteDatabase& store, const std::string& accountId) {
                             "collectionBoostEndTime", "overchargeEndTime", "lastPowerNapTime"}) {
         p[key] = 0.0;
     }
-    p["currentZone"] = progress.exists ? progress.currentZone : RULES.startingZone;
+    p["currentZone"] = progress.exists ? progress.currentZone : RULES.newPlayerZone;
     p["currentArea"] = progress.currentArea;
     p["currentStage"] = progress.currentStage;
     p["trainingMode"] = RULES.startingTrainingMode;

@@ -15,7 +15,10 @@ struct GameRules {
     int startingLevel = 1;
     double startingBasePower = 1.0;
     double startingExpRequired = 100.0;
+    // Where a fresh run starts (a meditation's too).
     int startingZone = 1;
+    // A new player starts in the dream, the tutorial zone before the first one (see WorldRules).
+    int newPlayerZone = 0;
     int startingTrainingMode = 1;
     const char* startingSkinColour = "255-224-189-255";
     const char* startingHairColour = "0-0-0-255";
@@ -97,6 +100,14 @@ struct WorldRules {
         {5, "Magma Depths", 5, {186, 112, 116}, 187},
         {6, "Patrol Route", 1, {119, 121, 124}, 139, true},
     }};
+    // The dream: the tutorial a new player walks through first. It is off the map, one stage long,
+    // holds no fighters of the server's (its level brings its own) and pays nothing; a report from
+    // it may only advance, and only to the first zone's opening stage. Its body is the tutorial's:
+    // the power a report from it claims is never checked nor kept.
+    ZoneRule dreamZone = {0, "Dreamscape", "SPACE_DREAM"};
+    AreaRule dreamArea = {0, "Dreamscape", 1, {2, 2, 2}, 2};
+    const char* dreamSong = "NONE";
+
     // The song every stage plays (a Jukebox::Song member name) and its boss's ways.
     const char* stageSong = "STREET_SCUFFLE";
     const char* bossAi = "CUNNING";

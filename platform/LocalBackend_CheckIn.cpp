@@ -61,6 +61,7 @@ void GiveStartingGiAndBelt(SqliteDatabase& store, const std::string& account, co
 
 // The gold of the time away at the player's stage, or none where kills drop no gold.
 std::optional<Json> OfflineGold(const ProgressRow& progress, int minutes) {
+    if (progress.currentZone == local_backend::DREAM_ZONE) return std::nullopt;
     const local_backend::ZoneLayout& zone = local_backend::ZoneOf(progress.currentZone);
     if (zone.areas[static_cast<std::size_t>(progress.currentArea)].endless) return std::nullopt;
     const Json stage = local_backend::StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage);
@@ -94,6 +95,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     int offlineMinutes = 0;
     if (!progress.exists) {
         progress.exists = true;
+        progress.currentZone = RULES.newPlayerZone;
         progress.stageStartedMs = now;
         SavePlayer(store, account, player);
         GiveStartingOutfit(store, account);

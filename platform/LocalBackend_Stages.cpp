@@ -46,15 +46,23 @@ double Growth(int zoneId, int areaId, int stageId) {
     return std::pow(WORLD_RULES.powerGrowth, StageIndex(zoneId, areaId, stageId));
 }
 
+bool IsDream(int zoneId) { return zoneId == local_backend::DREAM_ZONE; }
+
+// The dream pays nothing and its fighters are its own.
 double GoldPerKill(int zoneId, int areaId, int stageId) {
+    if (IsDream(zoneId)) return 0;
     return std::round(WORLD_RULES.firstGoldPerKill * Growth(zoneId, areaId, stageId));
 }
 
-double BossPower(int zoneId, int areaId, int stageId) { return WORLD_RULES.firstBossPower * Growth(zoneId, areaId, stageId); }
+double BossPower(int zoneId, int areaId, int stageId) {
+    if (IsDream(zoneId)) return 0;
+    return WORLD_RULES.firstBossPower * Growth(zoneId, areaId, stageId);
+}
 
 // The stage after this one, or none after the last stage of the last zone. An endless area has
-// no last stage.
+// no last stage; the dream leads only to the first zone's opening stage.
 std::optional<std::array<int, 3>> NextStage(int zoneId, int areaId, int stageId) {
+    if (IsDream(zoneId)) return std::array<int, 3>{local_backend::FIRST_ZONE, 0, 0};
     const local_backend::ZoneLayout& zone = ZoneOf(zoneId);
     const local_backend::AreaLayout& area = zone.areas[static_cast<std::size_t>(areaId)];
     if (area.endless || stageId + 1 < area.stageCount) return std::array<int, 3>{zoneId, areaId, stageId + 1};
@@ -136,6 +144,7 @@ void StartStage(ProgressRow& progress, std::int64_t now) {
 constexpr int OPENING_STAGE_ENEMIES = 7;
 bool IsOpeningStage(int zoneId, int areaId, int stageId) { return zoneId == 1 && areaId == 0 && stageId == 0; }
 int EnemiesOnStage(int zoneId, int areaId, int stageId) {
+    if (IsDream(zoneId)) return 0;
     return IsOpeningStage(zoneId, areaId, stageId) ? OPENING_STAGE_ENEMIES : WORLD_RULES.enemiesPerStage;
 }
 
@@ -159,11 +168,11 @@ Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
         enemyPowers.push_back(WORLD_RULES.firstEnemyPower * growth);
     }
     // The last stage of a zone's last area ends the zone; an endless area never ends.
-    const bool last = !area.endless && stageId + 1 == area.stageCount && areaId + 1 == static_cast<int>(zone.areas.size());
+    const bool last = !IsDream(zoneId) && !area.endless && stageId + 1 == area.stageCount && areaId + 1 == static_cast<int>(zone.areas.size());
     return {{"displayName", area.name},
             {"levelType", zone.levelType},
             {"isFinalStage", last},
-            {"song", WORLD_RULES.stageSong},
+            {"song", IsDream(zoneId) ? WORLD_RULES.dreamSong : WORLD_RULES.stageSong},
             {"goldLevel", GoldPerKill(zoneId, areaId, stageId) * 1.0},
             {"bossPower", BossPower(zoneId, areaId, stageId)},
             {"bossType", area.bossType},
@@ -231,7 +240,7 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     if (advance && killsSoFar < enemies && !fellInOpening) {
         throw BadRequest("StageProgress: the stage's boss is not beaten yet");
     }
-    if (advance && !fellInOpening) {
+    if (advance && !fellInOpening && !IsDream(zone)) {
         const GrowthRow growth = LoadGrowth(store, account);
         const double basePower = growth.record.value("basePowerLevel", RULES.startingBasePower);
         const double power = std::min(playerPower, basePower * WORLD_RULES.maxPowerOverBase);

@@ -33,6 +33,9 @@ const std::vector<ZoneLayout>& local_backend::Zones() {
 }
 
 const ZoneLayout& local_backend::ZoneOf(int zoneId) {
+    static const ZoneLayout dream{WORLD_RULES.dreamZone.id, WORLD_RULES.dreamZone.name, WORLD_RULES.dreamZone.levelType,
+                                  {WORLD_RULES.dreamArea}};
+    if (zoneId == DREAM_ZONE) return dream;
     return Zones()[static_cast<std::size_t>(zoneId - FIRST_ZONE)];
 }
 

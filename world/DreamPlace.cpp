@@ -8,6 +8,7 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Collider2D.h"
+#include "engine/Image.h"
 #include "engine/Light2D.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -236,6 +237,14 @@ void BuildDreamTips(Scene& scene) {
     }
 }
 
+// The white the finale's flashes and fades colour, over the whole screen, kept off until used.
+void BuildWhiteFlash(Scene& scene, SpaceDreamController& dream, Object& ui) {
+    Object* flash = places::UiObject(scene, &ui, "White flash", {0, 0}, {4000, 4000});
+    flash->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
+    flash->SetActive(false);
+    dream.whiteFlash = engine::Ref<Object>(flash);
+}
+
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with
 // the copy.
 void BuildLevelPieces(SpaceDreamController& dream) {
@@ -246,7 +255,10 @@ void BuildLevelPieces(SpaceDreamController& dream) {
     BuildScenery(scene, dream, level);
     BuildLlamaPieces(scene, dream, level);
     BuildDreamTips(scene);
-    if (Object* ui = scene.FindObject("UI")) BuildDreamUi(scene, dream, *ui);
+    if (Object* ui = scene.FindObject("UI")) {
+        BuildDreamUi(scene, dream, *ui);
+        BuildWhiteFlash(scene, dream, *ui);
+    }
 }
 
 Object* BuildDream(Scene& scene, engine::Transform* /*parent*/) {

@@ -64,6 +64,7 @@ void SpaceDreamController::OnDestroy() {
     if (buildLevel) {
         if (dreamUI) scene().Destroy(dreamUI.get());
         if (goRight) scene().Destroy(goRight.get());
+        if (whiteFlash) scene().Destroy(whiteFlash.get());
     }
 }
 

@@ -21,6 +21,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Component.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
@@ -198,6 +199,39 @@ public:
     static constexpr float HINT_SPHERE_Y = 155.55f;
     static constexpr int FIRST_SKY_ONE_AT = 5;
 
+    // --- The waking.
+    // The sprite the front-facing head soars away as.
+    engine::SpritePtr qzbrSoarSprite;
+    engine::AudioClipPtr howCouldHeBurnThemAllSmallSound, howCouldHeBurnThemAllBigSound;
+    // The check-in of the waking: the first retry waits half a second, each later one twice as
+    // long as the last, up to 8 s; the alert shows every 7 s of waiting.
+    static constexpr float FIRST_RESUME_RETRY_DELAY = 0.5f;
+    static constexpr float MOST_RESUME_RETRY_DELAY = 8;
+    static constexpr float RESUME_ALERT_INTERVAL = 7;
+    static inline const std::string RESUME_ALERT =
+        "We're having difficulties contacting the server. Please check your Internet connection, and be patient "
+        "while we continue retrying in the background.";
+    static inline const std::string RESUME_ALERT_STRONG =
+        "PLEASE CHECK YOUR INTERNET CONNECTION/PHONE RECEPTION. If you're sure your Internet connection is working, "
+        "try restarting the game.";
+    int resumeAlertsShown = 0;
+    // The transformation the script ends with, and the waking behind its white.
+    engine::Routine DoTransformation();
+    // Checks in again until it succeeds (a declined check-in counts as failed), then onDone.
+    void ResumeGame(std::function<void()> onDone);
+    static float NextResumeRetryDelay(float lastDelay);
+    // A white flash of a quarter second with the action at its peak.
+    engine::Routine DoWhiteFlash(std::function<void()> peakAction);
+    // Fades the white image's colour; it ends exactly on `to`.
+    engine::Routine DoFlashFade(float duration, engine::Color from, engine::Color to);
+    // The blend the fade shows at t, on 8-bit channels.
+    static engine::Color FlashFadeColour(engine::Color from, engine::Color to, float t);
+    // The waking's last step: the player at the stage's start, the stage the server named set up
+    // (which removes the dream), the camera fading in.
+    static void WakeInTheNextStage();
+    // The front-facing head flies off to the left for 3 s and goes.
+    engine::Routine SoarFakeQZBRAway();
+
 protected:
     // The draws of the spawning, a test's to script: an integer in [0, 100), a float in [lo, hi]
     // and the 60 % chance of a road row.
@@ -206,13 +240,11 @@ protected:
     virtual bool ChanceOf(float percent);
 
 private:
+    void ResumeGame(std::function<void()> onDone, float lastDelay);
     engine::Routine SpiritFight(engine::Object* tip);
     // Gives the bubble its trigger word; the action runs once, at the word or when the line ends.
     void ArmTrigger(Speak& bubble, std::string word, std::function<void()> action);
     engine::Routine FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
                                         std::function<void()> action);
-    // The screen goes white, atPeak changes the scene behind it, and it clears.
-    engine::Routine FlashWhite(std::function<void()> atPeak);
-    void SoarFrontFacingHeadAway();
     std::vector<engine::Ref<Enemy>> pausedSpirits_;
 };

@@ -77,7 +77,6 @@ constexpr float DASH_PRESS_WINDOW = 0.35f;
 constexpr double DASH_FALLBACK_SECONDS = 30;
 constexpr float DASH_WALK = 145;
 constexpr float STAMINA_BONUS_AFTER_TRAINING = 67;
-constexpr float WHITE_FLASH_HALF = 0.25f;
 
 std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
 
@@ -302,16 +301,6 @@ engine::Routine SpaceDreamController::FireTriggerWhenDone(engine::Ref<Speak> bub
     action();
 }
 
-engine::Routine SpaceDreamController::FlashWhite(std::function<void()> atPeak) {
-    // The screen whitens, the scene changes behind the white, and it clears again.
-    const engine::Ref<engine::Object> white = whiteFlash;
-    if (white) white->SetActive(true);
-    co_await engine::Seconds(WHITE_FLASH_HALF);
-    if (atPeak) atPeak();
-    co_await engine::Seconds(WHITE_FLASH_HALF);
-    if (white) white->SetActive(false);
-}
-
 // ===== The gut blender ============================================================================
 
 engine::Routine SpaceDreamController::DoGutBlenderLlama() {
@@ -473,7 +462,7 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
         if (llama) self->scene().Destroy(&llama->object());
         self->DestroyAll<DreamSphere>();
     };
-    co_await self->FlashWhite(atPeak);
+    co_await self->DoWhiteFlash(atPeak);
     if (!self) co_return;
     co_await engine::Seconds(1.5f);
     if (!self) co_return;
@@ -539,7 +528,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         engine::Ref<Enemy> llama;
     };
     auto peak = std::make_shared<Peak>();
-    StartRoutine(FlashWhite([self, llamaPower, peak] {
+    StartRoutine(DoWhiteFlash([self, llamaPower, peak] {
         if (!self) return;
         if (Player* p = Player::instance) {
             self->RestorePlayerCondition();
@@ -671,7 +660,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     if (llama) llama->SetHealthBarsActive(true);
     co_await engine::Until([f = &finished] { return PlayerIn(*f) || !ThePlayer(); });
     if (!self) co_return;
-    self->SoarFrontFacingHeadAway();
+    self->StartRoutine(self->SoarFakeQZBRAway());
     if (ControlledPlayer* p = ThePlayer()) {
         p->powerLevel = desired;
         p->basePowerLevel = desired;
@@ -685,11 +674,6 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     llama->desiredBehaviour = Enemy::BehaviourState::BLOCK;
     llama->invincible = false;
     co_await self->WaitForLlamaDeath(llama, "11_LLAMA4_DEATH");
-}
-
-void SpaceDreamController::SoarFrontFacingHeadAway() {
-    // The head leaves the scene; the waking's own flight of it takes its place when it has one.
-    if (frontFacingQzbr) scene().Destroy(&frontFacingQzbr->object());
 }
 
 // ===== The dash ===================================================================================

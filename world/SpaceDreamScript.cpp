@@ -185,7 +185,10 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         if (!self) co_return;
         co_await self->DoDashThroughEnemies();
         if (!self) co_return;
-        engine::Log::Info("SpaceDreamController: the waking is still to come");
+        // The waking, once the wake-up has been paid for.
+        co_await engine::Until([s = &self] { return !*s || (*s)->pressedWakeUp; });
+        if (!self) co_return;
+        co_await self->DoTransformation();
     }
 }
 

@@ -39,6 +39,10 @@ int RunProgram(const std::string& args, std::string& output) {
 
 bool Has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
 
+// A new player starts in the dream; a run about a later stage starts his store past it, on the
+// city's opening stage, where the dream's waking leaves him.
+const char* const PAST_THE_DREAM = "UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 0";
+
 std::string AccountOf(const std::string& output) {
     std::smatch m;
     const std::regex account("Checked in to account (\\S+)");
@@ -147,11 +151,17 @@ TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
     });
 }
 
+void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements);
+
 // A feat earned in play goes to the server, comes back granted, is announced by the banner in its
 // tier's colour and shows as earned, with its points, in the achievements list; the same every run.
-// (The script's waits fail the run when the moves list does not show a tapped move.)
+// (The script's waits fail the run when the moves list does not show a tapped move.) Nothing is
+// earned in the dream, so the player's store starts past it.
 TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
+    testsupport::TempFolder made;
+    FirstStartFolder(made, {});
     testsupport::TempFolder folder;
+    CopyOf(made)(folder);
     std::string output;
     ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS +
                              "earn_achievement.txt",
@@ -162,13 +172,14 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
-    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, [](const testsupport::TempFolder&) {});
+    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made));
 }
 
 // The account of the folder's store as a fighter named Kai with the base power to chat. The
 // character creator and the training that make one are not part of a headless run yet.
 void MakeAChattingFighter(const testsupport::TempFolder& folder) {
     platform::SqliteDatabase store((folder / "backend.sqlite3").string());
+    store.Exec(PAST_THE_DREAM);
     store.Exec("UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')");
     store.Exec("UPDATE player_growth SET highest_power = 2.5, record = json_set(record, '$.highestBasePower', 2.5)");
     // Published as his display name, as the character's creation does: he stands on the leaderboard.
@@ -430,6 +441,7 @@ void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<s
         << output;
     platform::LocalBackend backend((folder / "backend.sqlite3").string());
     ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        store.Prepare(PAST_THE_DREAM).Step();
         for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
     }));
 }
@@ -620,9 +632,11 @@ TEST(GymEndToEnd, AFighterPassesTheFirstLessonOnTheBagAndBuysTheNextTheSameEvery
 namespace {
 
 // A new player creates a fighter and fights the first stage: the enemies he punches dead leave
-// their gold, and the local backend's store holds it and the kills afterwards.
+// their gold, and the local backend's store holds it and the kills afterwards. (His store starts
+// past the dream, which the dream's own runs play.)
 TEST(FirstFightEndToEnd, ANewPlayerCreatesAFighterAndTheServerKeepsHisFirstKillsGold) {
     testsupport::TempFolder folder;
+    FirstStartFolder(folder, {});
     std::string output;
     ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS +
                              "first_fight.txt",
@@ -929,6 +943,61 @@ TEST(GymEndToEnd, AFighterBalancesThroughOneSessionOnTheBeamTheSameEveryTime) {
             EXPECT_FALSE(Has(output, "[error]")) << output;
         });
     }
+}
+
+// A new player agrees, makes his account and his fighter, and wakes in the dream: the local
+// backend starts him there, and the dream plays its visions first; the same every time.
+TEST(DreamEndToEnd, ANewFighterMadeInTheCreatorEntersTheDreamTheSameEveryTime) {
+    ExpectTheSameRunEveryTime("new_fighter_dream.txt", 2, [](const testsupport::TempFolder&) {}, [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "CharacterCreator: The fighter was created")) << output;
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 0-0-0")) << output;
+        EXPECT_TRUE(Has(output, "Starting Dreamscape intro at checkpoint PRETEXT")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+// A fighter whose save left the dream at its power-up, 3,000 spheres in hand: he pays to wake up,
+// beats the last spirit, transforms, and behind the white the server moves him on and the check-in
+// brings back his own record; he wakes in the first alley at his own power. The same every time.
+TEST(DreamEndToEnd, AFighterAtThePowerUpWakesUpAndStandsInTheFirstAlleyTheSameEveryTime) {
+    testsupport::TempFolder made;
+    FirstStartFolder(made, {"UPDATE player_progress SET current_zone = 0, current_area = 0, current_stage = 0",
+                            "UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')",
+                            "UPDATE player_growth SET record = json_set(record, '$.skills', "
+                            "json('[\"STANDARD_COMBO\", \"DASH\", \"SUPER_DASH\"]'))"});
+    SaveFile::Data record = Record(made);
+    record.dreamIntroCheckpoint = 3;
+    record.dreamIntroSpheres = 3000;
+    {
+        std::ofstream out(made / SaveFile::SAVE_FILE_NAME, std::ios::binary | std::ios::trunc);
+        out << SaveFile::WriteRecord(record);
+    }
+    ExpectTheSameRunEveryTime("dream_waking.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "Starting Dreamscape intro at checkpoint POWERED_UP")) << output;
+        EXPECT_TRUE(Has(output, "SpaceDreamController: the transformation begins")) << output;
+        EXPECT_TRUE(Has(output, "SpaceDreamController: the check-in brought the player back")) << output;
+        EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 1-0-0")) << output;
+        EXPECT_TRUE(Has(output, "WakeUpInAlleyway Start")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+    testsupport::TempFolder folder;
+    CopyOf(made)(folder);
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "dream_waking.txt",
+                         output),
+              0)
+        << output;
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    int zone = -1;
+    double basePower = 0;
+    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        platform::SqliteStatement progress = store.Prepare("SELECT current_zone FROM player_progress");
+        if (progress.Step()) zone = static_cast<int>(progress.ColumnInt(0));
+        platform::SqliteStatement growth = store.Prepare("SELECT json_extract(record, '$.basePowerLevel') FROM player_growth");
+        if (growth.Step()) basePower = growth.ColumnDouble(0);
+    }));
+    EXPECT_EQ(zone, 1) << "the server moved him on";
+    EXPECT_LT(basePower, 10) << "and kept none of the dream's power";
 }
 
 }  // namespace

@@ -210,6 +210,46 @@ TEST_F(LocalBackendRulesTest, TheOpeningStageHoldsSevenFightersAndAFallThereMove
     EXPECT_EQ(Record().at("currentStage"), 1);
 }
 
+// A new player starts in the dream: off the map, paying nothing, its body's power never weighed
+// nor kept. Its one advance leads to the city's opening stage, and the next check-in answers the
+// stored player there.
+TEST_F(LocalBackendRulesTest, ANewPlayerStartsInTheDreamWhoseAdvanceLeadsOnlyToTheOpeningAndKeepsNoPower) {
+    const Outcome first = CheckIn();
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.reply.at("idealNextZoneId"), 0);
+    EXPECT_EQ(first.reply.at("currentStage").at("levelType"), "SPACE_DREAM");
+    EXPECT_EQ(first.reply.at("currentStage").at("enemyCount"), 0);
+    EXPECT_EQ(first.reply.at("currentStage").at("isFinalStage"), false);
+    EXPECT_EQ(Record().at("currentZone"), 0);
+    const double basePower = Record().at("basePowerLevel").get<double>();
+
+    EXPECT_FALSE(GoToStage(0, 0, 0).ok()) << "the dream is on no map";
+    clock.Advance(60);
+    EXPECT_FALSE(Report(1, 0).ok()) << "the dream pays nothing";
+    SetGold(1e6);
+    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    clock.Advance(60 * 60);
+    EXPECT_FALSE(CheckIn().reply.contains("offlineGold")) << "no time away is paid in the dream";
+
+    // The dream's body claims any power; the advance still leads to the opening only.
+    const Outcome advance = Report(0, 0, true, "", 8e7);
+    ASSERT_TRUE(advance.ok()) << advance.refusal.value_or("");
+    const Json& results = advance.reply.at("advanceStageResults");
+    EXPECT_EQ(results.at("nextStage").at("levelType"), "ALLEYWAY");
+    EXPECT_EQ(results.at("idealNextZoneId"), 1);
+    EXPECT_EQ(results.at("idealNextAreaId"), 0);
+    EXPECT_EQ(results.at("idealNextStageId"), 0);
+    EXPECT_EQ(Record().at("basePowerLevel").get<double>(), basePower) << "the server adopts none of it";
+
+    const Outcome next = CheckIn();
+    ASSERT_TRUE(next.ok());
+    EXPECT_EQ(next.reply.at("idealNextZoneId"), 1);
+    EXPECT_EQ(next.reply.at("playerData").at("currentZone"), 1);
+    EXPECT_EQ(next.reply.at("playerData").at("currentStage"), 0);
+    EXPECT_EQ(next.reply.at("playerData").at("basePowerLevel").get<double>(), basePower);
+    EXPECT_EQ(next.reply.at("currentStage").at("enemyCount"), FirstStageEnemies());
+}
+
 TEST_F(LocalBackendRulesTest, AnAdvanceNeedsAPlayerWhoCouldBeatTheBoss) {
     ASSERT_TRUE(CheckIn().ok());
     OpenZone(2);
@@ -542,6 +582,8 @@ TEST_F(LocalBackendRulesTest, ThePatrolIsEndless) {
 
 TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
     ASSERT_TRUE(CheckIn().ok());
+    // Past the dream, on the city's first stage.
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
     clock.Advance(60 * 60);
     EXPECT_FALSE(CheckIn().reply.contains("offlineGold")) << "not bought";
     EXPECT_FALSE(CheckIn(0).ok());
