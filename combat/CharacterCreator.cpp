@@ -259,7 +259,11 @@ void CharacterCreator::SendCreation() {
 engine::Routine CharacterCreator::DoAfterCharacterCreated() {
     if (enableOnDone) enableOnDone->SetActive(true);
     co_await engine::Seconds(AFTER_FADE_WAIT);
-    if (NewFighterOpening* opening = NewFighterOpening::current) {
+    // A new game (its first stage the dream) opens with the street fight; a fighter made again on
+    // an account past it goes straight to his stage.
+    const CombatScreen* combat = CombatScreen::instance;
+    const bool newGame = combat && combat->zoneNumber == static_cast<int>(CombatScreen::Zone::INTRO);
+    if (NewFighterOpening* opening = NewFighterOpening::current; opening && newGame) {
         // The creator's screen goes now, so that the opening is seen; the stage comes after it.
         opening->Play(&CharacterCreator::EnterFirstStage);
         scene().Destroy(&object());

@@ -644,6 +644,7 @@ TEST(FirstFightEndToEnd, ANewPlayerCreatesAFighterAndTheServerKeepsHisFirstKills
               0)
         << output;
     EXPECT_TRUE(Has(output, "CharacterCreator: The fighter was created")) << output;
+    EXPECT_FALSE(Has(output, "IntroStreet: the opening plays")) << "the account is past the dream: no opening\n" << output;
     EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 1-0-0")) << output;
     EXPECT_TRUE(Has(output, "CombatScreen: Enemy 2 of")) << "the first enemy fell:\n" << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
