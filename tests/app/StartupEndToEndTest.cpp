@@ -12,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -1032,6 +1033,44 @@ TEST(IntroEndToEnd, ANewFighterSeesTheOpeningStreetFightOnceSkippedOrWatchedThen
         EXPECT_FALSE(Has(output, "Skipping intro cutscene.")) << output;
         EXPECT_TRUE(Has(output, "IntroCutscene: row 56\n")) << output;
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A fighter who falls in the first alley: the alley's own ending takes over, the server moves him
+// on, and he comes round in the hall's tank on the city's next stage; the same every time.
+TEST(AlleywayEndToEnd, AFighterBeatenInTheFirstAlleyIsMovedOnToTheNextStage) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    ExpectTheSameRunEveryTime("alleyway_death.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "WakeUpInAlleyway: Credit 1")) << output;
+        const auto death = output.find("Player killed in 1st alleyway stage; advancing stage.");
+        ASSERT_NE(death, std::string::npos) << output;
+        EXPECT_NE(output.find("HealingTank: Docking with a scene change", death), std::string::npos) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+    testsupport::TempFolder folder;
+    CopyOf(made)(folder);
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS +
+                             "alleyway_death.txt",
+                         output),
+              0)
+        << output;
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    int zone = -1, area = -1, stage = -1;
+    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        platform::SqliteStatement read =
+            store.Prepare("SELECT current_zone, current_area, current_stage FROM player_progress");
+        if (read.Step()) {
+            zone = static_cast<int>(read.ColumnInt(0));
+            area = static_cast<int>(read.ColumnInt(1));
+            stage = static_cast<int>(read.ColumnInt(2));
+        }
+    }));
+    EXPECT_EQ(std::make_tuple(zone, area, stage), std::make_tuple(1, 0, 1)) << "the store holds the next stage";
 }
 
 }  // namespace
