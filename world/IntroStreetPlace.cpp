@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "engine/Audio.h"
+#include "engine/Camera.h"
 #include "engine/Decimal.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "fighters/Player.h"
 #include "shell/Game.h"
 #include "shell/Places.h"
 #include "statemachine/BodyFrames.h"
@@ -107,6 +109,18 @@ engine::Routine IntroStreet::Run(std::function<void()> then) {
     const engine::Ref<IntroCutscene> watched = cutscene;
     const auto finished = std::make_shared<bool>(false);
     const auto listener = watched->onFinished.Add([finished] { *finished = true; });
+    // The street stands at the height of the ground the fighter stands on, and the camera goes to
+    // it, level with the hero, before the cutscene looks through it.
+    if (const Player* real = Player::instance) {
+        const engine::Vec3 at = watched->transform().position();
+        watched->transform().SetPosition({at.x, real->transform().position().y, at.z});
+    }
+    if (Game* game = Game::instance; game && watched->player) {
+        if (engine::Camera* camera = game->GetMainCamera()) {
+            const engine::Vec3 at = camera->transform().position();
+            camera->transform().SetPosition({watched->player->transform().position().x, at.y, at.z});
+        }
+    }
     watched->object().SetActive(true);
     // The creator left the screen black.
     if (Game* game = Game::instance) game->FadeCameraIn();
