@@ -15,6 +15,7 @@
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "kit/Jukebox.h"
+#include "kit/TrailerSwitches.h"
 #include "shell/AchievementEvents.h"
 #include "shell/CameraBoundaryPoint.h"
 #include "shell/CutsceneBars.h"
@@ -43,7 +44,7 @@ constexpr float WRECKED_MIN_HEALTH = 100;
 
 float Now() { return static_cast<float>(engine::Time::time()); }
 
-bool DeathSoundsOn() { return !FighterWorld::current || FighterWorld::current->EnableDeathSounds(); }
+bool DeathSoundsOn() { return TrailerSwitches::Current().enableDeathSounds; }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "fighters/Character.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
+#include "kit/TrailerSwitches.h"
 #include "shell/FlashAllSprites.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
@@ -43,8 +44,8 @@ constexpr float KNOCK_OVER_PUSH_TIME = 1.5f;
 constexpr float KNOCK_OVER_RISE_TIME = 0.15f;
 
 // The trailer helper's voice switches; voices play in a scene without one.
-bool HurtSoundsOn() { return !FighterWorld::current || FighterWorld::current->EnableHurtSounds(); }
-bool DeathSoundsOn() { return !FighterWorld::current || FighterWorld::current->EnableDeathSounds(); }
+bool HurtSoundsOn() { return TrailerSwitches::Current().enableHurtSounds; }
+bool DeathSoundsOn() { return TrailerSwitches::Current().enableDeathSounds; }
 
 engine::AudioSource& SourceOf(Character& fighter) {
     if (fighter.audioSource) return *fighter.audioSource;

@@ -43,11 +43,6 @@ public:
     virtual Character* CurrentEnemy() const = 0;
     virtual StagePosition CurrentStagePosition() const = 0;
 
-    // The trailer helper's switches: attack shouts, hurt voices, death voices.
-    virtual bool EnableAttackHaSounds() const = 0;
-    virtual bool EnableHurtSounds() const = 0;
-    virtual bool EnableDeathSounds() const = 0;
-
     // The dream level lets the player light his aura without the usual power-up limit.
     virtual bool ShouldPlayerHaveAura() const = 0;
 

@@ -7,6 +7,7 @@
 #include "fighters/FighterWorld.h"
 #include "kit/Extensions.h"
 #include "kit/SaveFile.h"
+#include "kit/TapHandler.h"
 #include "shell/CameraBoundaryPoint.h"
 
 namespace {
@@ -71,7 +72,8 @@ void Player::AddExp(double gain) {
     gain = Extensions::RoundKzr(gain);
     // A gain too small to survive the rounding is no gain: nothing is reported and no "+0XP" shows.
     if (!(gain > 0)) return;
-    onExpGained.Invoke(gain);
+    // While a developer records the gain rates, nothing goes to the server's experience buffer.
+    if (!(TapHandler::instance && TapHandler::instance->recording)) onExpGained.Invoke(gain);
     exp = Extensions::Round(exp + gain, 2);
     DisplayExpCollected(gain);
     CheckLevelUp();

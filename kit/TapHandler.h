@@ -52,6 +52,10 @@ public:
     // While false, IsButton answers false for everything (open tab screens clear it).
     static inline bool enableInput = true;
 
+    // Set by hand on the running scene while the developer's gain recorders measure: the player's
+    // experience gains are then kept out of the server's experience buffer.
+    bool recording = false;
+
     // The movable groups of on-screen buttons (scene references; may be empty).
     engine::Ref<engine::UIRect> dpadButtons;
     engine::Ref<engine::UIRect> abxButtons;

@@ -29,6 +29,7 @@
 #include "startup/StartupPlaces.h"
 #include "statemachine/PlayerPlace.h"
 #include "statemachine/StruggleMeterPlace.h"
+#include "startup/GameGainRecording.h"
 #include "startup/GameGymRebuild.h"
 #include "tools/InputTestHooks.h"
 #include "tools/TestGymBalancing.h"
@@ -74,6 +75,7 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<InputTestHooks>();
     services->AddComponent<TestGymBalancing>();
     services->AddComponent<GameGymRebuild>();
+    services->AddComponent<GameGainRecording>();
     services->AddComponent<BeastmasterHelper>();
 
     // The embedded backend serves the chat too, on this machine; the chat connects there.

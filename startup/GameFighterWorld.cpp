@@ -8,7 +8,6 @@
 #include "social/SocialButton.h"
 #include "startup/CheckInCalls.h"
 #include "statemachine/ManagePowerUp.h"
-#include "tools/TrailerHelper.h"
 #include "social/VorrelChatHelper.h"
 #include "world/HealingTank.h"
 #include "world/SpaceDreamController.h"
@@ -47,20 +46,6 @@ FighterWorld::StagePosition GameFighterWorld::CurrentStagePosition() const {
     const CombatScreen* combat = CombatScreen::instance;
     if (!combat) return {};
     return {combat->zoneNumber, combat->areaNumber, combat->stageNumber};
-}
-
-// Every scene with fighters holds the trailer helper (the scene test checks it); should one ever
-// lack it, the voices play as in ordinary play.
-bool GameFighterWorld::EnableAttackHaSounds() const {
-    return !TrailerHelper::instance || TrailerHelper::instance->enableAttackHaSounds;
-}
-
-bool GameFighterWorld::EnableHurtSounds() const {
-    return !TrailerHelper::instance || TrailerHelper::instance->enableHurtSounds;
-}
-
-bool GameFighterWorld::EnableDeathSounds() const {
-    return !TrailerHelper::instance || TrailerHelper::instance->enableDeathSounds;
 }
 
 bool GameFighterWorld::ShouldPlayerHaveAura() const { return SpaceDreamController::ShouldPlayerHaveAura(); }

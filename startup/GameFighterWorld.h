@@ -17,9 +17,6 @@ public:
     bool IsCombatStageLoaded() const override;
     Character* CurrentEnemy() const override;
     StagePosition CurrentStagePosition() const override;
-    bool EnableAttackHaSounds() const override;
-    bool EnableHurtSounds() const override;
-    bool EnableDeathSounds() const override;
     bool ShouldPlayerHaveAura() const override;
     BigNumber BeastmasterMultiplier(Player::BeastmasterBonusType type) const override;
     int BestiaryStage(EnemyType type) const override;

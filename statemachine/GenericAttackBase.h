@@ -11,6 +11,7 @@
 #include "fighters/Animation.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
+#include "kit/TrailerSwitches.h"
 
 class GenericAttackBase {
 public:
@@ -39,9 +40,7 @@ protected:
         return FighterWorld::current && FighterWorld::current->IsCombatStageLoaded();
     }
     // The trailer helper's shout switch; shouts play in a scene without one.
-    static bool EnableAttackHaSounds() {
-        return !FighterWorld::current || FighterWorld::current->EnableAttackHaSounds();
-    }
+    static bool EnableAttackHaSounds() { return TrailerSwitches::Current().enableAttackHaSounds; }
     static void AddAchievement(Player::Achievement achievement) {
         Player::AwardAchievement(achievement);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "kit/TapHandler.h"
 #include "records/Lessons.h"
 #include "tools/InputTestHooks.h"
 #include "tools/LevelTableDump.h"
@@ -79,13 +80,14 @@ const std::map<std::string, Action>& Actions() {
         {"SendTestLongEmote", Hook([](InputTestHooks& h) { h.SendTestLongEmote(); })},
         {"TestPlayerSpeech", Hook([](InputTestHooks& h) { h.TestPlayerSpeech(); })},
         {"SetPlayerUpForDeath", Hook([](InputTestHooks& h) { h.SetPlayerUpForDeath(); })},
+        {"RecordExpGains", Hook([](InputTestHooks& h) { h.StartRoutine(h.RecordExpGains()); })},
         {"RecordGoldGains", Hook([](InputTestHooks& h) { h.StartRoutine(h.RecordGoldGains()); })},
         {"recording",
          [](const std::string& value) -> std::string {
-             if (!InputTestHooks::instance) return NO_HOOKS;
+             if (!TapHandler::instance) return "the scene has no input handler";
              const auto flag = Flag(value);
              if (!flag) return "needs true or false, not '" + value + "'";
-             InputTestHooks::instance->recording = *flag;
+             TapHandler::instance->recording = *flag;
              return "";
          }},
         {"progress",

@@ -1,5 +1,6 @@
 #include "tools/InputTestHooks.h"
 
+#include <charconv>
 #include <exception>
 
 #include "combat/CombatScreen.h"
@@ -12,19 +13,35 @@
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
 #include "kit/Lang.h"
+#include "kit/TapHandler.h"
 #include "records/Enemies.h"
 #include "server/CloudHelper.h"
 #include "shell/Speak.h"
 #include "social/SocialButton.h"
 #include "social/VorrelChatHelper.h"
 #include "social/WorldChatScreen.h"
+#include "tools/GainRecording.h"
 
 namespace {
 
 float Now() { return static_cast<float>(engine::Time::time()); }
 
-// The gap between the gold recorder's progress lines.
+// The gap between the gold recorder's progress lines, and the experience recorder's.
 constexpr float GOLD_LOG_INTERVAL = 5;
+constexpr float EXP_LOG_INTERVAL = 10;
+// More experience than this in one frame means the gym's gains were not set to 1.
+constexpr double UNUSUAL_EXP_IN_A_FRAME = 10;
+
+// The recorders run while the input handler's recording switch holds.
+bool Recording() { return TapHandler::instance && TapHandler::instance->recording; }
+
+// A number in its shortest exact form, whatever the machine's locale.
+template <typename T>
+std::string Text(T value) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return std::string(buf, end);
+}
 
 }  // namespace
 
@@ -126,12 +143,60 @@ BigNumber InputTestHooks::CalcGoldPerMinute(const BigNumber& startGold, float st
     return (player->gold - startGold) / BigNumber(static_cast<double>(minutes));
 }
 
+engine::Routine InputTestHooks::RecordExpGains() {
+    engine::Log::Info("Beginning recording of EXP gains (switch between XP/GOLD recording in TapHandler code)");
+    const float startTime = Now();
+    double expPool = 0;
+    // No bonus offer may change the gains while they are measured.
+    if (GainRecording::current) GainRecording::current->SwitchOffBonusOffers();
+    if (Player* player = Player::instance) {
+        player->exp = 0;
+        player->AddExp(1);
+        if (player->exp != 1) {
+            engine::Log::Error(
+                "It seems like player must have an exp multiplier of some kind that would affect testing. Added 1 exp "
+                "but player's exp was set to " +
+                Text(player->exp));
+        }
+        player->exp = 0;
+    }
+    float lastRecordingMsg = Now();
+    while (Recording()) {
+        if (Player* player = Player::instance) {
+            if (player->exp > UNUSUAL_EXP_IN_A_FRAME) {
+                engine::Log::Warning(
+                    "WARNING: Unusually high exp gains detected! You probably need to use the TestGymBalancing "
+                    "component on Area_Gym in inspector. It changes exp gains to 1. :) ");
+            }
+            // The frame's gains go to the pool; experience never builds up while recording.
+            expPool += player->exp;
+            player->exp = 0;
+        }
+        if (Now() > lastRecordingMsg + EXP_LOG_INTERVAL) {
+            lastRecordingMsg = Now();
+            engine::Log::Info("RECORDING: " + Text(Now() - startTime) + " seconds passed");
+        }
+        co_await engine::NextFrame();
+    }
+    const float seconds = Now() - startTime;
+    const Player* player = Player::instance;
+    const TrainingMode mode = player ? player->trainingMode : TrainingMode::BOXING_BAG_1;
+    const std::string modeName = GainRecording::current ? GainRecording::current->TrainingModeName(mode)
+                                                        : std::to_string(static_cast<int>(mode));
+    // A recording stopped in the frame it began has no rate.
+    const float perSecond = seconds > 0 ? static_cast<float>(expPool / seconds) : 0.0f;
+    engine::Log::Info(modeName + " (level " + std::to_string(player ? player->level : 0) +
+                      ") - Gained 0 levels. The total exp gained was " + Text(expPool) + " in " + Text(seconds) +
+                      " seconds. That's " + Text(perSecond * 60) + " per minute, or " + Text(perSecond) +
+                      " per second.");
+}
+
 engine::Routine InputTestHooks::RecordGoldGains() {
-    engine::Log::Info("Beginning recording of GOLD gains (set recording on the test hooks to stop)");
+    engine::Log::Info("Beginning recording of GOLD gains (switch between XP/GOLD recording in TapHandler code)");
     const float startTime = Now();
     const BigNumber startGold = Player::instance ? Player::instance->gold : BigNumber(0.0);
     float nextLog = startTime + GOLD_LOG_INTERVAL;
-    while (recording) {
+    while (Recording()) {
         if (Now() > nextLog) {
             engine::Log::Info("Gold gains: " + CalcGoldPerMinute(startGold, startTime).ToString() + "/min");
             nextLog = Now() + GOLD_LOG_INTERVAL;
@@ -139,7 +204,7 @@ engine::Routine InputTestHooks::RecordGoldGains() {
         co_await engine::NextFrame();
     }
     const BigNumber gained = (Player::instance ? Player::instance->gold : startGold) - startGold;
-    engine::Log::Info("Finished recording gold gains. Recorded for " + std::to_string(Now() - startTime) +
+    engine::Log::Info("Finished recording gold gains. Recorded for " + Text(Now() - startTime) +
                       " seconds and gained " + gained.ToString() + "gold. Total: " +
                       CalcGoldPerMinute(startGold, startTime).ToString() + "/min");
 }

@@ -2,7 +2,7 @@
 // Developer commands for testing, run by hand on the running scene (dojo --script's dev); nothing
 // in the game calls them: load every enemy template, try a hair style on the player, feed fake
 // world-chat lines to the chat views, make the player speak, set up a near-death fight, and
-// measure how fast gold is gained. The input handler cannot reach the enemies or the chat, so
+// measure how fast experience and gold are gained. The input handler cannot reach the enemies or the chat, so
 // the commands live on their own component beside it.
 #include <array>
 #include <string>
@@ -22,9 +22,6 @@ public:
     // The style UpdateHair shows; nothing changes it.
     static inline int currentHair = 0;
 
-    // Set by hand: while set, the gold recorder keeps measuring.
-    bool recording = false;
-
     // Creates and destroys one enemy of every kind, one kind a frame; a kind that cannot be made
     // logs an error and the next one follows.
     engine::Routine TestLoadingAllEnemies();
@@ -41,7 +38,12 @@ public:
     // Outside a stage: sets one up. In one: the player at 1 health and the current enemy, when one
     // lives, 20 to his right.
     void SetPlayerUpForDeath();
-    // Logs the player's gold gained per minute every 5 s while recording holds, then a summary.
+    // The recorders measure while the input handler's recording switch (TapHandler::recording)
+    // holds, and end on the first frame it is clear.
+    // Switches the bonus offers off, then pools the player's experience every frame (his own
+    // experience is back at 0 after each), logs the time every 10 s and a summary at the end.
+    engine::Routine RecordExpGains();
+    // Logs the player's gold gained per minute every 5 s, then a summary.
     engine::Routine RecordGoldGains();
     // (The player's gold - startGold) per minute since startTime; 0 with no player or no time
     // passed.

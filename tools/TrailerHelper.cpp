@@ -39,10 +39,14 @@ engine::Color FromBytes(unsigned char r, unsigned char g, unsigned char b) {
 
 Enemy* TrailerHelper::AddTrailerEnemy(engine::Object& object) const { return object.AddComponent<TrailerEnemy>(); }
 
-void TrailerHelper::Awake() { TrailerEnemies::current = this; }
+void TrailerHelper::Awake() {
+    TrailerEnemies::current = this;
+    TrailerSwitches::current = this;
+}
 
 void TrailerHelper::OnDestroy() {
     if (TrailerEnemies::current == this) TrailerEnemies::current = nullptr;
+    if (TrailerSwitches::current == this) TrailerSwitches::current = nullptr;
 }
 
 void TrailerHelper::Update() {

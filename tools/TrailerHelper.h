@@ -14,6 +14,7 @@
 #include <string>
 
 #include "combat/TrailerEnemies.h"
+#include "kit/TrailerSwitches.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -26,7 +27,7 @@
 
 class Hair;
 
-class TrailerHelper : public engine::Singleton<TrailerHelper>, public TrailerEnemies {
+class TrailerHelper : public engine::Singleton<TrailerHelper>, public TrailerEnemies, public TrailerSwitches {
 public:
     enum class OutfitChange { NO_CHANGE = 0, ONE = 1, TWO = 2, THREE = 3, FOUR = 4, FIVE = 5, SIX = 6 };
 
@@ -38,12 +39,8 @@ public:
     bool killAnnoyingStuff = false;
     // While clear, music is stopped every frame.
     bool enableMusic = true;
-    // Melee attacks shout.
-    bool enableAttackHaSounds = true;
-    // A damaged fighter may play its hurt voice.
-    bool enableHurtSounds = true;
-    // A dying fighter plays its death voice, a boss its death echo.
-    bool enableDeathSounds = true;
+    // The voice switches (enableAttackHaSounds, enableHurtSounds, enableDeathSounds) are the
+    // helper's own fields from TrailerSwitches, which the fighters read.
     // The beats' triggers, cleared when the beat starts.
     bool doReruvizuCloseup = false;
     bool doFarmBackground = false;

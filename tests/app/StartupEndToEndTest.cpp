@@ -747,20 +747,23 @@ TEST(AreaGymEndToEnd, TheTomatoLessonsFirstTomatoPopsIntoTheBasketAndTheFighterL
 
 // A fighter at a tap lesson steps onto the gym's mat and taps through one session on the struggle
 // meter: at the powering-up lesson and at the first brick lesson.
+// A fighter on the first street past the hall, whose master has him at the lesson.
+void PutFighterAtLesson(const testsupport::TempFolder& made, int lesson) {
+    platform::LocalBackend backend((made / "backend.sqlite3").string());
+    ASSERT_TRUE(backend.WithStore([lesson](platform::SqliteDatabase& store) {
+        store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
+        const std::string growth =
+            "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.trainingMode', " +
+            std::to_string(lesson) + ")";
+        store.Prepare(growth.c_str()).Step();
+    }));
+}
+
 TEST(GymEndToEnd, AFighterTapsThroughOneSessionOfEachTapLessonTheSameEveryTime) {
     for (const int lesson : {6, 3}) {
         testsupport::TempFolder made;
         MakeFighterFolder(made);
-        {
-            platform::LocalBackend backend((made / "backend.sqlite3").string());
-            ASSERT_TRUE(backend.WithStore([lesson](platform::SqliteDatabase& store) {
-                store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
-                const std::string growth =
-                    "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.trainingMode', " +
-                    std::to_string(lesson) + ")";
-                store.Prepare(growth.c_str()).Step();
-            }));
-        }
+        PutFighterAtLesson(made, lesson);
         ExpectTheSameRunEveryTime("gym_tap.txt", 2, CopyOf(made), [lesson](const std::string& output) {
             EXPECT_TRUE(Has(output, std::string("GymSensei UpdateState. Training mode: ") +
                                         (lesson == 6 ? "POWERING_UP" : "BREAKING_PLANKS_1")))
@@ -888,6 +891,23 @@ TEST(DevToolsEndToEnd, TheKeypadSteeredEnemyWalksUpAndPunchesTheFighterTheSameEv
         EXPECT_TRUE(Has(output, "TrailerEnemy: GenericAttackState")) << output;
         EXPECT_TRUE(Has(output, "TrailerEnemy: hit the player, down to")) << output;
         EXPECT_TRUE(Has(output, "Creating level dump")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+// A developer records the gym's experience rate while the fighter taps through a session: the
+// recorder's summary counts what the session paid, the same every time.
+TEST(DevToolsEndToEnd, TheExperienceRecorderMeasuresATapSessionTheSameEveryTime) {
+    testsupport::TempFolder made;
+    MakeFighterFolder(made);
+    PutFighterAtLesson(made, 6);
+    ExpectTheSameRunEveryTime("gain_recording.txt", 2, CopyOf(made), [](const std::string& output) {
+        EXPECT_TRUE(Has(output, "Beginning recording of EXP gains")) << output;
+        EXPECT_TRUE(Has(output, "TapTraining: session ")) << output;
+        const std::regex summary("POWERING_UP \\(level \\d+\\) - Gained 0 levels\\. The total exp gained was ([0-9.]+) in");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(output, m, summary)) << output;
+        EXPECT_GT(std::stod(m[1].str()), 0) << "the session's taps paid experience\n" << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
     });
 }

@@ -263,6 +263,8 @@ TEST_F(LangTest, GameFilesLoadCleanly) {
     for (const char* key : {"NEW_ACCOUNT", "CONTINUE_GAME", "LOG_IN", "LOG_OUT", "LOGGING_IN", "LOADING", "SHOW", "HIDE"}) {
         EXPECT_FALSE(lang.GetString(File::INTRO, key).empty()) << key;
     }
+    // The line the player says when he tries to walk back out of the first street.
+    EXPECT_FALSE(lang.GetString(File::INTRO, "CANT_GO_LEFT").empty());
 }
 
 }  // namespace

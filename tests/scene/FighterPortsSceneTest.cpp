@@ -82,14 +82,17 @@ TEST_F(BuiltFighterPorts, TheFightersQuestionsAreAnsweredByThePiecesThatOwnThem)
     Player* player = Player::instance;
     ASSERT_NE(player, nullptr);
 
-    // The trailer helper's switches, at their ordinary-play values and as the helper changes them.
+    // The trailer helper's switches, which the fighters read: at their ordinary-play values and as
+    // the helper changes them.
     TrailerHelper& trailer = *TrailerHelper::instance;
-    EXPECT_TRUE(world->EnableAttackHaSounds());
-    EXPECT_TRUE(world->EnableHurtSounds());
-    EXPECT_TRUE(world->EnableDeathSounds());
+    const TrailerSwitches& voices = TrailerSwitches::Current();
+    EXPECT_EQ(&voices, static_cast<const TrailerSwitches*>(&trailer));
+    EXPECT_TRUE(voices.enableAttackHaSounds);
+    EXPECT_TRUE(voices.enableHurtSounds);
+    EXPECT_TRUE(voices.enableDeathSounds);
     trailer.enableHurtSounds = false;
-    EXPECT_FALSE(world->EnableHurtSounds());
-    EXPECT_TRUE(world->EnableDeathSounds()) << "each switch on its own";
+    EXPECT_FALSE(TrailerSwitches::Current().enableHurtSounds);
+    EXPECT_TRUE(TrailerSwitches::Current().enableDeathSounds) << "each switch on its own";
     trailer.enableHurtSounds = true;
 
     // The social screen.

@@ -12,13 +12,20 @@
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
 #include "kit/BigNumber.h"
+#include "kit/TrailerSwitches.h"
 
 namespace testsupport {
 
 class TestFighterWorld : public FighterWorld {
 public:
-    TestFighterWorld() : previous_(current) { current = this; }
-    ~TestFighterWorld() override { current = previous_; }
+    TestFighterWorld() : previous_(current), previousSwitches_(TrailerSwitches::current) {
+        current = this;
+        TrailerSwitches::current = &switches;
+    }
+    ~TestFighterWorld() override {
+        current = previous_;
+        TrailerSwitches::current = previousSwitches_;
+    }
     TestFighterWorld(const TestFighterWorld&) = delete;
     TestFighterWorld& operator=(const TestFighterWorld&) = delete;
 
@@ -26,9 +33,11 @@ public:
     bool combatStageLoaded = false;
     Character* currentEnemy = nullptr;
     StagePosition stagePosition;
-    bool attackHaSounds = true;
-    bool hurtSounds = true;
-    bool deathSounds = true;
+    // The trailer switches the fighters read, ordinary play's until the test flips one.
+    TrailerSwitches switches;
+    bool& attackHaSounds = switches.enableAttackHaSounds;
+    bool& hurtSounds = switches.enableHurtSounds;
+    bool& deathSounds = switches.enableDeathSounds;
     bool playerAura = false;
     BigNumber expMultiplier{1}, goldMultiplier{1}, wisdomMultiplier{1};
     // The bestiary's entry stages by kind; a kind not listed is unknown (0).
@@ -42,9 +51,6 @@ public:
     bool IsCombatStageLoaded() const override { return combatStageLoaded; }
     Character* CurrentEnemy() const override { return currentEnemy; }
     StagePosition CurrentStagePosition() const override { return stagePosition; }
-    bool EnableAttackHaSounds() const override { return attackHaSounds; }
-    bool EnableHurtSounds() const override { return hurtSounds; }
-    bool EnableDeathSounds() const override { return deathSounds; }
     bool ShouldPlayerHaveAura() const override { return playerAura; }
     BigNumber BeastmasterMultiplier(Player::BeastmasterBonusType type) const override {
         switch (type) {
@@ -103,6 +109,7 @@ public:
 
 private:
     FighterWorld* previous_;
+    const TrailerSwitches* previousSwitches_;
 };
 
 }  // namespace testsupport

@@ -10,6 +10,8 @@
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestFighterWorld.h"
 #include "tools/DevTools.h"
+#include "kit/TapHandler.h"
+#include "tools/GainRecording.h"
 #include "tools/GymRebuild.h"
 #include "tools/InputTestHooks.h"
 #include "tools/TestGymBalancing.h"
@@ -27,22 +29,54 @@ public:
     }
 };
 
+// The bonus offers the experience recorder switches off, and the mode names it asks for.
+class RecordingGame : public GainRecording {
+public:
+    engine::Object* offers = nullptr;
+    void SwitchOffBonusOffers() override {
+        if (offers) offers->SetActive(false);
+    }
+    std::string TrainingModeName(TrainingMode mode) const override {
+        return mode == TrainingMode::PICKING_TOMATOES ? "PICKING_TOMATOES" : "OTHER";
+    }
+};
+
 class DevHooksTest : public testsupport::SceneTest {
 protected:
     DevHooksTest() {
         player = Make("Player")->AddComponent<Player>();
+        input = Make("Input")->AddComponent<TapHandler>();
         engine::Object* tools = Make("Tools");
         gymHook = tools->AddComponent<TestGymBalancing>();
         hooks = tools->AddComponent<InputTestHooks>();
         trailer = tools->AddComponent<TrailerHelper>();
         GymRebuild::current = &gym;
+        GainRecording::current = &game;
         RunFrames(1);
     }
-    ~DevHooksTest() override { GymRebuild::current = nullptr; }
+    ~DevHooksTest() override {
+        GymRebuild::current = nullptr;
+        GainRecording::current = nullptr;
+    }
+
+    int Lines(const std::string& start) const {
+        int n = 0;
+        for (const engine::LogLine& line : log.Lines()) n += line.text.starts_with(start) ? 1 : 0;
+        return n;
+    }
+    std::string Last(const std::string& start) const {
+        std::string found;
+        for (const engine::LogLine& line : log.Lines()) {
+            if (line.text.starts_with(start)) found = line.text;
+        }
+        return found;
+    }
 
     testsupport::TestFighterWorld world;
     CountingGym gym;
+    RecordingGame game;
     Player* player = nullptr;
+    TapHandler* input = nullptr;
     TestGymBalancing* gymHook = nullptr;
     InputTestHooks* hooks = nullptr;
     TrailerHelper* trailer = nullptr;
@@ -111,6 +145,56 @@ TEST_F(DevHooksTest, GoldPerMinuteIsTheGainOverTheMinutesSinceTheStart) {
     EXPECT_EQ(InputTestHooks::CalcGoldPerMinute(BigNumber(1000.0), start).ToString(), "1200");
 }
 
+TEST_F(DevHooksTest, TheExperienceRecorderPoolsEveryFramesGainsWithoutReportingThem) {
+    std::vector<double> reported;
+    const auto listener = Player::onExpGained.Add([&](double gain) { reported.push_back(gain); });
+    game.offers = Make("Bonus offers");
+    player->trainingMode = TrainingMode::PICKING_TOMATOES;
+    player->level = 7;
+    player->exp = 55;
+    player->expRequired = 1000;
+    input->recording = true;
+    host.SetFrameStep(0.5);
+    hooks->StartRoutine(hooks->RecordExpGains());
+    EXPECT_FALSE(game.offers->activeSelf()) << "no bonus offer changes the gains";
+    EXPECT_EQ(player->exp, 0) << "the probe's 1 is taken back";
+    EXPECT_EQ(Lines("It seems like player"), 0) << "a plain player gets exactly the 1 added";
+
+    // 3 per frame for 30 frames (15 s), one frame of 12.
+    for (int frame = 0; frame < 30; ++frame) {
+        player->AddExp(frame == 10 ? 12 : 3);
+        RunFrames(1);
+        EXPECT_EQ(player->exp, 0) << "experience never builds up while recording, frame " << frame;
+    }
+    EXPECT_EQ(Lines("WARNING: Unusually high exp gains detected!"), 1) << "only the frame of 12";
+    EXPECT_EQ(Lines("RECORDING: "), 1) << "one progress line in 15 s";
+    EXPECT_EQ(reported, std::vector<double>{}) << "the recording's gains stay out of the server's buffer";
+    input->recording = false;
+    RunFrames(1);
+    EXPECT_EQ(Last("PICKING_TOMATOES (level 7) - Gained 0 levels."),
+              "PICKING_TOMATOES (level 7) - Gained 0 levels. The total exp gained was 99 in 15.5 seconds. That's "
+              "383.2258 per minute, or 6.387097 per second.");
+    RunFrames(3);
+    EXPECT_EQ(Lines("PICKING_TOMATOES (level 7)"), 1) << "the recorder ends with its summary";
+
+    // Out of recording the gains go to the server again.
+    player->AddExp(2);
+    EXPECT_EQ(reported, std::vector<double>{2});
+    Player::onExpGained.Remove(listener);
+}
+
+TEST_F(DevHooksTest, ARecorderStartedWithoutRecordingEndsAtOnceWithNoRate) {
+    player->level = 1;
+    player->expRequired = 1000;
+    input->recording = false;
+    hooks->StartRoutine(hooks->RecordExpGains());
+    hooks->StartRoutine(hooks->RecordGoldGains());
+    RunFrames(1);
+    EXPECT_EQ(Lines("OTHER (level 1) - Gained 0 levels. The total exp gained was 0 in 0 seconds. That's 0 per minute"), 1);
+    EXPECT_EQ(Lines("Finished recording gold gains. Recorded for 0 seconds and gained 0gold. Total: 0/min"), 1);
+    EXPECT_EQ(Lines("It seems like player"), 0);
+}
+
 TEST_F(DevHooksTest, ToolsAreReachedByNameAndRefuseWhatDoesNotFit) {
     EXPECT_EQ(devtools::Run("usePlayerControlledEnemies", "true"), "");
     EXPECT_TRUE(trailer->usePlayerControlledEnemies);
@@ -119,7 +203,7 @@ TEST_F(DevHooksTest, ToolsAreReachedByNameAndRefuseWhatDoesNotFit) {
     EXPECT_EQ(devtools::Run("progress", "12"), "");
     EXPECT_EQ(gymHook->progress, 12);
     EXPECT_EQ(devtools::Run("recording", "true"), "");
-    EXPECT_TRUE(hooks->recording);
+    EXPECT_TRUE(input->recording);
     for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
              {"noSuchTool", ""}, {"enableMusic", "maybe"}, {"outfitChange", "7"}, {"progress", "-1"},
              {"UpdateHair", "3"}}) {
