@@ -309,11 +309,13 @@ void Game::ReleaseAllButtons() {
 
 void Game::ShowUI() {
     SetActive(mainUICanvas, true);
+    SetActive(fighterGauges, true);
     SetActive(adButtonCanvas, true);
 }
 
 void Game::HideUI() {
     SetActive(mainUICanvas, false);
+    SetActive(fighterGauges, false);
     SetActive(adButtonCanvas, false);
     ReleaseAllButtons();
 }

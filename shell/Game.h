@@ -53,6 +53,9 @@ public:
     engine::Ref<engine::Object> flashBlock;
     engine::Ref<engine::Object> statsPanel;
     engine::Ref<engine::Object> mainUICanvas;
+    // The fighter's gauges, drawn in the world beside the camera: part of the main HUD, hidden and
+    // shown with it.
+    engine::Ref<engine::Object> fighterGauges;
     engine::Ref<engine::Object> adButtonCanvas;
     engine::Ref<engine::Object> socialButton;
     engine::Ref<engine::Object> controllerDpad;

@@ -154,15 +154,19 @@ Object* BuildUi(Scene& scene, Transform* parent) {
     game->gymSpawnPoint = &places::Built(scene, "Gym spawn point");
     game->flashBlock = flash;
     // The game UI's rectangle bounds where the player may move the on-screen controls.
-    game->mainUICanvas = places::UiObject(scene, ui, "Main UI", {}, {1280, 720});
+    // The main HUD holds the controls, so hiding it (a cutscene, a full-screen panel) hides them
+    // with it; the controls also hide on their own.
+    Object* hud = places::UiObject(scene, ui, "Main UI", {}, {1280, 720});
+    game->mainUICanvas = hud;
+    game->fighterGauges = scene.FindObject("Fighter gauges");
     game->adButtonCanvas = scene.CreateObject("Bonus buttons", &ui->transform());
-    game->socialButton = scene.CreateObject("Social button", &ui->transform());
-    game->statsPanel = scene.CreateObject("Stats panel", &ui->transform());
+    game->socialButton = scene.CreateObject("Social button", &hud->transform());
+    game->statsPanel = scene.CreateObject("Stats panel", &hud->transform());
     // The two on-screen control groups, bottom left and bottom right; the input handler moves
     // them where the player put them.
-    game->controllerDpad = places::UiObject(scene, ui, "D-pad", {-480, -240}, {240, 200});
-    game->controllerMenuButton = scene.CreateObject("Menu button", &ui->transform());
-    game->controllerButtons = places::UiObject(scene, ui, "A B X buttons", {480, -240}, {280, 200});
+    game->controllerDpad = places::UiObject(scene, hud, "D-pad", {-480, -240}, {240, 200});
+    game->controllerMenuButton = scene.CreateObject("Menu button", &hud->transform());
+    game->controllerButtons = places::UiObject(scene, hud, "A B X buttons", {480, -240}, {280, 200});
     if (auto* input = places::Built(scene, "Input").GetComponent<TapHandler>()) {
         input->dpadButtons = game->controllerDpad->GetComponent<engine::UIRect>();
         input->abxButtons = game->controllerButtons->GetComponent<engine::UIRect>();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -111,6 +112,30 @@ TEST_F(BuiltScene, TheCameraCarriesItsFollowerShakeAndLetterbox) {
     EXPECT_EQ(camera->transform().position(), before);
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
     EXPECT_NE(camera->GetComponent<Parallax>(), nullptr) << "the follower is kept";
+}
+
+TEST_F(BuiltScene, HidingTheHudHidesTheGaugesAndEveryControlAndShowingItBringsThemBack) {
+    RunFrames(1);
+    Game* game = Game::instance;
+    ASSERT_NE(game, nullptr);
+    const std::vector<std::string> parts = {"Fighter gauges", "Menu button", "Social button", "Rank button", "D-pad",
+                                            "A B X buttons"};
+    auto shown = [&](const std::string& name) {
+        const engine::Object* o = scene.FindObject(name);
+        return o && o->activeInHierarchy();
+    };
+    std::vector<bool> before;
+    for (const std::string& name : parts) before.push_back(shown(name));
+    EXPECT_TRUE(shown("Fighter gauges"));
+    EXPECT_TRUE(shown("Menu button"));
+    game->HideUI();
+    for (const std::string& name : parts) EXPECT_FALSE(shown(name)) << name << " shows in a cutscene";
+    game->ShowUI();
+    for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(shown(parts[i]), before[i]) << parts[i];
+    // The controls hide on their own too, and the gauges stay.
+    game->HideControls();
+    EXPECT_FALSE(shown("Menu button"));
+    EXPECT_TRUE(shown("Fighter gauges"));
 }
 
 TEST_F(BuiltScene, TheMenuButtonOpensTheSettingsTabAndCloseGivesTheGameBack) {
