@@ -433,18 +433,24 @@ TEST(StartupEndToEnd, ATapAtAnObjectThatIsNotThereFailsTheRun) {
     EXPECT_TRUE(Has(output, "line 1: no active UI object named 'No such button'")) << output;
 }
 
-// A folder after a first start, with these statements run on the embedded backend's store.
+// Runs the statements on the folder's embedded backend store, in order.
+void ChangeStore(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
+    }));
+}
+
 void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
     std::string output;
     ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "first_start.txt",
                          output),
               0)
         << output;
-    platform::LocalBackend backend((folder / "backend.sqlite3").string());
-    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
-        store.Prepare(PAST_THE_DREAM).Step();
-        for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
-    }));
+    // A folder after a first start, with these statements run on its store.
+    std::vector<std::string> all = {PAST_THE_DREAM};
+    all.insert(all.end(), statements.begin(), statements.end());
+    ChangeStore(folder, all);
 }
 
 // A folder with an account whose fighter has a name and has learnt the dash and the blast, as
@@ -506,13 +512,8 @@ namespace {
 TEST(GymEndToEnd, AFighterWalksIntoTheGymThroughItsDoorTheSameEveryTime) {
     testsupport::TempFolder made;
     MakeFighterFolder(made);
-    {
-        platform::LocalBackend backend((made / "backend.sqlite3").string());
-        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
-            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
-            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)").Step();
-        }));
-    }
+    ChangeStore(made, {"UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1",
+                       "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)"});
     ExpectTheSameRunEveryTime("enter_gym.txt", 3, CopyOf(made), [](const std::string& output) {
         EXPECT_TRUE(Has(output, "TrainingDoor: The player is in the gym for lesson BOXING_BAG_1")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
@@ -588,12 +589,7 @@ namespace {
 TEST(ScrollsEndToEnd, AFighterScribesAScrollAndReadsTheStatsTheSameEveryTime) {
     testsupport::TempFolder made;
     MakeFighterFolder(made);
-    {
-        platform::LocalBackend backend((made / "backend.sqlite3").string());
-        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
-            store.Prepare("UPDATE player_meta SET state = json_set(state, '$.nuggets', 100)").Step();
-        }));
-    }
+    ChangeStore(made, {"UPDATE player_meta SET state = json_set(state, '$.nuggets', 100)"});
     ExpectTheSameRunEveryTime("scrolls.txt", 3, CopyOf(made), [](const std::string& output) {
         EXPECT_TRUE(Has(output, "ScrollSquare_100 [button]")) << output;
         EXPECT_TRUE(Has(output, "Scroll name \"SCROLL OF MINIMISING BRAIN DAMAGE\"")) << output;
@@ -749,14 +745,9 @@ TEST(AreaGymEndToEnd, TheTomatoLessonsFirstTomatoPopsIntoTheBasketAndTheFighterL
 // meter: at the powering-up lesson and at the first brick lesson.
 // A fighter on the first street past the hall, whose master has him at the lesson.
 void PutFighterAtLesson(const testsupport::TempFolder& made, int lesson) {
-    platform::LocalBackend backend((made / "backend.sqlite3").string());
-    ASSERT_TRUE(backend.WithStore([lesson](platform::SqliteDatabase& store) {
-        store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
-        const std::string growth =
-            "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.trainingMode', " +
-            std::to_string(lesson) + ")";
-        store.Prepare(growth.c_str()).Step();
-    }));
+    ChangeStore(made, {"UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1",
+                       "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3, '$.trainingMode', " +
+                           std::to_string(lesson) + ")"});
 }
 
 TEST(GymEndToEnd, AFighterTapsThroughOneSessionOfEachTapLessonTheSameEveryTime) {
@@ -820,13 +811,8 @@ namespace {
 TEST(RiraEndToEnd, AFighterMeetsTheCompanionAndOpensItsUpgradesTheSameEveryTime) {
     testsupport::TempFolder made;
     MakeFighterFolder(made);
-    {
-        platform::LocalBackend backend((made / "backend.sqlite3").string());
-        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
-            store.Prepare("UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1").Step();
-            store.Prepare("UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)").Step();
-        }));
-    }
+    ChangeStore(made, {"UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1",
+                       "UPDATE player_growth SET record = json_set(record, '$.senseiState', 3)"});
     ExpectTheSameRunEveryTime("meet_rira.txt", 2, CopyOf(made), [](const std::string& output) {
         for (const char* state : {"Rira: state 1", "Rira: state 2", "Rira: state 3"}) {
             EXPECT_TRUE(Has(output, state)) << state << "\n" << output;
@@ -931,12 +917,7 @@ TEST(CreaturesEndToEnd, ThePigeonsInTheAlleyFlyOffAsTheFighterWalksUp) {
 TEST(BeachEndToEnd, TheBeachsTideEbbsAndItsWaveComesInTheSameEveryTime) {
     testsupport::TempFolder made;
     MakeFighterFolder(made);
-    {
-        platform::LocalBackend backend((made / "backend.sqlite3").string());
-        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
-            store.Prepare("UPDATE player_progress SET current_zone = 2, current_area = 0, current_stage = 0").Step();
-        }));
-    }
+    ChangeStore(made, {"UPDATE player_progress SET current_zone = 2, current_area = 0, current_stage = 0"});
     ExpectTheSameRunEveryTime("beach.txt", 2, CopyOf(made), [](const std::string& output) {
         EXPECT_TRUE(Has(output, "CombatScreen: Setting up stage 2-0-0")) << output;
         EXPECT_TRUE(Has(output, "BeachTideController: The wave comes in")) << output;

@@ -73,14 +73,7 @@ protected:
     // An enemy at x with the full machine, filled in before it starts; its loops and frame step
     // are off afterwards.
     MachineEnemy* MakeMachineEnemy(const std::function<void(MachineEnemy&)>& fill = {}, float x = 40) {
-        engine::Object* o = Make("Enemy");
-        o->transform().SetPosition({x, 0, 0});
-        auto* enemy = o->AddComponent<MachineEnemy>();
-        engine::Object* body = Make("Sprite", &o->transform());
-        body->SetTag(Paperdoll::BODY_PART_TAG);
-        body->AddComponent<engine::SpriteRenderer>();
-        body->AddComponent<engine::Animator>()->controller = BodyFrames::Controller("Body", {1, 1}, true);
-        enemy->basePowerLevel = enemy->powerLevel = engine::Decimal(100);
+        auto* enemy = AddBodiedEnemy<MachineEnemy>(x);
         enemy->maxStamina = enemy->stamina = 100;
         enemy->maxKi = enemy->ki = 100;
         if (fill) fill(*enemy);

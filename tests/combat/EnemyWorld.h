@@ -110,16 +110,23 @@ protected:
     }
     ~EnemyWorldTest() override { AchievementEvents::onEarned.Remove(earned); }
 
-    // An enemy at x, filled in by the caller's set-up before it starts, then started.
-    ScriptedEnemy* MakeEnemy(const std::function<void(ScriptedEnemy&)>& fill = {}, float x = 40) {
+    // An enemy of the kind at x, with its body sprite and a power of 100, not yet started.
+    template <typename E>
+    E* AddBodiedEnemy(float x) {
         engine::Object* o = Make("Enemy");
         o->transform().SetPosition({x, 0, 0});
-        auto* enemy = o->AddComponent<ScriptedEnemy>();
+        auto* enemy = o->AddComponent<E>();
         engine::Object* body = Make("Sprite", &o->transform());
         body->SetTag(Paperdoll::BODY_PART_TAG);
         body->AddComponent<engine::SpriteRenderer>();
         body->AddComponent<engine::Animator>()->controller = BodyFrames::Controller("Body", {1, 1}, true);
         enemy->basePowerLevel = enemy->powerLevel = engine::Decimal(100);
+        return enemy;
+    }
+
+    // An enemy at x, filled in by the caller's set-up before it starts, then started.
+    ScriptedEnemy* MakeEnemy(const std::function<void(ScriptedEnemy&)>& fill = {}, float x = 40) {
+        auto* enemy = AddBodiedEnemy<ScriptedEnemy>(x);
         if (fill) fill(*enemy);
         RunFrames(1);
         return enemy;

@@ -20,14 +20,7 @@ class TrailerEnemyTest : public enemyworld::EnemyWorldTest {
 protected:
     TrailerEnemy* MakeTrailerEnemy(float x = 60) {
         player->transform().SetPosition({0, 0, 0});
-        engine::Object* o = Make("Enemy");
-        o->transform().SetPosition({x, 0, 0});
-        auto* enemy = o->AddComponent<TrailerEnemy>();
-        engine::Object* body = Make("Sprite", &o->transform());
-        body->SetTag(Paperdoll::BODY_PART_TAG);
-        body->AddComponent<engine::SpriteRenderer>();
-        body->AddComponent<engine::Animator>()->controller = BodyFrames::Controller("Body", {1, 1}, true);
-        enemy->basePowerLevel = enemy->powerLevel = engine::Decimal(100);
+        auto* enemy = AddBodiedEnemy<TrailerEnemy>(x);
         enemy->maxStamina = enemy->stamina = 100;
         enemy->maxKi = enemy->ki = 100;
         RunFrames(1);
