@@ -60,15 +60,7 @@ constexpr int WINE_LOOKS = 4;
 // Popped tomatoes fall as everything does; nothing else in the world is a falling body.
 constexpr engine::Vec2 WORLD_GRAVITY{0, -9.81f};
 
-engine::SpriteRenderer* Block(Object& o, engine::Vec2 size, engine::Color colour, int order) {
-    auto* r = o.AddComponent<engine::SpriteRenderer>();
-    r->sprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
-    r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
-    r->size = size;
-    r->color = colour;
-    r->sortingOrder = order;
-    return r;
-}
+using places::Block;
 
 // The gym's root (hidden until the door swaps it in), its ground and sky, and the two anchors.
 Object* Gym(Scene& scene, engine::Transform* parent, const std::string& name, float x, engine::Color sky,

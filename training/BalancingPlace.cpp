@@ -26,15 +26,7 @@ constexpr float SPIKE_SPACING = 4;
 constexpr int SCENERY_ORDER = -4;
 constexpr int WEIGHTS_ORDER = 30;
 
-engine::SpriteRenderer* Block(Object& o, engine::Vec2 size, engine::Color colour, int order) {
-    auto* r = o.AddComponent<engine::SpriteRenderer>();
-    r->sprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
-    r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
-    r->size = size;
-    r->color = colour;
-    r->sortingOrder = order;
-    return r;
-}
+using places::Block;
 
 // A drawn look of that size, shown at its own size.
 engine::SpriteRenderer* Shape(Object& o, const engine::SpritePtr& sprite, engine::Color colour, int order) {

@@ -57,17 +57,6 @@ constexpr engine::Vec2 BUBBLE_SIZE{60, 14};
 constexpr int BUBBLE_FONT_SIZE = 7;
 constexpr int BUBBLE_ORDER = 40;
 
-engine::SpriteRenderer* Block(Scene& scene, Object& o, engine::Vec2 size, engine::Color colour) {
-    auto* r = o.AddComponent<engine::SpriteRenderer>();
-    r->sprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
-    r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
-    r->size = size;
-    r->color = colour;
-    r->sortingOrder = SCENERY_ORDER;
-    (void)scene;
-    return r;
-}
-
 engine::BoxCollider2D* Trigger(Object& o, engine::Vec2 size) {
     auto* box = o.AddComponent<engine::BoxCollider2D>();
     box->size = size;
@@ -79,7 +68,7 @@ engine::BoxCollider2D* Trigger(Object& o, engine::Vec2 size) {
 engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, engine::Vec2 size, engine::Color colour) {
     Object* body = scene.CreateObject(name, &owner.transform());
     body->transform().SetLocalPosition({0, FLOOR_Y + size.y / 2, 0});
-    engine::SpriteRenderer* r = Block(scene, *body, size, colour);
+    engine::SpriteRenderer* r = places::Block(*body, size, colour, SCENERY_ORDER);
     r->sortingOrder = FIGURE_ORDER;
     return r;
 }
@@ -88,7 +77,7 @@ engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, en
 Object* Bubble(Scene& scene, engine::Transform* parent) {
     Object* root = scene.CreateObject("Gym master bubble", parent);
     auto* speak = root->AddComponent<Speak>();
-    speak->bubbleSpriteRenderer = Block(scene, *root, BUBBLE_SIZE, {0.97f, 0.96f, 0.9f, 0.95f});
+    speak->bubbleSpriteRenderer = places::Block(*root, BUBBLE_SIZE, {0.97f, 0.96f, 0.9f, 0.95f}, SCENERY_ORDER);
     speak->bubbleSpriteRenderer->sortingOrder = BUBBLE_ORDER;
     speak->audioSource = root->AddComponent<engine::AudioSource>();
     // The line is typed on a canvas in the world, as the player's gain texts are.
@@ -120,7 +109,7 @@ PunchingBag* BuildBag(Scene& scene, Object& hall) {
     }
     Object* bar = scene.CreateObject("Bag health bar", &bagObject->transform());
     bar->transform().SetLocalPosition({0, FLOOR_Y + BAG_SIZE.y + 6, 0});
-    Block(scene, *bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1});
+    places::Block(*bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1}, SCENERY_ORDER);
     bag->healthBar = bar;
     // Around the bag (and only while it is there) the player fights with his full set of moves.
     Object* ring = scene.CreateObject("Boxing area", &bagObject->transform());
@@ -182,7 +171,7 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     Trigger(*exitObject, {24, 80});
     exitObject->AddComponent<TriggerZone>();
     exitObject->AddComponent<Interactive>();
-    Block(scene, *exitObject, {24, 48}, {0.6f, 0.6f, 0.65f, 1});
+    places::Block(*exitObject, {24, 48}, {0.6f, 0.6f, 0.65f, 1}, SCENERY_ORDER);
     auto* exit = exitObject->AddComponent<Door>();
     exit->openSprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
     exit->closedSprite = exit->openSprite;
@@ -228,7 +217,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     Object* anchor = scene.CreateObject("Gym anchor", &hall->transform());
     Object* floor = scene.CreateObject("Gym floor", &hall->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    Block(scene, *floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1});
+    places::Block(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
 
     // The hall's training spot; the gym master gives it the lesson's exercise.
     Object* spotObject = scene.CreateObject("Training spot", &hall->transform());
@@ -237,7 +226,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     spotObject->AddComponent<TriggerZone>();
     Object* mat = scene.CreateObject("Training mat", &spotObject->transform());
     mat->transform().SetLocalPosition({0, FLOOR_Y + 1, 0});
-    Block(scene, *mat, {30, 2}, {0.8f, 0.2f, 0.2f, 1});
+    places::Block(*mat, {30, 2}, {0.8f, 0.2f, 0.2f, 1}, SCENERY_ORDER);
     auto* spotInteractive = spotObject->AddComponent<Interactive>();
     spotInteractive->ALabel = "Train";
     auto* spot = spotObject->AddComponent<BeginTrainingZone>();
@@ -257,14 +246,14 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     doorObject->AddComponent<TriggerZone>();
     doorObject->AddComponent<engine::AudioSource>();
     doorObject->AddComponent<Interactive>();
-    Block(scene, *doorObject, {24, 48}, {1, 1, 1, 1});
+    places::Block(*doorObject, {24, 48}, {1, 1, 1, 1}, SCENERY_ORDER);
     auto* door = doorObject->AddComponent<TrainingDoor>();
     door->openSprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
     door->closedSprite = door->openSprite;
     door->gymAnchor = anchor;
     Object* sign = scene.CreateObject("Training sign", &doorObject->transform());
     sign->transform().SetLocalPosition({0, 34, 0});
-    Block(scene, *sign, {20, 6}, {1, 0.85f, 0.3f, 1});
+    places::Block(*sign, {20, 6}, {1, 0.85f, 0.3f, 1}, SCENERY_ORDER);
     door->litUpTrainingSign = sign;
 
     BuildGymMaster(scene, *hall, *spot, *doorObject);

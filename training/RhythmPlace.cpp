@@ -36,21 +36,13 @@ constexpr float TROUGH_X = 130;
 constexpr float WEIGHT_X = 25;
 constexpr float PANEL_ABOVE_FLOOR = 70;
 
-engine::SpriteRenderer* Square(Object& o, engine::Vec2 size, engine::Color colour, int order) {
-    auto* r = o.AddComponent<engine::SpriteRenderer>();
-    r->sprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
-    r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
-    r->size = size;
-    r->color = colour;
-    r->sortingOrder = order;
-    return r;
-}
+using places::Block;
 
 // A short-lived flash where a button went: a small block in the key's colour.
 engine::Template Flash(engine::Color colour, float size) {
     return [colour, size](Scene& scene, engine::Transform* parent) {
         Object* o = scene.CreateObject("Button pop", parent);
-        Square(*o, {size, size}, colour, BUTTON_ORDER + 2);
+        Block(*o, {size, size}, colour, BUTTON_ORDER + 2);
         return o;
     };
 }
@@ -81,7 +73,7 @@ Object* RhythmButtonTemplate(Scene& scene, engine::Transform* parent) {
     };
     for (const auto& face : faces) {
         Object* o = scene.CreateObject(std::string(face.name) + " face", &root->transform());
-        Square(*o, {FACE_SIZE, FACE_SIZE}, face.colour, BUTTON_ORDER + 1);
+        Block(*o, {FACE_SIZE, FACE_SIZE}, face.colour, BUTTON_ORDER + 1);
         o->SetActive(false);
         button->*face.slot = o;
     }
@@ -110,10 +102,10 @@ void BuildFlowPanel(Scene& scene, Object& hall, float spotX, float floorY) {
     auto* panel = panelObject->AddComponent<FlowPanel>();
     Object* back = scene.CreateObject("Flow bar back", &panelObject->transform());
     back->transform().SetLocalPosition({0, 0, 0});
-    Square(*back, {FlowPanel::BAR_WIDTH, 3}, {0.15f, 0.15f, 0.2f, 0.8f}, BUTTON_ORDER - 2);
+    Block(*back, {FlowPanel::BAR_WIDTH, 3}, {0.15f, 0.15f, 0.2f, 0.8f}, BUTTON_ORDER - 2);
     Object* bar = scene.CreateObject("Flow bar", &panelObject->transform());
     bar->transform().SetLocalPosition({-FlowPanel::BAR_WIDTH / 2, 0, 0});
-    panel->bar = Square(*bar, {0, 3}, {1, 0.8f, 0.2f, 1}, BUTTON_ORDER - 1);
+    panel->bar = Block(*bar, {0, 3}, {1, 0.8f, 0.2f, 1}, BUTTON_ORDER - 1);
     // The experience line and the move prompt, on the screen while the panel is up.
     Object* canvas = scene.CreateObject("Flow texts", &panelObject->transform());
     canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
@@ -146,7 +138,7 @@ SlappingWaterTraining* BuildTrough(Scene& scene, Object& hall, GymSensei& master
 
     Object* trough = scene.CreateObject("Water trough", &spotObject->transform());
     trough->transform().SetLocalPosition({0, floorY + 4, 0});
-    Square(*trough, {26, 8}, {0.3f, 0.55f, 0.85f, 1}, 25);
+    Block(*trough, {26, 8}, {0.3f, 0.55f, 0.85f, 1}, 25);
     auto* animator = trough->AddComponent<engine::Animator>();
     auto ripple = std::make_shared<engine::AnimatorController>();
     ripple->name = "Water trough";
@@ -196,12 +188,12 @@ void rhythm_place::Build(Scene& scene, Object& hall, GymSensei& master, float sp
     auto* weight = Exercise<WeightTraining>(scene, hall, "Weight");
     Object* stand = scene.CreateObject("Weight on its stand", &hall.transform());
     stand->transform().SetLocalPosition({spotX + WEIGHT_X, floorY + 3, 0});
-    Square(*stand, {8, 6}, {0.35f, 0.35f, 0.4f, 1}, 20);
+    Block(*stand, {8, 6}, {0.35f, 0.35f, 0.4f, 1}, 20);
     stand->SetActive(false);
     weight->karlStand = stand;
     weight->karlPretty = [](Scene& s, engine::Transform* p) {
         Object* o = s.CreateObject("Lifted weight", p);
-        Square(*o, {10, 6}, {0.6f, 0.6f, 0.7f, 1}, 20);
+        Block(*o, {10, 6}, {0.6f, 0.6f, 0.7f, 1}, 20);
         return o;
     };
     master.liftKarlTraining = weight;
