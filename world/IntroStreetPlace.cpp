@@ -22,8 +22,10 @@ using engine::Object;
 
 // Far from the hall, the gym and the stages, so the camera shows only the street.
 constexpr float STREET_X = -3000;
-// The actors from the left: the hero, the five brawlers close together, the boss further on.
-constexpr float HERO_X = 0;
+// The actors from the left: the hero, the five brawlers close together, the boss further on. The
+// hero's entrance walks him 84 to the right (2.1 s at a walk), which leaves him short of the first
+// brawler's reach, where the script has him walk up to him.
+constexpr float HERO_X = -90;
 constexpr float FIRST_BRAWLER_X = 40;
 constexpr float BRAWLER_SPACING = 12;
 constexpr float BOSS_X = 400;
@@ -110,7 +112,8 @@ engine::Routine IntroStreet::Run(std::function<void()> then) {
     const auto finished = std::make_shared<bool>(false);
     const auto listener = watched->onFinished.Add([finished] { *finished = true; });
     // The street stands at the height of the ground the fighter stands on, and the camera goes to
-    // it, level with the hero, before the cutscene looks through it.
+    // it, halfway between the hero and the first brawler, before the cutscene looks through it:
+    // the hero walks in from the left towards the brawlers standing in view.
     if (const Player* real = Player::instance) {
         const engine::Vec3 at = watched->transform().position();
         watched->transform().SetPosition({at.x, real->transform().position().y, at.z});
@@ -118,7 +121,9 @@ engine::Routine IntroStreet::Run(std::function<void()> then) {
     if (Game* game = Game::instance; game && watched->player) {
         if (engine::Camera* camera = game->GetMainCamera()) {
             const engine::Vec3 at = camera->transform().position();
-            camera->transform().SetPosition({watched->player->transform().position().x, at.y, at.z});
+            float x = watched->player->transform().position().x;
+            if (watched->enemy1) x = (x + watched->enemy1->transform().position().x) / 2;
+            camera->transform().SetPosition({x, at.y, at.z});
         }
     }
     watched->object().SetActive(true);

@@ -3,6 +3,7 @@
 // alerts work on the real objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,8 @@
 #include "shell/SettingsScreen.h"
 #include "shell/Menu.h"
 #include "tests/support/SceneFixture.h"
+#include "world/IntroCutscene.h"
+#include "world/IntroStreetPlace.h"
 
 namespace {
 
@@ -136,6 +139,30 @@ TEST_F(BuiltScene, HidingTheHudHidesTheGaugesAndEveryControlAndShowingItBringsTh
     game->HideControls();
     EXPECT_FALSE(shown("Menu button"));
     EXPECT_TRUE(shown("Fighter gauges"));
+}
+
+TEST_F(BuiltScene, TheOpeningsHeroWalksInFromTheLeftAndStopsShortOfTheFirstBrawler) {
+    RunFrames(1);
+    IntroStreet* street = dynamic_cast<IntroStreet*>(NewFighterOpening::current);
+    ASSERT_NE(street, nullptr);
+    const engine::Ref<IntroCutscene> cutscene = street->cutscene;
+    ASSERT_TRUE(cutscene);
+    street->Play({});
+    RunFrames(2);
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const float halfView = camera->orthographicSize * 16 / 9;
+    const float cameraX = camera->transform().position().x;
+    for (const auto* actor : {cutscene->player.get(), cutscene->enemy1.get()}) {
+        ASSERT_NE(actor, nullptr);
+        EXPECT_LT(std::abs(actor->transform().position().x - cameraX), halfView) << actor->object().name() << " in view";
+    }
+    const float heroStart = cutscene->player->transform().position().x;
+    // The entrance takes 2.1 s; then the script walks him up to 15 short of the first brawler.
+    RunSeconds(2.6);
+    const float hero = cutscene->player->transform().position().x;
+    EXPECT_GT(hero, heroStart + 40) << "he walked in";
+    EXPECT_GT(cutscene->enemy1->transform().position().x - hero, 15) << "and stopped short of the brawler's reach";
 }
 
 TEST_F(BuiltScene, TheMenuButtonOpensTheSettingsTabAndCloseGivesTheGameBack) {
