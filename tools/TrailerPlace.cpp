@@ -24,11 +24,13 @@ using engine::Scene;
 constexpr int CLOSEUP_ORDER = 60;
 constexpr int FARM_ORDER = -30;
 
-constexpr engine::Vec2 CLOSEUP_SIZE{70, 100};
-constexpr engine::Vec2 FARM_SIZE{260, 90};
+constexpr engine::Vec2 CLOSEUP_SIZE{64, 96};
+constexpr engine::Vec2 FARM_SIZE{260, 60};
+constexpr engine::Vec2 BARN_SIZE{46, 34};
+constexpr engine::Vec3 BARN_ON_FARM{40, -13, 0};
 constexpr engine::Vec2 SMALL_SIZE{14, 32};
 // The small figure stands on the farm's ground, left of its middle.
-constexpr engine::Vec3 SMALL_ON_FARM{-50, -22, 0};
+constexpr engine::Vec3 SMALL_ON_FARM{-50, -14, 0};
 
 // The laugh's length: its six frame changes.
 constexpr float LAUGH_SECONDS = 0.84f;
@@ -36,7 +38,7 @@ constexpr float LAUGH_SECONDS = 0.84f;
 // The words on the UI canvas: one row high up, the second group where the first stood.
 constexpr float WORDS_Y = 210;
 constexpr engine::Vec2 WORD_SIZE{300, 110};
-constexpr int WORD_FONT_SIZE = 80;
+constexpr int WORD_FONT_SIZE = 64;
 constexpr float WORD_XS[] = {-450, -150, 150, 450};
 
 // A stand-in figure: a block of the size, drawn with a named picture for each of its two frames
@@ -74,9 +76,12 @@ Object* BuildTrailer(Scene& scene, engine::Transform* parent) {
 
     Object* farm = scene.CreateObject("Farm backdrop", &set->transform());
     places::Block(*farm, FARM_SIZE, {0.95f, 0.45f, 0.1f, 1}, FARM_ORDER);
+    Object* barn = scene.CreateObject("Barn", &farm->transform());
+    barn->transform().SetLocalPosition(BARN_ON_FARM);
+    places::Block(*barn, BARN_SIZE, {0.55f, 0.12f, 0.08f, 1}, FARM_ORDER + 1);
     Object* small = scene.CreateObject("Small villain", &farm->transform());
     small->transform().SetLocalPosition(SMALL_ON_FARM);
-    helper->rerUvizuSmall = Figure(*small, SMALL_SIZE, {0.75f, 0.7f, 0.8f, 1}, FARM_ORDER + 1, "Small villain",
+    helper->rerUvizuSmall = Figure(*small, SMALL_SIZE, {0.75f, 0.7f, 0.8f, 1}, FARM_ORDER + 2, "Small villain",
                                    helper->reruvizuSmallFrameOne, helper->reruvizuSmallFrameTwo);
     farm->SetActive(false);
     helper->farmBackground = farm;
@@ -91,8 +96,8 @@ Object* BuildTrailer(Scene& scene, engine::Transform* parent) {
     helper->reruvizuLaugh = engine::MakeAudioClip("audio/sfx/reruvizuLaugh", LAUGH_SECONDS);
     if (!helper->object().GetComponent<engine::AudioSource>()) helper->object().AddComponent<engine::AudioSource>();
 
-    // Over everything on the canvas built before: the words are the beat.
-    Object* words = places::UiObject(scene, &places::Built(scene, "UI"), "Trailer words", {}, {1280, 720});
+    // Straight on the canvas, over everything built on it before: the words are the beat.
+    Object* words = &places::Built(scene, "UI");
     helper->you = Word(scene, *words, "YOU", 0);
     helper->had = Word(scene, *words, "HAD", 1);
     helper->many = Word(scene, *words, "MANY", 2);

@@ -21,7 +21,7 @@ public:
     static constexpr float CLOSEUP_HEIGHT_FROM_CAMERA = 0;
     static constexpr float FARM_START_FROM_CAMERA = 40;
     static constexpr float FARM_END_FROM_CAMERA = -40;
-    static constexpr float FARM_HEIGHT_FROM_CAMERA = -10;
+    static constexpr float FARM_HEIGHT_FROM_CAMERA = 16;
 
     engine::Ref<TrailerHelper> helper;
     engine::Ref<engine::Object> closeup;
