@@ -32,9 +32,6 @@ constexpr engine::Vec2 SMALL_SIZE{14, 32};
 // The small figure stands on the farm's ground, left of its middle.
 constexpr engine::Vec3 SMALL_ON_FARM{-50, -14, 0};
 
-// The laugh's length: its six frame changes.
-constexpr float LAUGH_SECONDS = 0.84f;
-
 // The words on the UI canvas: one row high up, the second group where the first stood.
 constexpr float WORDS_Y = 210;
 constexpr engine::Vec2 WORD_SIZE{300, 110};
@@ -52,9 +49,9 @@ engine::SpriteRenderer* Figure(Object& o, engine::Vec2 size, engine::Color tint,
     return renderer;
 }
 
-engine::Ref<engine::Text> Word(Scene& scene, Object& row, const std::string& word, int column) {
+engine::Ref<engine::Text> Word(Scene& scene, Object& canvas, const std::string& word, int column) {
     engine::Text* text =
-        places::Label(scene, &row, "Trailer word " + word, word, {WORD_XS[column], WORDS_Y}, WORD_SIZE, WORD_FONT_SIZE);
+        places::Label(scene, &canvas, "Trailer word " + word, word, {WORD_XS[column], WORDS_Y}, WORD_SIZE, WORD_FONT_SIZE);
     text->color = engine::Color::White();
     text->object().SetActive(false);
     return engine::Ref<engine::Text>(text);
@@ -65,14 +62,14 @@ Object* BuildTrailer(Scene& scene, engine::Transform* parent) {
     engine::Check(helper != nullptr, "The trailer set needs the services' trailer helper");
 
     Object* set = scene.CreateObject("Trailer set", parent);
-    auto* stage = set->AddComponent<TrailerSet>();
-    stage->helper = helper;
+    auto* trailerSet = set->AddComponent<TrailerSet>();
+    trailerSet->helper = helper;
 
     Object* closeup = scene.CreateObject("Villain close-up", &set->transform());
     helper->rerUvizuCloseup = Figure(*closeup, CLOSEUP_SIZE, engine::Color::White(), CLOSEUP_ORDER, "Villain close-up",
                                      helper->reruvizuFrameOne, helper->reruvizuFrameTwo);
     closeup->SetActive(false);
-    stage->closeup = closeup;
+    trailerSet->closeup = closeup;
 
     Object* farm = scene.CreateObject("Farm backdrop", &set->transform());
     places::Block(*farm, FARM_SIZE, {0.95f, 0.45f, 0.1f, 1}, FARM_ORDER);
@@ -85,7 +82,7 @@ Object* BuildTrailer(Scene& scene, engine::Transform* parent) {
                                    helper->reruvizuSmallFrameOne, helper->reruvizuSmallFrameTwo);
     farm->SetActive(false);
     helper->farmBackground = farm;
-    stage->farm = farm;
+    trailerSet->farm = farm;
 
     // Until a beat gives them the camera's, the x values stand around the scene's middle.
     helper->reruvizuStartX = TrailerSet::CLOSEUP_START_FROM_CAMERA;
@@ -93,19 +90,19 @@ Object* BuildTrailer(Scene& scene, engine::Transform* parent) {
     helper->farmStartX = TrailerSet::FARM_START_FROM_CAMERA;
     helper->farmEndX = TrailerSet::FARM_END_FROM_CAMERA;
 
-    helper->reruvizuLaugh = engine::MakeAudioClip("audio/sfx/reruvizuLaugh", LAUGH_SECONDS);
+    helper->reruvizuLaugh = engine::MakeAudioClip("audio/sfx/reruvizuLaugh", TrailerSet::LAUGH_SECONDS);
     if (!helper->object().GetComponent<engine::AudioSource>()) helper->object().AddComponent<engine::AudioSource>();
 
     // Straight on the canvas, over everything built on it before: the words are the beat.
-    Object* words = &places::Built(scene, "UI");
-    helper->you = Word(scene, *words, "YOU", 0);
-    helper->had = Word(scene, *words, "HAD", 1);
-    helper->many = Word(scene, *words, "MANY", 2);
-    helper->llamas = Word(scene, *words, "LLAMAS", 3);
-    helper->he = Word(scene, *words, "HE", 0);
-    helper->burned = Word(scene, *words, "BURNED", 1);
-    helper->them = Word(scene, *words, "THEM", 2);
-    helper->down = Word(scene, *words, "DOWN", 3);
+    Object& canvas = places::Built(scene, "UI");
+    helper->you = Word(scene, canvas, "YOU", 0);
+    helper->had = Word(scene, canvas, "HAD", 1);
+    helper->many = Word(scene, canvas, "MANY", 2);
+    helper->llamas = Word(scene, canvas, "LLAMAS", 3);
+    helper->he = Word(scene, canvas, "HE", 0);
+    helper->burned = Word(scene, canvas, "BURNED", 1);
+    helper->them = Word(scene, canvas, "THEM", 2);
+    helper->down = Word(scene, canvas, "DOWN", 3);
     return set;
 }
 

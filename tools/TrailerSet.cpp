@@ -2,22 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <string>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "tools/TrailerHelper.h"
 
 namespace {
 
 // The close-up is out while it slides and laughs, whichever ends later.
-float CloseupSeconds() {
-    const float laugh = std::accumulate(TrailerHelper::LAUGH_WAITS.begin(), TrailerHelper::LAUGH_WAITS.end(), 0.0f);
-    return std::max(TrailerHelper::CLOSEUP_SLIDE_SECONDS, laugh);
-}
+constexpr float CLOSEUP_SECONDS = std::max(TrailerHelper::CLOSEUP_SLIDE_SECONDS, TrailerSet::LAUGH_SECONDS);
 
 // The words and the small figure's laugh are over well before the backdrop's slide.
 constexpr float FARM_SECONDS = TrailerHelper::FARM_SLIDE_SECONDS;
@@ -38,7 +33,7 @@ void TrailerSet::EarlyUpdate() {
         const float x = CameraAt().x;
         helper->reruvizuStartX = x + CLOSEUP_START_FROM_CAMERA;
         helper->reruvizuEndX = x + CLOSEUP_END_FROM_CAMERA;
-        StandAtCamera(*closeup, CLOSEUP_START_FROM_CAMERA, CLOSEUP_HEIGHT_FROM_CAMERA, CloseupSeconds(),
+        StandAtCamera(*closeup, CLOSEUP_START_FROM_CAMERA, CLOSEUP_HEIGHT_FROM_CAMERA, CLOSEUP_SECONDS,
                       closeupHideAt_);
         engine::Log::Info("TrailerSet: the close-up slides from x " + Rounded(helper->reruvizuStartX) + " to " +
                           Rounded(helper->reruvizuEndX));

@@ -6,12 +6,13 @@
 // world start and end x values around the camera's x, and shows them; once the beat's slide is
 // over it puts them away again. The helper's beats themselves are left as they are: they slide
 // the props from their world start x towards their world end x.
+#include <numeric>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
-
-class TrailerHelper;
+#include "tools/TrailerHelper.h"
 
 class TrailerSet : public engine::Component {
 public:
@@ -22,6 +23,10 @@ public:
     static constexpr float FARM_START_FROM_CAMERA = 40;
     static constexpr float FARM_END_FROM_CAMERA = -40;
     static constexpr float FARM_HEIGHT_FROM_CAMERA = 16;
+
+    // The laugh lasts as long as its frame changes.
+    static constexpr float LAUGH_SECONDS =
+        std::accumulate(TrailerHelper::LAUGH_WAITS.begin(), TrailerHelper::LAUGH_WAITS.end(), 0.0f);
 
     engine::Ref<TrailerHelper> helper;
     engine::Ref<engine::Object> closeup;
