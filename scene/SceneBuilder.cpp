@@ -41,6 +41,7 @@
 #include "world/SceneryPlace.h"
 #include "world/IntroStreetPlace.h"
 #include "world/HallPlace.h"
+#include "tools/TrailerPlace.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     IntroStreetPlace::Register();
     ScrollsPlaces::Register();
     RiraPlaces::Register();
+    TrailerPlace::Register();
 
     // Everything wakes once it is wired: the components' scene references are set by then.
     Scene::BuildScope build(scene);
@@ -157,6 +159,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     places::Build(scene, "bestiary-tabs", &ui->transform());
     places::Build(scene, "achievement-popup", &ui->transform());
     places::Build(scene, "popups", &ui->transform());
+    places::Build(scene, "trailer");
     // The places (hub, gym, stages, story levels) are added here as the game grows.
     scene.CreateObject("World");
 }
