@@ -37,6 +37,7 @@ constexpr engine::Vec2 BAG_SIZE{10, 26};
 // Every hit takes 1/125 of it, whatever the blow.
 constexpr float BAG_HEALTH = 1250;
 constexpr float GHOST_FROM_BAG = 30;
+constexpr float DREAM_UI_Y = -170;
 
 Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec3 at) {
     Object* o = scene.CreateObject(name, &parent.transform());
@@ -126,7 +127,8 @@ void BuildScenery(Scene& scene, SpaceDreamController& dream, Object& level) {
 }
 
 void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
-    Object* panel = places::UiObject(scene, &ui, "Dream UI", {0, 0}, {0, 0});
+    // The panel stands where the stats panel does, in the left column below the fighter's gauges.
+    Object* panel = places::UiObject(scene, &ui, "Dream UI", {0, DREAM_UI_Y}, {0, 0});
     dream.dreamUI = engine::Ref<Object>(panel);
     dream.dreamSphereCount = engine::Ref<engine::Text>(places::Label(scene, panel, "Dream spheres", "0", {-380, 300}, {200, 40}));
     dream.dreamSpherePowerLabel =
