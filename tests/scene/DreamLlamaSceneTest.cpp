@@ -30,6 +30,7 @@
 #include "shell/Speak.h"
 #include "shell/TipCanvas.h"
 #include "statemachine/ControlledPlayer.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "world/SpaceDreamBag.h"
 #include "world/SpaceDreamController.h"
@@ -41,20 +42,13 @@ constexpr Key RIGHT = Key::D;
 constexpr Key A = Key::J;
 constexpr Key B = Key::K;
 
-class DreamLlamas : public testsupport::SceneTest {
+class DreamLlamas : public testsupport::BuiltSceneTest {
 protected:
-    DreamLlamas() {
-        char pattern[] = "/tmp/dojo-llama-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-    }
+    DreamLlamas() : BuiltSceneTest(false) {}
     ~DreamLlamas() override {
         for (Key key : {RIGHT, A, B}) engine::Input::ReleaseKey(key);
-        platform::Analytics::SetDefault(nullptr);
         engine::Assets::ClearOverrides();
         Lang::ResetInstance();
-        std::filesystem::remove_all(dataDir);
     }
 
     // The scene, a dream stage, and its controller with nothing of its own running (with
@@ -131,7 +125,6 @@ protected:
         RunFrames(1);
     }
 
-    std::filesystem::path dataDir;
     SpaceDreamController* dream = nullptr;
     ControlledPlayer* player = nullptr;
     bool done = false;

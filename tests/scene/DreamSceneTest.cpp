@@ -14,6 +14,7 @@
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
 #include "scene/SceneBuilder.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
@@ -21,21 +22,11 @@
 
 namespace {
 
-class DreamScene : public testsupport::SceneTest {
+class DreamScene : public testsupport::BuiltSceneTest {
 protected:
     DreamScene() {
-        char pattern[] = "/tmp/dojo-dream-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
         RunFrames(1);
     }
-    ~DreamScene() override {
-        platform::Analytics::SetDefault(nullptr);
-        std::filesystem::remove_all(dataDir);
-    }
-    std::filesystem::path dataDir;
 };
 
 TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {

@@ -37,27 +37,14 @@
 #include "statemachine/KiaiBase.h"
 #include "statemachine/ManagePowerUp.h"
 #include "statemachine/SpecialMoves.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "tools/TrailerHelper.h"
 #include "world/SpaceDreamController.h"
 
 namespace {
 
-class BuiltFighterPorts : public testsupport::SceneTest {
-protected:
-    BuiltFighterPorts() {
-        char pattern[] = "/tmp/dojo-ports-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
-    }
-    ~BuiltFighterPorts() override {
-        platform::Analytics::SetDefault(nullptr);
-        std::filesystem::remove_all(dataDir);
-    }
-    std::filesystem::path dataDir;
-};
+class BuiltFighterPorts : public testsupport::BuiltSceneTest {};
 
 TEST_F(BuiltFighterPorts, EveryLowerFoldersPortIsTheGamesOwnWhileTheSceneLives) {
     RunFrames(1);

@@ -19,23 +19,13 @@
 #include "progression/AchievementHelper.h"
 #include "scene/SceneBuilder.h"
 #include "items/Equipment.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
 
-class BuiltPlayerScene : public testsupport::SceneTest {
+class BuiltPlayerScene : public testsupport::BuiltSceneTest {
 protected:
-    BuiltPlayerScene() {
-        char pattern[] = "/tmp/dojo-gains-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
-    }
-    ~BuiltPlayerScene() override {
-        platform::Analytics::SetDefault(nullptr);
-        std::filesystem::remove_all(dataDir);
-    }
     std::size_t TextsOnCanvas() const {
         std::size_t n = 0;
         for (auto* child : Player::instance->canvas->transform().children()) {
@@ -43,7 +33,6 @@ protected:
         }
         return n;
     }
-    std::filesystem::path dataDir;
 };
 
 TEST_F(BuiltPlayerScene, GainTextsShowUnderThePlayersCanvasAndAreGoneOnceTheyFloated) {

@@ -17,6 +17,7 @@
 #include "platform/DataFolder.h"
 #include "scene/SceneBuilder.h"
 #include "statemachine/ControlledPlayer.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "training/BeginTrainingZone.h"
 #include "training/TrainingDoor.h"
@@ -30,21 +31,11 @@
 
 namespace {
 
-class PlayerPlaceScene : public testsupport::SceneTest {
+class PlayerPlaceScene : public testsupport::BuiltSceneTest {
 protected:
     PlayerPlaceScene() {
-        char pattern[] = "/tmp/dojo-player-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
         RunFrames(1);
     }
-    ~PlayerPlaceScene() override {
-        platform::Analytics::SetDefault(nullptr);
-        std::filesystem::remove_all(dataDir);
-    }
-    std::filesystem::path dataDir;
 };
 
 TEST_F(PlayerPlaceScene, TheScenesPlayerHasHisMachinesBodyGaugesAndAuras) {

@@ -15,25 +15,12 @@
 #include "scene/SceneBuilder.h"
 #include "shell/AchievementEvents.h"
 #include "statemachine/PowerUpController.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
 
-class BuiltPowerUpScene : public testsupport::SceneTest {
-protected:
-    BuiltPowerUpScene() {
-        char pattern[] = "/tmp/dojo-powerup-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
-    }
-    ~BuiltPowerUpScene() override {
-        platform::Analytics::SetDefault(nullptr);
-        std::filesystem::remove_all(dataDir);
-    }
-    std::filesystem::path dataDir;
-};
+class BuiltPowerUpScene : public testsupport::BuiltSceneTest {};
 
 TEST_F(BuiltPowerUpScene, PowerUpAchievementsReachTheAchievementTracker) {
     RunFrames(1);

@@ -32,30 +32,14 @@
 #include "engine/Button.h"
 #include "shell/SettingsScreen.h"
 #include "shell/Menu.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "world/IntroCutscene.h"
 #include "world/IntroStreetPlace.h"
 
 namespace {
 
-class BuiltScene : public testsupport::SceneTest {
-protected:
-    BuiltScene() {
-        char pattern[] = "/tmp/dojo-scene-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
-    }
-    ~BuiltScene() override {
-        platform::Analytics::SetDefault(nullptr);
-        // The embedded backend goes with the scene, after this: its store may still change the
-        // folder (a journal coming and going) while it is removed.
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-    std::filesystem::path dataDir;
-};
+class BuiltScene : public testsupport::BuiltSceneTest {};
 
 TEST_F(BuiltScene, RunsAMinuteWithoutErrorsAndAutosaves) {
     ASSERT_NE(Game::instance, nullptr);

@@ -15,25 +15,17 @@
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
 #include "scene/SceneBuilder.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "world/Beach.h"
 #include "world/SceneLighting.h"
 
 namespace {
 
-class SceneryScene : public testsupport::SceneTest {
+class SceneryScene : public testsupport::BuiltSceneTest {
 protected:
     SceneryScene() {
-        char pattern[] = "/tmp/dojo-scenery-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
         RunFrames(1);
-    }
-    ~SceneryScene() override {
-        platform::Analytics::SetDefault(nullptr);
-        std::filesystem::remove_all(dataDir);
     }
     engine::Object& StageOf(CombatScreen::LevelType type, int zone) {
         CombatScreen* combat = CombatScreen::instance;
@@ -46,7 +38,6 @@ protected:
         RunFrames(2);
         return *combat->activeLevel.get();
     }
-    std::filesystem::path dataDir;
 };
 
 TEST_F(SceneryScene, EachStagesSceneryLightsTheSceneAndCarriesItsLivingBackdrop) {

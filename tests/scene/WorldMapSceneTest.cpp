@@ -15,25 +15,16 @@
 #include "shell/MapZoneMenu.h"
 #include "shell/Game.h"
 #include "shell/StageTravel.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
 
-class BuiltWorldMap : public testsupport::SceneTest {
+class BuiltWorldMap : public testsupport::BuiltSceneTest {
 protected:
-    BuiltWorldMap() {
-        char pattern[] = "/tmp/dojo-map-XXXXXX";
-        dataDir = mkdtemp(pattern);
-        platform::DataFolder::SetOverride(dataDir);
-        platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
-        BuildScene(scene);
-    }
     ~BuiltWorldMap() override {
-        platform::Analytics::SetDefault(nullptr);
         platform::DataFolder::SetOverride({});
-        std::filesystem::remove_all(dataDir);
     }
-    std::filesystem::path dataDir;
 };
 
 TEST_F(BuiltWorldMap, EachZoneHasADotThatOpensTheMenu) {
