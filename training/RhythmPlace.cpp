@@ -26,7 +26,6 @@ namespace {
 using engine::Object;
 using engine::Scene;
 
-constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
 constexpr int BUTTON_ORDER = 60;
 constexpr int RING_FRAMES = 8;
 constexpr float RING_WIDEST = 15;
