@@ -20,25 +20,16 @@
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendPlayer.h"
 #include "platform/Sqlite.h"
+#include "tests/app/ScriptRuns.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-const std::string SCRIPTS = std::string(DOJO_TEST_DATA_DIR) + "/../app/scripts/";
-
-// Runs the built program; returns its exit code and everything it wrote.
-int RunProgram(const std::string& args, std::string& output) {
-    const std::string command = std::string(DOJO_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    output.clear();
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool Has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
+using scriptruns::CopyOf;
+using scriptruns::ExpectTheSameRunEveryTime;
+using scriptruns::Has;
+using scriptruns::RunProgram;
+using scriptruns::SCRIPTS;
 
 // A new player starts in the dream; a run about a later stage starts his store past it, on the
 // city's opening stage, where the dream's waking leaves him.
@@ -89,54 +80,12 @@ TEST(StartupEndToEnd, AFreshMachineMakesAnAccountAndTheNextStartLogsBackIntoIt) 
     EXPECT_FALSE(Has(next, "[error]")) << next;
 }
 
-// What a run's log says, without what differs from run to run by design: the data folder, the chat
-// server's port on this machine and the new account's ids.
-std::string Repeatable(const std::string& output, const testsupport::TempFolder& folder) {
-    std::string text = std::regex_replace(output, std::regex(folder.path().string()), "DATA");
-    text = std::regex_replace(text, std::regex("127\\.0\\.0\\.1:[0-9]+"), "PORT");
-    return std::regex_replace(text, std::regex("[0-9A-Fa-f]{6}\\.\\.\\."), "ID...");
-}
-
 void ExpectTheCreatorOpened(const std::string& output) {
     ASSERT_TRUE(Has(output, "CharacterCreator: Opened.")) << output;
 }
 
-// A preparation that gives each run its own copy of a data folder made once.
-std::function<void(const testsupport::TempFolder&)> CopyOf(const testsupport::TempFolder& made) {
-    return [&made](const testsupport::TempFolder& folder) {
-        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
-    };
-}
-
-// Runs the script this many times, each on a data folder made by prepare, and expects every run to
-// pass, to satisfy check and to say exactly the same, frame count included. The backend's replies
-// take their own time on another thread; a run must not depend on how long.
-void ExpectTheSameRunEveryTime(const std::string& script, int runs,
-                               const std::function<void(const testsupport::TempFolder&)>& prepare,
-                               const std::function<void(const std::string& output)>& check = ExpectTheCreatorOpened) {
-    std::string first;
-    for (int run = 0; run < runs; ++run) {
-        testsupport::TempFolder folder;
-        prepare(folder);
-        std::string output;
-        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS + script,
-                             output),
-                  0)
-            << "run " << run + 1 << ":\n"
-            << output;
-        check(output);
-        if (::testing::Test::HasFatalFailure()) return;
-        const std::string seen = Repeatable(output, folder);
-        if (run == 0) {
-            first = seen;
-        } else {
-            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
-        }
-    }
-}
-
 TEST(StartupEndToEnd, AFirstStartPlaysOutTheSameTwentyTimesInARow) {
-    ExpectTheSameRunEveryTime("first_start.txt", 20, [](const testsupport::TempFolder&) {});
+    ExpectTheSameRunEveryTime("first_start.txt", 20, scriptruns::NoFolder, ExpectTheCreatorOpened);
 }
 
 TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
@@ -147,9 +96,7 @@ TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
                          output),
               0)
         << output;
-    ExpectTheSameRunEveryTime("next_start.txt", 20, [&](const testsupport::TempFolder& folder) {
-        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
-    });
+    ExpectTheSameRunEveryTime("next_start.txt", 20, CopyOf(made), ExpectTheCreatorOpened);
 }
 
 void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements);
@@ -173,7 +120,7 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
-    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made));
+    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made), ExpectTheCreatorOpened);
 }
 
 // The account of the folder's store as a fighter named Kai with the base power to chat. The
@@ -1011,7 +958,7 @@ namespace {
 // with Escape it goes straight to its closing texts, watched it plays every row; either way the
 // stage is set up only once the opening is over, with no stage kill booked for its brawlers.
 TEST(IntroEndToEnd, ANewFighterSeesTheOpeningStreetFightOnceSkippedOrWatchedThenHisFirstStage) {
-    const auto noFolder = [](const testsupport::TempFolder&) {};
+    const auto noFolder = scriptruns::NoFolder;
     const auto handedOver = [](const std::string& output) {
         const auto opening = output.find("IntroStreet: the opening plays for the new fighter");
         const auto over = output.find("IntroCutscene: the ending is over");

@@ -3,40 +3,14 @@
 // where the camera looks, the words come on the beat and go, and everything is put away again;
 // two runs of the script say the same.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/support/TempFolder.h"
+#include "tests/app/ScriptRuns.h"
 
 namespace {
-
-// One headless run of the script on a fresh data folder: its exit code and its log, with what
-// differs between runs by design (the folder, the new account's ids) written the same way.
-struct ScriptRun {
-    int exitCode = -1;
-    std::string log;
-};
-
-ScriptRun RunScript(const std::string& script) {
-    testsupport::TempFolder folder;
-    const std::string scriptPath = std::string(DOJO_TEST_DATA_DIR) + "/../app/scripts/" + script;
-    const std::string command = std::string(DOJO_BINARY) + " --headless --verbose --data-dir " +
-                                folder.path().string() + " --script " + scriptPath + " 2>&1";
-    ScriptRun run;
-    if (FILE* out = ::popen(command.c_str(), "r")) {
-        char chunk[1024];
-        while (std::fgets(chunk, sizeof chunk, out)) run.log += chunk;
-        const int status = ::pclose(out);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    run.log = std::regex_replace(run.log, std::regex(folder.path().string()), "<data>");
-    run.log = std::regex_replace(run.log, std::regex("[0-9A-Fa-f]{6}\\.\\.\\."), "<id>...");
-    return run;
-}
 
 // The words each "list" of the log shows, in the order they stand.
 std::vector<std::string> WordsListed(const std::string& log) {
@@ -57,30 +31,25 @@ std::vector<std::string> WordsListed(const std::string& log) {
 }
 
 TEST(TrailerEndToEnd, TheDevelopersCloseupAndFarmBeatPlayOnTheStageAndArePutAwayTheSameEveryTime) {
-    const ScriptRun first = RunScript("trailer_beats.txt");
-    ASSERT_EQ(first.exitCode, 0) << first.log;
-    const std::string& log = first.log;
-    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
-    const std::size_t stage = log.find("CombatScreen: Setting up stage");
-    const std::size_t closeup = log.find("TrailerSet: the close-up slides from x");
-    const std::size_t closeupAway = log.find("TrailerSet: the close-up is put away");
-    const std::size_t farm = log.find("TrailerSet: the farm slides from x");
-    const std::size_t farmAway = log.find("TrailerSet: the farm is put away");
-    ASSERT_NE(stage, std::string::npos) << log;
-    ASSERT_NE(farmAway, std::string::npos) << log;
-    EXPECT_LT(stage, closeup);
-    EXPECT_LT(closeup, closeupAway);
-    EXPECT_LT(closeupAway, farm);
-    EXPECT_LT(farm, farmAway);
-    // Listed a second after the close-up, four seconds into the farm beat, four and a half later
-    // and after it.
-    EXPECT_EQ(WordsListed(log),
-              (std::vector<std::string>{"", "YOU HAD MANY LLAMAS", "HE BURNED THEM DOWN", ""}))
-        << log;
-
-    const ScriptRun second = RunScript("trailer_beats.txt");
-    ASSERT_EQ(second.exitCode, 0) << second.log;
-    EXPECT_EQ(second.log, first.log) << "the second run differs from the first";
+    scriptruns::ExpectTheSameRunEveryTime("trailer_beats.txt", 2, scriptruns::NoFolder, [](const std::string& log) {
+        EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+        const std::size_t stage = log.find("CombatScreen: Setting up stage");
+        const std::size_t closeup = log.find("TrailerSet: the close-up slides from x");
+        const std::size_t closeupAway = log.find("TrailerSet: the close-up is put away");
+        const std::size_t farm = log.find("TrailerSet: the farm slides from x");
+        const std::size_t farmAway = log.find("TrailerSet: the farm is put away");
+        ASSERT_NE(stage, std::string::npos) << log;
+        ASSERT_NE(farmAway, std::string::npos) << log;
+        EXPECT_LT(stage, closeup);
+        EXPECT_LT(closeup, closeupAway);
+        EXPECT_LT(closeupAway, farm);
+        EXPECT_LT(farm, farmAway);
+        // Listed a second after the close-up, four seconds into the farm beat, four and a half later
+        // and after it.
+        EXPECT_EQ(WordsListed(log),
+                  (std::vector<std::string>{"", "YOU HAD MANY LLAMAS", "HE BURNED THEM DOWN", ""}))
+            << log;
+    });
 }
 
 }  // namespace

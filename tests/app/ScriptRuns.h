@@ -1,0 +1,79 @@
+#pragma once
+// Runs of the built program, headless on its own backend, driven by the scripts in
+// tests/app/scripts/: one run and its log, the log without what differs between runs by design,
+// and a script played several times over, every run expected to say the same.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace scriptruns {
+
+inline const std::string SCRIPTS = std::string(DOJO_TEST_DATA_DIR) + "/../app/scripts/";
+
+// Runs the built program; returns its exit code and everything it wrote.
+inline int RunProgram(const std::string& args, std::string& output) {
+    const std::string command = std::string(DOJO_BINARY) + " " + args + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    output.clear();
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool Has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
+
+// A preparation that gives each run its own copy of a data folder made once.
+inline std::function<void(const testsupport::TempFolder&)> CopyOf(const testsupport::TempFolder& made) {
+    return [&made](const testsupport::TempFolder& folder) {
+        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
+    };
+}
+
+// A run on a fresh, empty data folder.
+inline void NoFolder(const testsupport::TempFolder&) {}
+
+// What a run's log says, without what differs from run to run by design: the data folder, the chat
+// server's port on this machine and the new account's ids.
+inline std::string Repeatable(const std::string& output, const testsupport::TempFolder& folder) {
+    std::string text = std::regex_replace(output, std::regex(folder.path().string()), "DATA");
+    text = std::regex_replace(text, std::regex("127\\.0\\.0\\.1:[0-9]+"), "PORT");
+    return std::regex_replace(text, std::regex("[0-9A-Fa-f]{6}\\.\\.\\."), "ID...");
+}
+
+// Runs the script this many times, each on a data folder made by prepare, and expects every run to
+// pass, to satisfy check and to say exactly the same, frame count included. The backend's replies
+// take their own time on another thread; a run must not depend on how long.
+inline void ExpectTheSameRunEveryTime(const std::string& script, int runs,
+                                      const std::function<void(const testsupport::TempFolder&)>& prepare,
+                                      const std::function<void(const std::string& output)>& check) {
+    std::string first;
+    for (int run = 0; run < runs; ++run) {
+        testsupport::TempFolder folder;
+        prepare(folder);
+        std::string output;
+        ASSERT_EQ(RunProgram("--headless --verbose --data-dir " + folder.path().string() + " --script " + SCRIPTS + script,
+                             output),
+                  0)
+            << "run " << run + 1 << ":\n"
+            << output;
+        check(output);
+        if (::testing::Test::HasFatalFailure()) return;
+        const std::string seen = Repeatable(output, folder);
+        if (run == 0) {
+            first = seen;
+        } else {
+            ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
+        }
+    }
+}
+
+}  // namespace scriptruns
