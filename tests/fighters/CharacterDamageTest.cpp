@@ -166,8 +166,8 @@ TEST_F(CharacterDamageTest, HurtTimeAndDeathComeOnce) {
 TEST_F(CharacterDamageTest, TheTrailerFlagsMuteTheHurtAndDeathVoices) {
     engine::Random::Seed(7);
     for (bool on : {false, true}) {
-        world.hurtSounds = on;
-        world.deathSounds = on;
+        world.switches.enableHurtSounds = on;
+        world.switches.enableDeathSounds = on;
         TestFighter* fighter = MakeFighter();
         fighter->voice.hurt.variants = {engine::MakeAudioClip("ow", 0.5f)};
         fighter->voice.death.variants = {engine::MakeAudioClip("argh", 1)};

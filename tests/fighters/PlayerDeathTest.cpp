@@ -241,7 +241,7 @@ TEST_F(PlayerDeathTest, ANonFatalHitClosesTheMenuAndTheDeathCryIsHeardOnceOrNotA
 
     for (bool deathSounds : {true, false}) {
         SCOPED_TRACE(deathSounds ? "death sounds on" : "death sounds off");
-        world.deathSounds = deathSounds;
+        world.switches.enableDeathSounds = deathSounds;
         player->sounds.clear();
         player->StopAllRoutines();
         player->Unpause();

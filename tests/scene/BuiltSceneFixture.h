@@ -1,11 +1,15 @@
 #pragma once
 // The whole scene as the game builds it, on a data folder of its own that goes with the test, with
 // analytics recorded in memory.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "combat/CombatScreen.h"
+#include "engine/Object.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
@@ -30,6 +34,24 @@ protected:
         // folder (a journal coming and going) while it is removed.
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
+    }
+
+    // Sets a stage of the kind up at zone-area-stage on the combat screen and lets it start;
+    // returns its level copy.
+    engine::Object* SetUpStage(CombatScreen::LevelType type, int zone, int area, int stageNumber) {
+        CombatScreen* combat = CombatScreen::instance;
+        if (!combat) {
+            ADD_FAILURE() << "the scene has no combat screen";
+            return nullptr;
+        }
+        combat->zoneNumber = zone;
+        combat->areaNumber = area;
+        combat->stageNumber = stageNumber;
+        combat->stage = CombatScreen::Stage{};
+        combat->stage->levelType = type;
+        combat->SetUpStage();
+        RunFrames(2);
+        return combat->activeLevel.get();
     }
 
     std::filesystem::path dataDir;

@@ -57,15 +57,8 @@ protected:
         BuildScene(scene);
         RunFrames(1);
         if (SaveFile::instance) SaveFile::instance->data.dreamIntroCheckpoint = checkpoint;
-        CombatScreen* combat = CombatScreen::instance;
-        ASSERT_NE(combat, nullptr);
-        combat->zoneNumber = 0;
-        combat->areaNumber = 0;
-        combat->stageNumber = 0;
-        combat->stage = CombatScreen::Stage{};
-        combat->stage->levelType = CombatScreen::LevelType::SPACE_DREAM;
-        combat->SetUpStage();
-        RunFrames(2);
+        ASSERT_NE(CombatScreen::instance, nullptr);
+        SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
         dream = SpaceDreamController::instance;
         ASSERT_NE(dream, nullptr);
         if (!keepScript) dream->StopAllRoutines();

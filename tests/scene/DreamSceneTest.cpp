@@ -33,13 +33,7 @@ TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
     EXPECT_EQ(SpaceDreamController::instance, nullptr) << "the template never runs";
     CombatScreen* combat = CombatScreen::instance;
     ASSERT_NE(combat, nullptr);
-    combat->zoneNumber = 0;
-    combat->areaNumber = 0;
-    combat->stageNumber = 0;
-    combat->stage = CombatScreen::Stage{};
-    combat->stage->levelType = CombatScreen::LevelType::SPACE_DREAM;
-    combat->SetUpStage();
-    RunFrames(2);
+    SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
     SpaceDreamController* dream = SpaceDreamController::instance;
     ASSERT_NE(dream, nullptr);
     EXPECT_EQ(&dream->object(), combat->activeLevel.get()) << "the copy carries it";

@@ -27,17 +27,7 @@ protected:
     SceneryScene() {
         RunFrames(1);
     }
-    engine::Object& StageOf(CombatScreen::LevelType type, int zone) {
-        CombatScreen* combat = CombatScreen::instance;
-        combat->zoneNumber = zone;
-        combat->areaNumber = 0;
-        combat->stageNumber = 1;
-        combat->stage = CombatScreen::Stage{};
-        combat->stage->levelType = type;
-        combat->SetUpStage();
-        RunFrames(2);
-        return *combat->activeLevel.get();
-    }
+    engine::Object& StageOf(CombatScreen::LevelType type, int zone) { return *SetUpStage(type, zone, 0, 1); }
 };
 
 TEST_F(SceneryScene, EachStagesSceneryLightsTheSceneAndCarriesItsLivingBackdrop) {

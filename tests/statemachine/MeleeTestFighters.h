@@ -222,7 +222,7 @@ protected:
     // Whether a combat stage is built, and the trailer helper's shout switch.
     testsupport::TestFighterWorld world;
     bool& inCombat = world.combatStageLoaded;
-    bool& haSounds = world.attackHaSounds;
+    bool& haSounds = world.switches.enableAttackHaSounds;
     std::vector<Player::Achievement> achievementsAdded;
     int gutBlenderUses = 0;
     int waveFistUses = 0;

@@ -35,9 +35,6 @@ public:
     StagePosition stagePosition;
     // The trailer switches the fighters read, ordinary play's until the test flips one.
     TrailerSwitches switches;
-    bool& attackHaSounds = switches.enableAttackHaSounds;
-    bool& hurtSounds = switches.enableHurtSounds;
-    bool& deathSounds = switches.enableDeathSounds;
     bool playerAura = false;
     BigNumber expMultiplier{1}, goldMultiplier{1}, wisdomMultiplier{1};
     // The bestiary's entry stages by kind; a kind not listed is unknown (0).
