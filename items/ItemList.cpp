@@ -463,13 +463,9 @@ engine::Routine ItemList::FixPreviewAnimation() {
 void ItemList::ToggleNaked() {
     isNaked = !isNaked;
     SetText(nakedLabel, isNaked ? NAKED_LABEL : GEARED_LABEL);
-    if (selectedSquare) {
-        if (auto* button = selectedSquare->GetComponent<engine::Button>()) {
-            button->Click();
-            return;
-        }
-    }
-    UpdatePaperdoll(nullptr);
+    // Only the preview changes. Clicking the selected square again would do it too, but the
+    // screens take a second click on the selection as "unselect".
+    UpdatePaperdoll(GetEquForSquare(selectedSquare.get()));
 }
 
 bool ItemList::IsDemonstrationOver() const { return !object().activeInHierarchy() || !paperdoll; }

@@ -168,7 +168,8 @@ public:
     // Rebuilds the preview: the player's worn pieces unless naked, then the item (may be none) on
     // top, each a new piece on the same record.
     void UpdatePaperdoll(const Equipment* item);
-    // Flips between geared and naked and refreshes the panel through the selected square.
+    // Flips between geared and naked and shows the preview again with the selected piece (none for
+    // no selection or another good); the selection and its panel stay as they are.
     void ToggleNaked();
     // One stat line under the stats anchor: nothing for exactly 0, else the name, " + " or " - ",
     // the size of the value in the number display, then the suffix.

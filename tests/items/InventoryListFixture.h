@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
 #include "engine/Time.h"
@@ -108,6 +109,20 @@ protected:
         return ids;
     }
     std::vector<std::int64_t> WornIds() const { return InventoryCalls::WornIds(*player); }
+    // The ids of the pieces the preview body wears, in wearing order.
+    std::vector<std::int64_t> PreviewIds() const {
+        std::vector<std::int64_t> ids;
+        for (const auto& piece : list->paperdoll->equipped) {
+            if (piece) ids.push_back(piece->data.id);
+        }
+        return ids;
+    }
+    // Presses the preview's naked button, as the player does.
+    void PressNaked() {
+        engine::Transform* button = list->selectionSection->transform().Find("Btn_Naked");
+        ASSERT_NE(button, nullptr);
+        button->object().GetComponent<engine::Button>()->Click();
+    }
     // The names of the grid's squares, in order.
     std::vector<std::string> SquareNames() const {
         std::vector<std::string> names;

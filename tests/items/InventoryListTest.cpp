@@ -160,6 +160,35 @@ TEST_F(InventoryScreen, WearingAPieceMarksItsSquareAndTheBodyShowsIt) {
     EXPECT_FALSE(Piece(7)->object().activeInHierarchy());
 }
 
+TEST_F(InventoryScreen, NakedKeepsTheSelectionAndTakesOnlyThePlayersOwnGearOffThePreview) {
+    Own(7);
+    Own(8, Type::CUFFS);
+    Wear(7);
+    Open();
+    Select(8);
+    ASSERT_EQ(PreviewIds(), (std::vector<std::int64_t>{7, 8}));
+
+    PressNaked();
+    EXPECT_EQ(list->nakedLabel->text, "NAKED");
+    EXPECT_EQ(list->selectedSquare.get(), SquareOf(8)) << "the selection stays";
+    EXPECT_EQ(list->itemName->text, Piece(8)->metadata.name);
+    EXPECT_TRUE(Shown(list->equipButton));
+    EXPECT_TRUE(Shown(list->sellButton));
+    EXPECT_EQ(PreviewIds(), (std::vector<std::int64_t>{8}));
+
+    PressNaked();
+    EXPECT_EQ(list->nakedLabel->text, "GEARED");
+    EXPECT_EQ(list->selectedSquare.get(), SquareOf(8));
+    EXPECT_EQ(PreviewIds(), (std::vector<std::int64_t>{7, 8}));
+
+    // Without a selection the preview shows the player's gear, or nothing naked.
+    list->Unselect();
+    PressNaked();
+    EXPECT_TRUE(PreviewIds().empty());
+    PressNaked();
+    EXPECT_EQ(PreviewIds(), (std::vector<std::int64_t>{7}));
+}
+
 TEST_F(InventoryScreen, TakingOffTheSecondOfThreeRenumbersTheMarkers) {
     for (std::int64_t id : {1, 2, 3}) Own(100 + id, Type::GI);
     player->senseiState = static_cast<int>(SenseiState::STANDARD);

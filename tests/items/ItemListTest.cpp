@@ -236,7 +236,7 @@ TEST_F(ItemListTest, StatLinesSkipExactZerosAndPyjamasAlwaysShowTheirComfort) {
     }
 }
 
-TEST_F(ItemListTest, ThePreviewWearsThePlayersGearUnlessNakedWithTheSelectionOnTop) {
+TEST_F(ItemListTest, ThePreviewWearsThePlayersGearWithTheSelectionOnTop) {
     Equipment* gi = Piece(Type::GI, Quality::BASIC, 1);
     Equipment* belt = Piece(Type::BELT_KARATE, Quality::BASIC, 2);
     Equipment* cuffs = Piece(Type::CUFFS, Quality::ELITE, 3);
@@ -260,18 +260,8 @@ TEST_F(ItemListTest, ThePreviewWearsThePlayersGearUnlessNakedWithTheSelectionOnT
     list->OnClickSquare(list->squares[0].get());
     EXPECT_EQ(PreviewRecords(), (std::vector<const Equipment::Data*>{&gi->data, &belt->data, &gi->data}));
 
-    // Naked keeps the selection but takes the player's own gear off.
-    engine::Image* selected = list->selectedSquare.get();
-    list->ToggleNaked();
-    EXPECT_EQ(list->nakedLabel->text, "NAKED");
-    EXPECT_EQ(list->selectedSquare.get(), selected);
-    EXPECT_EQ(list->itemName->text, "Gi");
-    EXPECT_EQ(PreviewRecords(), (std::vector<const Equipment::Data*>{&gi->data}));
-    list->Unselect();
-    EXPECT_TRUE(PreviewRecords().empty());
-    list->ToggleNaked();
-    EXPECT_EQ(list->nakedLabel->text, "GEARED");
-    EXPECT_EQ(PreviewRecords(), (std::vector<const Equipment::Data*>{&gi->data, &belt->data}));
+    // The naked button is tried on the real screens (InventoryListTest, ShopListTest): they take a
+    // second click on the selection as "unselect", which this list does not.
 
     // The preview draws above the interface.
     for (auto* renderer : list->paperdoll->object().GetComponentsInChildren<engine::SpriteRenderer>(true)) {

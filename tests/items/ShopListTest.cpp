@@ -188,6 +188,26 @@ TEST_F(ShopListTest, TheStockShowsOnlyOfferedGoodsInTheirOrderWithTheirCovers) {
     EXPECT_FALSE(achievements->waitingToSend.contains(Player::Achievement::TWO_ROYALS)) << "one royal item is not two";
 }
 
+TEST_F(ShopListTest, NakedKeepsTheSelectionAndItsBuyButton) {
+    backend->Answer("GetShop", ScriptedBackend::Reply(Stock(Json::array({Item(7), Item(8)}))));
+    Open();
+    ASSERT_EQ(shop->squares.size(), 2u);
+    shop->squares[1]->GetComponent<engine::Button>()->Click();
+    ASSERT_TRUE(shop->goldBuyButton->object().activeSelf());
+    engine::Transform* naked = shop->selectionSection->transform().Find("Btn_Naked");
+    ASSERT_NE(naked, nullptr);
+
+    for (const char* label : {"NAKED", "GEARED"}) {
+        naked->object().GetComponent<engine::Button>()->Click();
+        EXPECT_EQ(shop->nakedLabel->text, label);
+        EXPECT_EQ(shop->selectedSquare.get(), shop->squares[1].get()) << label;
+        EXPECT_EQ(shop->itemName->text, shop->equipment[1]->metadata.name) << label;
+        EXPECT_TRUE(shop->goldBuyButton->object().activeSelf()) << label;
+        ASSERT_FALSE(shop->paperdoll->equipped.empty()) << label;
+        EXPECT_EQ(shop->paperdoll->equipped.back()->data.id, 8) << "the preview still wears the selection";
+    }
+}
+
 TEST_F(ShopListTest, TwoRoyalItemsGrantTheirFeat) {
     backend->Answer("GetShop", ScriptedBackend::Reply(Stock(Json::array({Item(1, "Royal"), Item(2, "Royal")}))));
     Open();
