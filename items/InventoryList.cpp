@@ -80,6 +80,10 @@ void InventoryList::Initialise() {
     useButton = buttonUnder("Btn_Use");
     if (equipButton) equipLabel = equipButton->object().GetComponentInChildren<engine::Text>(true);
     if (section) upgrader = section->GetComponentInChildren<UpgradeButton>(true);
+    if (UpgradeButton* button = upgrader.get()) {
+        const engine::Ref<InventoryList> self(this);
+        button->takePendingSales = [self] { return self ? self->TakeSoldItemIds() : std::vector<std::int64_t>{}; };
+    }
     if (sellButton) {
         sellLabel = TextUnder(&sellButton->object(), "Label");
         sellAmountLabel = TextUnder(&sellButton->object(), "SellAmountLabel");
@@ -110,6 +114,12 @@ void InventoryList::OnDisable() {
     InventoryCalls::SynchroniseInventory(soldItemIds, {});
     equipmentChanged = false;
     soldItemIds.clear();
+}
+
+std::vector<std::int64_t> InventoryList::TakeSoldItemIds() {
+    std::vector<std::int64_t> sold;
+    sold.swap(soldItemIds);
+    return sold;
 }
 
 void InventoryList::OnDestroy() { SaveFile::Unsubscribe(SaveFile::Drink(this, &InventoryList::DrinkSaveFile)); }

@@ -7,7 +7,8 @@
 //
 // Wearing and selling change the local player at once (the body, the gold, the list); the server
 // hears of it when the screen closes, in one inventory synchronisation with the worn ids and the
-// sold ids, and its reply is the truth. The pieces are the player's (inventory, equipped,
+// sold ids (an upgrade's check, which syncs before that, takes the sales made so far with it), and
+// its reply is the truth. The pieces are the player's (inventory, equipped,
 // maxEquipped, gold); the screen keeps no copy of them. Main thread only.
 //
 // The screen's parts are found under the selection panel: "Btn_Equip", "Btn_Upgrade", "Btn_Sell"
@@ -107,6 +108,10 @@ public:
     void LoadLoadoutTwo();
     void UnequipAll();
     void UseSelectedItem();
+
+    // The sales not yet told to the server, handed to a sync that tells it now (the upgrade's
+    // check); the closing sync leaves them out.
+    std::vector<std::int64_t> TakeSoldItemIds();
 
     // --- Selling.
     // A quarter of the piece's gold price, rounded up to the cent, in the game's large numbers.

@@ -167,8 +167,12 @@ void UpgradeButton::CheckEquipmentUpgraded(engine::Ref<Equipment> piece, Equipme
         engine::Log::Warning("UpgradeButton: the inventory could not be synchronised; no longer waiting for the upgrade");
         self->EndUpgrade();
     };
-    Game::WaitAnd(CHECK_WAIT_SECONDS, [onSynchronised, onFailed] {
-        InventoryCalls::SynchroniseInventory({}, onSynchronised, CloudHelper::SYNCHRONISE_INVENTORY_RETRIES, onFailed);
+    Game::WaitAnd(CHECK_WAIT_SECONDS, [self, onSynchronised, onFailed] {
+        // Taken when the sync goes: a sale made during the wait goes with it too.
+        std::vector<std::int64_t> sold;
+        if (self && self->takePendingSales) sold = self->takePendingSales();
+        InventoryCalls::SynchroniseInventory(std::move(sold), onSynchronised, CloudHelper::SYNCHRONISE_INVENTORY_RETRIES,
+                                             onFailed);
     });
 }
 

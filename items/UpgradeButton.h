@@ -11,8 +11,10 @@
 // One in the scene, on the selection panel (shown whenever the inventory is), bound to the
 // panel's "Btn_Upgrade" and its two labels. Main thread only.
 #include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -54,6 +56,10 @@ public:
     bool currentlyUpgrading = false;
     // The player can afford the step and the piece can take it.
     bool enabled = false;
+    // The inventory's sales not yet told to the server, taken (and so forgotten there) by each
+    // check's sync, which sends them: a sync without them would bring a sold piece back. Set by
+    // the inventory; empty, a check sends no sold ids.
+    std::function<std::vector<std::int64_t>()> takePendingSales;
 
     // Offers the piece (may be none) and the after-upgrade action. Until the catalog has come
     // only the two are kept; the labels are set when it comes.

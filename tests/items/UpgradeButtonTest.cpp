@@ -169,6 +169,32 @@ TEST_F(UpgradeButtonTest, TheUpgradeIsLookedForInUpToFourSyncsAfterTheTaggedPurc
     }
 }
 
+TEST_F(UpgradeButtonTest, TheChecksSyncSendsTheSalesOfThisOpeningAndTheClosingSyncDoesNotSendThemAgain) {
+    OwnOf(60, Quality::BASIC);
+    OwnOf(70, Quality::BASIC);
+    player->morvaneTokens = 100;
+    backend->AnswerOperation("PurchaseItem", ScriptedBackend::Succeeds(platform::PurchaseItemResult{{"upgrade_military"}}));
+    // The server's record once it has heard of the sale: the sold piece is gone.
+    AnswerSyncs({ItemJson(60, "Military")});
+    OpenLoaded();
+    Select(70);
+    list->SellItem(*Piece(70), true);
+    ASSERT_EQ(list->soldItemIds, (std::vector<std::int64_t>{70}));
+    Select(60);
+    PressAndConfirm();
+    RunSeconds(3);
+
+    const auto syncs = CallsOf("SynchroniseInventory");
+    ASSERT_EQ(syncs.size(), 1u);
+    EXPECT_EQ(syncs[0]->at("soldIds"), platform::Json::array({70})) << "the sale goes with the check";
+    EXPECT_FALSE(Button().IsCurrentlyUpgrading());
+    EXPECT_EQ(InventoryIds(), (std::vector<std::int64_t>{60}));
+    EXPECT_TRUE(list->soldItemIds.empty());
+
+    Close();
+    EXPECT_EQ(CallsOf("SynchroniseInventory").size(), 1u) << "nothing left for the closing sync to tell";
+}
+
 TEST_F(UpgradeButtonTest, WhileUpgradingClicksOnOtherSquaresDoNothing) {
     OwnOf(60, Quality::BASIC);
     OwnOf(61, Quality::BASIC);
