@@ -23,6 +23,7 @@
 #include "shell/ConfirmationPopup.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
+#include "shell/TabScreenManager.h"
 
 engine::Event<> ShopList::onRestock;
 
@@ -156,8 +157,12 @@ void ShopList::Initialise() {
 
 void ShopList::OnEnable() {
     ItemList::OnEnable();
-    if (Game::instance) Game::instance->HideUI();
-    if (player) player->Pause();
+    // In the menu the menu holds the pause and the HUD while it is open: leaving this tab for
+    // another must not give the player back.
+    if (!TabScreenManager::IsTopLevelAbove(object())) {
+        if (Game::instance) Game::instance->HideUI();
+        if (player) player->Pause();
+    }
     PlayOpenSound();
 
     UpdateRestockButton();
@@ -180,8 +185,10 @@ void ShopList::OnEnable() {
 }
 
 void ShopList::OnDisable() {
-    if (Game::instance) Game::instance->ShowUI();
-    if (player) player->Unpause();
+    if (!TabScreenManager::IsTopLevelAbove(object())) {
+        if (Game::instance) Game::instance->ShowUI();
+        if (player) player->Unpause();
+    }
     PlayOpenSound();
 }
 

@@ -7,7 +7,9 @@
 // restock at once by buying "restock_shop" with premium tokens.
 //
 // Everything shown comes from the server; nothing is kept between runs. `loadingDisplay` is the
-// busy state: while it shows no fetch starts and the restock button is off. Main thread only.
+// busy state: while it shows no fetch starts and the restock button is off. On its own the screen
+// pauses the player and hides the HUD while it shows; as a tab of the menu it leaves both to the
+// menu. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -320,6 +320,8 @@ void Game::HideUI() {
     ReleaseAllButtons();
 }
 
+bool Game::IsUIShown() const { return mainUICanvas && mainUICanvas->activeSelf(); }
+
 void Game::ShowAdButtons() { SetActive(adButtonCanvas, true); }
 void Game::HideAdButtons() { SetActive(adButtonCanvas, false); }
 

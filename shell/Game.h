@@ -149,6 +149,8 @@ public:
     void ShowUI();
     // Also releases every held on-screen button, so none stays down once its canvas is gone.
     void HideUI();
+    // The HUD's canvas shows (false without one).
+    bool IsUIShown() const;
     void ShowAdButtons();
     void HideAdButtons();
     void ShowControls();

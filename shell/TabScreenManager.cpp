@@ -3,6 +3,7 @@
 #include "engine/Image.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "engine/Transform.h"
 #include "shell/ShellPlayer.h"
 #include "kit/TapHandler.h"
 #include "shell/Game.h"
@@ -73,16 +74,34 @@ void TabScreenManager::UpdateTab(engine::Button* tab, bool enabled, int index) {
 void TabScreenManager::OnEnable() {
     if (isSubTabs) return;
     TapHandler::enableInput = false;
-    if (Game::instance) Game::instance->HideControls();
+    hidHud_ = false;
+    if (Game* game = Game::instance) {
+        game->HideControls();
+        // Its screens stand in front of the HUD; one that wants it gone (the shop) leaves it to us,
+        // so that going from tab to tab does not bring it back.
+        hidHud_ = game->IsUIShown();
+        if (hidHud_) game->HideUI();
+    }
     if (ShellPlayer::current) ShellPlayer::current->PausePlayer(true);
 }
 
 void TabScreenManager::OnDisable() {
     if (isSubTabs) return;
     TapHandler::enableInput = true;
-    if (Game::instance) Game::instance->ShowControls();
+    if (Game* game = Game::instance) {
+        game->ShowControls();
+        if (hidHud_) game->ShowUI();
+    }
+    hidHud_ = false;
     PlayTabSound();
     if (ShellPlayer::current) ShellPlayer::current->UnpausePlayer();
+}
+
+bool TabScreenManager::IsTopLevelAbove(const engine::Object& o) {
+    for (const engine::Transform* t = &o.transform(); t; t = t->parent()) {
+        if (const auto* tabs = t->object().GetComponent<TabScreenManager>(); tabs && !tabs->isSubTabs) return true;
+    }
+    return false;
 }
 
 void TabScreenManager::PlayTabSound() {

@@ -2,8 +2,9 @@
 // A row of tab buttons, each paired with one screen: exactly one screen shows at a time, its tab
 // in the active colours (and, with changeTabSortOrders, drawn in front of the content), the others
 // in the inactive colours behind it. A top-level container also takes the game out of play while
-// it is enabled (input off, on-screen controls hidden, player paused keeping his animation) and
-// puts it back when disabled; a nested row (isSubTabs) does none of that.
+// it is enabled (input off, on-screen controls and the HUD hidden, player paused keeping his
+// animation) and puts it back when disabled (the HUD only when it had hidden it); a nested row
+// (isSubTabs) does none of that. Its screens leave the pause and the HUD to it.
 //
 // The engine starts the container the first time it is enabled, so the first tab shows then;
 // later openings show the tab that was active when it closed. Main thread only.
@@ -50,7 +51,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The object stands in (or is) a top-level container, which holds the pause and the HUD while
+    // it is open.
+    static bool IsTopLevelAbove(const engine::Object& o);
+
 protected:
     // The player plays the asset registry's tab sound.
     static void PlayTabSound();
+
+private:
+    // The HUD showed when the container opened, and it hid it.
+    bool hidHud_ = false;
 };

@@ -147,6 +147,24 @@ TEST_F(MenuTest, TopLevelTabsTakeTheGameOutOfPlayWhileOpen) {
     EXPECT_EQ(TabSounds(), 3);
 }
 
+TEST_F(MenuTest, TopLevelTabsHideTheHudWhileOpenAndBringBackOnlyAHudThatShowed) {
+    RunFrames(1);
+    const struct {
+        bool shownBefore;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownBefore ? "shown" : "hidden");
+        game->mainUICanvas->SetActive(c.shownBefore);
+        OpenMenu();
+        EXPECT_FALSE(game->mainUICanvas->activeSelf());
+        Tab(1)->Click();
+        Tab(2)->Click();
+        EXPECT_FALSE(game->mainUICanvas->activeSelf()) << "going from tab to tab";
+        Menu::CloseMenu();
+        EXPECT_EQ(game->mainUICanvas->activeSelf(), c.shownBefore);
+    }
+}
+
 TEST_F(MenuTest, SubTabsLeaveInputAndThePlayerAlone) {
     auto* row = Make("Sub tabs");
     row->SetActive(false);
@@ -163,6 +181,7 @@ TEST_F(MenuTest, SubTabsLeaveInputAndThePlayerAlone) {
     EXPECT_TRUE(TapHandler::enableInput);
     EXPECT_FALSE(player->isPaused);
     EXPECT_TRUE(game->controllerButtons->activeSelf());
+    EXPECT_TRUE(game->mainUICanvas->activeSelf());
     const int sounds = TabSounds();
     row->SetActive(false);
     EXPECT_EQ(TabSounds(), sounds);
