@@ -122,12 +122,14 @@ ShopList* ShopPlaces::BuildShopScreen(Scene& scene, Object* parent) {
     list->expBookSprite = engine::AssetCatalog::LoadSprite("art/Items/ExpBook");
     list->wisBookSprite = engine::AssetCatalog::LoadSprite("art/Items/WisBook");
 
-    // The shopkeeper stands beside the grid; a tap talks to him.
+    // The shopkeeper stands beside the grid; a tap talks to him. He himself lives outside the
+    // menu, awake from the start, and talks over his button.
     engine::Button* keeperButton =
         places::LabelledButton(scene, section, "Shopkeeper", "SHOPKEEPER", {100, -110}, {180, 40}, 18);
     keeperButton->object().AddComponent<engine::Image>()->color = BUTTON_COLOUR;
-    auto* keeper = keeperButton->object().AddComponent<Shopkeeper>();
+    auto* keeper = scene.CreateObject("Shopkeeper talk")->AddComponent<Shopkeeper>();
     keeper->speakerPrefab = ShopkeeperBubble();
+    keeper->bubbleParent = &keeperButton->object();
     const engine::Ref<Shopkeeper> keeperRef(keeper);
     keeperButton->onClick.Add([keeperRef] {
         if (keeperRef) keeperRef->Talk();

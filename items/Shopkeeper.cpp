@@ -97,9 +97,10 @@ engine::Routine Shopkeeper::DoTalk() {
         talking_ = false;
         co_return;
     }
-    Speak* made = speakerPrefab ? speakerPrefab.Instantiate(scene(), &transform()) : Speak::Instantiate();
+    engine::Transform& parent = bubbleParent ? bubbleParent->transform() : transform();
+    Speak* made = speakerPrefab ? speakerPrefab.Instantiate(scene(), &parent) : Speak::Instantiate();
     if (made) {
-        made->transform().SetParent(&transform());
+        made->transform().SetParent(&parent);
         made->transform().SetLocalPosition(BUBBLE_POSITION);
     }
     bubble = made;

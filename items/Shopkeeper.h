@@ -5,7 +5,12 @@
 // the hall, and hearing him out at one point of the story earns a feat (the tracker decides).
 //
 // A dialogue is the lines of the text file SHOPKEEPER whose keys begin with the dialogue key, in
-// key order. Once every line has been said the last one repeats. Main thread only.
+// key order. Once every line has been said the last one repeats.
+//
+// He lives on an object that is always active, not on the shop's screen (which first wakes when
+// the shop first opens): a meditation, a story change or a new area early in the story reaches him
+// whenever it comes. He talks in a bubble on the shop's screen; a talk left when the screen closes
+// goes on when it opens again. Main thread only.
 #include <string>
 #include <vector>
 
@@ -30,8 +35,10 @@ public:
     static constexpr double CHIT_CHAT_EVENT_SECONDS = 60;
     static constexpr engine::Vec3 BUBBLE_POSITION{34.5f, 4.8f, 0};
 
-    // --- Scene-set: his speech bubble (the registry's when empty).
+    // --- Scene-set: his speech bubble (the registry's when empty), and what it stands under (his
+    // own object when empty).
     engine::TemplateOf<Speak> speakerPrefab;
+    engine::Ref<engine::Object> bubbleParent;
     // --- Found when he starts: his own interactive object (may be none).
     engine::Ref<Interactive> interactive;
 
