@@ -15,6 +15,7 @@
 #include "fighters/Player.h"
 #include "fighters/TokenCalls.h"
 #include "items/SoulOrbInShop.h"
+#include "kit/AlertMessage.h"
 #include "kit/SaveFile.h"
 #include "platform/Json.h"
 #include "server/CloudHelper.h"
@@ -156,9 +157,23 @@ void IAPStore::LoadShop() {
     ClearAll();
     isLoading = true;
     const engine::Ref<IAPStore> self(this);
-    CloudHelper::LoadIAPCatalog([self](const platform::CatalogResult& result) {
-        if (self) self->OnCatalog(result);
-    });
+    CloudHelper::LoadIAPCatalog(
+        [self](const platform::CatalogResult& result) {
+            if (self) self->OnCatalog(result);
+        },
+        [self] {
+            if (self) self->OnCatalogFailed();
+        });
+}
+
+void IAPStore::OnCatalogFailed() {
+    isLoading = false;
+    if (loading) loading->SetActive(false);
+    if (AlertMessage::instance) {
+        AlertMessage::instance->ShowMessage(CATALOG_FAILED_MESSAGE);
+    } else {
+        engine::Log::Error("IAPStore: No alert to show: " + CATALOG_FAILED_MESSAGE);
+    }
 }
 
 void IAPStore::ClearAll() {

@@ -60,6 +60,10 @@ public:
     static constexpr float COLLECTION_BOOST_SECONDS = 86400;
     static constexpr float BUY_IMAGE_ALPHA_DIMMED = 96;
 
+    // Shown when the catalog could not be read.
+    static inline const std::string CATALOG_FAILED_MESSAGE =
+        "The store can't reach the server right now. It will try again the next time you open it.";
+
     // The store was opened.
     static engine::Event<> onCheckedEmporium;
 
@@ -107,6 +111,8 @@ public:
 
 private:
     void OnCatalog(const platform::CatalogResult& result);
+    // Ends the wait and says so; the next opening asks again.
+    void OnCatalogFailed();
     void BuildSquares();
     void Select(IAPSquare& square, const platform::CatalogItem& item);
     void Buy(const std::string& itemId, std::uint32_t price);

@@ -9,6 +9,7 @@
 #include "fighters/TokenCalls.h"
 #include "items/InventoryCalls.h"
 #include "items/ItemList.h"
+#include "kit/AlertMessage.h"
 #include "kit/Extensions.h"
 #include "shell/AchievementEvents.h"
 #include "shell/ConfirmationPopup.h"
@@ -39,16 +40,34 @@ void UpgradeButton::Awake() {
         costLabel->text = "";
         originalCostColor = costLabel->color;
     }
-    Init();
+}
+
+void UpgradeButton::OnEnable() {
+    if (!loaded && !requestingCatalog_) Init();
 }
 
 void UpgradeButton::Init() {
+    requestingCatalog_ = true;
     const engine::Ref<UpgradeButton> self(this);
     CloudHelper::LoadUnlistedCatalog(
         [self](const CloudHelper::UnlistedCatalog& catalog) {
-            if (self) self->OnCatalogLoaded(catalog);
+            if (!self) return;
+            self->requestingCatalog_ = false;
+            self->OnCatalogLoaded(catalog);
         },
-        false);
+        false,
+        [self] {
+            if (self) self->OnCatalogFailed();
+        });
+}
+
+void UpgradeButton::OnCatalogFailed() {
+    requestingCatalog_ = false;
+    if (AlertMessage::instance) {
+        AlertMessage::instance->ShowMessage(CATALOG_FAILED_MESSAGE);
+    } else {
+        engine::Log::Error("UpgradeButton: No alert to show: " + CATALOG_FAILED_MESSAGE);
+    }
 }
 
 void UpgradeButton::OnCatalogLoaded(const CloudHelper::UnlistedCatalog& catalog) {

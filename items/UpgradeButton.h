@@ -5,7 +5,8 @@
 // the server applies it, and the button learns the outcome only by synchronising the inventory
 // and comparing the piece's record.
 //
-// States: not loaded (the catalog has not come; presses do nothing), idle, confirming (the yes/no
+// States: not loaded (the catalog has not come, or failed and waits for the next opening; presses
+// do nothing), idle, confirming (the yes/no
 // dialog is open), upgrading (from "yes" until the check ends or the purchase fails), idle. The
 // inventory ignores square clicks while upgrading, so the offered piece does not change then.
 // One in the scene, on the selection panel (shown whenever the inventory is), bound to the
@@ -40,6 +41,10 @@ public:
     // check, and checked again this many more times before the button gives up.
     static constexpr float CHECK_WAIT_SECONDS = 1.2f;
     static constexpr int CHECK_RETRIES = 3;
+    // Shown when the catalog could not be read.
+    static inline const std::string CATALOG_FAILED_MESSAGE =
+        "The upgrades can't be priced right now: the server can't be reached. They will be asked for again the next "
+        "time you open the inventory.";
 
     // --- Scene-set: the caption and the price.
     engine::Ref<engine::Text> upgradeLabel, costLabel;
@@ -70,12 +75,18 @@ public:
     // The catalog item id of the step a piece of that quality takes.
     static const std::string& CatalogItemIdFor(Equipment::Quality quality);
 
-    // Empties the price, remembers its colour and asks for the catalog.
+    // Empties the price and remembers its colour.
     void Awake() override;
+    // Asks for the catalog until it has come (once per opening of the inventory, which shows the
+    // button): a request that fails is said and asked again at the next opening.
+    void OnEnable() override;
 
 private:
     void Init();
     void OnCatalogLoaded(const CloudHelper::UnlistedCatalog& catalog);
+    void OnCatalogFailed();
+    // A catalog request is under way.
+    bool requestingCatalog_ = false;
     // Waits, synchronises the inventory and compares the piece with what it was before the
     // purchase; again with one retry fewer while it is unchanged and retries remain.
     void CheckEquipmentUpgraded(engine::Ref<Equipment> piece, Equipment::Quality quality, int augmentLevel,

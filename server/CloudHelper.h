@@ -880,17 +880,19 @@ public:
     // failure, so the offer can stop waiting.
     static void ReceiveAdReward(AdReward reward, std::function<void(const AdRewardReply&)> then, Callback onError = {});
 
-    // The premium store's catalog. Errors are logged and `then` does not run.
-    static void LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then);
+    // The premium store's catalog. Errors are logged and onError (may be empty) runs instead of
+    // `then`.
+    static void LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then, Callback onError = {});
     // The "Unlisted" catalog as prices by item id, kept for UNLISTED_CATALOG_CACHE_SECONDS of real
     // time: served from the cache at once (before returning) while it holds items and is fresh,
-    // else fetched. Every `then` gets the one cache map. A fetch error is logged, `then` does not
-    // run and the cache stays as it was; an item without an "MT" price or with an id seen before
-    // ends the rebuild there (the items before it stay) and `then` does not run.
+    // else fetched. Every `then` gets the one cache map. A fetch error is logged, onError (may be
+    // empty) runs instead of `then` and the cache stays as it was; an item without an "MT" price
+    // or with an id seen before ends the rebuild there (the items before it stay) and onError runs.
     static constexpr double UNLISTED_CATALOG_CACHE_SECONDS = 14400;
-    static void LoadUnlistedCatalog(std::function<void(const UnlistedCatalog&)> then, bool forceRefetch);
+    static void LoadUnlistedCatalog(std::function<void(const UnlistedCatalog&)> then, bool forceRefetch,
+                                    Callback onError = {});
     // The bare fetch of the "Unlisted" catalog.
-    static void LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then);
+    static void LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then, Callback onError = {});
     // The player's backend inventory (the currency balances). Errors are logged.
     static void GetInventory(std::function<void(const platform::UserInventoryResult&)> then);
     // Reads the server's "MT" balance and runs `then` (may be empty) with it. A balance that is

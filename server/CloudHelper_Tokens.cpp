@@ -80,47 +80,61 @@ void CloudHelper::ReceiveAdReward(AdReward reward, std::function<void(const AdRe
         std::move(onError));
 }
 
-void CloudHelper::LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then) {
-    if (!backend) {
-        engine::Log::Error("CloudHelper: No backend to read the store's catalog from");
+namespace {
+
+// Reads one catalog; a failure (no backend, or the backend's error) is logged and runs onError.
+void ReadCatalog(const std::string& version, const char* what,
+                 std::function<void(const platform::CatalogResult&)> then, CloudHelper::Callback onError) {
+    if (!CloudHelper::backend) {
+        engine::Log::Error(std::string("CloudHelper: No backend to read the ") + what + " from");
+        if (onError) onError();
         return;
     }
-    backend->GetCatalogItems({CURRENT_IAP_CATALOG_VERSION}, std::move(then),
-                             [](const platform::BackendError& e) { LogBackendError("Reading the store's catalog", e); });
+    CloudHelper::backend->GetCatalogItems(
+        {version}, std::move(then), [what, onError = std::move(onError)](const platform::BackendError& e) {
+            LogBackendError(std::string("Reading the ") + what, e);
+            if (onError) onError();
+        });
 }
 
-void CloudHelper::LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then) {
-    if (!backend) {
-        engine::Log::Error("CloudHelper: No backend to read the unlisted catalog from");
-        return;
-    }
-    backend->GetCatalogItems({UNLISTED}, std::move(then),
-                             [](const platform::BackendError& e) { LogBackendError("Reading the unlisted catalog", e); });
+}  // namespace
+
+void CloudHelper::LoadIAPCatalog(std::function<void(const platform::CatalogResult&)> then, Callback onError) {
+    ReadCatalog(CURRENT_IAP_CATALOG_VERSION, "store's catalog", std::move(then), std::move(onError));
 }
 
-void CloudHelper::LoadUnlistedCatalog(std::function<void(const UnlistedCatalog&)> then, bool forceRefetch) {
+void CloudHelper::LoadUnlistedCatalog(std::function<void(const platform::CatalogResult&)> then, Callback onError) {
+    ReadCatalog(UNLISTED, "unlisted catalog", std::move(then), std::move(onError));
+}
+
+void CloudHelper::LoadUnlistedCatalog(std::function<void(const UnlistedCatalog&)> then, bool forceRefetch,
+                                      Callback onError) {
     const double now = engine::Time::realtimeSinceStartup();
     if (!forceRefetch && !unlistedIapItemCache.empty() &&
         now <= static_cast<double>(lastUnlistedCatalogFetchTime) + UNLISTED_CATALOG_CACHE_SECONDS) {
         if (then) then(unlistedIapItemCache);
         return;
     }
-    LoadUnlistedCatalog([then = std::move(then)](const platform::CatalogResult& result) {
-        lastUnlistedCatalogFetchTime = static_cast<float>(engine::Time::realtimeSinceStartup());
-        unlistedIapItemCache.clear();
-        for (const platform::CatalogItem& item : result.catalog) {
-            const auto price = item.virtualCurrencyPrices.find(MT);
-            if (price == item.virtualCurrencyPrices.end()) {
-                engine::Log::Error("CloudHelper: The unlisted item " + item.itemId + " has no price in " + MT);
-                return;
+    LoadUnlistedCatalog(
+        [then = std::move(then), onError](const platform::CatalogResult& result) {
+            lastUnlistedCatalogFetchTime = static_cast<float>(engine::Time::realtimeSinceStartup());
+            unlistedIapItemCache.clear();
+            for (const platform::CatalogItem& item : result.catalog) {
+                const auto price = item.virtualCurrencyPrices.find(MT);
+                if (price == item.virtualCurrencyPrices.end()) {
+                    engine::Log::Error("CloudHelper: The unlisted item " + item.itemId + " has no price in " + MT);
+                    if (onError) onError();
+                    return;
+                }
+                if (!unlistedIapItemCache.emplace(item.itemId, IAPItem{item, price->second}).second) {
+                    engine::Log::Error("CloudHelper: The unlisted catalog names " + item.itemId + " twice");
+                    if (onError) onError();
+                    return;
+                }
             }
-            if (!unlistedIapItemCache.emplace(item.itemId, IAPItem{item, price->second}).second) {
-                engine::Log::Error("CloudHelper: The unlisted catalog names " + item.itemId + " twice");
-                return;
-            }
-        }
-        if (then) then(unlistedIapItemCache);
-    });
+            if (then) then(unlistedIapItemCache);
+        },
+        onError);
 }
 
 void CloudHelper::GetInventory(std::function<void(const platform::UserInventoryResult&)> then) {

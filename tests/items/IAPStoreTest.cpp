@@ -13,6 +13,7 @@
 #include "items/IAPStore.h"
 #include "items/ItemPlaces.h"
 #include "items/ShopPlaces.h"
+#include "kit/AlertMessage.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "tests/support/CloudFixture.h"
@@ -179,6 +180,25 @@ TEST_F(IAPStoreTest, APurchaseThatCouldNotStartIsTriedAgainWhileTheStoreHoldsThe
     ASSERT_EQ(engine::Time::timeScale(), 0);
     EXPECT_EQ(Purchases(), 2) << "the retry waits on real time";
     EXPECT_EQ(player->GetConsumableQuantity(Consumable::Type::EXP_PILLS), 1);
+}
+
+TEST_F(IAPStoreTest, AFailedCatalogEndsTheWaitSaysSoAndTheNextOpeningAsksAgain) {
+    auto* alert = MakeAlert<AlertMessage>();
+    backend->AnswerOperation("GetCatalogItems", ScriptedBackend::HttpFailure(503, "Service Unavailable", "down"));
+    Open();
+    EXPECT_FALSE(store->isLoading);
+    EXPECT_FALSE(store->loading->activeSelf()) << "no LOADING left over the empty store";
+    ASSERT_TRUE(alert->IsOpen());
+    EXPECT_EQ(alert->message->text, IAPStore::CATALOG_FAILED_MESSAGE);
+    alert->Close();
+    screen->SetActive(false);
+    RunFrames(1);
+
+    Catalog({Item(IAPStore::PID_BEAN, R"({"sortOrder": 1})")});
+    Open();
+    EXPECT_EQ(backend->operationRequests("GetCatalogItems").size(), 2u);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"magicbean"}));
+    EXPECT_FALSE(store->loading->activeSelf());
 }
 
 }  // namespace

@@ -111,6 +111,33 @@ TEST_F(UpgradeButtonTest, APieceSelectedBeforeTheCatalogComesGetsItsPriceWhenItC
     EXPECT_TRUE(Button().enabled);
 }
 
+TEST_F(UpgradeButtonTest, AFailedCatalogIsSaidAndAskedAgainAtTheNextOpening) {
+    backend->AnswerOperation("GetCatalogItems", ScriptedBackend::HttpFailure(503, "Service Unavailable", "down"));
+    OwnOf(50, Quality::MILITARY);
+    player->morvaneTokens = 100;
+    Open();
+    RunFrames(3);
+    EXPECT_FALSE(Button().loaded);
+    ASSERT_TRUE(alert->IsOpen());
+    EXPECT_EQ(alert->message->text, UpgradeButton::CATALOG_FAILED_MESSAGE);
+    alert->Close();
+    Close();
+
+    backend->AnswerOperation("GetCatalogItems", Catalog());
+    Open();
+    RunFrames(3);
+    EXPECT_EQ(backend->operationRequests("GetCatalogItems").size(), 2u);
+    ASSERT_TRUE(Button().loaded);
+    Select(50);
+    EXPECT_EQ(Button().costLabel->text, "40");
+    EXPECT_TRUE(Button().enabled);
+
+    // Once it has come, later openings use it.
+    Close();
+    Open();
+    EXPECT_EQ(backend->operationRequests("GetCatalogItems").size(), 2u);
+}
+
 struct UpgradeCase {
     const char* name;
     Quality quality;

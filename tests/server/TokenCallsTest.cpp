@@ -165,14 +165,28 @@ TEST_F(TokenCallsTest, AnUnlistedItemWithoutATokenPriceEndsTheRebuildAndAFailedF
     backend->AnswerOperation("GetCatalogItems", Catalog({Item("a", {{"MT", 1}}), Item("b", {{"GD", 5}}), Item("c", {{"MT", 3}})}));
     backend->AnswerOperation("GetCatalogItems", ScriptedBackend::HttpFailure(503, "Service Unavailable", "down"));
     int thens = 0;
-    CloudHelper::LoadUnlistedCatalog([&](const CloudHelper::UnlistedCatalog&) { ++thens; }, false);
+    int errors = 0;
+    auto load = [&](bool force) {
+        CloudHelper::LoadUnlistedCatalog([&](const CloudHelper::UnlistedCatalog&) { ++thens; }, force, [&] { ++errors; });
+    };
+    load(false);
     RunFrames(2);
     EXPECT_EQ(thens, 0);
+    EXPECT_EQ(errors, 1) << "a catalog that cannot be read is a failure the caller hears of";
     EXPECT_EQ(CloudHelper::unlistedIapItemCache.size(), 1u);
-    CloudHelper::LoadUnlistedCatalog([&](const CloudHelper::UnlistedCatalog&) { ++thens; }, true);
+    load(true);
     RunFrames(2);
     EXPECT_EQ(thens, 0);
+    EXPECT_EQ(errors, 2);
     EXPECT_EQ(CloudHelper::unlistedIapItemCache.count("a"), 1u);
+}
+
+TEST_F(TokenCallsTest, ACatalogReadWithoutABackendFailsAtOnce) {
+    CloudHelper::backend.reset();
+    int errors = 0;
+    CloudHelper::LoadIAPCatalog([](const platform::CatalogResult&) { ADD_FAILURE(); }, [&] { ++errors; });
+    CloudHelper::LoadUnlistedCatalog([](const CloudHelper::UnlistedCatalog&) { ADD_FAILURE(); }, true, [&] { ++errors; });
+    EXPECT_EQ(errors, 2);
 }
 
 TEST_F(TokenCallsTest, TheBalanceReadIsRangeChecked) {
