@@ -356,7 +356,9 @@ engine::Routine CollectiblePickup::Hover() {
     auto* rect = theDisplay ? theDisplay->GetComponent<engine::UIRect>() : nullptr;
     if (!rect) co_return;
     const engine::Ref<engine::UIRect> held(rect);
-    const float rest = rect->anchoredPosition.y;
+    // Taken once: a find that comes while the banner hovers stops this routine away from its rest.
+    if (!restY_) restY_ = rect->anchoredPosition.y;
+    const float rest = *restY_;
     bool up = true;
     while (held && theDisplay && theDisplay->activeSelf()) {
         const float step = yBounceSpeed * engine::Time::deltaTime();

@@ -6,6 +6,7 @@
 //
 // CollectiblePickup is the banner that announces a piece newly found in the world; it pulses and
 // hovers for secondsToShow of game time, then hides.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,4 +123,6 @@ private:
 
     engine::RoutineHandle pulse_, hover_;
     std::uint64_t foundListener_ = 0;
+    // The banner's height at rest, as the first hover found it.
+    std::optional<float> restY_;
 };

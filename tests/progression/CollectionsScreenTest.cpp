@@ -284,4 +284,25 @@ TEST_F(CollectiblePickupTest, AFindShowsTheBannerWhichPulsesSixteenTimesHoversAn
     EXPECT_FALSE(pickup->theDisplay->activeSelf()) << "too short for one pulse: hidden at once";
 }
 
+TEST_F(CollectiblePickupTest, FindsThatComeWhileTheBannerHoversKeepItsRestHeight) {
+    float highest = 200, lowest = 200;
+    auto watch = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            RunFrames(1);
+            highest = std::max(highest, rect->anchoredPosition.y);
+            lowest = std::min(lowest, rect->anchoredPosition.y);
+        }
+    };
+    // Each find comes while the banner stands above its rest.
+    for (double wait : {3.0, 2.0, 7.0, 3.0}) {
+        pickup->ShowCollectible("A", "B", nullptr);
+        watch(wait);
+    }
+    watch(12);
+    EXPECT_FALSE(pickup->theDisplay->activeSelf());
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 200) << "back at its first rest";
+    EXPECT_LE(highest, 204.1f);
+    EXPECT_GE(lowest, 195.9f);
+}
+
 }  // namespace
