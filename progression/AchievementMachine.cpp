@@ -56,6 +56,8 @@ void AchievementMachine::OnDestroy() {
 bool AchievementMachine::IsBusy() const { return loadingDisplay && loadingDisplay->activeSelf(); }
 
 void AchievementMachine::SpendAchievementPoints() {
+    // Its A press comes again while it is open: that opening stands, with its pending points.
+    if (IsOpen()) return;
     respecItem.reset();
     UpdateRespecButton();
     ResetData();
@@ -63,6 +65,8 @@ void AchievementMachine::SpendAchievementPoints() {
     if (canvas) canvas->SetActive(true);
     if (loadingDisplay) loadingDisplay->SetActive(false);
     if (Game* game = Game::instance) game->HideControls();
+    // The keys still reach the player: he stands still behind the screen.
+    if (Player* player = ThePlayer()) player->Pause(true);
     const engine::Ref<AchievementMachine> self(this);
     CloudHelper::LoadUnlistedCatalog(
         [self](const CloudHelper::UnlistedCatalog& catalog) {
@@ -184,9 +188,13 @@ void AchievementMachine::Save() {
 
 void AchievementMachine::Close() {
     Game::PlayButtonClickSound();
+    const bool wasOpen = IsOpen();
     if (canvas) canvas->SetActive(false);
     if (Game* game = Game::instance) game->ShowControls();
+    if (Player* player = ThePlayer(); player && wasOpen) player->Unpause();
 }
+
+bool AchievementMachine::IsOpen() const { return canvas && canvas->activeSelf(); }
 
 bool AchievementMachine::ShouldRespecButtonBeEnabled() const {
     const Player* player = ThePlayer();

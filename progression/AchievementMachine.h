@@ -56,8 +56,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // Opens the machine.
+    // Opens the machine, the player standing still while it is open; nothing while it is open.
     void SpendAchievementPoints();
+    bool IsOpen() const;
     void SetToOne() { ChangeDelta(0); }
     void SetToTen() { ChangeDelta(1); }
     void SetToHundred() { ChangeDelta(2); }
