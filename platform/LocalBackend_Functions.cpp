@@ -89,7 +89,7 @@ const std::vector<local_backend::FunctionEntry>& local_backend::Functions() {
         // Achievements, flags and the bestiary
         {"AddAchievements", AddAchievements},
         {"GetAchievementPoints", GetAchievementPoints},
-        {"SpendAchievementPoints", SpendAchievementPoints},
+        {"SpendAchievementPoints", OncePerRequest<SpendAchievementPoints>},
         {"AddFlag", AddFlag},
         {"UpgradeBeastmaster", UpgradeBeastmaster},
         {"UpgradeBeastmasterEntry", UpgradeBeastmasterEntry},

@@ -170,12 +170,16 @@ void AchievementMachine::Save() {
     if (IsBusy()) return;
     Game::PlayButtonClickSound();
     if (loadingDisplay) loadingDisplay->SetActive(true);
+    // A save whose answer never came may have been spent: it goes again under its own id, so the
+    // server spends it at most once (and answers with the record after it).
+    if (unansweredSaveId_.empty()) unansweredSaveId_ = CloudHelper::NewRequestId();
     const engine::Ref<AchievementMachine> self(this);
     const std::array<int, 4>& p = workInProgressPointDeltas;
     MetaCalls::SpendAchievementPoints(
-        p[0], p[1], p[2], p[3],
+        p[0], p[1], p[2], p[3], unansweredSaveId_,
         [self] {
             if (!self) return;
+            self->unansweredSaveId_.clear();
             self->ResetData();
             if (self->loadingDisplay) self->loadingDisplay->SetActive(false);
             self->Close();
@@ -240,7 +244,7 @@ engine::Routine AchievementMachine::WaitForRespecToBeEffective() {
     // Shared with the reply, which may come after the routine is gone.
     const auto reply = std::make_shared<int>(0);  // 0 waiting, 1 answered, 2 failed
     MetaCalls::SpendAchievementPoints(
-        0, 0, 0, 0, [reply] { *reply = 1; }, [reply] { *reply = 2; });
+        0, 0, 0, 0, CloudHelper::NewRequestId(), [reply] { *reply = 1; }, [reply] { *reply = 2; });
     // The wait holds a plain pointer: this compiler destroys a co_await temporary's owning capture twice.
     const int* state = reply.get();
     co_await engine::Until([state] { return *state != 0; });

@@ -5,10 +5,13 @@
 // balance rule (no bonus above five times another); Save sends it; a respec bought with premium
 // tokens returns every spent point.
 //
-// While a save or a respec is in flight Save, Plus, Minus and Respec do nothing. After a respec
-// the record is read back from the server rather than guessed. Main thread only.
+// While a save or a respec is in flight Save, Plus, Minus and Respec do nothing. A save that had
+// no answer keeps its request id for the next one, so a spending the server made but whose answer
+// was lost is not made twice. After a respec the record is read back from the server rather than
+// guessed. Main thread only.
 #include <array>
 #include <optional>
+#include <string>
 
 #include "engine/Component.h"
 #include "engine/Image.h"
@@ -85,6 +88,8 @@ public:
     bool IsBusy() const;
 
 private:
+    // The id of the last save that had no answer; empty once one was answered.
+    std::string unansweredSaveId_;
     void OnRespecBought();
     engine::Routine WaitForRespecToBeEffective();
 };

@@ -38,9 +38,10 @@ void MetaCalls::AddFlag(Player::Flag flag, std::function<void(double nextRelicCo
 }
 
 void MetaCalls::SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
-                                       int pointsOnRealisedWisdom, Callback then, Callback onError) {
+                                       int pointsOnRealisedWisdom, std::string requestId, Callback then,
+                                       Callback onError) {
     CloudHelper::SpendAchievementPoints(
-        pointsOnExp, pointsOnGold, pointsOnUnrealisedWisdom, pointsOnRealisedWisdom,
+        pointsOnExp, pointsOnGold, pointsOnUnrealisedWisdom, pointsOnRealisedWisdom, std::move(requestId),
         [then = std::move(then)](const server::ServerPlayerData& spd) {
             if (Player::instance) Player::instance->achievements = spd.achievements;
             if (then) then();

@@ -20,8 +20,10 @@ public:
                                 std::function<void(const AchievementPoints&)> then, Callback onError);
     // `then` gets the next scroll reflection's cost as the server sees it after the flag.
     static void AddFlag(Player::Flag flag, std::function<void(double nextRelicCost)> then, Callback onError);
+    // The request id names the spending: the server spends once per id (CloudHelper).
     static void SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
-                                       int pointsOnRealisedWisdom, Callback then, Callback onError);
+                                       int pointsOnRealisedWisdom, std::string requestId, Callback then,
+                                       Callback onError);
     static void UpgradeBeastmaster(int upgrades, Callback then, Callback onError);
     static void UpgradeBeastmasterEntry(Enemy::Type type, Callback then, Callback onError);
 };

@@ -725,9 +725,11 @@ public:
                                 std::function<void(const AddAchievementsReply&)> then, Callback onError);
     static void AddFlag(PlayerFlag flag, std::function<void(const AddFlagReply&)> then, Callback onError);
     static void GetAchievementPoints(std::function<void(const AchievementPoints&)> then, Callback onError);
+    // The server spends once per request id and answers a repeat with its first answer: a save
+    // whose answer never came is sent again with its own id.
     static void SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
-                                       int pointsOnRealisedWisdom, std::function<void(const ServerPlayerData&)> then,
-                                       Callback onError);
+                                       int pointsOnRealisedWisdom, std::string requestId,
+                                       std::function<void(const ServerPlayerData&)> then, Callback onError);
     static void UpgradeBeastmaster(int upgrades, std::function<void(const ServerPlayerData&)> then, Callback onError);
     static void UpgradeBeastmasterEntry(EnemyType type, std::function<void(const ServerPlayerData&)> then,
                                         Callback onError);

@@ -24,11 +24,13 @@ struct SpendAchievementPointsParams {
     int pointsOnGold = 0;
     int pointsOnUnrealisedWisdom = 0;
     int pointsOnRealisedWisdom = 0;
+    std::string requestId;
     static constexpr auto FIELDS = std::tuple{
         platform::JsonField{"pointsOnExp", &SpendAchievementPointsParams::pointsOnExp},
         platform::JsonField{"pointsOnGold", &SpendAchievementPointsParams::pointsOnGold},
         platform::JsonField{"pointsOnUnrealisedWisdom", &SpendAchievementPointsParams::pointsOnUnrealisedWisdom},
         platform::JsonField{"pointsOnRealisedWisdom", &SpendAchievementPointsParams::pointsOnRealisedWisdom},
+        platform::JsonField{"requestId", &SpendAchievementPointsParams::requestId},
     };
 };
 struct UpgradesParams {
@@ -131,9 +133,10 @@ void CloudHelper::GetAchievementPoints(std::function<void(const AchievementPoint
 }
 
 void CloudHelper::SpendAchievementPoints(int pointsOnExp, int pointsOnGold, int pointsOnUnrealisedWisdom,
-                                         int pointsOnRealisedWisdom, std::function<void(const ServerPlayerData&)> then,
-                                         Callback onError) {
-    const SpendAchievementPointsParams params{pointsOnExp, pointsOnGold, pointsOnUnrealisedWisdom, pointsOnRealisedWisdom};
+                                         int pointsOnRealisedWisdom, std::string requestId,
+                                         std::function<void(const ServerPlayerData&)> then, Callback onError) {
+    const SpendAchievementPointsParams params{pointsOnExp, pointsOnGold, pointsOnUnrealisedWisdom, pointsOnRealisedWisdom,
+                                              std::move(requestId)};
     PlayerRecordCall("SpendAchievementPoints", platform::ToJson(params), std::move(then), std::move(onError));
 }
 

@@ -763,7 +763,8 @@ TEST_F(LocalBackendRulesTest, SpendingAchievementPointsKeepsNoBonusAboveFiveTime
         EXPECT_EQ(Call("SpendAchievementPoints", Json{{"pointsOnExp", c.exp},
                                                       {"pointsOnGold", c.gold},
                                                       {"pointsOnUnrealisedWisdom", c.wisdom},
-                                                      {"pointsOnRealisedWisdom", c.nuggets}})
+                                                      {"pointsOnRealisedWisdom", c.nuggets},
+                                                      {"requestId", c.what}})
                       .ok(),
                   c.ok);
     }

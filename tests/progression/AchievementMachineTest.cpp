@@ -117,6 +117,33 @@ TEST_F(AchievementMachineTest, ASaveInFlightIgnoresSavePlusAndMinusAndAFailedOne
     EXPECT_EQ(params.at("pointsOnRealisedWisdom").get<int>(), 1);
 }
 
+TEST_F(AchievementMachineTest, ASaveWhoseAnswerNeverCameGoesAgainUnderItsIdAndTheNextSaveGetsANewOne) {
+    Record({0, 0, 0, 0}, 10);
+    backend->Answer("SpendAchievementPoints", ScriptedBackend::NoAnswer());
+    backend->Answer("SpendAchievementPoints", ScriptedBackend::Reply(Wire({{"data", testsupport::PlayerJson()}})));
+    machine->SpendAchievementPoints();
+    machine->UpdateStat(0, true);
+    machine->Save();
+    RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS + 1);
+    ASSERT_FALSE(machine->loadingDisplay->activeSelf()) << "the wait is over";
+    ASSERT_EQ(machine->workInProgressPointDeltas, (Points{1, 1, 1, 1}));
+    machine->Save();
+    RunFrames(3);
+    ASSERT_EQ(Calls("SpendAchievementPoints"), 2);
+    EXPECT_FALSE(machine->canvas->activeSelf()) << "answered: saved and closed";
+    const std::string first = Params(0).at("requestId").get<std::string>();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(Params(1).at("requestId").get<std::string>(), first) << "the server spends it once";
+
+    Record({0, 0, 0, 0}, 10);
+    machine->SpendAchievementPoints();
+    machine->UpdateStat(1, true);
+    machine->Save();
+    RunFrames(3);
+    ASSERT_EQ(Calls("SpendAchievementPoints"), 3);
+    EXPECT_NE(Params(2).at("requestId").get<std::string>(), first) << "an answered save's id is not used again";
+}
+
 TEST_F(AchievementMachineTest, TheRespecIsOfferedOnlyWithItsPriceTokensAndSpentPoints) {
     struct Case {
         const char* what;

@@ -113,13 +113,14 @@ TEST_F(MetaCallsTest, BestiaryUpgradesApplyTheRecordsBestiaryAndEveryFailureReac
     for (const auto& failure : failures) {
         backend->Answer("SpendAchievementPoints", failure);
         int errors = 0;
-        MetaCalls::SpendAchievementPoints(1, 2, 3, 4, [&] { ++thens; }, [&] { ++errors; });
+        MetaCalls::SpendAchievementPoints(1, 2, 3, 4, "spend-1", [&] { ++thens; }, [&] { ++errors; });
         RunFrames(3);
         EXPECT_EQ(errors, 1);
     }
     EXPECT_EQ(thens, 2);
     EXPECT_EQ(platform::JsonText(Params(2)),
-              R"({"pointsOnExp":1,"pointsOnGold":2,"pointsOnUnrealisedWisdom":3,"pointsOnRealisedWisdom":4})");
+              R"({"pointsOnExp":1,"pointsOnGold":2,"pointsOnUnrealisedWisdom":3,"pointsOnRealisedWisdom":4,)"
+              R"("requestId":"spend-1"})");
 }
 
 TEST_F(MetaCallsTest, GoldLevelsAreReadByEnemyTypeAndABadReplyHandsOnNothing) {
@@ -211,7 +212,7 @@ TEST_F(MetaLocalTest, AchievementsGiveTheirPointsOnceAndPointsCannotBeOverspent)
     EXPECT_EQ(player->achievements.availablePoints, earned);
 
     bool spent = false, refused = false;
-    MetaCalls::SpendAchievementPoints(earned, 1, 0, 0, [&] { spent = true; }, [&] { refused = true; });
+    MetaCalls::SpendAchievementPoints(earned, 1, 0, 0, "too-many", [&] { spent = true; }, [&] { refused = true; });
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(refused);
     spent = refused = false;
@@ -221,11 +222,34 @@ TEST_F(MetaLocalTest, AchievementsGiveTheirPointsOnceAndPointsCannotBeOverspent)
     const int exp = earned >= 4 ? earned - 3 * quarter : 1;
     const int wisdom = earned >= 4 ? quarter : earned - 2;
     const int nuggets = earned >= 4 ? quarter : 0;
-    MetaCalls::SpendAchievementPoints(exp, gold, wisdom, nuggets, [&] { spent = true; }, [&] { refused = true; });
+    MetaCalls::SpendAchievementPoints(exp, gold, wisdom, nuggets, "all", [&] { spent = true; }, [&] { refused = true; });
     Wait([&] { return spent || refused; });
     EXPECT_TRUE(spent);
     EXPECT_EQ(player->achievements.availablePoints, 0);
     EXPECT_EQ(player->achievements.goldPoints, gold);
+}
+
+TEST_F(MetaLocalTest, ASpendingSentAgainUnderItsRequestIdIsSpentOnceAndAnsweredWithTheFirstRecord) {
+    std::optional<CloudHelper::AchievementPoints> granted;
+    MetaCalls::AddAchievements({Player::Achievement::MUTE, Player::Achievement::REDDIT},
+                               [&](const CloudHelper::AchievementPoints& p) { granted = p; }, [] {});
+    Wait([&] { return granted.has_value(); });
+    const int available = player->achievements.availablePoints;
+    ASSERT_GE(available, 8);
+    int answers = 0;
+    // The first answer is lost on the way (the game gave up waiting), so the same save goes again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool done = false;
+        MetaCalls::SpendAchievementPoints(1, 1, 1, 1, "save-7", [&] { done = true; ++answers; }, [&] { done = true; });
+        Wait([&] { return done; });
+        EXPECT_EQ(player->achievements.availablePoints, available - 4) << "attempt " << attempt;
+        EXPECT_EQ(player->achievements.expPoints, 1) << "attempt " << attempt;
+    }
+    EXPECT_EQ(answers, 2);
+    bool done = false;
+    MetaCalls::SpendAchievementPoints(1, 1, 1, 1, "save-8", [&] { done = true; }, [&] { done = true; });
+    Wait([&] { return done; });
+    EXPECT_EQ(player->achievements.availablePoints, available - 8) << "another save is another spending";
 }
 
 TEST_F(MetaLocalTest, PaidFlagsAndBestiaryLevelsNeedGoldAndFreeMarkersDoNot) {

@@ -204,7 +204,7 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
         {"GetAchievementPoints", [](Done ok, Done failed) {
              CloudHelper::GetAchievementPoints([ok](const CloudHelper::AchievementPoints&) { ok(); }, failed);
          }},
-        {"SpendAchievementPoints", [](Done ok, Done failed) { MetaCalls::SpendAchievementPoints(0, 0, 0, 0, ok, failed); }},
+        {"SpendAchievementPoints", [](Done ok, Done failed) { MetaCalls::SpendAchievementPoints(0, 0, 0, 0, CloudHelper::NewRequestId(), ok, failed); }},
         {"UpgradeBeastmaster", [](Done ok, Done failed) { MetaCalls::UpgradeBeastmaster(1, ok, failed); }},
         {"UpgradeBeastmasterEntry", [](Done ok, Done failed) {
              MetaCalls::UpgradeBeastmasterEntry(static_cast<Enemy::Type>(101), ok, failed);
