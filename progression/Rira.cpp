@@ -180,6 +180,11 @@ void Rira::OnDestroy() {
 }
 
 void Rira::Update() {
+    if (!waitingLines_.empty() && !routine_.IsRunning() && !dying) {
+        std::string next = std::move(waitingLines_.front());
+        waitingLines_.pop_front();
+        SayLine(std::move(next));
+    }
     if (dying || !riraSprite) return;
     if (engine::Time::time() < beCuteUntil) {
         if (cuteSprite) riraSprite->sprite = cuteSprite;
@@ -250,18 +255,23 @@ void Rira::Talk() {
 
 void Rira::Upgrade() { SetActive(riraUpgradePanel, true); }
 
-void Rira::TalkAfterUpgradePurchased(const std::string& msg) {
-    if (msg.find(CUTE_MARK) != std::string::npos) BeCuteFor(4);
-    StartTalking(DoSpeak(std::vector<std::string>{msg}));
-}
+void Rira::TalkAfterUpgradePurchased(const std::string& msg) { SayLine(msg); }
 
 void Rira::TalkAfterPlayerMeditates() {
     const Player* player = ThePlayer();
     if (!player) return;
     const std::optional<std::string> line = MeditationLine(player->GetPostRiraPrestigeCount());
-    if (!line) return;
-    if (line->find(CUTE_MARK) != std::string::npos) BeCuteFor(4);
-    StartTalking(DoSpeak(std::vector<std::string>{*line}));
+    if (line) SayLine(*line);
+}
+
+void Rira::SayLine(std::string line) {
+    // A line that comes while it talks (a late purchase's, a comment on the way in) waits its turn.
+    if (routine_.IsRunning()) {
+        waitingLines_.push_back(std::move(line));
+        return;
+    }
+    if (line.find(CUTE_MARK) != std::string::npos) BeCuteFor(4);
+    StartTalking(DoSpeak(std::vector<std::string>{std::move(line)}));
 }
 
 engine::Routine Rira::DoSpeak(std::vector<std::string> texts) {

@@ -11,6 +11,7 @@
 // companion switched off or destroyed), and the companion can then be talked to again.
 // Main thread only.
 #include <array>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,7 +75,8 @@ public:
     void Talk();
     // The B button: opens the upgrade panel.
     void Upgrade();
-    // Says the line of an upgrade just bought; a line with "^_^" shows the cute face 4 s.
+    // Says the line of an upgrade just bought (after what it is saying, if it talks); a line with
+    // "^_^" shows the cute face 4 s as it is said.
     void TalkAfterUpgradePurchased(const std::string& msg);
     // Sets the state and rebuilds the button overlay for it.
     void UpdateRiraState(RiraState state);
@@ -88,6 +90,8 @@ public:
 private:
     void OnPlayerEnteredZone();
     void StartTalking(engine::Routine routine);
+    // Says the line now, or once what it is saying (and the lines before it) is done.
+    void SayLine(std::string line);
     void BeCuteFor(double seconds);
     void SendMetFlag(bool isRetry);
     engine::Routine DoSpeak(std::vector<std::string> texts);
@@ -98,5 +102,6 @@ private:
     engine::Routine DoPostGlitchIntroduction();
 
     engine::RoutineHandle routine_;
+    std::deque<std::string> waitingLines_;
     TriggerZone::SubscriberId zoneSubscription_ = 0;
 };

@@ -290,6 +290,30 @@ TEST_F(RiraTest, EachMeditationCountWithALineIsCommentedOnTheNextWalkPast) {
     }
 }
 
+TEST_F(RiraTest, ALineThatComesWhileItTalksIsSaidNextAndInTurn) {
+    player->flags.insert(Player::Flag::MET_RIRA);
+    MakeRira();
+    // An upgrade's line, a meditation comment on the way in, then a late purchase's line.
+    rira->TalkAfterUpgradePurchased("First upgrade.");
+    RunFrames(2);
+    player->prestiges = player->prestigesOld + 1;
+    Enter();
+    rira->TalkAfterUpgradePurchased("Second upgrade. ^_^");
+    std::vector<std::string> said;
+    bool cuteOnSecond = false;
+    for (int frame = 0; frame < 60 * 90; ++frame) {
+        RunFrames(1);
+        const std::string& text = Said();
+        if (said.empty() || (text.size() <= said.back().size() && text != said.back() && !text.empty())) said.push_back(text);
+        else if (!text.empty()) said.back() = text;
+        if (text.rfind("Second", 0) == 0 && rira->riraSprite->sprite == rira->cuteSprite) cuteOnSecond = true;
+        if (!rira->IsBusy() && said.size() >= 3) break;
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"First upgrade.", "Wow! Fancy seeing you here! :D", "Second upgrade. ^_^"}));
+    EXPECT_TRUE(cuteOnSecond) << "a cute line is cute when it is said";
+    EXPECT_FALSE(rira->IsBusy());
+}
+
 TEST_F(RiraTest, TheEyesFollowThePlayer) {
     MakeRira();
     struct Case {
