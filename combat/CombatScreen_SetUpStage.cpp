@@ -349,7 +349,8 @@ Enemy* CombatScreen::GenerateNextEnemy() {
                            Enemy::TypeName(type) + "); it is skipped");
         return nullptr;
     }
-    made->object().SetName(Enemy::TypeName(type));
+    // The name players read: the world chat's death line names the enemy by it.
+    made->object().SetName(Enemy::DisplayName(type));
     made->maxHealth = made->health = 100;
     made->isBoss = isBoss;
     engine::Decimal power = isBoss ? stage->bossPower

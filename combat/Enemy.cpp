@@ -3,6 +3,7 @@
 #include "combat/Enemy.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
@@ -15,6 +16,7 @@
 #include "fighters/FighterWorld.h"
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
+#include "kit/Lang.h"
 #include "statemachine/PoseStates.h"
 #include "statemachine/TimingConditions.h"
 
@@ -36,6 +38,25 @@ constexpr engine::Color32 ENEMY_AURA_OUTER{231, 138, 255, 255};
 constexpr engine::Color32 ENEMY_AURA_INNER{252, 239, 255, 255};
 
 }  // namespace
+
+bool Enemy::IsBossKind(Type type) {
+    const std::string name = TypeName(type);
+    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name.back()));
+}
+
+std::string Enemy::DisplayName(Type type) {
+    const std::string member = TypeName(type);
+    if (IsBossKind(type)) return Lang::GetInstance().GetString(Lang::File::CODEX, member);
+    std::string name = member.size() >= 2 ? member.substr(0, member.size() - 2) : member;
+    bool wordStart = true;
+    for (char& c : name) {
+        if (c == '_') c = ' ';
+        const auto u = static_cast<unsigned char>(c);
+        c = static_cast<char>(wordStart ? std::toupper(u) : std::tolower(u));
+        wordStart = c == ' ';
+    }
+    return name;
+}
 
 Enemy* Enemy::GetEnemy(Type type) {
     Enemy* cached = CombatPrefabs::instance ? CombatPrefabs::instance->GetEnemyPrefab(type, false) : nullptr;

@@ -78,6 +78,11 @@ public:
     };
 
     static std::string TypeName(Type type) { return EnemyTypeName(type); }
+    // A boss kind: its member name ends without a number (ordinary kinds come as NAME_1, NAME_2).
+    static bool IsBossKind(Type type);
+    // What players read for the kind: a boss's name from the bestiary's text file, an ordinary
+    // kind's member name without its number, in words ("NASTY_MUGGER_1" is "Nasty Mugger").
+    static std::string DisplayName(Type type);
     static std::span<const Type> AllTypes() { return AllEnemyTypes(); }
 
     // The enemy engages once the player is within the camera's right-edge distance + this.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
@@ -90,6 +91,22 @@ TEST_F(StageLineTest, ThreeEnemiesEndWithTheBossFurtherOutThenTheStageIsFinished
     EXPECT_TRUE(combat->stageFinished);
     EXPECT_EQ(combat->defeatedBossPower, engine::Decimal(90));
     EXPECT_EQ(achievements, std::vector<Achievement>{Achievement::KILL_BEAR});
+}
+
+TEST_F(StageLineTest, EnemiesCarryTheirKindsDisplayNameWhichTheDeathLineNames) {
+    player->name = "Kai";
+    combat->stage = StageOf(2, {T::NASTY_MUGGER_1}, T::BEAR);
+    const struct {
+        const char* name;
+    } cases[] = {{"Nasty Mugger"}, {"Bear"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        combat->GenerateEnemy();
+        ASSERT_TRUE(combat->enemy);
+        EXPECT_EQ(combat->enemy->object().name(), c.name);
+        const std::string line = player->DeathLine(combat->enemy.get(), 10);
+        EXPECT_EQ(line.substr(line.rfind(" by ")), std::string(" by ") + c.name) << line;
+    }
 }
 
 TEST_F(StageLineTest, AKindWithoutATemplateIsSkippedAndNeverCountsAsTheBossesDeath) {
