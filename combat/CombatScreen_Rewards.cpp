@@ -80,8 +80,7 @@ void CombatScreen::SpawnLoot() {
             const EquipmentData announced = *CloudHelper::nextDrop;
             CloudHelper::nextDrop.reset();
             if (announced.id != SurpriseBox::lastEquipmentDropId) {
-                CloudHelper::SubmitEventAnalyticsOnly("Combat_LootDropped", "Type",
-                                                      std::to_string(static_cast<int>(announced.type)));
+                CloudHelper::SubmitEventAnalyticsOnly("Combat_LootDropped", "Type", EquipmentTypeName(announced.type));
                 if (Equipment* item = spawner->SpawnSurpriseBox(Equipment::Create(announced))) {
                     player->uncollectedEquipment = engine::Ref<Equipment>(item);
                     unsynchronisedEquipment = engine::Ref<Equipment>(item);

@@ -80,6 +80,9 @@ enum class EquipmentType {
     BACK_ARM = 64,
 };
 
+// The member's name ("SNORKEL"); the number as text for a value that is no member.
+std::string EquipmentTypeName(EquipmentType type);
+
 // Parsed by member name with case ignored.
 enum class EquipmentQuality { BASIC = 0, MILITARY = 1, ELITE = 2, ROYAL = 3 };
 

@@ -2,6 +2,11 @@
 // flight, failures and replies; when a report is due; the actions after a sync; the drop rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <variant>
+
 #include "combat/Collectable.h"
 #include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
@@ -12,6 +17,8 @@
 #include "shell/Prefabs.h"
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
+#include "platform/Analytics.h"
+#include "platform/AnalyticsRecorder.h"
 #include "server/CloudHelper.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
@@ -174,6 +181,11 @@ TEST_F(StageProgressCycleTest, ActionsAfterTheSyncWaitForASuccessWithNothingLeft
 }
 
 TEST_F(StageProgressCycleTest, AnAnnouncedDropWaitsForNoBoxAndLevelTwoAndNeverDropsTwice) {
+    const auto analytics = std::make_shared<platform::AnalyticsRecorder>();
+    platform::Analytics::SetDefault(analytics);
+    struct Reset {
+        ~Reset() { platform::Analytics::SetDefault(nullptr); }
+    } reset;
     EquipmentData drop;
     drop.id = 77;
     drop.type = Equipment::Type::PYJAMA_SHIRT;
@@ -186,6 +198,12 @@ TEST_F(StageProgressCycleTest, AnAnnouncedDropWaitsForNoBoxAndLevelTwoAndNeverDr
     Kill(10);
     EXPECT_TRUE(SurpriseBox::boxExists);
     EXPECT_FALSE(CloudHelper::nextDrop.has_value());
+    const auto dropped = analytics->Named("Combat_LootDropped");
+    ASSERT_EQ(dropped.size(), 1u);
+    const auto type = std::find_if(dropped[0].parameters.begin(), dropped[0].parameters.end(),
+                                   [](const platform::AnalyticsParameter& p) { return p.name == "Type"; });
+    ASSERT_NE(type, dropped[0].parameters.end());
+    EXPECT_EQ(std::get<std::string>(type->value), "PYJAMA_SHIRT") << "the type by its name";
     EXPECT_TRUE(combat->unsynchronisedEquipment);
     EXPECT_EQ(player->uncollectedEquipment.get(), combat->unsynchronisedEquipment.get());
     CloudHelper::nextDrop = drop;

@@ -88,6 +88,15 @@ TEST_F(EquipmentTest, TheTableGivesEachKindItsRowAndEveryOtherValueTheFallback) 
     }
 }
 
+TEST_F(EquipmentTest, EachKindIsNamedByItsMemberAndEveryOtherValueByItsNumber) {
+    const struct {
+        int value;
+        const char* name;
+    } cases[] = {{0, "SHIRT_LONG_SLEEVE"}, {44, "GI"}, {57, "SNORKEL"}, {61, "PYJAMA_SHIRT"}, {64, "BACK_ARM"},
+                 {65, "65"}, {-1, "-1"}};
+    for (const auto& c : cases) EXPECT_EQ(EquipmentTypeName(static_cast<Equipment::Type>(c.value)), c.name) << c.value;
+}
+
 TEST_F(EquipmentTest, APieceOfAKindWithoutARowIsStillBuiltAndDrawn) {
     for (int type : {45, -7, 65}) {
         SCOPED_TRACE(type);
