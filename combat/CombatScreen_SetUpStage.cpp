@@ -47,14 +47,9 @@ const char* LevelTypeName(CombatLevelType type) {
     return i < std::size(NAMES) ? NAMES[i] : "UNKNOWN";
 }
 
-// The server replaces a stage's record rather than editing it: equal fields are the same record.
-bool SameRecord(const CombatStage& a, const CombatStage& b) {
-    return a.levelType == b.levelType && a.displayName == b.displayName && a.song == b.song &&
-           a.isFinalStage == b.isFinalStage && a.goldLevel == b.goldLevel && a.enemyCount == b.enemyCount &&
-           a.enemyTypes == b.enemyTypes && a.enemyPowers == b.enemyPowers && a.bossType == b.bossType &&
-           a.bossPower == b.bossPower && a.unrealisedWisdomDrop == b.unrealisedWisdomDrop && a.bossAi == b.bossAi &&
-           a.bossReactionSpeed == b.bossReactionSpeed && a.enemySkills == b.enemySkills && a.bossSkills == b.bossSkills;
-}
+// The server replaces a stage's record rather than editing it: the record is the reply it came
+// in, not its fields (the same stage entered again from the world map is a new record).
+bool SameRecord(const CombatStage& a, const CombatStage& b) { return a.recordNumber == b.recordNumber; }
 
 bool SenseiMet() { return Player::instance && Player::instance->senseiState != 0; }
 

@@ -2,6 +2,7 @@
 // The world as the server describes it: the zones, the stage record and the layout of a zone's
 // areas. The combat screen names them CombatScreen::Zone, CombatScreen::LevelType and
 // CombatScreen::Stage; the server client names the layout CloudHelper::Zone and CloudHelper::Area.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct CombatStage {
     EnemyReactionSpeed bossReactionSpeed = EnemyReactionSpeed::LIGHTNING;
     std::vector<CharacterSkill> enemySkills;
     std::vector<CharacterSkill> bossSkills;
+    // Not the server's: which reply the record was read from (1 up; 0 for one the game made). The
+    // server sends a stage afresh in every reply, so a stage entered again is another record,
+    // however alike its fields; copies of one record share the number.
+    std::uint64_t recordNumber = 0;
 };
 
 // One area of a zone.

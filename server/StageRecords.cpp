@@ -60,7 +60,10 @@ CharacterSkill Skill(const Json& value) {
 std::optional<CombatStage> JsonToStage(const Json& value) {
     if (value.is_null()) return std::nullopt;
     RequireObject(value, "JsonToStage");
+    // Main thread only, like every reply.
+    static std::uint64_t recordsRead = 0;
     CombatStage stage;
+    stage.recordNumber = ++recordsRead;
     stage.displayName = CloudHelper::ParseJsonString(value, "displayName").value_or("");
     stage.levelType = ParseJsonNamed<LevelType>(value, "levelType", LEVEL_TYPES, Case::IGNORED, "JsonToStage");
     stage.isFinalStage = CloudHelper::ParseJsonBool(value, "isFinalStage");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "combat/Collectable.h"
 #include "combat/CombatPrefabs.h"
@@ -20,6 +21,7 @@
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "server/CloudHelper.h"
+#include "shell/AchievementEvents.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ServerRecordFixtures.h"
 #include "tests/support/TestFighterWorld.h"
@@ -215,6 +217,29 @@ TEST_F(StageProgressCycleTest, AnAnnouncedDropWaitsForNoBoxAndLevelTwoAndNeverDr
     Kill(10);
     EXPECT_FALSE(CloudHelper::nextDrop.has_value()) << "the id dropped last is discarded";
     EXPECT_FALSE(SurpriseBox::boxExists);
+}
+
+TEST_F(StageProgressCycleTest, AStageEnteredAgainFromTheWorldMapIsANewRecordWhileOneSetUpAgainGrinds) {
+    std::vector<Achievement> earned;
+    const auto listener = AchievementEvents::onEarned.Add([&](Achievement a) { earned.push_back(a); });
+    backend->Answer("GoToStage", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()},
+                                                         {"goldAdRewardAmount", 80.0},
+                                                         {"adjustedGearGoldBonusForStage", 6.0},
+                                                         {"stage", testsupport::StageJson()}}));
+    auto grinds = [&] { return std::count(earned.begin(), earned.end(), Achievement::GRINDING); };
+    // The world map asks the server for the stage and enters it with the reply, each time.
+    for (int entry = 0; entry < 6; ++entry) {
+        combat->RequestStage(1, 0, 1, [&](const CombatScreen::Stage& s) { combat->EnterStage(1, 0, 1, s); });
+        RunFrames(4);
+        ASSERT_TRUE(combat->stage) << entry;
+        EXPECT_EQ(combat->stageGrindCounter, 1) << entry;
+    }
+    EXPECT_EQ(grinds(), 0);
+    // Back through the hall or from the healing tank, the stage's own record is set up again.
+    for (int again = 0; again < 5; ++again) combat->SetUpStage();
+    EXPECT_EQ(combat->stageGrindCounter, 6);
+    EXPECT_EQ(grinds(), 1);
+    AchievementEvents::onEarned.Remove(listener);
 }
 
 TEST_F(StageProgressCycleTest, OnThePatrolKillsDropNoGoldButABossStillDropsItsWisdomAndCollectible) {
