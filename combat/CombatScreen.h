@@ -56,6 +56,10 @@ public:
     static inline engine::Event<Enemy::Type> onEnemyKilled;
     // The server moved the player into another zone or area (the hall sensei starts his gossip over).
     static inline engine::Event<> onAreaChanged;
+    // Back in the hall, the player says that a master has come: the hall's talkers keep quiet
+    // for the seconds given, so that nobody talks over it.
+    static constexpr float MASTER_LINE_QUIET_SECONDS = 45;
+    static inline engine::Event<float> onMasterLineSaid;
 
     // --- Scene values.
     engine::Ref<engine::Text> txtEnemiesRemaining;

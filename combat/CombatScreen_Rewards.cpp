@@ -30,6 +30,7 @@ namespace {
 [[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] {
     CombatScreen::onEnemyKilled.Clear();
     CombatScreen::onAreaChanged.Clear();
+    CombatScreen::onMasterLineSaid.Clear();
 });
 
 // The share of the premium-token drop on a kill, in percent.

@@ -191,6 +191,7 @@ void CombatScreen::SayMasterLine() {
             bubble->InstantSpeak(Lang::GetInstance().GetString(Lang::File::HALLWAY_MASTERS, key), true,
                                  player->voiceType);
         }
+        onMasterLineSaid(MASTER_LINE_QUIET_SECONDS);
     });
 }
 

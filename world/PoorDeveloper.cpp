@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "combat/CombatScreen.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -287,6 +288,10 @@ void PoorDeveloper::Start() {
     catMessages = lang.GetStrings(Lang::File::POOR_DEVELOPER, "CAT_TALK");
     UpdateSnacks();
     SaveFile::Subscribe(SaveFile::Drink(this, &PoorDeveloper::OnSave));
+    const engine::Ref<PoorDeveloper> self(this);
+    masterLineListener_ = CombatScreen::onMasterLineSaid.Add([self](float seconds) {
+        if (self) self->ShutUpForSeconds(seconds);
+    });
     StartRoutine(ShowWhenLoggedIn());
     if (TriggerZone* zone = triggerZone.get()) {
         const engine::Ref<PoorDeveloper> self(this);
@@ -298,5 +303,6 @@ void PoorDeveloper::Start() {
 
 void PoorDeveloper::OnDestroy() {
     SaveFile::Unsubscribe(SaveFile::Drink(this, &PoorDeveloper::OnSave));
+    CombatScreen::onMasterLineSaid.Remove(masterLineListener_);
     if (TriggerZone* zone = triggerZone.get()) zone->Unsubscribe(zoneSubscription_);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -98,6 +99,8 @@ public:
     double nextGeneralSpeak = 0;
     engine::Ref<Speak> currentSpeak;
 
+    // No walk-past line for that many seconds of real time (the combat screen asks it while the
+    // player says a master's unlock line).
     void ShutUpForSeconds(float seconds);
     void OnPlayerWalkPast();
     bool IsSpeaking() const { return speakingNow_; }
@@ -124,4 +127,6 @@ private:
 
     bool speakingNow_ = false;
     TriggerZone::SubscriberId zoneSubscription_ = 0;
+    // A master's unlock line keeps him quiet (CombatScreen::onMasterLineSaid).
+    engine::Event<float>::Id masterLineListener_ = 0;
 };
