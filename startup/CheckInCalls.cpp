@@ -234,7 +234,7 @@ engine::Routine CheckInCalls::_DoCheckIn(CheckInThen then, OfflineProgressChoice
     return CheckInRoutine({std::move(then), choice, attemptNumber, std::move(onFailure), {}});
 }
 
-void CheckInCalls::ResumeGame(CheckInThen then, std::function<void()> onFailure) {
+void CheckInCalls::ResumeGame(CheckInThen then, std::function<void()> onFailure, std::function<void()> onRefused) {
     CloudHelper* instance = CloudHelper::instance;
     if (!instance || instance->isResumingGame || !SpaceDreamController::ShouldAllowResumeGame()) {
         if (onFailure) onFailure();
@@ -256,7 +256,10 @@ void CheckInCalls::ResumeGame(CheckInThen then, std::function<void()> onFailure)
                       if (onFailure) onFailure();
                   },
                   // A refused reply also ends the resume, so a later one is not declined for ever.
-                  clear});
+                  [clear, onRefused] {
+                      clear();
+                      if (onRefused) onRefused();
+                  }});
 }
 
 CheckInCalls::CheckInResponseData CheckInCalls::ApplyCheckInReply(const CloudHelper::CheckInReply& r) {

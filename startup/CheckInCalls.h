@@ -37,9 +37,10 @@ public:
     static engine::Routine _DoCheckIn(CheckInThen then, OfflineProgressChoice choice, int attemptNumber,
                                       Callback onFailure);
     // A check-in for a game that comes back. Declined (onFailure at once, no call) while another
-    // resume runs or the dream level forbids it. The server client's isResumingGame is cleared
-    // however it ends.
-    static void ResumeGame(CheckInThen then, std::function<void()> onFailure);
+    // resume runs or the dream level forbids it. A reply the game refuses (another version, a
+    // record it cannot read) runs onRefused (may be empty) and neither of the others. The server
+    // client's isResumingGame is cleared however it ends.
+    static void ResumeGame(CheckInThen then, std::function<void()> onFailure, std::function<void()> onRefused = {});
 
     // Applies a read reply to the player, the combat screen and the server client's values, and
     // gives the caller's part of it.

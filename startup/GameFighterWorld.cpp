@@ -25,11 +25,12 @@ void GameFighterWorld::OnDestroy() {
 }
 
 void GameFighterWorld::ResumeGame(std::function<void()> loaded, std::function<void()> failed) {
+    // A refused reply is a failure here: the story levels that wait for the reload try again.
     CheckInCalls::ResumeGame(
         [loaded](const CheckInCalls::CheckInResponseData&) {
             if (loaded) loaded();
         },
-        std::move(failed));
+        failed, failed);
 }
 
 bool GameFighterWorld::IsSocialScreenOpen() const { return SocialButton::IsOpen(); }

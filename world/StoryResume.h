@@ -9,8 +9,8 @@ public:
     static inline StoryResume* current = nullptr;
 
     virtual ~StoryResume() = default;
-    // Reloads the player's state. At most one of the two runs, later or at once (a resume that
-    // cannot start now fails at once); a reply the game refuses runs neither, so a caller that
-    // waits for one keeps a limit of its own.
+    // Reloads the player's state. Exactly one of the two runs, later or at once (a resume that
+    // cannot start now fails at once; a reply the game refuses is a failure too), so a caller that
+    // waits for one goes on when it comes.
     virtual void ResumeGame(std::function<void()> loaded, std::function<void()> failed) = 0;
 };

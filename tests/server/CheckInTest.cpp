@@ -18,6 +18,8 @@
 #include "progression/OfflineProgressScreen.h"
 #include "server/CloudHelper.h"
 #include "startup/CheckInCalls.h"
+#include "startup/GameFighterWorld.h"
+#include "shell/Game.h"
 #include "shell/Interactive.h"
 #include "social/WarningScreen.h"
 #include "tests/support/CloudFixture.h"
@@ -303,6 +305,27 @@ TEST_F(CheckInTest, ARefusedOrUnreadableResumeStillEndsTheResume) {
         EXPECT_FALSE(cloud->isResumingGame) << "a later resume is not declined for ever";
         alert->Close();
     }
+}
+
+TEST_F(CheckInTest, TheDreamsWakingTakesARefusedCheckInAsAFailedOneAndTriesAgainUntilOneIsRead) {
+    Make("Game")->AddComponent<Game>();
+    Make("World")->AddComponent<GameFighterWorld>();
+    auto* dream = Make("Dream")->AddComponent<SpaceDreamController>();
+    RunFrames(1);
+    dream->allowResumeGameOverridePlayerData = true;
+    Json refused = CheckInReply();
+    refused["version"] = 1;
+    backend->Answer("CheckIn", ScriptedBackend::Reply(refused));
+    backend->Answer("CheckIn", ScriptedBackend::Reply(CheckInReply()));
+    int woken = 0;
+    dream->ResumeGame([&] { ++woken; });
+    for (int second = 0; second < 10 && woken == 0; ++second) {
+        RunSeconds(1);
+        if (alert->IsOpen()) alert->Close();
+    }
+    EXPECT_EQ(woken, 1) << "not left on the white for ever";
+    EXPECT_EQ(backend->functionCalls().size(), 2u);
+    EXPECT_FALSE(cloud->isResumingGame);
 }
 
 TEST_F(CheckInTest, AReplyThatCannotBeReadChangesNothing) {
