@@ -21,6 +21,7 @@
 #include "kit/BigNumber.h"
 #include "kit/Jukebox.h"
 #include "kit/SaveFile.h"
+#include "records/Equipment.h"
 #include "records/Stages.h"
 #include "shell/StageTravel.h"
 
@@ -101,7 +102,9 @@ public:
     // Gold picked up and not yet sent, and gold sent and not yet confirmed.
     BigNumber unsynchronisedGold;
     BigNumber synchronisingGold;
-    engine::Ref<Equipment> unsynchronisedEquipment;
+    // The record of the dropped item the server has not yet confirmed as claimed. The record, not
+    // the piece: the piece goes with its box when the player takes it.
+    std::optional<EquipmentData> unsynchronisedEquipment;
     bool waitingToAdvance = false;
     bool stageFinished = false;
     engine::Decimal defeatedBossPower;

@@ -84,7 +84,7 @@ void CombatScreen::SpawnLoot() {
                 CloudHelper::SubmitEventAnalyticsOnly("Combat_LootDropped", "Type", EquipmentTypeName(announced.type));
                 if (Equipment* item = spawner->SpawnSurpriseBox(Equipment::Create(announced))) {
                     player->uncollectedEquipment = engine::Ref<Equipment>(item);
-                    unsynchronisedEquipment = engine::Ref<Equipment>(item);
+                    unsynchronisedEquipment = item->data;
                 }
             }
         }
@@ -134,7 +134,8 @@ void CombatScreen::DoAfterGoldSync(bool syncImmediately, std::function<void()> a
 bool CombatScreen::IsStageProgressDue() const {
     const bool goldWaits = unsynchronisedGold > BigNumber(0);
     const bool intervalOver = engine::Time::realtimeSinceStartup() - lastStageProgressCallTime > SYNC_INTERVAL_SECONDS;
-    return (goldWaits && (intervalOver || syncGoldImmediately)) || unsynchronisedEquipment || waitingToAdvance;
+    return (goldWaits && (intervalOver || syncGoldImmediately)) || unsynchronisedEquipment.has_value() ||
+           waitingToAdvance;
 }
 
 void CombatScreen::UpdateStageProgress() {
@@ -143,7 +144,7 @@ void CombatScreen::UpdateStageProgress() {
     lastStageProgressCallTime = engine::Time::realtimeSinceStartup();
     const int lastZone = zoneNumber;
     const int lastArea = areaNumber;
-    const engine::Ref<Equipment> reported = unsynchronisedEquipment;
+    const std::optional<EquipmentData> reported = unsynchronisedEquipment;
     const bool advancing = waitingToAdvance;
     if (advancing) {
         if (IsOnIdealStage()) metBoss = false;
@@ -154,14 +155,16 @@ void CombatScreen::UpdateStageProgress() {
     syncGoldImmediately = false;
     const engine::Ref<CombatScreen> self(this);
     StageCalls::StageProgress(
-        synchronisingGold, GetEnemiesKilled(), defeatedBossPower, reported.get(), advancing,
+        synchronisingGold, GetEnemiesKilled(), defeatedBossPower, reported, advancing,
         [self, reported, advancing, lastZone, lastArea](const CloudHelper::ServerPlayerData& spd,
                                                         const std::optional<CombatStage>& next) {
             if (!self) return;
             CombatScreen& screen = *self;
             screen.synchronisingGold = 0;
             SyncPlayerGold(spd.gold);
-            if (reported && screen.unsynchronisedEquipment.get() == reported.get()) screen.unsynchronisedEquipment.Reset();
+            if (reported && screen.unsynchronisedEquipment && screen.unsynchronisedEquipment->id == reported->id) {
+                screen.unsynchronisedEquipment.reset();
+            }
             if (advancing) {
                 screen.zoneNumber = spd.currentZone;
                 screen.areaNumber = spd.currentArea;
@@ -173,7 +176,7 @@ void CombatScreen::UpdateStageProgress() {
             }
             screen.isWaitingForStageProgressCall = false;
             const bool dueAtOnce = (screen.unsynchronisedGold > BigNumber(0) && screen.syncGoldImmediately) ||
-                                   screen.waitingToAdvance || screen.unsynchronisedEquipment;
+                                   screen.waitingToAdvance || screen.unsynchronisedEquipment.has_value();
             if (dueAtOnce) return;
             std::deque<std::function<void()>> actions;
             actions.swap(screen.doAfterNextSync);

@@ -40,7 +40,7 @@ void StageCalls::GoToStage(int zoneId, int areaId, int stageId, std::function<vo
 }
 
 void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
-                               const Equipment* dropCollected, bool advanceToNextStage,
+                               const std::optional<EquipmentData>& dropCollected, bool advanceToNextStage,
                                std::function<void(const ServerPlayerData&, const std::optional<CombatStage>&)> then,
                                Callback onErrorAndTimeout) {
     if (advanceToNextStage && MapZoneMenu::instance && CombatScreen::instance) {
@@ -51,18 +51,12 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
     const engine::Decimal playerPower =
         Player::instance && !inDream ? Player::instance->powerLevel : engine::Decimal(0);
 
-    // What the drop was, kept apart from the piece, which may be gone when the reply comes.
-    std::optional<Equipment::Data> drop;
-    std::string dropName;
-    engine::Ref<const Equipment> dropPiece(dropCollected);
-    if (dropCollected) {
-        drop = dropCollected->data;
-        dropName = dropCollected->metadata.name;
-    }
+    const std::optional<EquipmentData> drop = dropCollected;
+    const std::string dropName = drop ? Equipment::GetMetadataForEquipmentType(drop->type).name : std::string();
     // Applies this report's reply to the game (everything but the gold, which is the caller's).
     // It may run for a later call's report too: the server client sends a report that had no
     // answer again before any later one, and applies its reply with this.
-    auto apply = [drop, dropName, dropPiece](const CloudHelper::StageProgressReply& reply) {
+    auto apply = [drop, dropName](const CloudHelper::StageProgressReply& reply) {
         const ServerPlayerData& spd = reply.player;
         Player* player = Player::instance;
         if (player) player->unlockedEquipment = spd.unlockedEquipment;
@@ -73,7 +67,7 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
             const server::CollectDropResults& results = *reply.collectDrop;
             if (results.success) {
                 CollectionHelper::GetInstance().AddClothingCollectible(results.equipmentTypeCollected);
-                if (dropPiece) CloudHelper::OnPickedUpItem({dropPiece->data, dropPiece->metadata.name});
+                if (drop) CloudHelper::OnPickedUpItem({*drop, dropName});
                 onItemLooted();
                 if (results.collectionCompleted) {
                     AchievementEvents::onEarned(Achievement::FASHION_COLLECTION);
@@ -103,7 +97,7 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
         }
     };
     CloudHelper::StageProgress(
-        addGold, enemiesKilledSoFar, playerPower, bossPower, dropCollected != nullptr, advanceToNextStage,
+        addGold, enemiesKilledSoFar, playerPower, bossPower, dropCollected.has_value(), advanceToNextStage,
         std::move(apply),
         [then = std::move(then)](const CloudHelper::StageProgressReply& reply, const std::optional<CombatStage>& next) {
             if (then) then(reply.player, next);

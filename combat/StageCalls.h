@@ -8,6 +8,7 @@
 #include "engine/Decimal.h"
 #include "engine/Event.h"
 #include "kit/BigNumber.h"
+#include "records/Equipment.h"
 #include "records/Stages.h"
 #include "server/CloudHelper.h"
 
@@ -27,11 +28,12 @@ public:
     // request is sent again at once twice; from then on every failure (and any time-out) shows an
     // alert whose "Try Again" sends one more. There is no failure callback.
     static void GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatStage&)> then);
-    // The combat screen's report. `then` gets the server's record and the next stage (none when the
-    // stage did not advance). A failed or timed-out call runs onErrorAndTimeout only: a timed-out
-    // call is over, so its late reply is not applied as well.
+    // The combat screen's report, claiming the dropped item whose record is given (none: no
+    // claim). `then` gets the server's record and the next stage (none when the stage did not
+    // advance). A failed or timed-out call runs onErrorAndTimeout only: a timed-out call is over,
+    // so its late reply is not applied as well.
     static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
-                              const Equipment* dropCollected, bool advanceToNextStage,
+                              const std::optional<EquipmentData>& dropCollected, bool advanceToNextStage,
                               std::function<void(const ServerPlayerData&, const std::optional<CombatStage>&)> then,
                               Callback onErrorAndTimeout);
 };

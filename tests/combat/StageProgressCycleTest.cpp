@@ -155,7 +155,7 @@ TEST_F(StageProgressCycleTest, GoldWaitsForFiveSecondsUnlessSomethingIsDueAtOnce
     RunFrames(3);
     // An equipment drop goes at the next frame, however soon after the last report.
     Kill(20);
-    combat->unsynchronisedEquipment = engine::Ref<Equipment>(Equipment::Create(Equipment::Type::PYJAMA_SHIRT));
+    combat->unsynchronisedEquipment = Equipment::Create(Equipment::Type::PYJAMA_SHIRT)->data;
     RunFrames(2);
     EXPECT_EQ(Reports(), 2u);
     EXPECT_EQ(LastReport()["collectNextDrop"], true);
@@ -206,8 +206,10 @@ TEST_F(StageProgressCycleTest, AnAnnouncedDropWaitsForNoBoxAndLevelTwoAndNeverDr
                                    [](const platform::AnalyticsParameter& p) { return p.name == "Type"; });
     ASSERT_NE(type, dropped[0].parameters.end());
     EXPECT_EQ(std::get<std::string>(type->value), "PYJAMA_SHIRT") << "the type by its name";
-    EXPECT_TRUE(combat->unsynchronisedEquipment);
-    EXPECT_EQ(player->uncollectedEquipment.get(), combat->unsynchronisedEquipment.get());
+    ASSERT_TRUE(combat->unsynchronisedEquipment);
+    EXPECT_EQ(combat->unsynchronisedEquipment->id, 77);
+    ASSERT_TRUE(player->uncollectedEquipment);
+    EXPECT_EQ(player->uncollectedEquipment->data.id, 77) << "the piece in the box is the drop's";
     CloudHelper::nextDrop = drop;
     Kill(10);
     EXPECT_TRUE(CloudHelper::nextDrop.has_value()) << "a box lies: the drop waits";
@@ -240,6 +242,34 @@ TEST_F(StageProgressCycleTest, AStageEnteredAgainFromTheWorldMapIsANewRecordWhil
     EXPECT_EQ(combat->stageGrindCounter, 6);
     EXPECT_EQ(grinds(), 1);
     AchievementEvents::onEarned.Remove(listener);
+}
+
+TEST_F(StageProgressCycleTest, ADropWhoseBoxIsPickedUpWhileItsReportFailsIsClaimedByTheNextReport) {
+    EquipmentData drop;
+    drop.id = 77;
+    drop.type = Equipment::Type::PYJAMA_SHIRT;
+    CloudHelper::nextDrop = drop;
+    backend->Answer("StageProgress", ScriptedBackend::ScriptFailure("down").After(0.5));
+    backend->Answer("StageProgress", ScriptedBackend::Reply(ReplyWithGold(5000 + Drop(10))));
+    Kill(10);
+    RunFrames(2);
+    ASSERT_EQ(Reports(), 1u);
+    EXPECT_EQ(LastReport()["collectNextDrop"], true);
+
+    // The player takes the box while the report is on its way; then the report fails.
+    const std::vector<SurpriseBox*> boxes = scene.FindComponents<SurpriseBox>();
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(boxes[0]->DoCollection(*player));
+    RunSeconds(1);
+    ASSERT_TRUE(alert->IsOpen());
+    alert->Close();
+    RunFrames(3);
+    ASSERT_EQ(Reports(), 2u) << "the drop is still to be claimed";
+    EXPECT_EQ(LastReport()["collectNextDrop"], true);
+    RunFrames(3);
+    EXPECT_FALSE(combat->unsynchronisedEquipment) << "claimed once the report went through";
+    RunSeconds(10);
+    EXPECT_EQ(Reports(), 2u);
 }
 
 TEST_F(StageProgressCycleTest, OnThePatrolKillsDropNoGoldButABossStillDropsItsWisdomAndCollectible) {

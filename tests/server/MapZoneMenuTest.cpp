@@ -410,7 +410,7 @@ TEST_F(MapZoneMenuLocal, PickingZoneOnesFirstOfferedStageArrivesThere) {
         const bool last = kills == first->enemyCount;
         clock.Advance(10);  // a kill takes its time
         StageCalls::StageProgress(
-            BigNumber(last ? perKill * 6 : perKill), kills, first->bossPower, nullptr, last,
+            BigNumber(last ? perKill * 6 : perKill), kills, first->bossPower, std::nullopt, last,
             [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; },
             [&] { failed = true; });
         host.RunUntil([&] { return done || failed; }, 30);

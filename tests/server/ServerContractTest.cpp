@@ -129,7 +129,7 @@ TEST_F(ServerContractTest, EveryFunctionIsAnsweredReadAndApplied) {
         {"GoToStage", [](Done ok, Done) { StageCalls::GoToStage(1, 0, 0, [ok](const CombatScreen::Stage&) { ok(); }); }},
         {"StageProgress", [this](Done ok, Done failed) {
              clock.Advance(10);  // a kill takes its time
-             StageCalls::StageProgress(BigNumber(0), 1, engine::Decimal(1), nullptr, false,
+             StageCalls::StageProgress(BigNumber(0), 1, engine::Decimal(1), std::nullopt, false,
                                        [ok](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { ok(); },
                                        failed);
          }},

@@ -52,7 +52,8 @@ protected:
     std::shared_ptr<Report> SendReport(const Equipment* drop, bool advance) {
         auto report = std::make_shared<Report>();
         StageCalls::StageProgress(
-            BigNumber(40), 3, engine::Decimal(9), drop, advance,
+            BigNumber(40), 3, engine::Decimal(9), drop ? std::optional<EquipmentData>(drop->data) : std::nullopt,
+            advance,
             [report](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
                 report->done = true;
                 report->next = next;
@@ -148,9 +149,9 @@ TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
         transport->sent.clear();
         Equipment::Data data;
         data.id = 70;
+        data.type = Equipment::Type::HOOD;
         data.quality = c.quality;
         Equipment* drop = Equipment::Create(data);
-        drop->metadata.name = "Ninja Hood";
         CloudHelper::nextDrop = data;
         Json results = {{"success", c.success}};
         if (c.success) {
@@ -177,7 +178,7 @@ TEST_F(StageCallsTest, AConfirmedDropIsCollectedAndARoyalOneIsAnnounced) {
         }
         ASSERT_EQ(lines.size(), c.emotes);
         if (c.emotes) {
-            EXPECT_EQ(lines[0], "C.W.E.Kai took their enemy's ROYAL NINJA HOOD") << "an emote to the world";
+            EXPECT_EQ(lines[0], "C.W.E.Kai took their enemy's ROYAL COWL") << "an emote to the world";
         }
     }
     EXPECT_EQ(achievements->itemsLooted, 2);
@@ -243,7 +244,7 @@ TEST_F(StageCallsTest, AReportWithoutAnAnswerGoesAgainUnchangedBeforeWhatTheNext
         backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
         bool done = false;
         StageCalls::StageProgress(
-            BigNumber(65), 4, engine::Decimal(9), nullptr, false,
+            BigNumber(65), 4, engine::Decimal(9), std::nullopt, false,
             [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>&) { done = true; }, [] {});
         RunFrames(10);
         EXPECT_TRUE(done);
@@ -277,7 +278,7 @@ TEST_F(StageCallsTest, AReportSentAgainThatAdvancedLeavesTheFollowingReportOnThe
     backend->Answer("StageProgress", ScriptedBackend::Reply({{"playerData", testsupport::PlayerJson()}}));
     std::optional<CombatScreen::Stage> next;
     StageCalls::StageProgress(
-        BigNumber(55), 6, engine::Decimal(9), nullptr, true,
+        BigNumber(55), 6, engine::Decimal(9), std::nullopt, true,
         [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& n) { next = n; }, [] {});
     RunFrames(10);
     ASSERT_TRUE(next.has_value());
@@ -353,7 +354,7 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
         } r;
         clock.Advance(10);  // a kill takes its time
         StageCalls::StageProgress(
-            BigNumber(gold), kills, stage->bossPower, nullptr, advance,
+            BigNumber(gold), kills, stage->bossPower, std::nullopt, advance,
             [&r](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& next) {
                 r.done = true;
                 r.next = next;
@@ -450,7 +451,7 @@ TEST_F(StageCallsLocalTimeOut, KillsReportedAroundATimeOutCountOnceAndTheStageAd
         earned += gold;
         bool done = false, failed = false;
         StageCalls::StageProgress(
-            BigNumber(putBack + gold), kills, stage->bossPower, nullptr, boss,
+            BigNumber(putBack + gold), kills, stage->bossPower, std::nullopt, boss,
             [&](const CloudHelper::ServerPlayerData&, const std::optional<CombatScreen::Stage>& n) {
                 done = true;
                 next = n;
@@ -469,7 +470,7 @@ TEST_F(StageCallsLocalTimeOut, KillsReportedAroundATimeOutCountOnceAndTheStageAd
     // A report of nothing brings the server's figure.
     std::optional<double> serverGold;
     StageCalls::StageProgress(
-        BigNumber(0), 0, stage->bossPower, nullptr, false,
+        BigNumber(0), 0, stage->bossPower, std::nullopt, false,
         [&](const CloudHelper::ServerPlayerData& spd, const std::optional<CombatScreen::Stage>&) { serverGold = spd.gold.core; },
         [] {});
     RunSeconds(0.5);
