@@ -179,8 +179,9 @@ public:
     virtual void SpawnLoot();
     static BigNumber CalculateGoldDropBasedOnGoldLevel(const BigNumber& goldLevel, const BigNumber& enemyGoldMultiplier,
                                                        bool isBoss);
-    // Runs the action once the gold picked up so far has reached the server (at once when none
-    // waits); syncGoldImmediately sends it without waiting for the interval.
+    // Runs the action once the gold picked up so far and an advance of the stage have reached the
+    // server (at once when neither waits); syncGoldImmediately sends the gold without waiting for
+    // the interval.
     void DoAfterGoldSync(bool syncImmediately, std::function<void()> action);
     // A report is due now.
     bool IsStageProgressDue() const;

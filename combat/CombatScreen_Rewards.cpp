@@ -121,7 +121,9 @@ void CombatScreen::EnemySuckerPunched() {
 }
 
 void CombatScreen::DoAfterGoldSync(bool syncImmediately, std::function<void()> action) {
-    if (isWaitingForStageProgressCall) {
+    // An advance not yet told (a failed one given another try) goes first: the exit that waits
+    // here must find the next stage, not none.
+    if (isWaitingForStageProgressCall || waitingToAdvance) {
         doAfterNextSync.push_back(std::move(action));
     } else if (unsynchronisedGold > BigNumber(0)) {
         if (syncImmediately) syncGoldImmediately = true;

@@ -72,6 +72,15 @@ protected:
         player["gold"] = gold;
         return {{"playerData", player}};
     }
+    // The same, for a report that advanced the player to stage 2-1-3.
+    static Json AdvanceReplyWithGold(double gold) {
+        Json reply = ReplyWithGold(gold);
+        reply["advanceStageResults"] = {{"nextStage", testsupport::StageJson()}, {"storyState", 2},
+                                        {"idealNextZoneId", 2}, {"idealNextAreaId", 1}, {"idealNextStageId", 3},
+                                        {"adjustedGearGoldBonusForStage", 0.0}, {"goldAdRewardAmount", 1.0},
+                                        {"bonusData", testsupport::RelicBonusJson()}};
+        return reply;
+    }
     std::size_t Reports() const {
         std::size_t n = 0;
         for (const auto& call : backend->functionCalls()) n += call.request.functionName == "StageProgress";
@@ -125,11 +134,7 @@ TEST_F(StageProgressCycleTest, AFailedReportPutsItsGoldBackKeepsTheAdvanceAndSen
     EXPECT_TRUE(combat->isWaitingForStageProgressCall);
     EXPECT_EQ(player->gold, BigNumber(5000 + gold));
 
-    Json reply = ReplyWithGold(5000 + gold);
-    reply["advanceStageResults"] = {{"nextStage", testsupport::StageJson()}, {"storyState", 2},
-                                    {"idealNextZoneId", 2}, {"idealNextAreaId", 1}, {"idealNextStageId", 3},
-                                    {"adjustedGearGoldBonusForStage", 0.0}, {"goldAdRewardAmount", 1.0},
-                                    {"bonusData", testsupport::RelicBonusJson()}};
+    const Json reply = AdvanceReplyWithGold(5000 + gold);
     backend->Answer("StageProgress", ScriptedBackend::Reply(reply));
     alert->Close();
     EXPECT_EQ(combat->unsynchronisedGold, BigNumber(gold));
@@ -143,6 +148,30 @@ TEST_F(StageProgressCycleTest, AFailedReportPutsItsGoldBackKeepsTheAdvanceAndSen
     EXPECT_EQ(combat->stageNumber, 3);
     EXPECT_TRUE(combat->stage.has_value());
     EXPECT_EQ(player->gold, BigNumber(5000 + gold)) << "counted once";
+}
+
+TEST_F(StageProgressCycleTest, AnExitTakenRightAfterTryAgainOnAFailedAdvanceWaitsForTheNextStage) {
+    // The gold of the stage went in an earlier report: the advance goes alone.
+    backend->Answer("StageProgress", ScriptedBackend::ScriptFailure("down"));
+    combat->AdvanceStage();
+    RunFrames(3);
+    ASSERT_TRUE(alert->IsOpen());
+    const Json reply = AdvanceReplyWithGold(5000);
+    backend->Answer("StageProgress", ScriptedBackend::Reply(reply));
+    alert->Close();
+    // The player is already past the exit: it asks to go on before the advance is sent again.
+    bool stageWhenRan = false;
+    int ran = 0;
+    combat->DoAfterGoldSync(true, [&] {
+        ++ran;
+        stageWhenRan = combat->stage.has_value();
+    });
+    EXPECT_EQ(ran, 0) << "an advance still waits to be told";
+    RunFrames(6);
+    ASSERT_EQ(Reports(), 2u);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(stageWhenRan) << "the exit goes on to the next stage, not to the world map";
+    EXPECT_EQ(combat->stageNumber, 3);
 }
 
 TEST_F(StageProgressCycleTest, GoldWaitsForFiveSecondsUnlessSomethingIsDueAtOnce) {
