@@ -19,8 +19,10 @@ constexpr float TICK_GAP_SHARE = 0.05f;
 
 engine::Color32 Blend(engine::Color32 a, engine::Color32 b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
+    // The whole value is truncated, so a falling channel goes down to the byte below as a rising
+    // one does (truncating the step alone would round a fall up).
     auto channel = [t](std::uint8_t from, std::uint8_t to) {
-        return static_cast<std::uint8_t>(from + static_cast<int>((to - from) * t));
+        return static_cast<std::uint8_t>(static_cast<float>(from) + static_cast<float>(to - from) * t);
     };
     return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a)};
 }

@@ -204,6 +204,29 @@ TEST_F(RhythmTest, TheRingShowsItsFramesWidestFirstAndTheFacesFollowTheKeyUnless
     EXPECT_FLOAT_EQ(RhythmButton::BaseShrinkTime(Speed::SLOW), 1.15f);
 }
 
+TEST_F(RhythmTest, TheRingBlendsItsColoursPerChannelTruncatingTheWholeValueAlsoWhereAChannelFalls) {
+    RunFrames(1);
+    RhythmButton* b = RhythmButton::Create(scene, nullptr, {ButtonType::A, Speed::SLOW}, 3, 0, false, {});
+    ASSERT_NE(b, nullptr);
+    b->longRingColor = {250, 130, 0, 255};
+    b->shortRingColor = {200, 120, 100, 255};
+    b->goneRingColor = {10, 255, 0, 255};
+    const struct {
+        double remaining;
+        engine::Color32 colour;
+    } cases[] = {
+        {2.5, {250, 130, 0, 255}},    // long
+        {1.55, {227, 125, 45, 255}},  // 45 % of the way to short: 227.5 and 125.5 fall to 227 and 125
+        {0.25, {57, 221, 25, 255}},   // 75 % of the way to gone: 57.5 to 57, 221.25 to 221
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        b->startTime = scene.clock().time + c.remaining - b->finishClingTime;
+        b->Update();
+        EXPECT_EQ(engine::Color32::FromColor(b->circleImage->color), c.colour);
+    }
+}
+
 // ----- reading the keys -----
 
 TEST_F(RhythmTest, EachKeyTakesItsFastestButtonFirstAndKeysGoInTheOrderLeftRightABX) {
