@@ -4,6 +4,7 @@
 #include "combat/Collectable.h"
 #include "combat/ExitZoneNew.h"
 #include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Scene.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr int ENEMY_BODY_ORDER = 60;
 // An enemy's box: his body's middle, as wide as his shoulders.
 constexpr engine::Vec2 ENEMY_BOX{24, 48};
+// The layer the player's moves stop at.
+constexpr const char* ENEMY_LAYER = "CantWalkThrough";
 // Pickups lie in front of the fighters.
 constexpr int PICKUP_ORDER = 140;
 
@@ -50,6 +53,8 @@ void CombatTemplates::Register() {
             auto* box = object->AddComponent<engine::BoxCollider2D>();
             box->size = ENEMY_BOX;
             box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
+            // A living enemy stops the player's walk; a dead one's box is off and he is passed.
+            object->SetLayer(engine::LayerMask::NameToLayer(ENEMY_LAYER));
             return object;
         });
     }

@@ -11,6 +11,7 @@
 #include "engine/Image.h"
 #include "engine/Light2D.h"
 #include "engine/Object.h"
+#include "engine/Physics2D.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -112,6 +113,8 @@ void BuildScenery(Scene& scene, SpaceDreamController& dream, Object& level) {
     Object* barrier = Place(scene, level, "Dont go left", {0, FIGURE_Y, 0});
     auto* box = barrier->AddComponent<engine::BoxCollider2D>();
     box->size = {4, 200};
+    // On the layer a walk stops at.
+    barrier->SetLayer(engine::LayerMask::NameToLayer("Obstacle"));
     barrier->SetActive(false);
     dream.dontGoLeftObstacle = engine::Ref<Object>(barrier);
     Object* dust = Place(scene, level, "Space dust", {0, 170, 0});
@@ -173,6 +176,8 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     auto* box = bagObject->AddComponent<engine::BoxCollider2D>();
     box->size = {BAG_SIZE.x, BAG_SIZE.y * 2};
     box->isTrigger = true;
+    // A fighter's target: the player's walk and punch-steps stop at it, as at an enemy.
+    bagObject->SetLayer(engine::LayerMask::NameToLayer("CantWalkThrough"));
     bagObject->AddComponent<engine::AudioSource>();
     auto* bag = bagObject->AddComponent<SpaceDreamPunchingBag>();
     bag->maxHealth = bag->health = BAG_HEALTH;
