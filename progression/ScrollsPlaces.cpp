@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "shell/WorldLayout.h"
 #include "engine/Button.h"
 #include "engine/Collider2D.h"
 #include "engine/Image.h"
@@ -273,8 +274,8 @@ Object* BuildScrollsTab(Scene& scene, Transform* /*parent*/) {
 
 // ----- The rug -----
 
-// Left of the healing tank, on the hub's floor.
-constexpr float RUG_X = -60;
+// Left of the healing tank, on the hub's floor (world_layout).
+constexpr float RUG_X = world_layout::hub::RUG_X;
 
 Object* BuildRugMenu(Scene& scene, Object* ui, MeditationRug& rug) {
     const engine::Ref<MeditationRug> ref(&rug);

@@ -18,6 +18,7 @@
 #include "training/GymSensei.h"
 #include "training/ShadowTraining.h"
 #include "training/TrainingDoor.h"
+#include "shell/WorldLayout.h"
 
 namespace cavegym {
 namespace {
@@ -25,7 +26,8 @@ namespace {
 using engine::Object;
 using engine::Scene;
 
-constexpr float CAVE_GYM_X = 4000;
+// Where the cave stands in the world (world_layout).
+constexpr engine::Vec3 CAVE_GYM = world_layout::CAVE_GYM;
 constexpr float FLOOR_Y = -24;
 constexpr int BACKDROP_ORDER = -8;
 constexpr int SCENERY_ORDER = -5;
@@ -116,7 +118,7 @@ void BuildTraining(Scene& scene, Object& cave) {
 
 void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingDoor& door) {
     Object* cave = scene.CreateObject("Cave gym", parent);
-    cave->transform().SetPosition({CAVE_GYM_X, 0, 0});
+    cave->transform().SetPosition(CAVE_GYM);
     Object* backdrop = scene.CreateObject("Cave gym backdrop", &cave->transform());
     backdrop->transform().SetLocalPosition({0, 20, 0});
     places::Block(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
@@ -127,10 +129,10 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
 
     // The anchors stay shown: the door and the master read their places while the cave is hidden.
     Object* arrival = scene.CreateObject("Cave gym arrival", parent);
-    arrival->transform().SetPosition({CAVE_GYM_X + ARRIVAL_X, 0, 0});
+    arrival->transform().SetPosition(CAVE_GYM + engine::Vec3{ARRIVAL_X, 0, 0});
     door.caveAnchor = arrival;
     Object* masterSpot = scene.CreateObject("Cave gym master spot", parent);
-    masterSpot->transform().SetPosition({CAVE_GYM_X + MASTER_X, 0, 0});
+    masterSpot->transform().SetPosition(CAVE_GYM + engine::Vec3{MASTER_X, 0, 0});
     master.caveGymSenseiAnchor = masterSpot;
 
     // The master of the shadows stands in for the gym master here: a dark figure that goes with

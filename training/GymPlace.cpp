@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/WorldLayout.h"
 #include "engine/Audio.h"
 #include "engine/Collider2D.h"
 #include "engine/Object.h"
@@ -35,10 +36,8 @@ using engine::Scene;
 
 // The plain square the drawn placeholders stretch and tint.
 constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
-// How far right of the healing tank's exit the door stands, and where the gym hall is (away from
-// the hub, so the camera shows one or the other).
-constexpr float DOOR_X = 60;
-constexpr float GYM_HALL_X = 1000;
+// Where the door stands in the hub and the gym hall in the world (world_layout).
+constexpr float DOOR_X = world_layout::hub::GYM_DOOR_X;
 constexpr float SPOT_X = 40;
 // The fighter's box around his middle, feet to head; the floor under his feet.
 constexpr engine::Vec2 PLAYER_BOX{16, 46};
@@ -213,7 +212,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     }
 
     Object* hall = scene.CreateObject("Gym hall", parent);
-    hall->transform().SetPosition({GYM_HALL_X, 0, 0});
+    hall->transform().SetPosition(world_layout::GYM_HALL);
     Object* anchor = scene.CreateObject("Gym anchor", &hall->transform());
     Object* floor = scene.CreateObject("Gym floor", &hall->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});

@@ -25,24 +25,27 @@
 #include "world/PoorDeveloper.h"
 #include "world/QZBR.h"
 #include "world/SceneEffects.h"
+#include "shell/WorldLayout.h"
+#include "shell/CameraBoundaryPoint.h"
+#include "combat/CombatScreen.h"
+#include "combat/ExitZoneNew.h"
 
 namespace {
 
 using engine::Object;
 using engine::Scene;
 
-// Hub-local places, left to right. The sensei's first spot is his own (HallSensei::INTRO_START_X,
-// in the world), right of the gym door.
-constexpr float CAN_X = -60;
-constexpr float TANK_X = 0;
-constexpr float HEAD_X = 30;
-constexpr float HEAD_Y = 62;
-constexpr float SENSEI_X = 150;
-constexpr float MASTERS_X = 200;
-constexpr float MASTER_SPACING = 40;
-constexpr float DEVELOPER_X = -130;
-constexpr float CAT_X = -105;
-constexpr float FLOOR_Y = -24;
+namespace hub = world_layout::hub;
+using hub::CAT_X;
+using hub::DEVELOPER_X;
+using hub::FLOOR_Y;
+using hub::HEAD_X;
+using hub::HEAD_Y;
+using hub::MASTER_SPACING;
+using hub::MASTERS_X;
+using hub::SENSEI_X;
+using hub::TANK_X;
+constexpr float CAN_X = hub::TRASH_CAN_X;
 constexpr engine::Color GLASS{0.55f, 0.85f, 0.95f, 0.45f};
 constexpr engine::Color SENSEI_ROBE{0.85f, 0.8f, 0.65f, 1};
 
@@ -242,18 +245,41 @@ Object* SpeechBubble(Scene& scene, engine::Transform* parent) {
     return root;
 }
 
+// The ways between the hall and the stages: the spot where a fighter who walks out of a stage
+// arrives, and the exit past the masters that takes him to the stage he is at.
+void BuildWaysToCombat(Scene& scene, Object& hub) {
+    auto* combat = places::Built(scene, "Combat screen").GetComponent<CombatScreen>();
+    if (!combat) return;
+    if (engine::Object* arrival = combat->gymSpawnPoint.get()) {
+        arrival->transform().SetPosition(hub.transform().position() + engine::Vec3{hub::ARRIVAL_X, 0, 0});
+    }
+    Object* o = Place(scene, hub, "Exit to combat", {hub::EXIT_TO_COMBAT_X, 0, 0});
+    Object* stop = Place(scene, *o, "Exit to combat stop", {0, 0, 0});
+    auto* exit = o->AddComponent<ExitZoneNew>();
+    exit->exitType = ExitZoneNew::ExitType::HALL_TO_COMBAT;
+    exit->isLeft = false;
+    exit->goText = HallPlace::EXIT_TO_COMBAT_TEXT;
+    exit->moveTo = combat->combatSpawnPoint;
+    exit->staticBoundaryPoint = engine::Ref<CameraBoundaryPoint>(stop->AddComponent<CameraBoundaryPoint>());
+    const engine::Ref<CombatScreen> screen(combat);
+    exit->onExit.Add([screen] {
+        if (screen) screen->SetUpStage();
+    });
+}
+
 Object* BuildHall(Scene& scene, engine::Transform* parent) {
     if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>(); prefabs && !prefabs->speak) {
         prefabs->speak = SpeechBubble;
     }
     Object* hub = scene.CreateObject("Hub", parent);
-    hub->transform().SetPosition({HallPlace::HUB_X, 0, 0});
+    hub->transform().SetPosition(world_layout::HUB);
     BuildTank(scene, *hub);
     BuildSensei(scene, *hub);
     BuildTrashCan(scene, *hub);
     BuildTalkingHead(scene, *hub);
     BuildMasters(scene, *hub);
     BuildDeveloper(scene, *hub);
+    BuildWaysToCombat(scene, *hub);
     return hub;
 }
 

@@ -22,6 +22,7 @@
 #include "training/BeginTrainingZone.h"
 #include "training/TrainingDoor.h"
 #include "world/HallPlace.h"
+#include "shell/WorldLayout.h"
 #include "world/HallSensei.h"
 #include "world/HallwayMaster.h"
 #include "world/HealingTank.h"
@@ -98,7 +99,8 @@ TEST_F(PlayerPlaceScene, TheHubsDoorOpensForTheStoryAndLeadsToTheGymHallsAnchor)
 TEST_F(PlayerPlaceScene, TheHallHubHoldsTheTankTheSenseiTheCanTheHeadTheMastersAndTheDeveloper) {
     engine::Object* hub = scene.FindObject("Hub");
     ASSERT_NE(hub, nullptr);
-    EXPECT_EQ(hub->transform().position().x, HallPlace::HUB_X);
+    EXPECT_EQ(hub->transform().position().x, world_layout::HUB.x);
+    EXPECT_EQ(hub->transform().position().y, world_layout::HUB.y);
     Player* player = Player::instance;
     ASSERT_NE(player, nullptr);
     player->senseiState = static_cast<int>(SenseiState::STANDARD);
