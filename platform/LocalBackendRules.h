@@ -135,9 +135,17 @@ struct WorldRules {
     // Enemies of a stage, the boss being the last of them.
     int enemiesPerStage = 6;
     // Power of the first stage's enemies and boss; each later stage multiplies both by powerGrowth.
-    double firstEnemyPower = 1.0;
-    double firstBossPower = 5.0;
-    double powerGrowth = 1.35;
+    // A blow's damage grows fast with the power gap (a fifth more power nearly doubles it), so the
+    // stages climb gently and a fighter who keeps up with the gym stays the stronger: a new one
+    // (base power 1) beats the opening alley's muggers and, after two lessons in the gym, the
+    // first area's bosses. The opening alley's boss is the story's first defeat, far beyond a new
+    // fighter (his fall there shows the title and moves him on). The gold a kill drops climbs
+    // faster, by goldGrowth a stage, so the gym's prices stay within reach.
+    double firstEnemyPower = 0.6;
+    double firstBossPower = 0.75;
+    double openingBossPower = 3.0;
+    double powerGrowth = 1.01;
+    double goldGrowth = 1.35;
     // The least time a kill takes: the kills counted on a stage never outrun the server's clock
     // since the stage began at this pace.
     double minSecondsPerKill = 1.0;

@@ -46,16 +46,21 @@ double Growth(int zoneId, int areaId, int stageId) {
     return std::pow(WORLD_RULES.powerGrowth, StageIndex(zoneId, areaId, stageId));
 }
 
+double GoldGrowth(int zoneId, int areaId, int stageId) {
+    return std::pow(WORLD_RULES.goldGrowth, StageIndex(zoneId, areaId, stageId));
+}
+
 bool IsDream(int zoneId) { return zoneId == local_backend::DREAM_ZONE; }
 
 // The dream pays nothing and its fighters are its own.
 double GoldPerKill(int zoneId, int areaId, int stageId) {
     if (IsDream(zoneId)) return 0;
-    return std::round(WORLD_RULES.firstGoldPerKill * Growth(zoneId, areaId, stageId));
+    return std::round(WORLD_RULES.firstGoldPerKill * GoldGrowth(zoneId, areaId, stageId));
 }
 
 double BossPower(int zoneId, int areaId, int stageId) {
     if (IsDream(zoneId)) return 0;
+    if (zoneId == local_backend::FIRST_ZONE && areaId == 0 && stageId == 0) return WORLD_RULES.openingBossPower;
     return WORLD_RULES.firstBossPower * Growth(zoneId, areaId, stageId);
 }
 

@@ -263,7 +263,7 @@ TEST_F(LocalBackendRulesTest, AnAdvanceNeedsAPlayerWhoCouldBeatTheBoss) {
     };
     const double capped = needed / lb::WORLD_RULES.maxPowerOverBase;
     const Case cases[] = {
-        {"a beginner claiming any power", 1, 1e9, false},
+        {"a base far too low, claiming any power", capped * 0.5, 1e9, false},
         {"power-ups cannot make up for too low a base", capped * 0.9, 1e9, false},
         {"a strong base that reports too little", needed * 2, needed * 0.9, false},
         {"strong enough", capped * 1.1, needed * 1.1, true},

@@ -380,7 +380,10 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     StageCalls::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { second = s; });
     host.RunUntil([&] { return second.has_value(); }, 30);
     ASSERT_TRUE(second.has_value()) << "the next stage is open now";
-    EXPECT_GT(second->bossPower, stage->bossPower);
+    // Its fighters are stronger (the opening's boss stands apart: the story's first defeat).
+    ASSERT_FALSE(second->enemyPowers.empty());
+    ASSERT_FALSE(stage->enemyPowers.empty());
+    EXPECT_GT(second->enemyPowers.front(), stage->enemyPowers.front());
 }
 
 // The local backend, whose answer to one report is lost on the way (it ran on the server).
