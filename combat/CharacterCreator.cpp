@@ -276,7 +276,10 @@ engine::Routine CharacterCreator::DoAfterCharacterCreated() {
 void CharacterCreator::EnterFirstStage() {
     if (Player* player = Player::instance) StageCalls::onSenseiStateLoaded(player->senseiState);
     if (CombatScreen::instance) CombatScreen::instance->SetUpStage();
-    if (Game::instance) Game::instance->FadeCameraIn();
+    if (Game::instance) {
+        Game::instance->ShowUI();
+        Game::instance->FadeCameraIn();
+    }
     // The chat helper asks for its token again later when the request fails.
     if (VorrelChatHelper::instance) VorrelChatHelper::instance->Reauthorise(true);
 }

@@ -25,6 +25,7 @@
 #include "shell/FadeIn.h"
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
+#include "shell/LevelUpEffect.h"
 #include "shell/Parallax.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
@@ -35,6 +36,33 @@ namespace {
 using engine::Object;
 using engine::Scene;
 using engine::Transform;
+
+// The level-up banner: a column of light that drops onto the character, a glow at his feet, and
+// its words above him on a canvas of their own.
+Object* LevelUpLight(Scene& scene, Transform* parent) {
+    Object* root = scene.CreateObject("Level up effect", parent);
+    auto* effect = root->AddComponent<LevelUpEffect>();
+    Object* light = scene.CreateObject("Heavenly light", &root->transform());
+    light->transform().SetLocalPosition({0, LevelUpEffect::LIGHT_START_Y, 0});
+    effect->heavenlyLight = light;
+    effect->backSprites.emplace_back(places::Block(*light, {14, 120}, {1, 0.95f, 0.7f, 0.64f}, 95));
+    effect->frontSprites.emplace_back(places::Block(*scene.CreateObject("Heavenly light core", &light->transform()),
+                                                    {6, 120}, {1, 1, 0.9f, 0.2f}, 125));
+    Object* glow = scene.CreateObject("Level up glow", &root->transform());
+    glow->transform().SetLocalPosition({0, -22, 0});
+    effect->bottomSprite = places::Block(*glow, {30, 6}, {1, 0.95f, 0.6f, 0.82f}, 96);
+    Object* canvasObject = scene.CreateObject("Level up canvas", &root->transform());
+    canvasObject->transform().SetLocalPosition({0, 40, 0});
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    effect->canvas = canvas;
+    auto* text = scene.CreateObject("Level up text", &canvasObject->transform())->AddComponent<engine::Text>();
+    text->fontSize = 8;
+    text->color = {1, 0.95f, 0.6f, 1};
+    text->alignment = engine::TextAnchor::MIDDLE_CENTER;
+    effect->levelUpText = text;
+    return root;
+}
 
 engine::AudioClipPtr Music(std::string_view name) {
     return engine::AssetCatalog::LoadClip("audio/music/" + std::string(name));
@@ -120,6 +148,7 @@ Object* BuildAudio(Scene& scene, Transform* parent) {
     prefabs->selectItemSound = Sfx("selectItemSound");
     // Each flash works on its own copy of this one.
     prefabs->materialFlash = std::make_shared<engine::Material>("Flash", "Sprites/Flash");
+    prefabs->levelUpEffect = LevelUpLight;
     return audio;
 }
 

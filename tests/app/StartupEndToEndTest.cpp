@@ -80,6 +80,14 @@ TEST(StartupEndToEnd, AFreshMachineMakesAnAccountAndTheNextStartLogsBackIntoIt) 
     EXPECT_FALSE(Has(next, "[error]")) << next;
 }
 
+// The statements that make the folder's fighter one who is out in the world: named, on the alley's
+// second stage, the hall sensei met and back in the hall. The next start hands him to the world
+// with the HUD and its menu button up.
+const std::vector<std::string> IN_THE_WORLD = {
+    "UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')",
+    "UPDATE player_progress SET current_stage = 1",
+    "UPDATE player_growth SET record = json_set(record, '$.senseiState', 4)"};
+
 void ExpectTheCreatorOpened(const std::string& output) {
     ASSERT_TRUE(Has(output, "CharacterCreator: Opened.")) << output;
 }
@@ -101,13 +109,14 @@ TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
 
 void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements);
 
+
 // A feat earned in play goes to the server, comes back granted, is announced by the banner in its
 // tier's colour and shows as earned, with its points, in the achievements list; the same every run.
 // (The script's waits fail the run when the moves list does not show a tapped move.) Nothing is
 // earned in the dream, so the player's store starts past it.
 TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
     testsupport::TempFolder made;
-    FirstStartFolder(made, {});
+    FirstStartFolder(made, IN_THE_WORLD);
     testsupport::TempFolder folder;
     CopyOf(made)(folder);
     std::string output;
@@ -120,7 +129,9 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
-    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made), ExpectTheCreatorOpened);
+    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made), [](const std::string& output) {
+        ASSERT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
+    });
 }
 
 // The account of the folder's store as a fighter named Kai with the base power to chat. The
@@ -262,6 +273,7 @@ TEST(StartupEndToEnd, AScriptCanNameWhatThePlayerSeesAndListTheScreen) {
 
 TEST(StartupEndToEnd, TheMenuButtonOpensTheSettingsTabAndCloseShutsIt) {
     testsupport::TempFolder folder;
+    FirstStartFolder(folder, IN_THE_WORLD);
     std::string output;
     ASSERT_EQ(
         RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "menu_settings.txt",
@@ -278,7 +290,7 @@ TEST(StartupEndToEnd, TheMenusInventoryTabShowsTheStartingGearAndItsSelection) {
     testsupport::TempFolder folder;
     const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
     std::string output;
-    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    FirstStartFolder(folder, IN_THE_WORLD);
     ASSERT_EQ(RunProgram(common + "inventory.txt", output), 0) << output;
     EXPECT_TRUE(Has(output, "    Inventory screen at ")) << output;
     EXPECT_TRUE(Has(output, "ItemSquare_Under Clothing [button] at ")) << output;
@@ -293,7 +305,7 @@ TEST(StartupEndToEnd, TheInventoryTakesThePieceOffAndPutsItBackOnAndItIsStillWor
     testsupport::TempFolder folder;
     const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
     std::string output;
-    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    FirstStartFolder(folder, IN_THE_WORLD);
     ASSERT_EQ(RunProgram(common + "inventory_equip.txt", output), 0) << output;
     EXPECT_TRUE(Has(output, "Equipped count \"EQUIPPED 1/3\" at ")) << output;
     EXPECT_TRUE(Has(output, "EquippedSymbol at ")) << output;
@@ -310,7 +322,7 @@ TEST(StartupEndToEnd, TheMenusShopSellsAPieceForGoldAndTheStoreListsTheCatalog) 
     testsupport::TempFolder folder;
     const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
     std::string output;
-    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    FirstStartFolder(folder, IN_THE_WORLD);
     ASSERT_EQ(RunProgram(common + "shop.txt", output), 0) << output;
     EXPECT_TRUE(Has(output, "Stage text \"GEAR FOR Mash City\" at ")) << output;
     EXPECT_TRUE(Has(output, "Restock timer \"NEXT RESTOCK IN ")) << output;
@@ -617,8 +629,10 @@ namespace {
 // bestiary tab lists it and its lore, and the collections tab lists the sets and a set's pieces.
 TEST(StartupEndToEnd, TheMenusBestiaryShowsAnEntryAndTheCollectionsShowASetsPieces) {
     testsupport::TempFolder folder;
-    FirstStartFolder(folder, {"UPDATE player_meta SET state = json_set(state, '$.bestiaryLevel', 1, "
-                              "'$.bestiaryStages', json('{\"101\": 2}'))"});
+    std::vector<std::string> statements = IN_THE_WORLD;
+    statements.push_back("UPDATE player_meta SET state = json_set(state, '$.bestiaryLevel', 1, "
+                         "'$.bestiaryStages', json('{\"101\": 2}'))");
+    FirstStartFolder(folder, statements);
     std::string output;
     ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "bestiary.txt",
                          output),
@@ -740,12 +754,7 @@ TEST(GymEndToEnd, AFighterPlaysARhythmSessionToItsEndAndPassesTheLessonTheSameEv
         EXPECT_TRUE(Has(output, "RhythmTraining: session won")) << output;
         EXPECT_FALSE(Has(output, "RhythmTraining: session lost")) << output;
         EXPECT_TRUE(Has(output, "GymSensei: Lesson RUBBER_BALL passed")) << output;
-        // The level-up that the pass brings has no effect in the game's registry yet; nothing
-        // else may complain.
-        std::string others = output;
-        const std::string known = "[error] LevelUpEffect: the asset registry has no level-up effect";
-        for (auto at = others.find(known); at != std::string::npos; at = others.find(known)) others.erase(at, known.size());
-        EXPECT_FALSE(Has(others, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
     });
 }
 
