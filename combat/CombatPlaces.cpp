@@ -7,7 +7,11 @@
 #include "combat/CombatScreen.h"
 #include "combat/CombatTemplates.h"
 #include "combat/LevelStartFlash.h"
+#include "fighters/Blockade.h"
 #include "engine/AssetCatalog.h"
+#include "engine/Audio.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
@@ -17,7 +21,9 @@
 #include "engine/UIRect.h"
 #include "shell/Game.h"
 #include "shell/Places.h"
+#include "shell/FadeOut.h"
 #include "shell/Prefabs.h"
+#include "shell/Shake.h"
 #include "statemachine/BodyFrames.h"
 
 namespace {
@@ -77,6 +83,45 @@ void BuildLevels(engine::Scene& scene, Object* screen) {
     }
 }
 
+// The talking barrier on the first area's road: past the opening scene's fights, before a
+// stage's way on. The player's ordinary blows hit it; a player at the top of its power range (the
+// base power of the third level) breaks it in nine, an untrained one only hears it out.
+constexpr float BLOCKADE_FROM_SPAWN = 700;
+constexpr Vec2 BLOCKADE_SIZE{16, 44};
+constexpr float BLOCKADE_POWER_RANGE_START = 1.0f;
+constexpr float BLOCKADE_POWER_RANGE_END = 1.2f;
+constexpr float BLOCKADE_FADE_TIME = 1.5f;
+
+void BuildRoadBlockade(engine::Scene& scene, engine::Transform* parent) {
+    Object* o = scene.CreateObject("Road blockade", parent);
+    o->transform().SetPosition({COMBAT_SPAWN_X + BLOCKADE_FROM_SPAWN, CombatScreen::DEFAULT_PLAYER_Y_POSITION, 0});
+    o->SetLayer(engine::LayerMask::NameToLayer("CantWalkThrough"));
+    Object* body = scene.CreateObject("Sprite", &o->transform());
+    places::Block(*body, BLOCKADE_SIZE, {0.95f, 0.6f, 0.1f, 1}, 40);
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->size = BLOCKADE_SIZE;
+    box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
+    o->AddComponent<engine::AudioSource>();
+    auto* blockade = o->AddComponent<Blockade>();
+    blockade->deadSprite = engine::MakeSprite(BLOCK_SPRITE, {4, 4});
+    blockade->shake = o->AddComponent<Shake>();
+    blockade->shake->SetEnabled(false);
+    blockade->fadeOut = o->AddComponent<FadeOut>();
+    blockade->fadeOut->FadeTime = BLOCKADE_FADE_TIME;
+    blockade->fadeOut->DestroyOnFinish = false;
+    blockade->fadeOut->SetEnabled(false);
+    Object* speech = scene.CreateObject("Blockade speech", &o->transform());
+    speech->transform().SetLocalPosition({0, BLOCKADE_SIZE.y, 0});
+    blockade->tooWeakText = speech->AddComponent<engine::Text>();
+    blockade->tooWeakText->fontSize = 14;
+    blockade->tooWeakText->SetEnabled(false);
+    blockade->powerRangeStart = BLOCKADE_POWER_RANGE_START;
+    blockade->powerRangeEnd = BLOCKADE_POWER_RANGE_END;
+    blockade->healingHum = scene.CreateObject("Blockade hum", &o->transform())->AddComponent<engine::AudioSource>();
+    blockade->healingHum->loop = true;
+    blockade->beepingAudioSource = scene.CreateObject("Blockade beeper", &o->transform())->AddComponent<engine::AudioSource>();
+}
+
 Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
     // The coin and enemy templates sit beside the asset registry, on its object.
     Object& registryObject = places::Built(scene, "Prefabs");
@@ -103,6 +148,7 @@ Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
     ground->transform().SetPosition({COMBAT_SPAWN_X, CombatScreen::DEFAULT_PLAYER_Y_POSITION - 1.01f, 0});
     combat->groundCollider = ground;
     BuildLevels(scene, screen);
+    BuildRoadBlockade(scene, parent);
     return screen;
 }
 

@@ -352,6 +352,11 @@ Enemy* CombatScreen::GenerateNextEnemy() {
     made->object().SetName(Enemy::TypeName(type));
     made->maxHealth = made->health = 100;
     made->isBoss = isBoss;
+    // The endless patrol's bosses go by names made up on the spot.
+    if (isBoss && IsZone(Zone::PLANET_PATROL) && FighterWorld::current) {
+        made->object().SetName(FighterWorld::current->RandomBossName());
+        engine::Log::Info("CombatScreen: The patrol's boss goes by the name " + made->object().name());
+    }
     engine::Decimal power = isBoss ? stage->bossPower
                                    : (stage->enemyPowers.empty() ? engine::Decimal(1) : AnyOf(stage->enemyPowers));
     if (!isBoss && currentEnemyIndex == 1 && IsZone(Zone::MASH_CITY) && areaNumber >= 0 && areaNumber <= 2) {

@@ -14,6 +14,7 @@
 #include "engine/Transform.h"
 #include "fighters/Player.h"
 #include "fighters/TokenCalls.h"
+#include "items/InventoryCalls.h"
 #include "items/SoulOrbInShop.h"
 #include "kit/SaveFile.h"
 #include "platform/Json.h"
@@ -297,6 +298,10 @@ void IAPStore::ApplyPurchaseEffect(const std::string& itemId) {
     } else if (itemId == PID_COLLECTION_BOOST && Player::instance) {
         Player::instance->collectionBoostEndTime =
             static_cast<float>(engine::Time::realtimeSinceStartup()) + COLLECTION_BOOST_SECONDS;
+    } else if (itemId == PID_STARTER_PACK || itemId == PID_GOLD_CHEST) {
+        // A bundle's gold and consumables are the server's to count out: the player's record
+        // brings them.
+        InventoryCalls::SynchroniseInventory({}, {});
     }
 }
 

@@ -93,6 +93,13 @@ Json GoToStage(LocalBackend::FunctionContext& context);
 Json StageProgress(LocalBackend::FunctionContext& context);
 // The stage record the client reads for a stage of the layout.
 Json StageRecordJson(int zoneId, int areaId, int stageId);
+// What a boss beaten on a stage leaves (LocalBackend_Bosses.cpp): the bestiary device, found on
+// its boss, and the collectible announced for the next boss, with the next announcement.
+void OnBossBeaten(SqliteDatabase& store, const std::string& accountId, int zoneId, int areaId, int stageId);
+// An enemy kind's gold level: that of the first stage of the road holding it (0 for none).
+double KindGoldLevel(int type);
+// Opens the player's way up to that stage (never closes any he has opened).
+void OpenStage(SqliteDatabase& store, const std::string& accountId, int zoneId, int areaId, int stageId);
 
 // The inventory and equipment (LocalBackend_Inventory.cpp).
 Json SynchroniseInventory(LocalBackend::FunctionContext& context);

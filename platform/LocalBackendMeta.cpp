@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "platform/LocalBackendInternal.h"
@@ -272,7 +273,18 @@ Json ScrollJson(const MetaRow::Scroll& scroll) {
 }
 
 double NextReflectionCost(const MetaRow& meta) {
-    return META_RULES.reflectionBaseCost * std::pow(META_RULES.reflectionCostGrowth, static_cast<double>(meta.scrolls.size()));
+    // Metafestation (Player::Flag BOUGHT_METAFESTATION_ONE to _FOUR): that many aqua scrolls
+    // (the enemy-count, health, stamina and ki kinds) do not raise the price.
+    static constexpr int METAFESTATION_FLAGS[] = {110, 205, 206, 207};
+    static constexpr int AQUA_KINDS[] = {503, 700, 701, 702};
+    int level = 0;
+    for (int flag : METAFESTATION_FLAGS) level += meta.flags.count(flag) ? 1 : 0;
+    int aqua = 0;
+    for (const MetaRow::Scroll& scroll : meta.scrolls) {
+        aqua += std::find(std::begin(AQUA_KINDS), std::end(AQUA_KINDS), scroll.type) != std::end(AQUA_KINDS) ? 1 : 0;
+    }
+    const int counted = static_cast<int>(meta.scrolls.size()) - std::min(level, aqua);
+    return META_RULES.reflectionBaseCost * std::pow(META_RULES.reflectionCostGrowth, static_cast<double>(counted));
 }
 
 std::int32_t NextSlotCost(const MetaRow& meta) {

@@ -161,6 +161,10 @@ std::string Text(double value) {
 
 }  // namespace
 
+void local_backend::OpenStage(SqliteDatabase& store, const std::string& accountId, int zoneId, int areaId, int stageId) {
+    Open(store, accountId, zoneId, areaId, stageId);
+}
+
 Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
     const ZoneLayout& zone = ZoneOf(zoneId);
     const AreaLayout& area = zone.areas[static_cast<std::size_t>(areaId)];
@@ -174,20 +178,28 @@ Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
     }
     // The last stage of a zone's last area ends the zone; an endless area never ends.
     const bool last = !IsDream(zoneId) && !area.endless && stageId + 1 == area.stageCount && areaId + 1 == static_cast<int>(zone.areas.size());
+    const int boss = area.BossOf(stageId);
+    Json enemySkills = Json::array();
+    for (const char* skill : area.enemySkills) enemySkills.push_back(skill);
+    Json bossSkills = Json::array();
+    for (const char* skill : area.bossSkills) bossSkills.push_back(skill);
+    for (const BossAbility& ability : WORLD_RULES.bossAbilities) {
+        if (ability.type == boss) bossSkills.push_back(ability.skill);
+    }
     return {{"displayName", area.name},
-            {"levelType", zone.levelType},
+            {"levelType", area.levelType ? area.levelType : zone.levelType},
             {"isFinalStage", last},
             {"song", IsDream(zoneId) ? WORLD_RULES.dreamSong : WORLD_RULES.stageSong},
             {"goldLevel", GoldPerKill(zoneId, areaId, stageId) * 1.0},
             {"bossPower", BossPower(zoneId, areaId, stageId)},
-            {"bossType", area.bossType},
+            {"bossType", boss},
             {"bossAi", WORLD_RULES.bossAi},
             {"bossReactionSpeed", WORLD_RULES.bossReactionSpeed},
             {"enemyCount", enemies},
             {"enemyTypes", std::move(enemyTypes)},
             {"enemyPowers", std::move(enemyPowers)},
-            {"enemySkills", Json::array()},
-            {"bossSkills", Json::array()},
+            {"enemySkills", std::move(enemySkills)},
+            {"bossSkills", std::move(bossSkills)},
             {"unrealisedWisdomDrop", WORLD_RULES.wisdomPerBoss * 1.0}};
 }
 
@@ -265,6 +277,7 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     if (bossBeatenNow) {
         ++progress.bossKills;
         progress.wisdom += WORLD_RULES.wisdomPerBoss;
+        OnBossBeaten(store, account, zone, area, stage);
     }
 
     Json reply = Json::object();

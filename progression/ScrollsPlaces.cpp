@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "fighters/Blockade.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -344,6 +345,8 @@ Object* BuildRug(Scene& scene, Transform* ui) {
     anchor->transform().SetLocalPosition({0, 0, 0});
     rug->lyingDownAnchor = anchor;
     rug->canvas = BuildRugMenu(scene, ui ? &ui->object() : nullptr, *rug);
+    // The first area's road blockade, which a meditation brings back.
+    rug->blockade = places::Built(scene, "Road blockade").GetComponent<Blockade>();
     return rugObject;
 }
 

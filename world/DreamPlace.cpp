@@ -1,6 +1,7 @@
 #include "world/DreamPlace.h"
 
 #include <memory>
+#include <iterator>
 #include <string>
 
 #include "engine/Animator.h"
@@ -55,6 +56,16 @@ engine::Event<> Call(SpaceDreamController& dream, void (SpaceDreamController::*a
     return e;
 }
 
+// The words the hint sphere spells out, one line a text.
+constexpr const char* HINT_SONG[] = {
+    "Walk on, little dreamer, the fire is far,",
+    "the stars keep on humming the name that you are.",
+    "Gather the lights that drift out of reach,",
+    "and wake when the burning has something to teach.",
+};
+constexpr float HINT_SONG_TOP = 40;
+constexpr float HINT_SONG_LINE_HEIGHT = 7;
+
 void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& level) {
     Object* o = Place(scene, level, "Dream sphere", {0, 0, 0});
     places::Block(*o, {5, 5}, SPHERE_COLOUR, 6);
@@ -66,6 +77,14 @@ void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& leve
     Object* burst = Place(scene, *o, "Particles", {0, 0, 0});
     places::Block(*burst, {9, 9}, SPHERE_COLOUR.WithAlpha(0.5f), 5);
     burst->SetActive(false);
+    // The hint sphere sings its words, a line at a time, above itself.
+    for (std::size_t i = 0; i < std::size(HINT_SONG); ++i) {
+        Object* line = Place(scene, *o, "Line " + std::to_string(i + 1),
+                             {0, HINT_SONG_TOP - static_cast<float>(i) * HINT_SONG_LINE_HEIGHT, 0});
+        auto* text = line->AddComponent<engine::Text>();
+        text->text = HINT_SONG[i];
+        text->fontSize = 10;
+    }
     auto* sphere = o->AddComponent<DreamSphere>();
     o->SetActive(false);
     dream.dreamSphere = engine::Ref<DreamSphere>(sphere);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/LocalBackend.h"
+#include "platform/Sqlite.h"
 #include "tests/support/TempFolder.h"
 
 namespace scriptruns {
@@ -43,6 +45,31 @@ inline std::function<void(const testsupport::TempFolder&)> CopyOf(const testsupp
 
 // A run on a fresh, empty data folder.
 inline void NoFolder(const testsupport::TempFolder&) {}
+
+// A new player starts in the dream; a run about a later stage starts his store past it, on the
+// city's opening stage, where the dream's waking leaves him.
+inline const char* const PAST_THE_DREAM =
+    "UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 0";
+
+// Runs the statements on the store of the folder.
+inline void ChangeStore(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
+    }));
+}
+
+// A folder after a first start, past the dream, with these statements run on its store.
+inline void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "first_start.txt",
+                         output),
+              0)
+        << output;
+    std::vector<std::string> all = {PAST_THE_DREAM};
+    all.insert(all.end(), statements.begin(), statements.end());
+    ChangeStore(folder, all);
+}
 
 // What a run's log says, without what differs from run to run by design: the data folder, the chat
 // server's port on this machine and the new account's ids.

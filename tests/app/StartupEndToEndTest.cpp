@@ -31,9 +31,9 @@ using scriptruns::Has;
 using scriptruns::RunProgram;
 using scriptruns::SCRIPTS;
 
-// A new player starts in the dream; a run about a later stage starts his store past it, on the
-// city's opening stage, where the dream's waking leaves him.
-const char* const PAST_THE_DREAM = "UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 0";
+using scriptruns::ChangeStore;
+using scriptruns::FirstStartFolder;
+using scriptruns::PAST_THE_DREAM;
 
 std::string AccountOf(const std::string& output) {
     std::smatch m;
@@ -106,9 +106,6 @@ TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
         << output;
     ExpectTheSameRunEveryTime("next_start.txt", 20, CopyOf(made), ExpectTheCreatorOpened);
 }
-
-void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements);
-
 
 // A feat earned in play goes to the server, comes back granted, is announced by the banner in its
 // tier's colour and shows as earned, with its points, in the achievements list; the same every run.
@@ -393,25 +390,6 @@ TEST(StartupEndToEnd, ATapAtAnObjectThatIsNotThereFailsTheRun) {
 }
 
 // Runs the statements on the folder's embedded backend store, in order.
-void ChangeStore(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
-    platform::LocalBackend backend((folder / "backend.sqlite3").string());
-    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
-        for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
-    }));
-}
-
-void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
-    std::string output;
-    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "first_start.txt",
-                         output),
-              0)
-        << output;
-    // A folder after a first start, with these statements run on its store.
-    std::vector<std::string> all = {PAST_THE_DREAM};
-    all.insert(all.end(), statements.begin(), statements.end());
-    ChangeStore(folder, all);
-}
-
 // A folder with an account whose fighter has a name and has learnt the dash and the blast, as
 // the character creator and the gym would leave it: the next start goes into the world.
 void MakeFighterFolder(const testsupport::TempFolder& folder) {
@@ -642,7 +620,7 @@ TEST(StartupEndToEnd, TheMenusBestiaryShowsAnEntryAndTheCollectionsShowASetsPiec
     EXPECT_TRUE(Has(output, "Bestiary entry stage \"STAGE 2/5\" at ")) << output;
     EXPECT_TRUE(Has(output, "Bestiary entry kills \"KILLS 0/50\" at ")) << output;
     EXPECT_TRUE(Has(output, "hustlers who think a hood")) << output;
-    EXPECT_TRUE(Has(output, "Btn_EnhanceDisabled cost \"67,500\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Btn_EnhanceDisabled cost \"900\" at ")) << output;
     EXPECT_FALSE(Has(output, "Bestiary locked at ")) << output;
     EXPECT_TRUE(Has(output, "Collection name \"ALLEYWAY THREADS\" at ")) << output;
     EXPECT_TRUE(Has(output, "Collection kind \"CLOTHING SET\" at ")) << output;

@@ -129,6 +129,8 @@ TEST_F(StageLineTest, ThePatrolsRelicCutsTheLineButNeverBelowOne) {
     combat->GenerateEnemy();
     ASSERT_TRUE(combat->enemy);
     EXPECT_TRUE(combat->enemy->isBoss) << "the one enemy left is the boss";
+    EXPECT_EQ(combat->enemy->object().name(), world.randomBossName) << "the patrol's boss goes by a made-up name";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::INFO, "goes by the name " + world.randomBossName));
 }
 
 TEST_F(StageLineTest, TheFifthFirstEnemyOfOneRecordEarnsGrindingOnce) {

@@ -5,11 +5,13 @@
 // still until a test moves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "platform/LocalBackend.h"
@@ -89,6 +91,19 @@ protected:
             edit(meta);
             lb::SaveMeta(store, account, meta);
         });
+    }
+    // Buys the companion's upgrades in their order up to the flag, as a rich player who has
+    // meditated as often as each asks.
+    void BuyUpgradesUpTo(int flag) {
+        SetGold(1e12);
+        for (const lb::CompanionUpgrade& upgrade : lb::META_RULES.companionUpgrades) {
+            EditGrowth([&](lb::GrowthRow& g) {
+                g.record["prestiges"] = std::max(g.record.value("prestiges", 0), upgrade.meditations);
+            });
+            ASSERT_TRUE(Call("AddFlag", Json{{"flag", upgrade.flag}}).ok()) << upgrade.flag;
+            if (upgrade.flag == flag) return;
+        }
+        FAIL() << flag << " is no upgrade of the companion";
     }
     Outcome CheckIn(int choice = -1) { return Call("CheckIn", Json{{"offlineProgressType", choice}, {"appStarting", true}}); }
     Outcome GoToStage(int zone, int area, int stage) {
@@ -226,8 +241,7 @@ TEST_F(LocalBackendRulesTest, ANewPlayerStartsInTheDreamWhoseAdvanceLeadsOnlyToT
     EXPECT_FALSE(GoToStage(0, 0, 0).ok()) << "the dream is on no map";
     clock.Advance(60);
     EXPECT_FALSE(Report(1, 0).ok()) << "the dream pays nothing";
-    SetGold(1e6);
-    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    BuyUpgradesUpTo(103);
     clock.Advance(60 * 60);
     EXPECT_FALSE(CheckIn().reply.contains("offlineGold")) << "no time away is paid in the dream";
 
@@ -351,7 +365,7 @@ TEST_F(LocalBackendRulesTest, TheCheckInAnswersTheFiguresEveryOtherFunctionAnswe
     const std::string token = later.reply.at("chatToken").get<std::string>();
     EXPECT_FALSE(token.empty());
     EXPECT_NE(token, fresh.reply.at("chatToken").get<std::string>());
-    EXPECT_EQ(later.reply.at("riraData").size(), lb::META_RULES.flagPrices.size());
+    EXPECT_EQ(later.reply.at("riraData").size(), lb::META_RULES.companionUpgrades.size());
 }
 
 // ----- experience at the server's pace -----
@@ -507,23 +521,26 @@ TEST_F(LocalBackendRulesTest, TheBestiaryNeedsItsDeviceAndChargesWhatTheGameShow
     EXPECT_DOUBLE_EQ(Gold(), 1e12);
 
     EditMeta([](lb::MetaRow& m) { m.bestiaryLevel = 1; });
+    // A kind's gold level is that of the first stage holding it: the opening's muggers 5 (1/0/0),
+    // Rick 7 (1/0/1, 5 x 1.35 rounded).
     const Json levels = Call("GetBeastmasterGoldLevels").reply;
-    EXPECT_DOUBLE_EQ(levels.at("101").get<double>(), 250) << "every kind the world holds, met or not";
-    EXPECT_DOUBLE_EQ(levels.at("104").get<double>(), 250);
+    EXPECT_DOUBLE_EQ(levels.at("101").get<double>(), 5) << "every kind the world holds, met or not";
+    EXPECT_DOUBLE_EQ(levels.at("104").get<double>(), 7);
     // Level 1 and 2 at 3,000,000 and 4,500,000.
     ASSERT_TRUE(Call("UpgradeBeastmaster", Json{{"upgrades", 2}}).ok());
     EXPECT_DOUBLE_EQ(Gold(), 1e12 - 7500000);
     EXPECT_EQ(Record().at("beastmaster").at("level"), 3);
-    // An ordinary entry at stage 1: its gold level x 12; at stage 2: 375 x 12 x 15.
+    // An ordinary entry at stage 1: its gold level x 12; at stage 2: 5 x 12 x 15. The gold level
+    // stays as it was, so the one the game keeps for the run prices every stage right.
     SetGold(1e6);
     ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 101}}).ok());
-    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000);
-    EXPECT_DOUBLE_EQ(Call("GetBeastmasterGoldLevels").reply.at("101").get<double>(), 375);
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 60);
+    EXPECT_DOUBLE_EQ(Call("GetBeastmasterGoldLevels").reply.at("101").get<double>(), 5);
     ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 101}}).ok());
-    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000 - 67500);
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 60 - 900);
     // A boss at stage 1: twice its gold level x 12.
     ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok());
-    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000 - 67500 - 6000);
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 60 - 900 - 168);
     SetGold(10);
     EXPECT_FALSE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok()) << "short of gold";
     EXPECT_DOUBLE_EQ(Gold(), 10);
@@ -588,8 +605,7 @@ TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
     EXPECT_FALSE(CheckIn().reply.contains("offlineGold")) << "not bought";
     EXPECT_FALSE(CheckIn(0).ok());
 
-    SetGold(1e6);
-    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    BuyUpgradesUpTo(103);
     clock.Advance(60 * 60);
     const Outcome offer = CheckIn();
     ASSERT_TRUE(offer.ok());
@@ -605,6 +621,13 @@ TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
     EXPECT_DOUBLE_EQ(Gold(), before + gold.at("goldGained").get<double>());
     EXPECT_FALSE(CheckIn(0).ok()) << "claimed once";
     EXPECT_FALSE(CheckIn(1).ok()) << "offline training was not bought";
+    // Idle gold counts eight hours at most.
+    clock.Advance(10 * 60 * 60);
+    const Outcome long_ = CheckIn();
+    ASSERT_TRUE(long_.ok());
+    EXPECT_EQ(long_.reply.at("offlineGold").at("kills"),
+              static_cast<int>(lb::WORLD_RULES.offlineGoldMaxMinutes * lb::WORLD_RULES.offlineKillsPerMinute));
+    EXPECT_EQ(long_.reply.at("offlineMinutes"), 10 * 60);
 }
 
 TEST_F(LocalBackendRulesTest, AnUnlistedPurchaseDoesWhatItSellsOrChargesNothing) {
@@ -767,4 +790,87 @@ TEST_F(LocalBackendRulesTest, SpendingAchievementPointsKeepsNoBonusAboveFiveTime
                       .ok(),
                   c.ok);
     }
+}
+
+// A meditation starts the new run where and as the companion's upgrades say: in the alley, the
+// sewers, the forest or on the world map; with the dash; with the bought equipment slots kept
+// only by Fashion Sense (the pieces worn beyond the first ones come off); with the starting gold;
+// and from its first on with the power nap, which a player without it is refused.
+TEST_F(LocalBackendRulesTest, AMeditationStartsTheNewRunAsTheCompanionsUpgradesSay) {
+    ASSERT_TRUE(CheckIn().ok());
+    EXPECT_FALSE(Call("PowerNap", Json{{"staminaPercent", 50.0}, {"kiPercent", 50.0}, {"secondsSinceLeavingGym", 100.0}}).ok());
+    struct Case {
+        const char* what;
+        std::vector<int> flags;
+        int zone, area;
+        bool onTheMap, dash;
+        int slots;
+    };
+    const int bought = lb::RULES.startingEquipmentSlots + 2;
+    const Case cases[] = {
+        {"no upgrade", {}, 1, 0, false, false, lb::RULES.startingEquipmentSlots},
+        {"the dash", {105}, 1, 0, false, true, lb::RULES.startingEquipmentSlots},
+        {"the sewers", {107}, 1, 1, false, false, lb::RULES.startingEquipmentSlots},
+        {"the forest over the sewers", {107, 111}, 1, 2, false, false, lb::RULES.startingEquipmentSlots},
+        {"the world map over both", {107, 111, 116}, 2, 0, true, false, lb::RULES.startingEquipmentSlots},
+        {"Fashion Sense", {112}, 1, 0, false, false, bought},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditMeta([&](lb::MetaRow& m) {
+            m.flags = std::set<int>(c.flags.begin(), c.flags.end());
+            m.wisdom = 10;
+        });
+        OnStore([&](platform::SqliteDatabase& store) {
+            lb::PlayerRow row = lb::LoadPlayer(store, account);
+            row.maxEquipped = bought;
+            lb::SavePlayer(store, account, row);
+            std::vector<std::int64_t> worn;
+            for (int i = 0; i < bought; ++i) worn.push_back(lb::IssueItem(store, account, {{"et", 3 + i}, {"goldCost", 1.0}}));
+            lb::SetWorn(store, account, worn);
+        });
+        const Outcome meditation = Call("Prestige");
+        ASSERT_TRUE(meditation.ok()) << meditation.refusal.value_or("");
+        const Json& record = meditation.reply.at("playerData");
+        EXPECT_EQ(record.at("currentZone"), c.zone);
+        EXPECT_EQ(record.at("currentArea"), c.area);
+        EXPECT_EQ(record.at("currentStage"), 0);
+        EXPECT_EQ(meditation.reply.at("currentStage").is_null(), c.onTheMap);
+        EXPECT_TRUE(GoToStage(c.zone, c.area, 0).ok()) << "the start is open";
+        const Json& skills = record.at("skills");
+        EXPECT_EQ(std::find(skills.begin(), skills.end(), Json("DASH")) != skills.end(), c.dash);
+        EXPECT_EQ(record.at("maxEquipped"), c.slots);
+        EXPECT_EQ(record.at("equipped").size(), static_cast<std::size_t>(c.slots));
+        const Json& flags = record.at("flags");
+        EXPECT_NE(std::find(flags.begin(), flags.end(), Json(3)), flags.end()) << "the power nap comes with it";
+    }
+    EXPECT_TRUE(Call("PowerNap", Json{{"staminaPercent", 50.0}, {"kiPercent", 50.0}, {"secondsSinceLeavingGym", 100.0}}).ok());
+
+    // Starting gold: the scrolls' gold factor, as the game counts it.
+    EditMeta([](lb::MetaRow& m) {
+        m.flags = {114};
+        m.wisdom = 10;
+        m.scrolls = {{200, 40}};
+    });
+    const Outcome rich = Call("Prestige");
+    ASSERT_TRUE(rich.ok());
+    lb::MetaRow scrolled;
+    scrolled.scrolls = {{200, 40}};
+    const double factor = lb::BonusDataJson(scrolled).at("goldPercent").get<double>();
+    EXPECT_GT(factor, 1);
+    EXPECT_DOUBLE_EQ(rich.reply.at("playerData").at("gold").get<double>(), factor);
+}
+
+// Metafestation: as many aqua scrolls as its level leave the next reflection's price alone.
+TEST_F(LocalBackendRulesTest, MetafestationKeepsItsAquaScrollsOutOfTheReflectionPrice) {
+    lb::MetaRow meta;
+    meta.scrolls = {{100, 1}, {700, 1}, {702, 1}};
+    const double three = lb::NextReflectionCost(meta);
+    meta.flags = {110};
+    const double one = lb::NextReflectionCost(meta);
+    EXPECT_DOUBLE_EQ(one * lb::META_RULES.reflectionCostGrowth, three) << "one aqua scroll left out";
+    meta.flags = {110, 205};
+    EXPECT_DOUBLE_EQ(lb::NextReflectionCost(meta) * lb::META_RULES.reflectionCostGrowth, one) << "two left out";
+    meta.flags = {110, 205, 206};
+    EXPECT_DOUBLE_EQ(lb::NextReflectionCost(meta) * lb::META_RULES.reflectionCostGrowth, one) << "only two are aqua";
 }

@@ -10,11 +10,14 @@
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
+#include "combat/CombatScreen.h"
 #include "fighters/Aura.h"
+#include "fighters/Blockade.h"
 #include "hud/FighterBars.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
+#include "progression/MeditationRug.h"
 #include "scene/SceneBuilder.h"
 #include "statemachine/ControlledPlayer.h"
 #include "tests/scene/BuiltSceneFixture.h"
@@ -124,6 +127,33 @@ TEST_F(PlayerPlaceScene, TheHallHubHoldsTheTankTheSenseiTheCanTheHeadTheMastersA
     EXPECT_LT(door, HallSensei::INTRO_START_X);
     HallSensei::LoadState(static_cast<int>(SenseiState::WAITING_IN_HALL));
     EXPECT_EQ(HallSensei::instance->transform().position().x, HallSensei::INTRO_START_X);
+}
+
+// The first area's road blockade stands in the way on the stages' stretch: a walk towards it
+// stops short of it, the player's blows reach it, and the meditation rug holds it to bring back.
+TEST_F(PlayerPlaceScene, TheRoadBlockadeStopsAWalkTakesBlowsAndIsTheRugs) {
+    engine::Object* road = scene.FindObject("Road blockade");
+    ASSERT_NE(road, nullptr);
+    auto* blockade = road->GetComponent<Blockade>();
+    ASSERT_NE(blockade, nullptr);
+    EXPECT_EQ(road->layer(), engine::LayerMask::NameToLayer("CantWalkThrough"));
+    Player* player = Player::instance;
+    ASSERT_NE(player, nullptr);
+    const engine::Vec3 spawn = CombatScreen::instance->combatSpawnPoint->transform().position();
+    player->transform().SetPosition(spawn);
+    const float to = road->transform().position().x - spawn.x;
+    EXPECT_LT(player->MoveTransform(to + 100), to) << "the walk stops short of it";
+    EXPECT_LT(player->transform().position().x, road->transform().position().x);
+    player->transform().SetPosition({road->transform().position().x - 10, spawn.y, spawn.z});
+    player->FaceRight();
+    EXPECT_EQ(player->GetEnemyInAttackRange(10).first, blockade) << "a blow reaches it";
+
+    engine::Object* hub = scene.FindObject("Hub");
+    ASSERT_NE(hub, nullptr);
+    hub->SetActive(true);
+    RunFrames(2);
+    ASSERT_NE(MeditationRug::instance, nullptr);
+    EXPECT_EQ(MeditationRug::instance->blockade.get(), blockade);
 }
 
 }  // namespace
