@@ -83,8 +83,8 @@ void BuildLevels(engine::Scene& scene, Object* screen) {
     }
 }
 
-// The talking barrier on the first area's road: past the opening scene's fights, before a
-// stage's way on. The player's ordinary blows hit it; a player at the top of its power range (the
+// The talking barrier on the first area's road: on the alleyway area's third stage, where the
+// combat screen shows it to a fighter who has not started training. The player's ordinary blows hit it; a player at the top of its power range (the
 // base power of the third level) breaks it in nine, an untrained one only hears it out.
 constexpr float BLOCKADE_FROM_SPAWN = 700;
 constexpr Vec2 BLOCKADE_SIZE{16, 44};
@@ -92,7 +92,7 @@ constexpr float BLOCKADE_POWER_RANGE_START = 1.0f;
 constexpr float BLOCKADE_POWER_RANGE_END = 1.2f;
 constexpr float BLOCKADE_FADE_TIME = 1.5f;
 
-void BuildRoadBlockade(engine::Scene& scene, engine::Transform* parent) {
+Object* BuildRoadBlockade(engine::Scene& scene, engine::Transform* parent) {
     Object* o = scene.CreateObject("Road blockade", parent);
     o->transform().SetPosition({COMBAT_SPAWN_X + BLOCKADE_FROM_SPAWN, CombatScreen::DEFAULT_PLAYER_Y_POSITION, 0});
     o->SetLayer(engine::LayerMask::NameToLayer("CantWalkThrough"));
@@ -120,6 +120,9 @@ void BuildRoadBlockade(engine::Scene& scene, engine::Transform* parent) {
     blockade->healingHum = scene.CreateObject("Blockade hum", &o->transform())->AddComponent<engine::AudioSource>();
     blockade->healingHum->loop = true;
     blockade->beepingAudioSource = scene.CreateObject("Blockade beeper", &o->transform())->AddComponent<engine::AudioSource>();
+    // Out of the way until the combat screen sets its stage up.
+    o->SetActive(false);
+    return o;
 }
 
 Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
@@ -148,7 +151,7 @@ Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
     ground->transform().SetPosition({COMBAT_SPAWN_X, CombatScreen::DEFAULT_PLAYER_Y_POSITION - 1.01f, 0});
     combat->groundCollider = ground;
     BuildLevels(scene, screen);
-    BuildRoadBlockade(scene, parent);
+    combat->roadBlockade = BuildRoadBlockade(scene, parent);
     return screen;
 }
 

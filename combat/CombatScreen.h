@@ -68,6 +68,10 @@ public:
     engine::Ref<engine::Object> gymSpawnPoint;
     engine::Ref<engine::Object> combatSpawnPoint;
     engine::Ref<engine::Object> groundCollider;
+    // The talking barrier on the first area's road (scene value): it stands on the alleyway
+    // area's third stage, in the way of a fighter who has not started training yet.
+    engine::Ref<engine::Object> roadBlockade;
+    static constexpr int ROAD_BLOCKADE_STAGE = 2;
     engine::Ref<engine::Object> levelStartFlashParent;
 
     // --- The stage.

@@ -143,6 +143,12 @@ void CombatScreen::SetUpStage() {
     }
     stageFinished = false;
     currentEnemyIndex = 0;
+    if (roadBlockade) {
+        const bool blockadeStage = zoneNumber == Player::ALLEYWAY_ZONE && areaNumber == Player::ALLEYWAY_AREA &&
+                                   stageNumber == ROAD_BLOCKADE_STAGE;
+        roadBlockade->SetActive(blockadeStage && player &&
+                                player->HasNotStartedTraining(zoneNumber, areaNumber, stageNumber));
+    }
     if (player && combatSpawnPoint) {
         const engine::Vec3 spawn = combatSpawnPoint->transform().position();
         player->transform().SetPosition({spawn.x, startY, spawn.z});
