@@ -192,15 +192,16 @@ struct WorldRules {
         {6, "Patrol Route", 1, world::PATROL_ENEMIES, world::PATROL_BOSSES, world::PATROL_SKILLS,
          world::PATROL_BOSS_SKILLS, nullptr, true},
     }};
-    // The bosses' own abilities. The alley's bosses show each of them: Rick saves a power-up for
-    // when he is hurt, Slimeball hides his power, and Vozaduza does both (in the opening he hides
-    // it behind a fighter just weaker than the newcomer and shows it when hurt).
-    std::array<BossAbility, 24> bossAbilities = {{
-        {104, "POWER_UP"},    {107, "HIDE_POWER"}, {111, "HIDE_POWER"}, {111, "POWER_UP"},   {117, "POWER_UP"},
-        {120, "HIDE_POWER"},  {125, "POWER_UP"},   {127, "POWER_UP"},   {131, "HIDE_POWER"}, {136, "POWER_UP"},
-        {140, "HIDE_POWER"},  {143, "POWER_UP"},   {150, "POWER_UP"},   {153, "HIDE_POWER"}, {157, "POWER_UP"},
-        {163, "HIDE_POWER"},  {170, "POWER_UP"},   {176, "POWER_UP"},   {178, "HIDE_POWER"}, {182, "POWER_UP"},
-        {185, "HIDE_POWER"},  {187, "POWER_UP"},   {190, "HIDE_POWER"}, {191, "POWER_UP"},
+    // The bosses' own abilities. A power-up adds at least 10 to a fighter's power, far beyond the
+    // first areas' powers (about 1): a boss who powers up waits until the player has learnt to
+    // power up himself, from the sewers on. In the alley Slimeball hides his power and Vozaduza
+    // hides his (in the opening behind a fighter just weaker than the newcomer) and shows it.
+    std::array<BossAbility, 22> bossAbilities = {{
+        {107, "HIDE_POWER"}, {111, "HIDE_POWER"}, {117, "POWER_UP"},   {120, "HIDE_POWER"}, {125, "POWER_UP"},
+        {127, "POWER_UP"},   {131, "HIDE_POWER"}, {136, "POWER_UP"},   {140, "HIDE_POWER"}, {143, "POWER_UP"},
+        {150, "POWER_UP"},   {153, "HIDE_POWER"}, {157, "POWER_UP"},   {163, "HIDE_POWER"}, {170, "POWER_UP"},
+        {176, "POWER_UP"},   {178, "HIDE_POWER"}, {182, "POWER_UP"},   {185, "HIDE_POWER"}, {187, "POWER_UP"},
+        {190, "HIDE_POWER"}, {191, "POWER_UP"},
     }};
     // The dream: the tutorial a new player walks through first. It is off the map, one stage long,
     // holds no fighters of the server's (its level brings its own) and pays nothing; a report from
