@@ -220,7 +220,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
             if (advances > 0) {
                 progress.currentStage += advances;
                 progress.bossKills += advances;
-                progress.wisdom += claimed.value("wisdomGained", 0.0);
+                meta.wisdom += claimed.value("wisdomGained", 0.0);
                 progress.killsOnStage = 0;
                 progress.stageKills = 0;
                 progress.stageStartedMs = now;

@@ -276,7 +276,11 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     AddToCounter(store, account, KILLS_COUNTER, newKills);
     if (bossBeatenNow) {
         ++progress.bossKills;
-        progress.wisdom += WORLD_RULES.wisdomPerBoss;
+        // The run's unrealised wisdom, which the player record shows and a meditation turns into
+        // nuggets.
+        MetaRow meta = LoadMeta(store, account);
+        meta.wisdom += WORLD_RULES.wisdomPerBoss;
+        SaveMeta(store, account, meta);
         OnBossBeaten(store, account, zone, area, stage);
     }
 
