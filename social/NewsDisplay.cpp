@@ -32,7 +32,10 @@ void NewsDisplay::Start() {
     SaveFile::Subscribe(SaveFile::Drink(this, &NewsDisplay::OnSaveFile));
 }
 
-void NewsDisplay::OnDestroy() { SaveFile::Unsubscribe(SaveFile::Drink(this, &NewsDisplay::OnSaveFile)); }
+void NewsDisplay::OnDestroy() {
+    SaveFile::Unsubscribe(SaveFile::Drink(this, &NewsDisplay::OnSaveFile));
+    pause_.Release();
+}
 
 void NewsDisplay::OnSaveFile(SaveFile::Data& record, bool isLoading) {
     if (isLoading) {
@@ -126,8 +129,7 @@ void NewsDisplay::ShowNews(std::vector<platform::TitleNewsItem> items) {
         y -= 220;
     }
     if (newsCanvas) newsCanvas->SetActive(true);
-    originalTimeScale_ = engine::Time::requestedTimeScale();
-    engine::Time::SetTimeScale(0);
+    pause_.Hold();
 }
 
 void NewsDisplay::CloseNews() {
@@ -137,7 +139,7 @@ void NewsDisplay::CloseNews() {
     }
     renderedNewsItems.reset();
     if (newsCanvas) newsCanvas->SetActive(false);
-    // Put back what ran before: another screen may hold time still too.
-    engine::Time::SetTimeScale(originalTimeScale_);
+    // Only this popup's own stop ends: another screen may hold time still too.
+    pause_.Release();
     alreadyShowingNews = false;
 }

@@ -12,6 +12,7 @@
 #include "engine/Routine.h"
 #include "engine/Singleton.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "kit/SaveFile.h"
 #include "platform/BackendClient.h"
 
@@ -54,5 +55,6 @@ private:
 
     int check_ = 0;
     std::optional<std::vector<platform::TitleNewsItem>> reply_;
-    float originalTimeScale_ = 1;
+    // Game time stands still while the news shows, whatever else stops or starts it.
+    engine::TimePause pause_;
 };

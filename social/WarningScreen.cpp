@@ -31,6 +31,8 @@ void WarningScreen::Awake() {
     SetLoading(false);
 }
 
+void WarningScreen::OnDestroy() { pause_.Release(); }
+
 bool WarningScreen::ShouldShow() {
     if (!Player::instance) return false;
     const auto& warnings = Player::instance->warnings;
@@ -40,8 +42,7 @@ bool WarningScreen::ShouldShow() {
 void WarningScreen::Show() {
     if (!instance) return;
     if (!instance->isOpen_) {
-        instance->originalTimeScale = engine::Time::requestedTimeScale();
-        engine::Time::SetTimeScale(0);
+        instance->pause_.Hold();
         instance->isOpen_ = true;
         if (instance->mainUi) instance->mainUi->SetActive(true);
         instance->SetLoading(false);
@@ -109,5 +110,5 @@ void WarningScreen::Close() {
     if (!isOpen_) return;
     isOpen_ = false;
     if (mainUi) mainUi->SetActive(false);
-    engine::Time::SetTimeScale(originalTimeScale);
+    pause_.Release();
 }

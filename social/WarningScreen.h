@@ -8,6 +8,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Singleton.h"
+#include "engine/Time.h"
 #include "engine/Toggle.h"
 
 class WarningScreen : public engine::Singleton<WarningScreen> {
@@ -19,9 +20,6 @@ public:
     engine::Ref<engine::Object> mainUi;
     engine::Ref<engine::Object> scrollContent;
     engine::Ref<engine::Object> loadingDisplay;
-
-    // The game's time scale when the screen opened; put back when it closes.
-    float originalTimeScale = 1;
 
     // The player holds a warning not yet marked as read.
     static bool ShouldShow();
@@ -38,6 +36,7 @@ public:
     bool IsLoading() const { return loading_; }
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void RefreshUI();
@@ -45,6 +44,8 @@ private:
     void SetLoading(bool loading);
 
     bool isOpen_ = false;
+    // Game time stands still while the screen is open, whatever else stops or starts it.
+    engine::TimePause pause_;
     bool loading_ = false;
     std::vector<engine::Ref<engine::Toggle>> ticks_;
 };

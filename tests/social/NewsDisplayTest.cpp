@@ -12,6 +12,7 @@
 #include "platform/BackendClient.h"
 #include "server/CloudHelper.h"
 #include "social/NewsDisplay.h"
+#include "social/WarningScreen.h"
 #include "tests/support/CloudFixture.h"
 
 namespace {
@@ -81,10 +82,10 @@ TEST_F(NewsDisplayTest, TheNewestFirstAfterSixSecondsWithTimeStoppedAndTheOldSca
     EXPECT_EQ(shown[3], "Title mid");
     EXPECT_EQ(shown[6], "Title old");
     EXPECT_EQ(news->lastReadNewsId, "new");
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
     news->CloseNews();
     EXPECT_FALSE(news->newsCanvas->activeSelf());
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0.5f) << "the scale before, not 1";
+    EXPECT_EQ(engine::Time::timeScale(), 0.5f) << "the scale before, not 1";
     EXPECT_FALSE(news->alreadyShowingNews);
 }
 
@@ -143,6 +144,40 @@ TEST_F(NewsDisplayTest, ACheckWithoutAReplyEndsAndALateReplyIsIgnored) {
     RunSeconds(NewsDisplay::SHOW_DELAY_SECONDS + NewsDisplay::REPLY_TIMEOUT_SECONDS + 1);
     EXPECT_FALSE(news->alreadyShowingNews) << "a later check may run";
     EXPECT_FALSE(news->IsShowing());
+}
+
+// The news and the warnings over each other: game time stands still while either is open, and
+// runs again once both are closed, in whichever order.
+TEST_F(NewsDisplayTest, GameTimeRunsAgainOnlyOnceTheNewsAndTheWarningsAreBothClosed) {
+    engine::Object* root = Make("Warnings");
+    auto* warnings = root->AddComponent<WarningScreen>();
+    warnings->mainUi = Make("Warnings screen", &root->transform());
+    warnings->scrollContent = Make("Rows", &warnings->mainUi->transform());
+    warnings->mainUi->SetActive(false);
+    for (const bool newsFirst : {true, false}) {
+        SCOPED_TRACE(newsFirst ? "the news closes first" : "the warnings close first");
+        backend->AnswerOperation("GetTitleNews", Items({Item(newsFirst ? "a" : "b", 1000)}));
+        news->lastNewsCheckTime = 0;
+        news->CheckNews();
+        RunSeconds(6.5);
+        ASSERT_TRUE(news->IsShowing());
+        WarningScreen::Show();
+        ASSERT_TRUE(WarningScreen::IsShowing());
+        if (newsFirst) {
+            news->CloseNews();
+        } else {
+            warnings->Continue();
+        }
+        EXPECT_EQ(engine::Time::timeScale(), 0) << "the other one still holds it";
+        if (newsFirst) {
+            warnings->Continue();
+        } else {
+            news->CloseNews();
+        }
+        EXPECT_FALSE(news->IsShowing());
+        EXPECT_FALSE(WarningScreen::IsShowing());
+        EXPECT_EQ(engine::Time::timeScale(), 1);
+    }
 }
 
 }  // namespace

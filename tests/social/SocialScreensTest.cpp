@@ -388,7 +388,8 @@ TEST_F(SocialScreensTest, EveryWarningMustBeTickedAndTheTickedCountIsSent) {
     WarningScreen::Show();
     ASSERT_TRUE(WarningScreen::IsShowing());
     EXPECT_TRUE(warnings->mainUi->activeSelf());
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0);
+    EXPECT_EQ(engine::Time::timeScale(), 0) << "game time stands still";
+    EXPECT_EQ(engine::Time::requestedTimeScale(), 0.5f) << "held still, not by setting the scale";
     ASSERT_EQ(warnings->Ticks().size(), 3u);
     // Newest first; the read ones start ticked.
     EXPECT_TRUE(warnings->Ticks()[0]->isOn());
@@ -405,7 +406,7 @@ TEST_F(SocialScreensTest, EveryWarningMustBeTickedAndTheTickedCountIsSent) {
     EXPECT_EQ((*backend->functionCalls().back().request.functionParameter)["warningsChecked"], 3);
     EXPECT_FALSE(WarningScreen::IsShowing());
     EXPECT_FALSE(warnings->mainUi->activeSelf());
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0.5f) << "the scale before it opened comes back";
+    EXPECT_EQ(engine::Time::timeScale(), 0.5f) << "the scale before it opened comes back";
 }
 
 TEST_F(SocialScreensTest, WithNothingUnreadContinueClosesWithoutACall) {
@@ -418,7 +419,7 @@ TEST_F(SocialScreensTest, WithNothingUnreadContinueClosesWithoutACall) {
         EXPECT_FALSE(WarningScreen::IsShowing()) << list.size();
     }
     EXPECT_EQ(WarningCalls(), 0);
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(SocialScreensTest, ASecondShowRebuildsTheRowsAndKeepsTheFirstTimeScale) {
@@ -436,7 +437,7 @@ TEST_F(SocialScreensTest, ASecondShowRebuildsTheRowsAndKeepsTheFirstTimeScale) {
     backend->Answer("CheckWarnings", ScriptedBackend::Reply(platform::Json::object()));
     warnings->Continue();
     RunFrames(2);
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(SocialScreensTest, AFailedAcknowledgementLeavesTheScreenOpenToTryAgain) {
