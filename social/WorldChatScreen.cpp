@@ -72,11 +72,7 @@ std::optional<engine::Color32> WorldChatScreen::GetNameColor(bool isAdmin, const
     return std::nullopt;
 }
 
-namespace {
-
-// What a player wrote, on one row: a line break of his could start a line that looks like
-// another sender's.
-std::string OneRow(const std::string& message) {
+std::string WorldChatScreen::OneRow(const std::string& message) {
     std::string row = message;
     for (char& c : row) {
         const auto u = static_cast<unsigned char>(c);
@@ -85,7 +81,14 @@ std::string OneRow(const std::string& message) {
     return row;
 }
 
-}  // namespace
+std::string WorldChatScreen::AfterSender(const std::string& playerName, const std::string& message) {
+    const std::string name = CleanName(playerName);
+    if (!name.empty() && message.size() > name.size() && message.compare(0, name.size(), name) == 0 &&
+        message[name.size()] == ' ') {
+        return message.substr(name.size() + 1);
+    }
+    return message;
+}
 
 std::string WorldChatScreen::CleanName(const std::string& name) {
     std::string clean;
@@ -109,7 +112,7 @@ void WorldChatScreen::ReceiveMessage(char type, const std::string& messageId, bo
     } else if (fromSystem) {
         shown = "<color=#" + Hex(ADMIN_COLOR) + ">" + engine::RichText::Escape(OneRow(message)) + "</color>";
     } else {
-        shown = Sender(admin, playerId, playerName) + " " + engine::RichText::Escape(OneRow(message));
+        shown = Sender(admin, playerId, playerName) + " " + engine::RichText::Escape(OneRow(AfterSender(playerName, message)));
     }
     engine::Text* line = places::Label(scene(), chatContent.get(), "Chat line", shown, {0, BOTTOM_LINE_Y},
                                        {880, LINE_HEIGHT}, LINE_FONT_SIZE);

@@ -65,6 +65,12 @@ public:
     static std::optional<engine::Color32> GetNameColor(bool isAdmin, const std::string& playerId);
     // A name from outside as it may be shown: no CR, LF or other control characters.
     static std::string CleanName(const std::string& name);
+    // What a player wrote, on one row: a line break of his could start a row that looks like
+    // another sender's line.
+    static std::string OneRow(const std::string& message);
+    // An emote as it reads after its sender's name: the game's own announcements name the
+    // player first ("Kai was punched by ..."), and that copy of the name goes.
+    static std::string AfterSender(const std::string& playerName, const std::string& message);
 
     // A world line; type 'C' is a chat line, anything else an emote (shown with its sender,
     // unless it is the system's).
