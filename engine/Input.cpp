@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/InputField.h"
+
 namespace engine {
 namespace {
 
@@ -101,9 +103,10 @@ void LatchFingers() {
 
 }  // namespace
 
-bool Input::GetKeyDown(KeyCode key) { return Key(key) && Key(key)->down; }
-bool Input::GetKey(KeyCode key) { return Key(key) && Key(key)->held; }
-bool Input::GetKeyUp(KeyCode key) { return Key(key) && Key(key)->up; }
+bool Input::GetKeyDown(KeyCode key) { return !InputField::Focused() && GetTypingKeyDown(key); }
+bool Input::GetKey(KeyCode key) { return !InputField::Focused() && Key(key) && Key(key)->held; }
+bool Input::GetKeyUp(KeyCode key) { return !InputField::Focused() && Key(key) && Key(key)->up; }
+bool Input::GetTypingKeyDown(KeyCode key) { return Key(key) && Key(key)->down; }
 
 const std::vector<Touch>& Input::touches() { return S().touches; }
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }

@@ -35,10 +35,13 @@ class Input {
 public:
     static constexpr int MOUSE_BUTTONS = 3;
 
-    // --- Reading, during a frame.
+    // --- Reading, during a frame. While a text field has the focus the keys are its own: the
+    // game reads none of them down, held or up (typing "d" in the chat walks nobody).
     static bool GetKeyDown(KeyCode key);
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    // A key that went down this frame, whatever has the focus: for the focused field itself.
+    static bool GetTypingKeyDown(KeyCode key);
 
     // The current touches, in the order their fingers first touched.
     static const std::vector<Touch>& touches();
