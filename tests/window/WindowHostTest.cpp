@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Run.h"
 #include "app/Script.h"
@@ -24,6 +25,7 @@
 #include "engine/Screen.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/RichText.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "engine/WindowHost.h"
@@ -859,6 +861,41 @@ TEST_F(WindowRunTest, TheConsentCanBeGivenWithTheMouseInASmallerAndALargerWindow
         SaveFile::ClearSubscribers();
         platform::Quit::Reset();
         CloudHelper::backend.reset();
+    }
+}
+
+// The markup escape's look-alikes of "<" and ">" are characters the font draws: not the box it
+// draws for a character it lacks (as the full-width forms were).
+TEST_F(WindowHostTest, EscapedAngleBracketsDrawAsTheFontsOwnCharacters) {
+    ASSERT_TRUE(host);
+    engine::Object* o = scene.CreateObject("Label");
+    o->AddComponent<engine::UIRect>()->size = {400, 200};
+    auto* text = o->AddComponent<engine::Text>();
+    text->fontSize = 80;
+    const auto drawn = [&](const std::string& shown) {
+        text->text = shown;
+        host->RunFrame();
+        const auto shot = Shot();
+        std::vector<bool> bright;
+        for (int y = 260; y < 460; ++y) {
+            for (int x = 440; x < 840; ++x) {
+                const Pixel p = shot->At(x, y);
+                bright.push_back(p.r + p.g + p.b > 384);
+            }
+        }
+        return bright;
+    };
+    const std::vector<bool> missing = drawn("\xEF\xBC\x9C");  // a character the font lacks
+    for (const char* bracket : {"<", ">"}) {
+        SCOPED_TRACE(bracket);
+        const std::vector<bool> escaped = drawn(engine::RichText::Escape(bracket));
+        int shown = 0, differing = 0;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            shown += escaped[i] ? 1 : 0;
+            differing += escaped[i] != missing[i] ? 1 : 0;
+        }
+        EXPECT_GT(shown, 50) << "something is drawn";
+        EXPECT_GT(differing, shown / 2) << "and it is not the box for a missing character";
     }
 }
 
