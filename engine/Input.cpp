@@ -50,6 +50,8 @@ struct State {
     std::vector<Touch> touches;
     std::string typed;
     std::string pendingTyped;
+    float wheel = 0;
+    float pendingWheel = 0;
 };
 
 State& S() {
@@ -159,10 +161,14 @@ void Input::TouchCancel(int fingerId) {
 }
 
 void Input::TypeText(std::string_view text) { S().pendingTyped.append(text); }
+void Input::ScrollMouseWheel(float notches) { S().pendingWheel += notches; }
+float Input::mouseScrollDelta() { return S().wheel; }
 
 void Input::BeginFrame() {
     S().typed = std::move(S().pendingTyped);
     S().pendingTyped.clear();
+    S().wheel = S().pendingWheel;
+    S().pendingWheel = 0;
     for (ButtonState& k : S().keys) k.Latch();
     for (ButtonState& b : S().mouse) b.Latch();
     LatchFingers();

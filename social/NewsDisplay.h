@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/ScrollView.h"
 #include "engine/Singleton.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
@@ -27,8 +28,9 @@ public:
     static constexpr double REPLY_TIMEOUT_SECONDS = 30;
     static constexpr int MINUTES_BEFORE_NEWS = 60;
 
-    // Scene references: the popup, and the parent of the items' texts.
+    // Scene references: the popup, the items' scroll view and the parent of their texts.
     engine::Ref<engine::Object> newsCanvas;
+    engine::Ref<engine::ScrollView> scrollView;
     engine::Ref<engine::Object> scroller;
 
     // The texts made for the news on show, or none.

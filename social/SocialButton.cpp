@@ -26,6 +26,9 @@ void SocialButton::Awake() {
     menuListener_ = Menu::onOpenAsked.Add([](bool& keptShut) {
         if (IsOpen()) keptShut = true;
     });
+    controlsListener_ = Game::onShowControlsAsked.Add([](bool& keptHidden) {
+        if (IsOpen()) keptHidden = true;
+    });
     const engine::Ref<SocialButton> self(this);
     deletionListener_ = SettingsScreen::onDeletionConfirmed.Add([self] {
         if (self) self->object().SetActive(false);
@@ -36,6 +39,7 @@ void SocialButton::Awake() {
 
 void SocialButton::OnDestroy() {
     Menu::onOpenAsked.Remove(menuListener_);
+    Game::onShowControlsAsked.Remove(controlsListener_);
     SettingsScreen::onDeletionConfirmed.Remove(deletionListener_);
     if (instance == this) instance = nullptr;
 }

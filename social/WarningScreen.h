@@ -7,6 +7,7 @@
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/ScrollView.h"
 #include "engine/Singleton.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
@@ -15,9 +16,10 @@ class WarningScreen : public engine::Singleton<WarningScreen> {
 public:
     // `instance` is the scene's screen; empty while none exists.
 
-    // Scene references (each may be empty): the screen shown while open, the rows' parent and
-    // what shows while the acknowledgement is on its way.
+    // Scene references (each may be empty): the screen shown while open, the rows' scroll view
+    // and their parent, and what shows while the acknowledgement is on its way.
     engine::Ref<engine::Object> mainUi;
+    engine::Ref<engine::ScrollView> scrollRect;
     engine::Ref<engine::Object> scrollContent;
     engine::Ref<engine::Object> loadingDisplay;
 

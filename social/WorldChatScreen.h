@@ -16,6 +16,7 @@
 #include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/ScrollView.h"
 #include "engine/Text.h"
 
 class PlayerPreview;
@@ -36,6 +37,9 @@ public:
     // its cover and why, the selected line's area (its text, the mute button's caption, the
     // report choices and what shows once reported), what shows while nobody is selected, and the
     // mute list with its rows' parent.
+    // The lines' scroll view and its content; a new line shows at the bottom while the player
+    // reads there, and leaves the view where it is while he has scrolled up.
+    engine::Ref<engine::ScrollView> scrollView;
     engine::Ref<engine::Object> chatContent;
     engine::Ref<engine::Text> playersOnlineText;
     engine::Ref<engine::InputField> chatInput;
@@ -48,6 +52,7 @@ public:
     engine::Ref<engine::Object> reportReasons;
     engine::Ref<engine::Object> reportedLabel;
     engine::Ref<engine::Object> muteListPanel;
+    engine::Ref<engine::ScrollView> muteListScrollRect;
     engine::Ref<engine::Object> muteListScrollContents;
     // The selected sender's fighter; without one a tap selects him at once.
     engine::Ref<PlayerPreview> playerPreview;
@@ -103,10 +108,13 @@ public:
     void Update() override;
 
 private:
-    void Layout();
+    // At the end of this frame, once the lines are laid out, the list is scrolled to its bottom.
+    void FixBottomScroll();
+    void StopFixingBottomScroll();
     void Unselect();
     void ShowSelectedLine(const std::string& playerId, const std::string& messageId, const std::string& message);
     void SetCover(bool shown, const std::string& why);
 
     std::vector<engine::Ref<engine::Text>> lines_;
+    std::optional<engine::Event<>::Id> bottomScroll_;
 };

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/RichText.h"
+#include "engine/ScrollView.h"
+#include "engine/UIRect.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
 #include "kit/SaveFile.h"
@@ -178,6 +180,38 @@ TEST_F(NewsDisplayTest, GameTimeRunsAgainOnlyOnceTheNewsAndTheWarningsAreBothClo
         EXPECT_FALSE(WarningScreen::IsShowing());
         EXPECT_EQ(engine::Time::timeScale(), 1);
     }
+}
+
+// Items that do not fit the popup scroll into view: each body as tall as its text, one under the
+// other, and the last one reached further down.
+TEST_F(NewsDisplayTest, TheItemsScrollAndEachBodyTakesTheRoomOfItsText) {
+    engine::Object* view = Make("News view", &news->newsCanvas->transform());
+    view->AddComponent<engine::UIRect>()->size = {880, 460};
+    news->scrollView = view->AddComponent<engine::ScrollView>();
+    news->scrollView->layout = engine::ScrollView::Layout::ROWS;
+    news->scroller = Make("News content", &view->transform());
+    news->scroller->AddComponent<engine::UIRect>()->size = {880, 460};
+    news->scrollView->content = news->scroller;
+    std::string longBody;
+    for (int i = 0; i < 80; ++i) longBody += "news ";
+    std::vector<platform::TitleNewsItem> items;
+    for (int i = 0; i < 3; ++i) items.push_back({"n" + std::to_string(i), 1000 * (3 - i), "Title", longBody});
+    backend->AnswerOperation("GetTitleNews", Items(items));
+    news->CheckNews();
+    RunSeconds(6.5);
+    ASSERT_TRUE(news->IsShowing());
+    const auto& shown = *news->renderedNewsItems;
+    ASSERT_EQ(shown.size(), 9u);
+    const engine::Text& firstBody = *shown[1];
+    const engine::Text& lastBody = *shown[7];
+    EXPECT_GT(firstBody.GetComponent<engine::UIRect>()->size.y, 60) << "a body of several rows";
+    EXPECT_TRUE(firstBody.object().activeSelf());
+    EXPECT_FALSE(lastBody.object().activeSelf()) << "the third body is below the popup's view";
+    news->scrollView->Page(1);
+    news->scrollView->Page(1);
+    EXPECT_TRUE(lastBody.object().activeSelf());
+    EXPECT_FALSE(firstBody.object().activeSelf());
+    news->CloseNews();
 }
 
 }  // namespace
