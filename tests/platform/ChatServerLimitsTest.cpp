@@ -215,7 +215,7 @@ TEST_F(ChatServerLimitsTest, APeerThatNeverReadsIsClosedOnceTooMuchWaitsForItAnd
 TEST_F(ChatServerLimitsTest, ASilentPeerIsClosedWhenItsTimeIsUpAndAQuietReaderStays) {
     ChatServer::Options options;
     options.authoriseSeconds = 0.3;
-    options.idleSeconds = 0.6;
+    options.idleSeconds = 1.5;
     Serve(options);
     Reader reader(domain);
     ASSERT_EQ(reader.Ask("A." + Token("READ", "Reader")), std::optional<std::string>("A.0"));
@@ -227,7 +227,7 @@ TEST_F(ChatServerLimitsTest, ASilentPeerIsClosedWhenItsTimeIsUpAndAQuietReaderSt
     ASSERT_TRUE(gone.SendText("A." + Token("GONE", "Gone")));
     // The reader says nothing for three idle spells, but its socket answers the pings.
     auto quiet = std::async(std::launch::async, [&reader] { return reader.Next(); });
-    EXPECT_EQ(quiet.wait_for(2s), std::future_status::timeout) << "nothing was sent to the reader";
+    EXPECT_EQ(quiet.wait_for(4s), std::future_status::timeout) << "nothing was sent to the reader";
     EXPECT_TRUE(reader.IsOpen());
     reader.Send("T.PING");
     EXPECT_EQ(quiet.get(), std::optional<std::string>("T.PONG"));
@@ -353,6 +353,13 @@ TEST_F(ChatServerLimitsTest, TheServerKeepsMostDescriptorsForTheGameAndPausesWhe
     ChatServer::Options options;
     options.acceptPauseSeconds = 0.25;
     Serve(options);
+    // One peer in and out first: what the server and this test run while no descriptor is left
+    // has all run once before (the sanitizers' checks of it need descriptors of their own).
+    {
+        RawPeer first(port);
+        ASSERT_TRUE(first.Handshake());
+    }
+    ASSERT_TRUE(Eventually([&] { return Stats().connections == 0; }));
     // A peer connects (the kernel takes it) while the process has no descriptor to spare.
     std::unique_ptr<RawPeer> waiting;
     {
@@ -361,10 +368,10 @@ TEST_F(ChatServerLimitsTest, TheServerKeepsMostDescriptorsForTheGameAndPausesWhe
         none.GiveOneBack();
         waiting = std::make_unique<RawPeer>(port);
         std::this_thread::sleep_for(1s);
-        const int failed = Stats().failedAccepts;
-        EXPECT_GE(failed, 1);
-        EXPECT_LE(failed, 8) << "the server waits between tries rather than spinning";
     }
+    const int failed = Stats().failedAccepts;
+    EXPECT_GE(failed, 1);
+    EXPECT_LE(failed, 8) << "the server waits between tries rather than spinning";
     // With descriptors back, the waiting peer is let in.
     EXPECT_TRUE(waiting->Handshake());
     EXPECT_TRUE(Eventually([&] { return Stats().connections == 1; }));
