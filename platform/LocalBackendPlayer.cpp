@@ -418,14 +418,6 @@ void GrantExp(Json& record, double exp) {
     record["highestBasePower"] = std::max(record.value("highestBasePower", 0.0), record.value("basePowerLevel", 0.0));
 }
 
-int RankOf(SqliteDatabase& store, const std::string& accountId) {
-    const GrowthRow mine = LoadGrowth(store, accountId);
-    SqliteStatement count = store.Prepare("SELECT COUNT(*) FROM player_growth WHERE highest_power > ?1");
-    count.Bind(1, mine.record.value("highestBasePower", 0.0));
-    count.Step();
-    return static_cast<int>(count.ColumnInt(0)) + 1;
-}
-
 namespace {
 thread_local const std::function<std::int64_t()>* threadClock = nullptr;
 }  // namespace

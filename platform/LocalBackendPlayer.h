@@ -108,7 +108,8 @@ Json LevelMetaJson(int level);
 // Adds experience to a progress record and applies the level-ups it reaches: level, level row,
 // requirement, base power and the highest base power follow the level table.
 void GrantExp(Json& record, double exp);
-// The player's leaderboard position by highest base power (1: the highest).
+// The player's position on the level leaderboard ("Level-v2") as the board lists it, from 0 for
+// the first; -1 (unranked) when he is not on it (no name yet, or hidden). LocalBackend_Profile.cpp.
 int RankOf(SqliteDatabase& store, const std::string& accountId);
 // The server's clock: milliseconds since the Unix epoch. Every rule that counts time reads it.
 // It is the system's clock unless the backend's thread was given another (LocalBackend::SetClock).

@@ -270,6 +270,13 @@ NoResult SetDisplayName(SqliteDatabase& store, const std::string& account, const
     return {};
 }
 
+int RankOf(SqliteDatabase& store, const std::string& accountId) {
+    // The rank every reply names is the board's own, so the HUD and the board never disagree.
+    const std::vector<Ranked> board = Board(store);
+    const auto at = std::find_if(board.begin(), board.end(), [&](const Ranked& r) { return r.accountId == accountId; });
+    return at == board.end() ? -1 : static_cast<int>(at - board.begin());
+}
+
 LeaderboardResult Leaderboard(SqliteDatabase& store, const GetLeaderboardRequest& request) {
     if (request.statisticName != "Level-v2") Fail(400, "Bad Request", Code::INVALID_PARAMETERS, "no such statistic");
     if (request.startPosition < 0) Fail(400, "Bad Request", Code::INVALID_PARAMETERS, "the start position must be 0 or more");

@@ -770,6 +770,12 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect, in
     return layout;
 }
 
+float WindowDraw::TextHeight(const Text& text, float width, float scale) {
+    if (text.text.empty() || width <= 0 || scale <= 0) return 0;
+    scale_ = scale;
+    return static_cast<float>(Layout(text, Rect{0, 0, width, 1}, text.fontSize).height) / scale;
+}
+
 void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
     if (text.text.empty() || text.color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
     const TextLayout* fitted = nullptr;

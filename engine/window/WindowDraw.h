@@ -57,6 +57,9 @@ public:
     // outside the area is black bars.
     void DrawScene(const Scene& scene, SDL_Rect area, float scale);
     const Stats& stats() const { return stats_; }
+    // How tall the text is drawn in a rectangle of the width (UI units), at the scale, in UI
+    // units: the layout the next DrawScene draws it with.
+    float TextHeight(const Text& text, float width, float scale);
 
     // Sorting layers in drawing order; an unknown name draws with "Default".
     static int SortingLayerIndex(std::string_view layer);

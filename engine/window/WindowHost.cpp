@@ -18,6 +18,7 @@
 #include "engine/Pointer.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/TextMeasure.h"
 #include "engine/Time.h"
 #include "engine/window/WindowAudio.h"
 #include "engine/window/WindowDraw.h"
@@ -139,6 +140,7 @@ struct WindowHost::Impl {
 
     Impl(Scene& s, const Options& o) : scene(s), options(o) {}
     ~Impl() {
+        TextMeasure::Install({});
         audio.reset();
         draw.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -271,6 +273,10 @@ struct WindowHost::Impl {
                 case SDL_MOUSEBUTTONUP:
                     HandleMouseButton(e.button, e.type == SDL_MOUSEBUTTONDOWN);
                     break;
+                case SDL_MOUSEWHEEL:
+                    Input::ScrollMouseWheel(static_cast<float>(
+                        e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+                    break;
                 default:
                     break;
             }
@@ -376,6 +382,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
     }
     impl->draw = std::make_unique<WindowDraw>(impl->renderer);
     if (!impl->draw->OpenFonts(error)) return nullptr;
+    // Texts are measured with the font they are drawn with.
+    TextMeasure::Install([draw = impl->draw.get(), window = impl.get()](const Text& text, float width) {
+        return draw->TextHeight(text, width, window->scale);
+    });
     // Typed text arrives as composed characters (SDL_TEXTINPUT) for the focused input field.
     SDL_StartTextInput();
     if (options.audio) impl->OpenAudio();

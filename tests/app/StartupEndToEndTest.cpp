@@ -238,9 +238,18 @@ TEST(StartupEndToEnd, TheRankButtonOpensTheLeaderboardWithTheOwnRowPreviewed) {
     StartAChattingFighter(made);
     if (::testing::Test::HasFatalFailure()) return;
     ExpectTheSameRunEveryTime("leaderboard.txt", 2, CopyOf(made), [](const std::string& output) {
-        const std::size_t listed = output.find("list (line");
+        const std::size_t hud = output.find("list (line");
+        ASSERT_NE(hud, std::string::npos) << output;
+        const std::size_t listed = output.find("list (line", hud + 1);
         ASSERT_NE(listed, std::string::npos) << output;
-        const std::string shown = output.substr(listed);
+        const std::size_t closed = output.find("list (line", listed + 1);
+        ASSERT_NE(closed, std::string::npos) << output;
+        // The only player is first on the board: the check-in's rank is the board's, before the
+        // board was opened and after.
+        const std::regex first("Rank button \\[button\\] \"#1\"");
+        EXPECT_TRUE(std::regex_search(output.substr(hud, listed - hud), first)) << output.substr(hud, listed - hud);
+        EXPECT_TRUE(std::regex_search(output.substr(closed), first)) << output.substr(closed);
+        const std::string shown = output.substr(listed, closed - listed);
         EXPECT_TRUE(std::regex_search(shown, std::regex("Top players at[^\\n]*\\n *Leaderboard row \\[button\\][^\\n]*\\n"
                                                         " *Position \"1\"[^\\n]*\\n *Name \"KAI\""))) << shown;
         EXPECT_TRUE(std::regex_search(shown, std::regex("Around you at[^\\n]*\\n *Leaderboard row \\[button\\][^\\n]*\\n"
@@ -248,6 +257,30 @@ TEST(StartupEndToEnd, TheRankButtonOpensTheLeaderboardWithTheOwnRowPreviewed) {
         EXPECT_TRUE(Has(shown, "Leaderboard preview name \"Kai\"")) << shown;
         EXPECT_TRUE(Has(shown, "Leaderboard preview rank \"1\"")) << shown;
         EXPECT_TRUE(Has(shown, "Leaderboard preview power \"2.5\"")) << shown;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+// A long press on the HUD's CHAT button, scripted as a finger held on it: the previews go off
+// and the chat stays shut; a short tap opens it.
+TEST(StartupEndToEnd, ALongPressOnTheChatButtonSwitchesThePreviewsOffAndATapOpensTheChat) {
+    testsupport::TempFolder made;
+    StartAChattingFighter(made);
+    if (::testing::Test::HasFatalFailure()) return;
+    ExpectTheSameRunEveryTime("chat_long_press.txt", 2, CopyOf(made), [](const std::string& output) {
+        const std::size_t on = output.find("list (line");
+        ASSERT_NE(on, std::string::npos) << output;
+        const std::size_t off = output.find("list (line", on + 1);
+        ASSERT_NE(off, std::string::npos) << output;
+        const std::size_t open = output.find("list (line", off + 1);
+        ASSERT_NE(open, std::string::npos) << output;
+        const std::string previewsOn = output.substr(on, off - on), previewsOff = output.substr(off, open - off);
+        EXPECT_TRUE(Has(previewsOn, "Preview line \"previews on\"")) << previewsOn;
+        EXPECT_FALSE(Has(previewsOff, "Preview line")) << "no preview while they are off\n" << previewsOff;
+        EXPECT_FALSE(Has(previewsOff, "World chat heading")) << "the long press opened nothing\n" << previewsOff;
+        const std::string chat = output.substr(open);
+        EXPECT_TRUE(Has(chat, "World chat heading")) << chat;
+        EXPECT_TRUE(std::regex_search(chat, std::regex("Chat line \\[button\\] \"Mai \\([^)]+\\) previews off\""))) << chat;
         EXPECT_FALSE(Has(output, "[error]")) << output;
     });
 }

@@ -679,7 +679,10 @@ TEST_F(LocalBackendTest, TheChatServerKnowsTheTokensItHandsOutAndKeepsWarningsIn
     EXPECT_EQ(record["warnings"][0]["warningReason"], "Spamming or advertising");
     EXPECT_EQ(record["warnings"][0]["read"], false);
     EXPECT_EQ(record["warningPoints"], 1);
-    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM chat_reports WHERE reason = 'Rude' AND message = 'hello'"), 1);
+    // The report is written off the backend's thread, in a batch of its own.
+    const char* const reported = "SELECT COUNT(*) FROM chat_reports WHERE reason = 'Rude' AND message = 'hello'";
+    RunUntilInRealTime([&] { return CountRows(backend, reported) == 1; });
+    EXPECT_EQ(CountRows(backend, reported), 1);
 }
 
 }  // namespace

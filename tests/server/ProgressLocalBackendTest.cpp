@@ -74,7 +74,7 @@ TEST_F(ProgressLocalBackend, AnHonestGainIsKeptAndAForgedOneIsRefusedAndUndone) 
     Sync();
     EXPECT_DOUBLE_EQ(player->exp, 40);
     EXPECT_EQ(player->level, 1);
-    EXPECT_EQ(player->rank, 1);
+    EXPECT_EQ(player->rank, Player::UNRANKED) << "no name yet, so not on the level leaderboard the rank is read from";
 
     // A forged gain: a level-up and boosts that the server never granted.
     player->AddExp(1e9);
@@ -90,6 +90,14 @@ TEST_F(ProgressLocalBackend, AnHonestGainIsKeptAndAForgedOneIsRefusedAndUndone) 
     OnStore([&](platform::SqliteDatabase& store) {
         EXPECT_DOUBLE_EQ(lb::LoadGrowth(store, account).record["exp"].get<double>(), 40);
     });
+
+    // Named, he stands on the board, alone: first, as the board lists him.
+    OnStore([&](platform::SqliteDatabase& store) {
+        store.Prepare("INSERT INTO display_names (name_key, account_id) VALUES ('kai', ?1)").Bind(1, account).Step();
+    });
+    player->AddExp(10);
+    Sync();
+    EXPECT_EQ(player->rank, 0);
 }
 
 TEST_F(ProgressLocalBackend, LessonsFinishInOrderAndTheNextOneIsBoughtForGold) {

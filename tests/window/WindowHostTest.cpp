@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Run.h"
 #include "app/Script.h"
@@ -24,6 +25,7 @@
 #include "engine/Screen.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/RichText.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "engine/WindowHost.h"
@@ -36,6 +38,8 @@
 #include "kit/SaveFile.h"
 #include "shell/Game.h"
 #include "kit/TapHandler.h"
+#include "social/SocialButton.h"
+#include "social/WorldChatScreen.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -860,6 +864,82 @@ TEST_F(WindowRunTest, TheConsentCanBeGivenWithTheMouseInASmallerAndALargerWindow
         platform::Quit::Reset();
         CloudHelper::backend.reset();
     }
+}
+
+// The markup escape's look-alikes of "<" and ">" are characters the font draws: not the box it
+// draws for a character it lacks (as the full-width forms were).
+TEST_F(WindowHostTest, EscapedAngleBracketsDrawAsTheFontsOwnCharacters) {
+    ASSERT_TRUE(host);
+    engine::Object* o = scene.CreateObject("Label");
+    o->AddComponent<engine::UIRect>()->size = {400, 200};
+    auto* text = o->AddComponent<engine::Text>();
+    text->fontSize = 80;
+    const auto drawn = [&](const std::string& shown) {
+        text->text = shown;
+        host->RunFrame();
+        const auto shot = Shot();
+        std::vector<bool> bright;
+        for (int y = 260; y < 460; ++y) {
+            for (int x = 440; x < 840; ++x) {
+                const Pixel p = shot->At(x, y);
+                bright.push_back(p.r + p.g + p.b > 384);
+            }
+        }
+        return bright;
+    };
+    const std::vector<bool> missing = drawn("\xEF\xBC\x9C");  // a character the font lacks
+    for (const char* bracket : {"<", ">"}) {
+        SCOPED_TRACE(bracket);
+        const std::vector<bool> escaped = drawn(engine::RichText::Escape(bracket));
+        int shown = 0, differing = 0;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            shown += escaped[i] ? 1 : 0;
+            differing += escaped[i] != missing[i] ? 1 : 0;
+        }
+        EXPECT_GT(shown, 50) << "something is drawn";
+        EXPECT_GT(differing, shown / 2) << "and it is not the box for a missing character";
+    }
+}
+
+// The world chat in the window: a line longer than the list is wide wraps onto the rows it
+// needs, all of it drawn inside its own line's rectangle, and the next line starts below it.
+TEST_F(WindowHostTest, ALongChatLineStaysInItsRow) {
+    ASSERT_TRUE(host);
+    BuildScene(scene);
+    host->RunFrame();
+    ASSERT_NE(SocialButton::instance, nullptr);
+    SocialButton::instance->OpenSocialScreen();
+    auto* chat = SocialButton::instance->socialScreen->GetComponent<WorldChatScreen>();
+    ASSERT_NE(chat, nullptr);
+    std::string announcement;
+    for (int i = 0; i < 60; ++i) announcement += "word" + std::to_string(i) + " ";
+    // The game's own announcement, all of it in the admin colour; then a line of a player's.
+    chat->ReceiveMessage('E', "m1", false, Game::SYSTEM_PLAYER_ID, "", announcement);
+    chat->ReceiveMessage('C', "m2", false, "P0000003", "Rin", "short");
+    Frames(2);
+    ASSERT_EQ(chat->LineObjects().size(), 2u);
+    const engine::Rect first = chat->LineObjects()[0]->GetComponent<engine::UIRect>()->ScreenRect();
+    const engine::Rect second = chat->LineObjects()[1]->GetComponent<engine::UIRect>()->ScreenRect();
+    // Window pixels from the top: the first line's rectangle and where the second begins.
+    const int firstTop = 720 - static_cast<int>(first.y + first.height), firstBottom = 720 - static_cast<int>(first.y);
+    const int secondTop = 720 - static_cast<int>(second.y + second.height);
+    EXPECT_GE(secondTop, firstBottom - 1) << "the second line starts below the first";
+    const auto shot = Shot();
+    Box orange;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            const Pixel p = shot->At(x, y);
+            if (p.r < 120 || p.g * 10 > p.r * 6 || p.b > 40) continue;
+            orange.left = std::min(orange.left, x);
+            orange.right = std::max(orange.right, x);
+            orange.top = std::min(orange.top, y);
+            orange.bottom = std::max(orange.bottom, y);
+        }
+    }
+    ASSERT_GT(orange.height(), 60) << "the announcement takes several rows";
+    EXPECT_GE(orange.top, firstTop - 1);
+    EXPECT_LE(orange.bottom, firstBottom + 1);
+    EXPECT_LE(orange.right, static_cast<int>(first.x + first.width) + 1) << "nothing runs past the list";
 }
 
 }  // namespace
