@@ -237,6 +237,10 @@ TEST(StartupEndToEnd, TheRankButtonOpensTheLeaderboardWithTheOwnRowPreviewed) {
     testsupport::TempFolder made;
     StartAChattingFighter(made);
     if (::testing::Test::HasFatalFailure()) return;
+    // Out in the world with his HUD, past the opening alley (which keeps the HUD away while he
+    // wakes).
+    ChangeStore(made, {"UPDATE player_progress SET current_stage = 1",
+                       "UPDATE player_growth SET record = json_set(record, '$.senseiState', 4)"});
     ExpectTheSameRunEveryTime("leaderboard.txt", 2, CopyOf(made), [](const std::string& output) {
         const std::size_t hud = output.find("list (line");
         ASSERT_NE(hud, std::string::npos) << output;
