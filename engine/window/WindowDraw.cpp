@@ -409,6 +409,12 @@ void WindowDraw::DrawWorld(const Scene& scene) {
         }
         ++stats_.sprites;
         DrawSpriteQuad(r, corners, radians == 0);
+        if (!r.label.empty()) {
+            const SDL_Color tint = ToSdl(Lit(r));
+            const bool plain = r.sprite->name.empty() || SpriteImage(r.sprite->name);
+            DrawSpriteLabel(r.label, {minX, minY, maxX - minX, maxY - minY},
+                            plain ? tint : Multiply(PlaceholderColor(r.sprite->name), tint));
+        }
     }
 }
 
@@ -470,6 +476,32 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
     if (image || name.empty()) return;
     DrawLabel(name, {(minX + maxX) / 2, (minY + maxY) / 2}, maxX - minX - 4, maxY - minY - 2,
               DarkInkOn(PlaceholderColor(name)), tint);
+}
+
+void WindowDraw::DrawSpriteLabel(const std::string& label, SDL_FRect sprite, SDL_Color colour) {
+    if (colour.a == 0) return;
+    const int size = static_cast<int>(std::lround(LABEL_FONT_SIZE * scale_));
+    const bool inside = DarkInkOn(colour);
+    const Cached* fitted = LabelTexture(label, size, inside);
+    if (!fitted) return;
+    const float w = static_cast<float>(fitted->width), h = static_cast<float>(fitted->height);
+    SDL_Rect target;
+    const Cached* shown = fitted;
+    if (w <= sprite.w - 4 && h <= sprite.h - 2) {
+        target = {static_cast<int>(std::lround(sprite.x + (sprite.w - w) / 2)),
+                  static_cast<int>(std::lround(sprite.y + (sprite.h - h) / 2)), fitted->width, fitted->height};
+    } else {
+        // Too small to hold its name (a coin, a sphere): the name stands under it, light on dark.
+        shown = LabelTexture(label, size, false);
+        if (!shown) return;
+        target = {static_cast<int>(std::lround(sprite.x + (sprite.w - static_cast<float>(shown->width)) / 2)),
+                  static_cast<int>(std::lround(sprite.y + sprite.h + 1)), shown->width, shown->height};
+        FillPixels(Floats(SDL_Rect{target.x - 2, target.y, target.w + 4, target.h}), SDL_Color{0, 0, 0, 150});
+    }
+    SDL_SetTextureColorMod(shown->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(shown->texture, colour.a);
+    SDL_RenderCopy(renderer_, shown->texture, nullptr, &target);
+    stats_.labelsDrawn.push_back({label, WholePixels(sprite), target});
 }
 
 bool WindowDraw::DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint) {
@@ -807,6 +839,7 @@ void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
         layout.width, layout.height};
     if (!SDL_HasIntersection(&target, &area_)) return;
     ++stats_.texts;
+    stats_.textsDrawn.push_back({&text, WholePixels(box), target});
     SDL_SetTextureAlphaMod(layout.texture, static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f))));
     SDL_RenderCopy(renderer_, layout.texture, nullptr, &target);
 }

@@ -380,6 +380,58 @@ TEST_F(WindowHostTest, ASpriteWithAnImageFileIsDrawnWithItTintedByItsColour) {
     EXPECT_TRUE(Near(shot->At(640 + 160, 360), GREY));
 }
 
+// A stand-in figure drawn as a plain tinted block says what it is: its label is written on it,
+// in dark ink on a light block and light ink on a dark one; a block too small for its name has it
+// just below. Without a label a block shows nothing but its colour.
+TEST_F(WindowHostTest, ABlocksLabelIsWrittenOnItOrUnderItWhenItDoesNotFit) {
+    ASSERT_TRUE(host);
+    MakeCamera();
+    const auto block = [&](const char* name, engine::Vec3 at, Vec2 size, engine::Color colour, const char* label) {
+        engine::Object* o = scene.CreateObject(name);
+        o->transform().SetPosition(at);
+        auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = engine::MakeSprite("art/Hud/Gauge", {1, 1});
+        sprite->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
+        sprite->size = size;
+        sprite->color = colour;
+        sprite->label = label;
+        return sprite;
+    };
+    // 72 pixels a unit around (640, 360).
+    block("Tank", {-3, 0, 0}, {3, 2}, {0.9f, 0.9f, 0.95f, 1}, "Healing tank");
+    block("Sensei", {3, 0, 0}, {3, 2}, {0.2f, 0.1f, 0.3f, 1}, "Hall sensei");
+    block("Coin", {0, 3, 0}, {0.3f, 0.3f}, {1, 0.8f, 0.1f, 1}, "Coin");
+    block("Floor", {0, -3, 0}, {3, 1}, {0.9f, 0.9f, 0.95f, 1}, "");
+    host->RunFrame();
+    const engine::WindowHost::FrameStats stats = host->lastFrameStats();
+    ASSERT_EQ(stats.labelsDrawn.size(), 3u);
+    const auto inside = [](const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    };
+    for (const auto& drawn : stats.labelsDrawn) {
+        SCOPED_TRACE(drawn.label);
+        EXPECT_GT(drawn.drawn.width, 10);
+        if (drawn.label == "Coin") {
+            EXPECT_FALSE(inside(drawn.drawn, drawn.sprite));
+            EXPECT_GE(drawn.drawn.y, drawn.sprite.y + drawn.sprite.height) << "under the coin";
+            EXPECT_NEAR(drawn.drawn.x + drawn.drawn.width / 2, drawn.sprite.x + drawn.sprite.width / 2, 1);
+        } else {
+            EXPECT_TRUE(inside(drawn.drawn, drawn.sprite));
+        }
+    }
+    const auto shot = Shot();
+    const auto dark = [](Pixel p) { return p.r + p.g + p.b < 200; };
+    const auto light = [](Pixel p) { return p.r + p.g + p.b > 600; };
+    // The tank's middle (424, 360) holds dark letters, the sensei's (856, 360) light ones, the
+    // floor's (640, 576) none.
+    EXPECT_GT(shot->Count(424 - 50, 352, 424 + 50, 368, dark), 20);
+    EXPECT_GT(shot->Count(856 - 50, 352, 856 + 50, 368, light), 20);
+    EXPECT_EQ(shot->Count(640 - 100, 576 - 30, 640 + 100, 576 + 30, dark), 0);
+    // Under the coin at (640, 144), light letters on a dark strip.
+    EXPECT_GT(shot->Count(640 - 20, 156, 640 + 20, 172, light), 10);
+}
+
 // A canvas with a button of the game's screen: 200x100 with its bottom-left corner at (100, 100).
 engine::Button* MakeButton(engine::Scene& scene, const char* caption = "") {
     engine::Object* canvas = scene.CreateObject("Canvas");
@@ -612,6 +664,41 @@ TEST_F(WindowHostTest, TextSitsInItsRectangleAsItsAlignmentSays) {
             case -1: EXPECT_NEAR(box.top, 210, slack * 2); break;
             case 0: EXPECT_NEAR((box.top + box.bottom) / 2, 360, slack * 2); break;
             case 1: EXPECT_NEAR(box.bottom, 510, slack * 2); break;
+        }
+    }
+}
+
+// The frame's record of each text says where its rectangle is and where its letters went, so a
+// screen can be checked for texts that stick out of their boxes: a word wider than its box has
+// nowhere to break and sticks out; a short one stays inside.
+TEST_F(WindowHostTest, TheFramesTextRecordSaysWhereEachTextWent) {
+    ASSERT_TRUE(host);
+    const auto label = [&](const char* words, Vec2 at) {
+        engine::Object* o = scene.CreateObject(words);
+        auto* rect = o->AddComponent<engine::UIRect>();
+        rect->anchoredPosition = at;
+        rect->size = {100, 40};
+        auto* text = o->AddComponent<engine::Text>();
+        text->fontSize = 24;
+        text->text = words;
+        return text;
+    };
+    const engine::Text* fits = label("OK", {0, 100});
+    const engine::Text* wide = label("UNDERCLOTHES_SHORTS", {0, -100});
+    host->RunFrame();
+    const auto texts = host->lastFrameStats().textsDrawn;
+    ASSERT_EQ(texts.size(), 2u);
+    for (const auto& t : texts) {
+        // The rectangles: 100x40 around (640, 260) and (640, 460) from the top.
+        EXPECT_EQ(t.box.width, 100);
+        EXPECT_EQ(t.box.height, 40);
+        EXPECT_EQ(t.box.y, t.text == fits ? 240 : 440);
+        if (t.text == fits) {
+            EXPECT_GE(t.drawn.x, t.box.x);
+            EXPECT_LE(t.drawn.x + t.drawn.width, t.box.x + t.box.width);
+        } else {
+            EXPECT_EQ(t.text, wide);
+            EXPECT_GT(t.drawn.width, t.box.width);
         }
     }
 }
