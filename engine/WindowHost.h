@@ -101,6 +101,9 @@ public:
         int texts = 0;    // UI texts with something to show
         std::vector<DrawnText> textsDrawn;
         std::vector<DrawnLabel> labelsDrawn;
+        // Sprites drawn as placeholders (no image file): label is the sprite's name, sprite and
+        // drawn are where it went.
+        std::vector<DrawnLabel> placeholdersDrawn;
     };
     FrameStats lastFrameStats() const;
 

@@ -54,7 +54,7 @@ ShadowAspect* BuildShadow(Scene& scene, Object& spot, int index, const engine::A
     Touchable(*o, SHADOW_SIZE);
     Object* body = scene.CreateObject("Body", &o->transform());
     auto* shadow = o->AddComponent<ShadowAspect>();
-    places::Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER);
+    places::Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER)->label = o->name();
     auto* shake = body->AddComponent<Shake>();
     shake->SetEnabled(false);
     shadow->shake = shake;
@@ -138,7 +138,7 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     Object* figure = scene.CreateObject("Shadow master", &master.transform());
     Object* figureBody = scene.CreateObject("Sprite", &figure->transform());
     figureBody->transform().SetLocalPosition({0, FLOOR_Y + SHADOW_SIZE.y / 2, 0});
-    places::Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10);
+    places::Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10)->label = figure->name();
     figure->SetActive(false);
     master.shadowKickMasterCave = figure;
 

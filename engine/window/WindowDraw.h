@@ -15,7 +15,8 @@
 // file exists under the asset folder ("<sprite name>.png") is drawn with it; any other sprite is
 // a placeholder: a rectangle in a colour made from its name, with the name in small text. A
 // sprite with an empty name is a plain rectangle in its renderer's colour (the fade overlays).
-// A world sprite's label is written on it in small text, or just below it when it does not fit.
+// A world sprite's label is written over the world's sprites in small text along the top of its
+// sprite, or just below the sprite when it does not fit in it.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -64,6 +65,8 @@ public:
         std::vector<DrawnText> textsDrawn;
         // Each sprite label drawn: the sprite's rectangle and where the label went.
         std::vector<DrawnLabel> labelsDrawn;
+        // Each sprite drawn as a placeholder (no image of its own): its name and rectangle.
+        std::vector<DrawnLabel> placeholdersDrawn;
     };
 
     // Opens the fonts; false with the reason when the regular face cannot be opened.

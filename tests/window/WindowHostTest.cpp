@@ -37,55 +37,14 @@
 #include "shell/Game.h"
 #include "kit/TapHandler.h"
 #include "tests/support/TempFolder.h"
+#include "tests/window/Picture.h"
 
 namespace {
 
 using engine::Vec2;
-
-struct Pixel {
-    int r, g, b;
-};
-
-// A screenshot read back from its PNG file.
-class Picture {
-public:
-    explicit Picture(const std::string& path) {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        if (!loaded) {
-            ADD_FAILURE() << "cannot read " << path << ": " << IMG_GetError();
-            return;
-        }
-        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-    }
-    ~Picture() { SDL_FreeSurface(surface_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    int width() const { return surface_ ? surface_->w : 0; }
-    int height() const { return surface_ ? surface_->h : 0; }
-    // x from the left, y from the top.
-    Pixel At(int x, int y) const {
-        if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {-1, -1, -1};
-        const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
-        const Uint32 v = reinterpret_cast<const Uint32*>(row)[x];
-        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
-    }
-    int Count(int x0, int y0, int x1, int y1, bool (*matches)(Pixel)) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) n += matches(At(x, y)) ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
-
-bool Near(Pixel p, Pixel q, int tolerance = 3) {
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
-}
+using testwindow::Near;
+using testwindow::Picture;
+using testwindow::Pixel;
 
 // The window point (pixels from the top-left) where a point of the game's screen is shown.
 Vec2 WindowPoint(const engine::WindowHost& host, Vec2 screen) {
@@ -382,7 +341,8 @@ TEST_F(WindowHostTest, ASpriteWithAnImageFileIsDrawnWithItTintedByItsColour) {
 
 // A stand-in figure drawn as a plain tinted block says what it is: its label is written on it,
 // in dark ink on a light block and light ink on a dark one; a block too small for its name has it
-// just below. Without a label a block shows nothing but its colour.
+// just below. The names go over the world's sprites. Without a label a block shows nothing but its
+// colour.
 TEST_F(WindowHostTest, ABlocksLabelIsWrittenOnItOrUnderItWhenItDoesNotFit) {
     ASSERT_TRUE(host);
     MakeCamera();
@@ -402,6 +362,8 @@ TEST_F(WindowHostTest, ABlocksLabelIsWrittenOnItOrUnderItWhenItDoesNotFit) {
     block("Sensei", {3, 0, 0}, {3, 2}, {0.2f, 0.1f, 0.3f, 1}, "Hall sensei");
     block("Coin", {0, 3, 0}, {0.3f, 0.3f}, {1, 0.8f, 0.1f, 1}, "Coin");
     block("Floor", {0, -3, 0}, {3, 1}, {0.9f, 0.9f, 0.95f, 1}, "");
+    // A figure in front of the tank's middle hides the tank but not its name.
+    block("Fighter", {-3, 0, 0}, {1, 2}, {1, 1, 1, 1}, "")->sortingOrder = 5;
     host->RunFrame();
     const engine::WindowHost::FrameStats stats = host->lastFrameStats();
     ASSERT_EQ(stats.labelsDrawn.size(), 3u);
@@ -423,10 +385,10 @@ TEST_F(WindowHostTest, ABlocksLabelIsWrittenOnItOrUnderItWhenItDoesNotFit) {
     const auto shot = Shot();
     const auto dark = [](Pixel p) { return p.r + p.g + p.b < 200; };
     const auto light = [](Pixel p) { return p.r + p.g + p.b > 600; };
-    // The tank's middle (424, 360) holds dark letters, the sensei's (856, 360) light ones, the
-    // floor's (640, 576) none.
-    EXPECT_GT(shot->Count(424 - 50, 352, 424 + 50, 368, dark), 20);
-    EXPECT_GT(shot->Count(856 - 50, 352, 856 + 50, 368, light), 20);
+    // The tank's top (from y 288) holds dark letters, the sensei's light ones, the floor (around
+    // (640, 576)) none.
+    EXPECT_GT(shot->Count(424 - 30, 290, 424 + 30, 304, dark), 20) << "over the fighter in front";
+    EXPECT_GT(shot->Count(856 - 50, 290, 856 + 50, 304, light), 20);
     EXPECT_EQ(shot->Count(640 - 100, 576 - 30, 640 + 100, 576 + 30, dark), 0);
     // Under the coin at (640, 144), light letters on a dark strip.
     EXPECT_GT(shot->Count(640 - 20, 156, 640 + 20, 172, light), 10);
