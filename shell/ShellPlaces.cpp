@@ -116,8 +116,55 @@ Object* BuildAudio(Scene& scene, Transform* parent) {
     Object* registry = scene.CreateObject("Prefabs", parent);
     auto* prefabs = registry->AddComponent<Prefabs>();
     prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
-    prefabs->softClickSound = Sfx("softClickSound");
-    prefabs->selectItemSound = Sfx("selectItemSound");
+    // Every sound the registry holds, by its name in the catalogue (the item places give theirs
+    // again); a sound the game ships no file for plays silent.
+    const struct {
+        engine::AudioClipPtr Prefabs::*slot;
+        const char* name;
+    } sounds[] = {
+        {&Prefabs::pukeSound, "pukeSound"},
+        {&Prefabs::softClickSound, "softClickSound"},
+        {&Prefabs::openInventorySound, "openInventorySound"},
+        {&Prefabs::selectItemSound, "selectItemSound"},
+        {&Prefabs::equipSound, "equipSound"},
+        {&Prefabs::unequipSound, "unequipSound"},
+        {&Prefabs::eatSwallowSound, "eatSwallowSound"},
+        {&Prefabs::buyItemSound, "buyItemSound"},
+        {&Prefabs::hitSound1, "hitSound1"},
+        {&Prefabs::hitSound2, "hitSound2"},
+        {&Prefabs::hitHardSound1, "hitHardSound1"},
+        {&Prefabs::hitHardSound2, "hitHardSound2"},
+        {&Prefabs::blockSound, "blockSound"},
+        {&Prefabs::blockBreakSound, "blockBreakSound"},
+        {&Prefabs::wooshSound1, "wooshSound1"},
+        {&Prefabs::wooshSound2, "wooshSound2"},
+        {&Prefabs::footstepSound1, "footstepSound1"},
+        {&Prefabs::footstepSound2, "footstepSound2"},
+        {&Prefabs::flightSound, "flightSound"},
+        {&Prefabs::powerUpBuzzSound, "powerUpBuzzSound"},
+        {&Prefabs::powerUpDroneSound, "powerUpDroneSound"},
+        {&Prefabs::dodgeSound, "dodgeSound"},
+        {&Prefabs::kiaiSound, "kiaiSound"},
+        {&Prefabs::waveFistWooshSound, "waveFistWooshSound"},
+        {&Prefabs::waveFistSlapSound, "waveFistSlapSound"},
+        {&Prefabs::waveFistSplashSound, "waveFistSplashSound"},
+        {&Prefabs::shadowKickSound, "shadowKickSound"},
+        {&Prefabs::staminaFullSound, "staminaFullSound"},
+        {&Prefabs::gutBlenderChargeSound, "gutBlenderChargeSound"},
+        {&Prefabs::gutBlenderHitSound, "gutBlenderHitSound"},
+        {&Prefabs::senseiDragFootSound, "senseiDragFootSound"},
+        {&Prefabs::senseiWalkingStickSound, "senseiWalkingStickSound"},
+        {&Prefabs::smallTrainingVictorySound, "smallTrainingVictorySound"},
+        {&Prefabs::angelChoirSound, "angelChoirSound"},
+        {&Prefabs::llamaScreamSound, "llamaScreamSound"},
+        {&Prefabs::scaryBassSound, "scaryBassSound"},
+        {&Prefabs::shinyAnimeSchwingSound, "shinyAnimeSchwingSound"},
+        {&Prefabs::popFizzSound, "popFizzSound"},
+        {&Prefabs::sandyThudSound, "sandyThudSound"},
+        {&Prefabs::ripTearSound, "ripTearSound"},
+        {&Prefabs::staticSound, "staticSound"},
+    };
+    for (const auto& sound : sounds) prefabs->*sound.slot = Sfx(sound.name);
     // Each flash works on its own copy of this one.
     prefabs->materialFlash = std::make_shared<engine::Material>("Flash", "Sprites/Flash");
     return audio;

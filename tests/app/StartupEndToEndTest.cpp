@@ -485,6 +485,8 @@ TEST(HallEndToEnd, ANewFighterMeetsTheSenseiInTheTankPassesTheGearCheckAndIsLedT
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 2")) << output;
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 3")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
+        // The sensei's steps and every other sound of the hall have their clips.
+        EXPECT_FALSE(Has(output, "without a clip")) << output;
     });
     testsupport::TempFolder folder;
     CopyOf(made)(folder);
