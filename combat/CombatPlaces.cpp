@@ -16,6 +16,7 @@
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "shell/Game.h"
+#include "shell/HudLayout.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
 #include "statemachine/BodyFrames.h"
@@ -130,12 +131,12 @@ Object* BuildCombatTexts(engine::Scene& scene, engine::Transform* ui) {
     camera.transform().SetPosition(spawn + cameraFromPlayer);
     Object* holder = places::UiObject(scene, &ui->object(), "Stage texts", {}, {1280, 720});
     combat->txtEnemiesRemainingLabel =
-        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", {-500, 170}, {200, 36}, 22,
-                  engine::TextAnchor::MIDDLE_LEFT);
-    combat->txtEnemiesRemaining =
-        StageText(scene, holder, "Enemies remaining", "", {-350, 170}, {120, 36}, 28, engine::TextAnchor::MIDDLE_LEFT);
-    combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", {470, 250}, {320, 70}, 22,
-                                                engine::TextAnchor::MIDDLE_RIGHT);
+        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", hudlayout::ENEMIES_LEFT_LABEL.position,
+                  hudlayout::ENEMIES_LEFT_LABEL.size, 22, engine::TextAnchor::MIDDLE_LEFT);
+    combat->txtEnemiesRemaining = StageText(scene, holder, "Enemies remaining", "", hudlayout::ENEMIES_LEFT.position,
+                                            hudlayout::ENEMIES_LEFT.size, 28, engine::TextAnchor::MIDDLE_LEFT);
+    combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", hudlayout::STAGE_TITLE.position,
+                                                hudlayout::STAGE_TITLE.size, 22, engine::TextAnchor::MIDDLE_RIGHT);
     for (const engine::Ref<engine::Text>* text :
          {&combat->txtEnemiesRemainingLabel, &combat->txtEnemiesRemaining, &combat->txtTopRightStageDisplay}) {
         (*text)->object().SetActive(false);

@@ -25,6 +25,7 @@
 #include "shell/FadeIn.h"
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
+#include "shell/HudLayout.h"
 #include "shell/Parallax.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
@@ -211,9 +212,10 @@ Object* BuildUi(Scene& scene, Transform* parent) {
     game->statsPanel = scene.CreateObject("Stats panel", &hud->transform());
     // The two on-screen control groups, bottom left and bottom right; the input handler moves
     // them where the player put them.
-    game->controllerDpad = places::UiObject(scene, hud, "D-pad", {-480, -240}, {240, 200});
+    game->controllerDpad = places::UiObject(scene, hud, "D-pad", hudlayout::DPAD.position, hudlayout::DPAD.size);
     game->controllerMenuButton = scene.CreateObject("Menu button", &hud->transform());
-    game->controllerButtons = places::UiObject(scene, hud, "A B X buttons", {480, -240}, {280, 200});
+    game->controllerButtons =
+        places::UiObject(scene, hud, "A B X buttons", hudlayout::ABX_BUTTONS.position, hudlayout::ABX_BUTTONS.size);
     if (auto* input = places::Built(scene, "Input").GetComponent<TapHandler>()) {
         input->dpadButtons = game->controllerDpad->GetComponent<engine::UIRect>();
         input->abxButtons = game->controllerButtons->GetComponent<engine::UIRect>();
@@ -245,6 +247,7 @@ constexpr engine::Vec2 BOX_POSITION{0, -70};
 constexpr engine::Vec2 BOX_BUTTON_Y{0, -110};
 constexpr int BOX_MESSAGE_SIZE = 24;
 constexpr int BOX_BUTTON_SIZE = 26;
+constexpr engine::Color TIP_BACKDROP_COLOUR{0, 0, 0, 0.45f};
 
 MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
     Object* box = places::UiObject(scene, canvas, name, BOX_POSITION, {960, 340});
@@ -303,7 +306,9 @@ Object* BuildPopups(Scene& scene, Transform* parent) {
     Caption(no, "NO");
 
     auto* tips = popups->AddComponent<TipCanvas>();
-    Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());
+    // The tips stand on their panels over a backdrop that dims the game.
+    Object* tipCanvas = places::UiObject(scene, popups, "Tips", {}, {1280, 720});
+    tipCanvas->AddComponent<engine::Image>()->color = TIP_BACKDROP_COLOUR;
     tipCanvas->SetActive(false);
     tips->canvas = tipCanvas;
     return popups;

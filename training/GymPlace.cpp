@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "shell/HudLayout.h"
 #include "shell/Interactive.h"
 #include "engine/Canvas.h"
 #include "engine/UIRect.h"
@@ -192,12 +193,18 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
         });
     }
 
-    // The lesson's progress, in the top corner while the player is in the gym, and the price of the
-    // next lesson while he stands by the master.
+    // The lesson's progress, in the top row while the player is in the gym, and the price of the
+    // next lesson while he stands by the master. A lesson is passed at its target level, so the
+    // progress counts the levels gained towards it.
     Object& ui = places::Built(scene, "UI");
-    Object* panel = places::UiObject(scene, &ui, "Gym progress", {520, 300}, {200, 40});
-    places::Label(scene, panel, "Gym progress caption", "LESSON %", {-40, 0}, {120, 40}, 20);
-    master->gymProgressText = places::Label(scene, panel, "Gym progress text", "0", {60, 0}, {80, 40}, 20);
+    Object* panel = places::UiObject(scene, &ui, "Gym progress", hudlayout::LESSON_PROGRESS.position,
+                                     hudlayout::LESSON_PROGRESS.size);
+    places::Label(scene, panel, "Gym progress caption", "LEVEL GOAL", {-50, 0}, {130, 40}, 18)->alignment =
+        engine::TextAnchor::MIDDLE_RIGHT;
+    master->gymProgressText = places::Label(scene, panel, "Gym progress text", "0", {45, 0}, {60, 40}, 20);
+    master->gymProgressText->alignment = engine::TextAnchor::MIDDLE_RIGHT;
+    places::Label(scene, panel, "Gym progress unit", "%", {92, 0}, {30, 40}, 20)->alignment =
+        engine::TextAnchor::MIDDLE_LEFT;
     panel->SetActive(false);
     master->gymProgressPanel = panel;
     Object* price = places::UiObject(scene, &ui, "Lesson cost", {0, -160}, {200, 40});

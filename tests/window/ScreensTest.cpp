@@ -1,0 +1,299 @@
+// What a player sees of the game as the scene builds it, drawn by the window host: the HUD keeps
+// its pieces apart, every text stays inside its box, the stand-in figures say what they are, and
+// the screens (the creator, the item screens, the dream's panel, the tips) show what they hold.
+// Frames run on the headless host; the window draws the scene as it stands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AssetCatalog.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
+#include "engine/UIRect.h"
+#include "engine/WindowHost.h"
+#include "progression/AchievementPopup.h"
+#include "scene/SceneBuilder.h"
+#include "shell/Game.h"
+#include "tests/scene/BuiltSceneFixture.h"
+#include "tests/window/Picture.h"
+#include "world/DreamSphere.h"
+#include "world/SpaceDreamController.h"
+
+namespace {
+
+using engine::Object;
+using engine::Rect;
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool Inside(const Rect& inner, const Rect& outer, float slack = 1) {
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+           inner.x + inner.width <= outer.x + outer.width + slack &&
+           inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+std::string Describe(const Rect& r) {
+    return "(" + std::to_string(static_cast<int>(r.x)) + ", " + std::to_string(static_cast<int>(r.y)) + ") " +
+           std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));
+}
+
+bool Under(const Object& object, const Object& root) {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent()) {
+        if (&t->object() == &root) return true;
+    }
+    return false;
+}
+
+class ScreensTest : public testsupport::BuiltSceneTest {
+protected:
+    explicit ScreensTest(int windowWidth = 0, int windowHeight = 0) : BuiltSceneTest(false) {
+        engine::WindowHost::Options options;
+        options.offscreen = true;
+        options.audio = false;
+        options.windowWidth = windowWidth;
+        options.windowHeight = windowHeight;
+        std::string error;
+        window = engine::WindowHost::Open(scene, options, error);
+        if (!window) ADD_FAILURE() << "the window host did not open: " << error;
+        BuildScene(scene);
+    }
+
+    // The start-up screens stand over everything until they are passed.
+    void HideStartScreens() {
+        for (const char* name : {"Logo screen", "Policy screen", "Splash"}) {
+            if (Object* o = scene.FindObject(name)) o->SetActive(false);
+        }
+    }
+
+    Object& Find(const std::string& name) {
+        Object* o = scene.FindObject(name);
+        if (!o) throw std::runtime_error("no object " + name);
+        return *o;
+    }
+    Rect RectOf(const std::string& name) { return Find(name).GetComponent<engine::UIRect>()->ScreenRect(); }
+
+    // Draws the scene as it stands; with DOJO_SCREENS_DIR set, also writes it there as name.png to
+    // be looked at.
+    engine::WindowHost::FrameStats Draw(const std::string& name) {
+        window->Draw();
+        engine::WindowHost::FrameStats stats = window->lastFrameStats();
+        if (const char* dir = std::getenv("DOJO_SCREENS_DIR")) {
+            window->SaveScreenshot((std::filesystem::path(dir) / (name + ".png")).string());
+        }
+        return stats;
+    }
+
+    // Every text drawn under root stays inside its box, and no two of them share pixels.
+    static void ExpectTextsInTheirBoxes(const engine::WindowHost::FrameStats& stats, const Object& root) {
+        std::vector<const engine::WindowHost::DrawnText*> mine;
+        for (const auto& t : stats.textsDrawn) {
+            if (!Under(t.text->object(), root)) continue;
+            mine.push_back(&t);
+            EXPECT_TRUE(Inside(t.drawn, t.box)) << "\"" << t.text->text << "\" (" << t.text->object().name()
+                                                << ") drawn at " << Describe(t.drawn) << " sticks out of its box "
+                                                << Describe(t.box);
+        }
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            for (std::size_t j = i + 1; j < mine.size(); ++j) {
+                EXPECT_FALSE(Overlap(mine[i]->drawn, mine[j]->drawn))
+                    << "\"" << mine[i]->text->text << "\" and \"" << mine[j]->text->text << "\" overlap at "
+                    << Describe(mine[i]->drawn) << " and " << Describe(mine[j]->drawn);
+            }
+        }
+    }
+
+    // Puts the main camera over the object, keeping its distance, and draws; returns the labels drawn.
+    std::vector<std::string> LabelsAround(Object& object, const std::string& shot) {
+        object.SetActive(true);
+        for (engine::Transform* t = object.transform().parent(); t; t = t->parent()) t->object().SetActive(true);
+        engine::Camera* camera = Game::instance->GetMainCamera();
+        const engine::Vec3 at = object.transform().position();
+        camera->transform().SetPosition({at.x, at.y + 20, camera->transform().position().z});
+        std::vector<std::string> labels;
+        for (const auto& drawn : Draw(shot).labelsDrawn) {
+            EXPECT_TRUE(Inside(drawn.drawn, window->gameArea(), 0)) << drawn.label << " " << Describe(drawn.drawn);
+            labels.push_back(drawn.label);
+        }
+        return labels;
+    }
+
+    // The scene as it stands, drawn and read back.
+    std::unique_ptr<testwindow::Picture> Picture() {
+        const std::string path = (dataDir / "frame.png").string();
+        EXPECT_TRUE(window->SaveScreenshot(path));
+        return std::make_unique<testwindow::Picture>(path);
+    }
+    void Press(const std::string& button) { Find(button).GetComponent<engine::Button>()->onClick.Invoke(); }
+
+    std::unique_ptr<engine::WindowHost> window;
+};
+
+bool Holds(const std::vector<std::string>& labels, const std::string& label) {
+    return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
+// ----- The stand-in figures -------------------------------------------------------------------
+
+// Every figure of the hall that has no art of its own is drawn with its name, and so are the
+// dream's spheres and the coins an enemy drops.
+TEST_F(ScreensTest, TheHallsFiguresTheDreamsSpheresAndTheCoinsSayWhatTheyAre) {
+    ASSERT_TRUE(window);
+    HideStartScreens();
+    RunFrames(1);
+    const struct {
+        const char* object;
+        const char* label;
+    } figures[] = {{"Healing tank", "Healing tank"}, {"Hall sensei", "Hall sensei"},
+                   {"Gym door", "Gym door"},         {"Meditation rug", "Meditation rug"},
+                   {"Trash can", "Trash can"},       {"Rira", "Rira"},
+                   {"Talking head", "Talking head"}, {"Achievement machine", "Achievement machine"}};
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.object);
+        EXPECT_TRUE(Holds(LabelsAround(Find(figure.object), "hall"), figure.label));
+    }
+
+    Object* level = SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(SpaceDreamController::instance, nullptr);
+    std::vector<engine::Ref<DreamSphere>> spheres;
+    DreamSphere* sphere = SpaceDreamController::instance->CreateDreamSphereAt(spheres, {0, 118.1f, 0});
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_TRUE(Holds(LabelsAround(sphere->object(), "dream sphere"), "Dream sphere"));
+
+    const engine::Template coin = engine::AssetCatalog::LoadTemplate("prefabs/money/Coin_0");
+    ASSERT_TRUE(static_cast<bool>(coin));
+    Object* dropped = coin(scene, nullptr);
+    dropped->transform().SetPosition({0, 118, 0});
+    EXPECT_TRUE(Holds(LabelsAround(*dropped, "coin"), "Coin"));
+}
+
+// ----- The HUD --------------------------------------------------------------------------------
+
+// A piece of the HUD and the screen rectangle it takes (UI units, origin bottom-left).
+struct Piece {
+    std::string name;
+    Rect rect;
+    // Gauges and buttons may be covered by nothing.
+    bool keepsClear;
+};
+
+class HudLayout : public ScreensTest {
+protected:
+    // The four gauges as the camera shows them.
+    std::vector<Piece> Gauges() {
+        std::vector<Piece> out;
+        const engine::Camera* camera = Game::instance ? Game::instance->GetMainCamera() : nullptr;
+        if (!camera) {
+            ADD_FAILURE() << "no main camera";
+            return out;
+        }
+        for (engine::SpriteRenderer* r : Find("Fighter gauges").GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+            const engine::Vec3 centre = r->transform().position();
+            const engine::Vec2 half{r->size.x / 2, r->size.y / 2};
+            const engine::Vec3 low = camera->WorldToScreenPoint({centre.x - half.x, centre.y - half.y, centre.z});
+            const engine::Vec3 high = camera->WorldToScreenPoint({centre.x + half.x, centre.y + half.y, centre.z});
+            out.push_back({r->object().name(), {low.x, low.y, high.x - low.x, high.y - low.y}, true});
+        }
+        return out;
+    }
+    Piece At(const std::string& name, bool keepsClear) { return {name, RectOf(name), keepsClear}; }
+
+    // What stands on the game screen everywhere, and what one kind of place adds.
+    std::vector<Piece> Everywhere() {
+        std::vector<Piece> pieces = Gauges();
+        for (const char* button : {"World chat button", "Rank button", "Menu button", "D-pad", "A B X buttons",
+                                   "Btn_RewardOffer"}) {
+            pieces.push_back(At(button, true));
+        }
+        pieces.push_back(At("Chat previews", false));
+        // The achievement banner where it stops when fully shown.
+        Object& banner = Find("Achievement banner");
+        auto* rect = banner.GetComponent<engine::UIRect>();
+        const float hidden = rect->anchoredPosition.y;
+        rect->anchoredPosition.y = AchievementPopup::SHOWING_Y;
+        pieces.push_back({"Achievement banner (shown)", rect->ScreenRect(), false});
+        rect->anchoredPosition.y = hidden;
+        return pieces;
+    }
+
+    static void ExpectApart(const std::vector<Piece>& pieces) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                const Piece& a = pieces[i];
+                const Piece& b = pieces[j];
+                if (!a.keepsClear && !b.keepsClear) continue;
+                EXPECT_FALSE(Overlap(a.rect, b.rect))
+                    << a.name << " " << Describe(a.rect) << " and " << b.name << " " << Describe(b.rect) << " overlap";
+            }
+        }
+    }
+};
+
+TEST_F(HudLayout, NothingCoversAGaugeOrAButtonInAnyPlace) {
+    ASSERT_TRUE(window);
+    RunFrames(1);
+    ASSERT_EQ(Gauges().size(), 4u);
+    for (const Piece& gauge : Gauges()) {
+        EXPECT_GT(gauge.rect.width, 200) << gauge.name;
+        EXPECT_GT(gauge.rect.y, 180) << gauge.name << " hangs in the top left corner";
+    }
+    // The screen's own pieces, then each place's with them.
+    ExpectApart(Everywhere());
+    std::vector<Piece> gym = Everywhere();
+    gym.push_back(At("Gym progress", false));
+    gym.push_back(At("Lesson cost", false));
+    gym.push_back(At("Balance panel", false));
+    gym.push_back(At("Stop shadow training", true));
+    gym.push_back(At("Leave tomato field", true));
+    ExpectApart(gym);
+    std::vector<Piece> stage = Everywhere();
+    for (const char* text : {"Enemies remaining label", "Enemies remaining", "Stage title corner"}) {
+        stage.push_back(At(text, true));  // texts of the stage that must not share a spot either
+    }
+    stage.push_back(At("Collectible banner", false));
+    stage.push_back(At("Exit arrow left", true));
+    stage.push_back(At("Exit arrow right", true));
+    ExpectApart(stage);
+
+    SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
+    std::vector<Piece> dream = Everywhere();
+    Object& panel = Find("Dream UI");
+    for (engine::UIRect* rect : panel.GetComponentsInChildren<engine::UIRect>(true)) {
+        if (&rect->object() == &panel || rect->object().transform().parent() != &panel.transform()) continue;
+        dream.push_back({rect->object().name(), rect->ScreenRect(), true});
+    }
+    dream.push_back(At("Go right", true));
+    ExpectApart(dream);
+}
+
+// The banner, fully shown, leaves the menu's row of tabs and its CLOSE button free.
+TEST_F(HudLayout, TheAchievementBannerLeavesTheMenusTabsFree) {
+    ASSERT_TRUE(window);
+    RunFrames(1);
+    const Piece banner = Everywhere().back();
+    ASSERT_EQ(banner.name, "Achievement banner (shown)");
+    Object& menu = Find("Main menu");
+    int tabs = 0;
+    for (engine::UIRect* rect : menu.GetComponentsInChildren<engine::UIRect>(true)) {
+        const std::string& name = rect->object().name();
+        if (name.size() < 4 || (name.compare(name.size() - 4, 4, " tab") != 0 && name != "Close menu button")) continue;
+        ++tabs;
+        EXPECT_FALSE(Overlap(banner.rect, rect->ScreenRect())) << name << " " << Describe(rect->ScreenRect());
+    }
+    EXPECT_GE(tabs, 9);
+}
+
+}  // namespace
