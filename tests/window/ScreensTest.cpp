@@ -15,6 +15,7 @@
 #include "engine/AssetCatalog.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
+#include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
@@ -22,6 +23,7 @@
 #include "engine/Transform.h"
 #include "engine/UIRect.h"
 #include "engine/WindowHost.h"
+#include "combat/CharacterCreator.h"
 #include "progression/AchievementPopup.h"
 #include "scene/SceneBuilder.h"
 #include "shell/Game.h"
@@ -178,6 +180,84 @@ TEST_F(ScreensTest, TheHallsFiguresTheDreamsSpheresAndTheCoinsSayWhatTheyAre) {
     Object* dropped = coin(scene, nullptr);
     dropped->transform().SetPosition({0, 118, 0});
     EXPECT_TRUE(Holds(LabelsAround(*dropped, "coin"), "Coin"));
+}
+
+// ----- The character creator ------------------------------------------------------------------
+
+// The preview is the drawn body wearing the choices, every arrow shows at once, a row says what is
+// chosen, and the typed name reads as large as its placeholder.
+TEST_F(ScreensTest, TheCreatorsPreviewWearsTheChoicesAndARowNamesThem) {
+    ASSERT_TRUE(window);
+    HideStartScreens();
+    Object& screen = Find("Character creator");
+    screen.SetActive(true);
+    RunFrames(2);
+    auto* creator = screen.GetComponent<CharacterCreator>();
+    ASSERT_NE(creator, nullptr);
+    ASSERT_EQ(creator->hairStyles.size(), 9u);
+    ASSERT_EQ(creator->underwearStyles.size(), 3u);
+
+    // The preview's box, in window pixels (the window is the game's own size).
+    const Rect preview = RectOf("Creator preview");
+    const int left = static_cast<int>(preview.x), right = static_cast<int>(preview.x + preview.width);
+    const int top = static_cast<int>(720 - preview.y - preview.height), bottom = static_cast<int>(720 - preview.y);
+    const auto colourCount = [&](const testwindow::Picture& picture, engine::Color32 colour, float share) {
+        const testwindow::Pixel want{static_cast<int>(colour.r * share), static_cast<int>(colour.g * share),
+                                     static_cast<int>(colour.b * share)};
+        return picture.Count(left, top, right, bottom, [want](testwindow::Pixel p) { return Near(p, want, 4); });
+    };
+    // The skin's white is drawn in the chosen skin colour, the hair's light grey in the chosen hair
+    // colour (235 of 255).
+    constexpr float HAIR_SHARE = 235.0f / 255.0f;
+    const engine::Color32 skin = creator->skinColours[static_cast<std::size_t>(creator->skinIndex)];
+    const engine::Color32 hair = creator->hairColours[static_cast<std::size_t>(creator->hairColourIndex)];
+    const engine::WindowHost::FrameStats stats = Draw("creator");
+    for (const auto& placeholder : stats.placeholdersDrawn) {
+        EXPECT_FALSE(Overlap(placeholder.sprite, {static_cast<float>(left), static_cast<float>(top), preview.width,
+                                                  preview.height}))
+            << placeholder.label << " has no picture";
+    }
+    auto picture = Picture();
+    EXPECT_GT(colourCount(*picture, skin, 1), 1500) << "the body in its skin";
+    EXPECT_GT(colourCount(*picture, hair, HAIR_SHARE), 80) << "the hair in its colour";
+    const std::string chosen = creator->choiceText->text;
+    EXPECT_EQ(chosen, creator->DescribeChoice());
+    EXPECT_NE(chosen.find(" hair in " + creator->hairColourNames[static_cast<std::size_t>(creator->hairColourIndex)]),
+              std::string::npos)
+        << chosen;
+    ExpectTextsInTheirBoxes(stats, screen);
+
+    // Each arrow shows its step at once.
+    Press("Skin right");
+    const engine::Color32 nextSkin = creator->skinColours[static_cast<std::size_t>(creator->skinIndex)];
+    ASSERT_FALSE(nextSkin == skin);
+    picture = Picture();
+    EXPECT_GT(colourCount(*picture, nextSkin, 1), 1500);
+    EXPECT_EQ(colourCount(*picture, skin, 1), 0);
+    const int hairBefore = colourCount(*picture, hair, HAIR_SHARE);
+    Press("Hair right");
+    Press("Hair right");
+    picture = Picture();
+    EXPECT_NE(colourCount(*picture, hair, HAIR_SHARE), hairBefore) << "another style, another shape";
+    Press("Hair colour right");
+    picture = Picture();
+    EXPECT_EQ(colourCount(*picture, hair, HAIR_SHARE), 0);
+    EXPECT_NE(creator->choiceText->text, chosen);
+    EXPECT_EQ(creator->choiceText->text, creator->DescribeChoice());
+
+    // The typed name and its placeholder are drawn the same height.
+    const auto drawnHeight = [&](const std::string& words) {
+        for (const auto& t : Draw("creator named").textsDrawn) {
+            if (t.text->text == words) return t.drawn.height;
+        }
+        ADD_FAILURE() << "\"" << words << "\" was not drawn";
+        return 0.0f;
+    };
+    const float placeholder = drawnHeight("Enter a name...");
+    creator->playerName->SetText("Ryu");
+    RunFrames(1);
+    EXPECT_NEAR(drawnHeight("Ryu"), placeholder, 1);
+    ExpectTextsInTheirBoxes(Draw("creator named"), screen);
 }
 
 // ----- The HUD --------------------------------------------------------------------------------
