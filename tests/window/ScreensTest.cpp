@@ -28,6 +28,7 @@
 #include "scene/SceneBuilder.h"
 #include "shell/Game.h"
 #include "tests/scene/BuiltSceneFixture.h"
+#include "tests/window/ScreenChecks.h"
 #include "tests/window/Picture.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
@@ -36,28 +37,10 @@ namespace {
 
 using engine::Object;
 using engine::Rect;
-
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-bool Inside(const Rect& inner, const Rect& outer, float slack = 1) {
-    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
-           inner.x + inner.width <= outer.x + outer.width + slack &&
-           inner.y + inner.height <= outer.y + outer.height + slack;
-}
-
-std::string Describe(const Rect& r) {
-    return "(" + std::to_string(static_cast<int>(r.x)) + ", " + std::to_string(static_cast<int>(r.y)) + ") " +
-           std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));
-}
-
-bool Under(const Object& object, const Object& root) {
-    for (const engine::Transform* t = &object.transform(); t; t = t->parent()) {
-        if (&t->object() == &root) return true;
-    }
-    return false;
-}
+using testwindow::Describe;
+using testwindow::Inside;
+using testwindow::Overlap;
+using testwindow::Under;
 
 class ScreensTest : public testsupport::BuiltSceneTest {
 protected:

@@ -38,6 +38,7 @@
 #include "kit/TapHandler.h"
 #include "tests/support/TempFolder.h"
 #include "tests/window/Picture.h"
+#include "tests/window/WindowRun.h"
 
 namespace {
 
@@ -794,17 +795,7 @@ TEST_F(WindowHostTest, FocusAndMinimisingReachTheGameAndLosingFocusSaves) {
 }
 
 // The whole program's run, on the window host.
-class WindowRunTest : public ::testing::Test {
-protected:
-    ~WindowRunTest() override {
-        CloudHelper::backend.reset();
-        platform::Analytics::SetDefault(nullptr);
-        SaveFile::ClearSubscribers();
-        platform::Quit::Reset();
-    }
-    testsupport::TempFolder folder{true};
-    engine::LogCapture log;
-};
+using testwindow::WindowRunTest;
 
 TEST_F(WindowRunTest, ClosingTheWindowSavesAndEndsTheRunCleanly) {
     platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
