@@ -9,12 +9,14 @@
 #include <stdexcept>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/AssetCatalog.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
+#include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -27,6 +29,7 @@
 #include "progression/AchievementPopup.h"
 #include "scene/SceneBuilder.h"
 #include "shell/Game.h"
+#include "shell/TipCanvas.h"
 #include "tests/scene/BuiltSceneFixture.h"
 #include "tests/window/ScreenChecks.h"
 #include "tests/window/Picture.h"
@@ -122,6 +125,30 @@ protected:
         return std::make_unique<testwindow::Picture>(path);
     }
     void Press(const std::string& button) { Find(button).GetComponent<engine::Button>()->onClick.Invoke(); }
+
+    // The player's body as the main camera shows it (UI units, origin bottom-left).
+    Rect FighterOnScreen() {
+        const engine::Camera* camera = Game::instance->GetMainCamera();
+        Rect box{1e9f, 1e9f, 0, 0};
+        float right = -1e9f, top = -1e9f;
+        for (const engine::SpriteRenderer* r : Find("Player").GetComponentsInChildren<engine::SpriteRenderer>(false)) {
+            if (!r->sprite || !r->enabled()) continue;
+            const engine::Vec3 centre = r->transform().position();
+            const engine::Vec2 size = r->DrawnSize();
+            const engine::Vec3 scale = r->transform().lossyScale();
+            const engine::Vec3 low = camera->WorldToScreenPoint(
+                {centre.x - size.x * scale.x / 2, centre.y - size.y * scale.y / 2, centre.z});
+            const engine::Vec3 high = camera->WorldToScreenPoint(
+                {centre.x + size.x * scale.x / 2, centre.y + size.y * scale.y / 2, centre.z});
+            box.x = std::min(box.x, low.x);
+            box.y = std::min(box.y, low.y);
+            right = std::max(right, high.x);
+            top = std::max(top, high.y);
+        }
+        box.width = right - box.x;
+        box.height = top - box.y;
+        return box;
+    }
 
     std::unique_ptr<engine::WindowHost> window;
 };
@@ -241,6 +268,44 @@ TEST_F(ScreensTest, TheCreatorsPreviewWearsTheChoicesAndARowNamesThem) {
     RunFrames(1);
     EXPECT_NEAR(drawnHeight("Ryu"), placeholder, 1);
     ExpectTextsInTheirBoxes(Draw("creator named"), screen);
+}
+
+// ----- The tips -------------------------------------------------------------------------------
+
+// A tip shows on its own panel over a backdrop, clear of the fighter, its words inside the panel;
+// every tip that names a control names its key too.
+TEST_F(ScreensTest, TheDreamsTipsStandOnTheirPanelsClearOfTheFighterAndNameTheirKeys) {
+    ASSERT_TRUE(window);
+    HideStartScreens();
+    RunFrames(1);
+    ASSERT_NE(SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0), nullptr);
+    TipCanvas* tips = TipCanvas::instance;
+    ASSERT_NE(tips, nullptr);
+    ASSERT_NE(tips->canvas->GetComponent<engine::Image>(), nullptr) << "the backdrop";
+    const Rect fighter = FighterOnScreen();
+    ASSERT_GT(fighter.height, 100);
+    const std::regex control("\\b(LEFT|RIGHT|A|B|X)\\b( \\([A-Z] key\\))?");
+    int tipsWithControls = 0;
+    for (Object* tip : {tips->strategyTip.get(), tips->staminaTip.get(), tips->movesTip.get(), tips->dodgeTip.get(),
+                        tips->gutBlenderTip.get(), tips->powerUpTip.get(), tips->dashTip.get()}) {
+        ASSERT_NE(tip, nullptr);
+        SCOPED_TRACE(tip->name());
+        tips->ShowTip(tip, {});
+        const Rect panel = tip->GetComponent<engine::UIRect>()->ScreenRect();
+        ASSERT_NE(tip->GetComponent<engine::Image>(), nullptr) << "the panel";
+        EXPECT_FALSE(Overlap(panel, fighter)) << Describe(panel) << " over the fighter " << Describe(fighter);
+        const engine::WindowHost::FrameStats stats = Draw(tip->name());
+        ExpectTextsInTheirBoxes(stats, *tip);
+        const std::string& words = tip->transform().Find("Words")->object().GetComponent<engine::Text>()->text;
+        bool named = false;
+        for (auto it = std::sregex_iterator(words.begin(), words.end(), control); it != std::sregex_iterator(); ++it) {
+            named = true;
+            EXPECT_TRUE((*it)[2].matched) << "\"" << (*it)[0] << "\" names no key in: " << words;
+        }
+        tipsWithControls += named ? 1 : 0;
+        tips->CloseTip();
+    }
+    EXPECT_GE(tipsWithControls, 5);
 }
 
 // ----- The HUD --------------------------------------------------------------------------------
