@@ -116,7 +116,8 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
                          output),
               0)
         << output;
-    EXPECT_TRUE(Has(output, "Achievement banner [button] at 640 650")) << "fully shown\n" << output;
+    // Fully shown where the HUD keeps it: under the top row, clear of the gauges.
+    EXPECT_TRUE(Has(output, "Achievement banner [button] at 670 590")) << "fully shown\n" << output;
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
