@@ -119,10 +119,10 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     cave->transform().SetPosition({CAVE_GYM_X, 0, 0});
     Object* backdrop = scene.CreateObject("Cave gym backdrop", &cave->transform());
     backdrop->transform().SetLocalPosition({0, 20, 0});
-    places::Block(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
+    places::Shape(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
     Object* floor = scene.CreateObject("Cave gym floor", &cave->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Block(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
     BuildTraining(scene, *cave);
 
     // The anchors stay shown: the door and the master read their places while the cave is hidden.

@@ -228,7 +228,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     Object* anchor = scene.CreateObject("Gym anchor", &hall->transform());
     Object* floor = scene.CreateObject("Gym floor", &hall->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Block(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
 
     // The hall's training spot; the gym master gives it the lesson's exercise.
     Object* spotObject = scene.CreateObject("Training spot", &hall->transform());

@@ -496,7 +496,12 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
 void WindowDraw::DrawSpriteLabel(const std::string& label, SDL_FRect sprite, SDL_Color colour) {
     if (colour.a == 0) return;
     const int size = static_cast<int>(std::lround(LABEL_FONT_SIZE * scale_));
-    const Cached* shown = LabelTexture(label, size, DarkInkOn(colour));
+    // A see-through figure (glass, a ghost) shows the dark scene through it: its ink is chosen for
+    // the colour it shows, and its name stays readable (it fades only as the figure fades out).
+    const auto share = [&](std::uint8_t channel) { return static_cast<std::uint8_t>(channel * colour.a / 255); };
+    const SDL_Color seen{share(colour.r), share(colour.g), share(colour.b), 255};
+    const auto alpha = static_cast<std::uint8_t>(std::min(255, 4 * colour.a));
+    const Cached* shown = LabelTexture(label, size, DarkInkOn(seen));
     if (!shown) return;
     const float w = static_cast<float>(shown->width), h = static_cast<float>(shown->height);
     const bool inside = w <= sprite.w - 4 && h <= sprite.h - 2;
@@ -523,7 +528,7 @@ void WindowDraw::DrawSpriteLabel(const std::string& label, SDL_FRect sprite, SDL
     }
     if (!inside) FillPixels(Floats(SDL_Rect{target.x - 2, target.y, target.w + 4, target.h}), SDL_Color{0, 0, 0, 150});
     SDL_SetTextureColorMod(shown->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(shown->texture, colour.a);
+    SDL_SetTextureAlphaMod(shown->texture, alpha);
     SDL_RenderCopy(renderer_, shown->texture, nullptr, &target);
     stats_.labelsDrawn.push_back({label, WholePixels(sprite), target});
 }

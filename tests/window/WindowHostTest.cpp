@@ -363,11 +363,13 @@ TEST_F(WindowHostTest, ABlocksLabelIsWrittenOnItOrUnderItWhenItDoesNotFit) {
     block("Sensei", {3, 0, 0}, {3, 2}, {0.2f, 0.1f, 0.3f, 1}, "Hall sensei");
     block("Coin", {0, 3, 0}, {0.3f, 0.3f}, {1, 0.8f, 0.1f, 1}, "Coin");
     block("Floor", {0, -3, 0}, {3, 1}, {0.9f, 0.9f, 0.95f, 1}, "");
+    // A pale but see-through block shows dark over the grey: its name is written in light ink.
+    block("Glass", {3, -3, 0}, {3, 1}, {0.8f, 0.9f, 1, 0.3f}, "Glass tank");
     // A figure in front of the tank's middle hides the tank but not its name.
     block("Fighter", {-3, 0, 0}, {1, 2}, {1, 1, 1, 1}, "")->sortingOrder = 5;
     host->RunFrame();
     const engine::WindowHost::FrameStats stats = host->lastFrameStats();
-    ASSERT_EQ(stats.labelsDrawn.size(), 3u);
+    ASSERT_EQ(stats.labelsDrawn.size(), 4u);
     const auto inside = [](const engine::Rect& inner, const engine::Rect& outer) {
         return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
                inner.y + inner.height <= outer.y + outer.height;
@@ -391,6 +393,9 @@ TEST_F(WindowHostTest, ABlocksLabelIsWrittenOnItOrUnderItWhenItDoesNotFit) {
     EXPECT_GT(shot->Count(424 - 30, 290, 424 + 30, 304, dark), 20) << "over the fighter in front";
     EXPECT_GT(shot->Count(856 - 50, 290, 856 + 50, 304, light), 20);
     EXPECT_EQ(shot->Count(640 - 100, 576 - 30, 640 + 100, 576 + 30, dark), 0);
+    // Along the glass's top (from y 540), light letters.
+    EXPECT_GT(shot->Count(856 - 50, 541, 856 + 50, 556, light), 20);
+    EXPECT_EQ(shot->Count(856 - 50, 541, 856 + 50, 556, dark), 0);
     // Under the coin at (640, 144), light letters on a dark strip.
     EXPECT_GT(shot->Count(640 - 20, 156, 640 + 20, 172, light), 10);
 }
