@@ -11,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/AssetCatalog.h"
@@ -406,6 +407,59 @@ TEST_F(HudLayout, NothingCoversAGaugeOrAButtonInAnyPlace) {
     dream.push_back(At("Go right", true));
     ExpectApart(dream);
 }
+
+// The HUD as a window of another size shows it: the picture is scaled to fit, and every text of
+// the HUD (CHAT, the rank, MENU, the gym's level goal, the dream's panel) stays inside its box,
+// clear of the others and of the gauges.
+class HudInAWindow : public ScreensTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    HudInAWindow() : ScreensTest(GetParam().first, GetParam().second) {}
+};
+
+TEST_P(HudInAWindow, KeepsItsTextsInTheirBoxesAndOffTheGauges) {
+    ASSERT_TRUE(window);
+    HideStartScreens();
+    RunFrames(1);
+    SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
+    for (const char* shown : {"World chat button", "Gym progress", "Dream UI", "Level up", "Wake up"}) {
+        Find(shown).SetActive(true);
+    }
+    const engine::Rect area = window->gameArea();
+    const float scale = area.width / 1280;
+    EXPECT_NEAR(area.height / area.width, 720.0f / 1280.0f, 0.01f) << "the picture keeps its shape";
+    // The gauges in window pixels.
+    std::vector<Rect> gauges;
+    const engine::Camera* camera = Game::instance->GetMainCamera();
+    for (engine::SpriteRenderer* r : Find("Fighter gauges").GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+        const engine::Vec3 c = r->transform().position();
+        const engine::Vec3 low = camera->WorldToScreenPoint({c.x - r->size.x / 2, c.y - r->size.y / 2, c.z});
+        const engine::Vec3 high = camera->WorldToScreenPoint({c.x + r->size.x / 2, c.y + r->size.y / 2, c.z});
+        gauges.push_back({area.x + low.x * scale, area.y + (720 - high.y) * scale, (high.x - low.x) * scale,
+                          (high.y - low.y) * scale});
+    }
+    ASSERT_EQ(gauges.size(), 4u);
+    const engine::WindowHost::FrameStats stats = Draw("hud " + std::to_string(GetParam().first));
+    for (const char* root : {"Main UI", "Gym progress", "Dream UI"}) {
+        SCOPED_TRACE(root);
+        ExpectTextsInTheirBoxes(stats, Find(root));
+    }
+    int texts = 0;
+    for (const auto& t : stats.textsDrawn) {
+        if (!Under(t.text->object(), Find("Main UI")) && !Under(t.text->object(), Find("Gym progress")) &&
+            !Under(t.text->object(), Find("Dream UI"))) {
+            continue;
+        }
+        ++texts;
+        for (const Rect& gauge : gauges) {
+            EXPECT_FALSE(Overlap(t.drawn, gauge)) << "\"" << t.text->text << "\" over a gauge " << Describe(gauge);
+        }
+    }
+    EXPECT_GE(texts, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudInAWindow,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{900, 700}, std::pair{1920, 1080},
+                                           std::pair{1024, 768}));
 
 // The banner, fully shown, leaves the menu's row of tabs and its CLOSE button free.
 TEST_F(HudLayout, TheAchievementBannerLeavesTheMenusTabsFree) {
