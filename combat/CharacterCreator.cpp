@@ -136,7 +136,9 @@ std::string CharacterCreator::DescribeChoice() const {
     std::vector<std::string> parts;
     if (hairIndex < static_cast<int>(hairStyles.size()) && hairStyles[hairIndex]) {
         std::string hair = Spaced(hairStyles[hairIndex]->hairName) + " hair";
-        if (hairColourIndex < static_cast<int>(hairColourNames.size())) hair += " in " + hairColourNames[hairColourIndex];
+        if (hairColourIndex < static_cast<int>(hairColourNames.size())) {
+            hair += " in " + hairColourNames[hairColourIndex];
+        }
         parts.push_back(std::move(hair));
     }
     if (!skinColours.empty()) {

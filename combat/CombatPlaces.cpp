@@ -142,8 +142,9 @@ Object* BuildCombatTexts(engine::Scene& scene, engine::Transform* ui) {
                   hudlayout::ENEMIES_LEFT_LABEL.size, 22, engine::TextAnchor::MIDDLE_LEFT);
     combat->txtEnemiesRemaining = StageText(scene, holder, "Enemies remaining", "", hudlayout::ENEMIES_LEFT.position,
                                             hudlayout::ENEMIES_LEFT.size, 28, engine::TextAnchor::MIDDLE_LEFT);
-    combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", hudlayout::STAGE_TITLE.position,
-                                                hudlayout::STAGE_TITLE.size, 22, engine::TextAnchor::MIDDLE_RIGHT);
+    combat->txtTopRightStageDisplay =
+        StageText(scene, holder, "Stage title corner", "", hudlayout::STAGE_TITLE.position, hudlayout::STAGE_TITLE.size,
+                  22, engine::TextAnchor::MIDDLE_RIGHT);
     for (const engine::Ref<engine::Text>* text :
          {&combat->txtEnemiesRemainingLabel, &combat->txtEnemiesRemaining, &combat->txtTopRightStageDisplay}) {
         (*text)->object().SetActive(false);

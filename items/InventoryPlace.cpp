@@ -108,7 +108,8 @@ void InventoryPlace::Build(Scene& scene, Object& screen, InventoryList& list) {
     engine::Text* loadoutsCaption = loadouts->object().GetComponent<engine::Text>();
     loadoutsCaption->alignment = engine::TextAnchor::UPPER_CENTER;
     loadoutsCaption->fontSize = 16;
-    engine::Text* locked = places::Label(scene, &loadouts->object(), "Loadouts locked", "LOCKED", {0, -10}, {150, 18}, 12);
+    engine::Text* locked =
+        places::Label(scene, &loadouts->object(), "Loadouts locked", "LOCKED", {0, -10}, {150, 18}, 12);
     locked->color = ItemList::DISABLED_TEXT_COLOR.ToColor().WithAlpha(1);
     list.loadoutsLockedButton = &locked->object();
 

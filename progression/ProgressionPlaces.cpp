@@ -113,7 +113,8 @@ Object* BuildAchievementPopup(Scene& scene, Transform* parent) {
     popup->star = Fill(places::UiObject(scene, banner, "Achievement star", {-235, 14}, {40, 40}), Color::White());
     popup->pointsText = places::Label(scene, banner, "Achievement points", "", {-235, -30}, {80, 28}, 20);
     popup->nameText = Left(places::Label(scene, banner, "Achievement name", "", {45, 22}, {440, 38}, 26));
-    popup->descriptionText = Left(places::Label(scene, banner, "Achievement description", "", {45, -22}, {440, 48}, 18));
+    popup->descriptionText =
+        Left(places::Label(scene, banner, "Achievement description", "", {45, -22}, {440, 48}, 18));
     popup->descriptionText->color = TEXT_GREY;
     return holder;
 }
@@ -494,7 +495,8 @@ Object* BuildRewardOffer(Scene& scene, Transform* parent) {
     Object* holder = places::UiObject(scene, parent ? &parent->object() : nullptr, "Reward offers", {}, {1280, 720});
     auto* offers = holder->AddComponent<AdHolder>();
     Object* o =
-        places::UiObject(scene, holder, "Btn_RewardOffer", hudlayout::REWARD_OFFER.position, hudlayout::REWARD_OFFER.size);
+        places::UiObject(scene, holder, "Btn_RewardOffer", hudlayout::REWARD_OFFER.position,
+                         hudlayout::REWARD_OFFER.size);
     Fill(o, BANNER_COLOUR);
     auto* button = o->AddComponent<AdButton>();
     button->button = o->AddComponent<engine::Button>();

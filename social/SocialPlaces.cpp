@@ -294,8 +294,8 @@ void BuildLeaderboard(Scene& scene, Object* ui, Object& hudGroup) {
     });
 
     // The HUD's rank, with the controls; tapping it opens the leaderboard.
-    engine::Button* rank = places::LabelledButton(scene, &hudGroup, "Rank button", "Unranked", hudlayout::RANK_BUTTON.position,
-                                                  hudlayout::RANK_BUTTON.size, 20);
+    engine::Button* rank = places::LabelledButton(scene, &hudGroup, "Rank button", "Unranked",
+                                                  hudlayout::RANK_BUTTON.position, hudlayout::RANK_BUTTON.size, 20);
     rank->object().AddComponent<engine::Image>()->color = FIELD_COLOUR;
     rank->onClick.Add([rootRef] {
         if (!rootRef || rootRef->activeSelf() || SocialButton::IsOpen()) return;
@@ -316,8 +316,8 @@ Object* BuildChat(Scene& scene, Transform* parent) {
     Object& group = places::Built(scene, "Social button");
     auto* social = group.AddComponent<SocialButton>();
     social->socialScreen = screenObject;
-    engine::Button* button = places::LabelledButton(scene, &group, "World chat button", "CHAT", hudlayout::CHAT_BUTTON.position,
-                                                    hudlayout::CHAT_BUTTON.size);
+    engine::Button* button = places::LabelledButton(scene, &group, "World chat button", "CHAT",
+                                                    hudlayout::CHAT_BUTTON.position, hudlayout::CHAT_BUTTON.size);
     // Dark letters: the button's picture is white (its alpha shows whether the previews are on).
     button->object().GetComponent<engine::Text>()->color = CHAT_CAPTION_COLOUR;
     // A short press opens the chat, a long one switches the previews.

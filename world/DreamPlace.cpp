@@ -59,7 +59,8 @@ constexpr engine::Color DREAM_BUTTON_COLOUR{0.25f, 0.2f, 0.45f, 1};
 constexpr engine::Color DREAM_PRICE_COLOUR{0.75f, 0.9f, 1, 1};
 
 constexpr float RowY(int row) {
-    return hudlayout::DREAM_PANEL_TOP - hudlayout::DREAM_ROW_HEIGHT / 2 - static_cast<float>(row) * hudlayout::DREAM_ROW_HEIGHT;
+    return hudlayout::DREAM_PANEL_TOP - hudlayout::DREAM_ROW_HEIGHT / 2 -
+           static_cast<float>(row) * hudlayout::DREAM_ROW_HEIGHT;
 }
 
 Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec3 at) {

@@ -417,7 +417,9 @@ WindowHost::FrameStats WindowHost::lastFrameStats() const {
         return Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
     };
     FrameStats stats{s.sprites, s.texts, {}, {}, {}};
-    for (const WindowDraw::DrawnText& t : s.textsDrawn) stats.textsDrawn.push_back({t.text, rect(t.box), rect(t.drawn)});
+    for (const WindowDraw::DrawnText& t : s.textsDrawn) {
+        stats.textsDrawn.push_back({t.text, rect(t.box), rect(t.drawn)});
+    }
     for (const WindowDraw::DrawnLabel& l : s.labelsDrawn) {
         stats.labelsDrawn.push_back({l.label, rect(l.sprite), rect(l.drawn)});
     }

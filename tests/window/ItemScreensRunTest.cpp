@@ -145,11 +145,13 @@ TEST_F(ItemScreensRun, TheInventoryShopAndStoreShowEveryPieceReadably) {
             ExpectButtonsApart(screen);
             if (moment != "store") ExpectPicturesToMakeOut(screen, moment);
         };
-        if (Object* inventory = Showing(scene, "Inventory screen"); inventory && Showing(scene, "ItemSquare_Under Clothing")) {
+        Object* inventory = Showing(scene, "Inventory screen");
+        if (inventory && Showing(scene, "ItemSquare_Under Clothing")) {
             if (Drew(stats, "Tap a square to see what it is")) once("inventory, nothing chosen", *inventory);
             if (Drew(stats, "Under Clothing")) once("inventory, its piece chosen", *inventory);
         }
-        if (Object* shop = Showing(scene, "Shop screen"); shop && Showing(scene, "Sold out cover") && Drew(stats, "SOLD OUT")) {
+        Object* shop = Showing(scene, "Shop screen");
+        if (shop && Showing(scene, "Sold out cover") && Drew(stats, "SOLD OUT")) {
             once("shop, a piece sold out", *shop);
         }
         if (Object* store = Showing(scene, "Store screen"); store && Showing(scene, "IAPSquare_magicbean")) {
