@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Math.h"
@@ -19,6 +20,7 @@
 namespace engine {
 
 class Scene;
+class Text;
 
 class WindowHost {
 public:
@@ -83,10 +85,25 @@ public:
     // top-left corner.
     Rect gameArea() const;
 
-    // What the last Draw drew.
+    // What the last Draw drew. Rectangles are in the same pixels as gameArea.
+    struct DrawnText {
+        const Text* text = nullptr;
+        Rect box;    // the text's rectangle
+        Rect drawn;  // where its letters went
+    };
+    struct DrawnLabel {
+        std::string label;
+        Rect sprite;  // the labelled sprite
+        Rect drawn;   // where its label went
+    };
     struct FrameStats {
         int sprites = 0;  // world sprites inside the view, and sprites and images of the UI
         int texts = 0;    // UI texts with something to show
+        std::vector<DrawnText> textsDrawn;
+        std::vector<DrawnLabel> labelsDrawn;
+        // Sprites drawn as placeholders (no image file): label is the sprite's name, sprite and
+        // drawn are where it went.
+        std::vector<DrawnLabel> placeholdersDrawn;
     };
     FrameStats lastFrameStats() const;
 

@@ -423,7 +423,20 @@ void WindowHost::Draw() {
 
 WindowHost::FrameStats WindowHost::lastFrameStats() const {
     const WindowDraw::Stats& s = impl_->draw->stats();
-    return FrameStats{s.sprites, s.texts};
+    const auto rect = [](const SDL_Rect& r) {
+        return Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    };
+    FrameStats stats{s.sprites, s.texts, {}, {}, {}};
+    for (const WindowDraw::DrawnText& t : s.textsDrawn) {
+        stats.textsDrawn.push_back({t.text, rect(t.box), rect(t.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& l : s.labelsDrawn) {
+        stats.labelsDrawn.push_back({l.label, rect(l.sprite), rect(l.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& p : s.placeholdersDrawn) {
+        stats.placeholdersDrawn.push_back({p.label, rect(p.sprite), rect(p.drawn)});
+    }
+    return stats;
 }
 
 void WindowHost::Present() { SDL_RenderPresent(impl_->renderer); }

@@ -122,7 +122,8 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
                          output),
               0)
         << output;
-    EXPECT_TRUE(Has(output, "Achievement banner [button] at 640 650")) << "fully shown\n" << output;
+    // Fully shown where the HUD keeps it: under the top row, clear of the gauges.
+    EXPECT_TRUE(Has(output, "Achievement banner [button] at 670 590")) << "fully shown\n" << output;
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
@@ -512,6 +513,8 @@ TEST(HallEndToEnd, ANewFighterMeetsTheSenseiInTheTankPassesTheGearCheckAndIsLedT
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 2")) << output;
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 3")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
+        // The sensei's steps and every other sound of the hall have their clips.
+        EXPECT_FALSE(Has(output, "without a clip")) << output;
     });
     testsupport::TempFolder folder;
     CopyOf(made)(folder);
