@@ -15,6 +15,9 @@ namespace platform::local_backend {
 
 // The schema step of these tables.
 extern const char* const META_MIGRATION;
+// The store step that rewrites the bestiary's entries kept as enhancements bought into their
+// stages, the form every state is read in now.
+void MigrateBestiaryStages(SqliteDatabase& store);
 
 struct MetaRow {
     struct Scroll {
