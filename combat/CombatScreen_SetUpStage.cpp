@@ -367,7 +367,8 @@ Enemy* CombatScreen::GenerateNextEnemy() {
     if (isBoss) {
         made->goldMultiplier = BOSS_GOLD_MULTI;
     } else {
-        const double draw = engine::Random::Range(0.8f, 1.2f);
+        const double draw = engine::Random::Range(static_cast<float>(platform::stage_report::MIN_ENEMY_GOLD_FACTOR),
+                                                  static_cast<float>(platform::stage_report::MAX_ENEMY_GOLD_FACTOR));
         made->goldMultiplier = BigNumber(std::nearbyint(draw * 10) / 10);
     }
     const std::vector<Enemy::Skill>& skills = isBoss ? stage->bossSkills : stage->enemySkills;
@@ -408,6 +409,7 @@ void CombatScreen::OnStageLoaded(int lastZoneNumber, int lastAreaNumber) {
 }
 
 void CombatScreen::CleanUpLevel() {
+    GiveUpUnclaimedBonus();
     if (activeLevel) scene().Destroy(activeLevel.get());
     activeLevel.Reset();
     for (Enemy* each : scene().FindComponents<Enemy>()) scene().Destroy(&each->object());

@@ -88,6 +88,12 @@ const std::vector<std::vector<Change>>& Migrations() {
         {
             // The bestiary's entries by their stages.
             {nullptr, local_backend::MigrateBestiaryStages},
+            // The attempts at a stage and the gold bonuses held since the last report.
+            {local_backend::REPORTS_MIGRATION},
+            // The experience allowance in training ticks.
+            {nullptr, local_backend::MigrateExpCreditToTicks},
+            // Request ids kept, with their time, longer than their answers.
+            {local_backend::REQUEST_IDS_MIGRATION},
         },
     };
     return versions;
@@ -485,6 +491,23 @@ void LocalBackend::UpdateUserData(const UpdateUserDataRequest& request, OnSucces
     Answer<NoResult>([this, request] {
         const std::string& account = RequireSession();
         SqliteTransaction transaction(*db_);
+        // What the player keeps once this is written: his keys and their bytes, within the rules' caps.
+        std::map<std::string, std::size_t> kept;
+        SqliteStatement held = db_->Prepare("SELECT key, length(CAST(value AS BLOB)) FROM user_data WHERE account_id = ?1");
+        held.Bind(1, account);
+        while (held.Step()) kept[held.ColumnText(0)] = static_cast<std::size_t>(held.ColumnInt(1));
+        for (const auto& [key, value] : request.data) kept[key] = value.size();
+        std::size_t bytes = 0;
+        for (const auto& [key, size] : kept) bytes += key.size() + size;
+        const local_backend::ClaimRules& caps = local_backend::CLAIM_RULES;
+        if (kept.size() > caps.maxDataKeys) {
+            Fail(400, "Bad Request", BackendError::Code::INVALID_PARAMETERS,
+                 "a player keeps at most " + std::to_string(caps.maxDataKeys) + " data keys");
+        }
+        if (bytes > caps.maxDataBytes) {
+            Fail(400, "Bad Request", BackendError::Code::INVALID_PARAMETERS,
+                 "a player keeps at most " + std::to_string(caps.maxDataBytes) + " bytes of data");
+        }
         for (const auto& [key, value] : request.data) {
             RequireId(key, "a data key");
             if (value.size() > MAX_VALUE_LENGTH) {
@@ -558,6 +581,9 @@ ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const s
         FunctionContext context(name, *session_, parameters ? &*parameters : nullptr, transaction);
         try {
             const Json reply = function(context);
+            // Every call of the game shows the player playing: his time away starts after it. The
+            // check-in, which measures the time away, moves it itself.
+            if (name != "CheckIn") local_backend::MarkActive(context.store(), *session_, local_backend::ServerNowMs());
             transaction.Commit();
             // The reply goes out as text, as a server's would, and is read back with the wire's typing.
             result.functionResult = ParseJson(JsonText(reply)).value_or(Json(nullptr));

@@ -39,6 +39,8 @@ struct Failure : std::exception {
 
 // The schema step of the account tables and the policies' title data (LocalBackendAccounts.cpp).
 extern const char* const ACCOUNT_MIGRATION;
+// The schema step that keeps the time of each request id applied (LocalBackend_Functions.cpp).
+extern const char* const REQUEST_IDS_MIGRATION;
 
 // ----- Server functions -----
 // Each takes the player, the request and the store inside its transaction (the context) and

@@ -86,6 +86,8 @@ Json ToJson(const MetaRow& m) {
             {"scrolls", scrolls},
             {"offer", m.offer},
             {"achievements", m.achievements},
+            {"unevidencedFeatCredit", m.unevidencedFeatCredit},
+            {"unevidencedFeatCreditMs", m.unevidencedFeatCreditMs},
             {"availablePoints", m.availablePoints},
             {"expPoints", m.expPoints},
             {"goldPoints", m.goldPoints},
@@ -119,6 +121,8 @@ MetaRow FromJson(const Json& j) {
     for (const Json& s : j.value("scrolls", Json::array())) m.scrolls.push_back({s.at("type").get<int>(), s.at("level").get<int>()});
     m.offer = Get<std::vector<int>>(j, "offer", {});
     m.achievements = Get<std::set<int>>(j, "achievements", {});
+    m.unevidencedFeatCredit = Get<double>(j, "unevidencedFeatCredit", 0);
+    m.unevidencedFeatCreditMs = Get<std::int64_t>(j, "unevidencedFeatCreditMs", 0);
     m.availablePoints = Get<int>(j, "availablePoints", 0);
     m.expPoints = Get<int>(j, "expPoints", 0);
     m.goldPoints = Get<int>(j, "goldPoints", 0);

@@ -40,6 +40,9 @@ struct MetaRow {
     std::vector<int> offer;  // scroll types on offer
 
     std::set<int> achievements;
+    // The achievements without evidence the player may still be granted now, as of when.
+    double unevidencedFeatCredit = 0;
+    std::int64_t unevidencedFeatCreditMs = 0;
     int availablePoints = 0;
     int expPoints = 0;
     int goldPoints = 0;

@@ -595,12 +595,14 @@ public:
     // it again unchanged (applied, when answered, by its own `apply`), and then only what the new
     // one adds to it: the caller puts a failed report's gold back into its next one, so that gold
     // is taken off, and a drop or an advance the repeat carried counts once. A report the server
-    // refused gave nothing, and its gold is given up.
+    // refused gave nothing, and its gold is given up; the refusal runs onRefused (none given:
+    // onErrorAndTimeout), as resending it would be refused again (platform/StageReport.h).
     using ApplyStageReport = std::function<void(const StageProgressReply&)>;
     using StageProgressThen = std::function<void(const StageProgressReply&, const std::optional<CombatStage>& next)>;
     static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
                               const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
-                              ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout);
+                              ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout,
+                              Callback onRefused = {});
     // Reads the reply's "rank" (a missing rank fails the reply) and hands it to `then`.
     static void CheckForRankUp(const platform::Json& json, const std::function<void(int rank)>& then);
 
