@@ -94,6 +94,8 @@ const std::vector<std::vector<Change>>& Migrations() {
             {nullptr, local_backend::MigrateExpCreditToTicks},
             // Request ids kept, with their time, longer than their answers.
             {local_backend::REQUEST_IDS_MIGRATION},
+            // Deletions kept only as hashes of the account and its proof.
+            {local_backend::DELETIONS_MIGRATION, local_backend::MigrateDeletions},
         },
     };
     return versions;

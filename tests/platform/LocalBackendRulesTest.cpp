@@ -662,6 +662,83 @@ TEST_F(LocalBackendRulesTest, ADeletionMadeIsConfirmedAgainWithItsProofOnly) {
     EXPECT_EQ(remove("00" + token.substr(2)), 403);
 }
 
+// The privacy policy promises the account and its data deleted: once the deletion is made,
+// nothing of the player is left in any row of any table, in one go, and another player keeps his.
+TEST_F(LocalBackendRulesTest, ADeletionLeavesNothingOfTheAccountAndSparesTheOthers) {
+    const std::string other = account;
+    ASSERT_TRUE(CheckIn().ok());
+    account = LogIn("guid-leaving");
+    const std::string leaving = account;
+    ASSERT_TRUE(CheckIn().ok());
+    // He plays a little: a name, an e-mail, his save, gold and a kill, experience, an event, a
+    // purchase, an achievement.
+    auto wait = [&](auto start) {
+        bool done = false;
+        start([&] { done = true; });
+        host.RunUntil([&] { return done; }, 30);
+        EXPECT_TRUE(done);
+    };
+    ASSERT_TRUE(Call("CreateCharacter", Json{{"name", "Leaver"}, {"hairName", nullptr}, {"skinColour", "1-2-3-255"},
+                                             {"hairColour", "4-5-6-255"}, {"underwearType", 0}})
+                    .ok());
+    wait([&](auto done) { local->UpdateDisplayName({"Leaver"}, [done](const auto&) { done(); }, [done](const auto&) { done(); }); });
+    wait([&](auto done) {
+        local->AddUsernamePassword({leaving, "leaver@example.org", "secret-password"}, [done](const auto&) { done(); },
+                                   [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->UpdateUserData({{{"ExtraSaveData", "{\"leaver\":1}"}}}, [done](const auto&) { done(); },
+                              [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->WritePlayerEvent({"Checked_IAPs", Json::object()}, [done](const auto&) { done(); }, [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->PurchaseItem({"magicbean", 15, "MT", {}, "4.2"}, [done](const auto&) { done(); }, [done](const auto&) { done(); });
+    });
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    clock.Advance(10);
+    ASSERT_TRUE(Report(1, 1).ok());
+    ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 1.0}, {"requestId", "leaving"}}).ok());
+    ASSERT_TRUE(Call("AddAchievements", Json{{"achievementIds", {60}}}).ok());
+
+    const Outcome flagged = Call("FlagForDeletion");
+    ASSERT_TRUE(flagged.ok());
+    std::optional<int> status;
+    local->DeletePlayer(platform::JsonText(Json{{"masterPlayerId", leaving},
+                                                {"deletionToken", flagged.reply.at("deletionToken")}}),
+                        [&](const platform::HttpResponse& r) { status = r.status; });
+    host.RunUntil([&] { return status.has_value(); }, 30);
+    ASSERT_EQ(status, 200);
+
+    // Every cell of every table, read as text: none holds his id, his name or his e-mail.
+    int holdingOther = 0;
+    OnStore([&](platform::SqliteDatabase& store) {
+        std::vector<std::string> tables;
+        platform::SqliteStatement list = store.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (list.Step()) tables.push_back(list.ColumnText(0));
+        for (const std::string& table : tables) {
+            int columns = 0;
+            platform::SqliteStatement info = store.Prepare(("PRAGMA table_info(" + table + ")").c_str());
+            while (info.Step()) ++columns;
+            platform::SqliteStatement rows = store.Prepare(("SELECT * FROM " + table).c_str());
+            while (rows.Step()) {
+                for (int i = 0; i < columns; ++i) {
+                    if (rows.ColumnIsNull(i)) continue;
+                    const std::string cell = rows.ColumnText(i);
+                    for (const std::string& his : {leaving, std::string("Leaver"), std::string("leaver")}) {
+                        EXPECT_EQ(cell.find(his), std::string::npos) << table << " still holds " << his << ": " << cell;
+                    }
+                    if (cell.find(other) != std::string::npos) ++holdingOther;
+                }
+            }
+        }
+    });
+    EXPECT_GT(holdingOther, 0) << "the other player keeps his rows";
+    account = leaving;
+    EXPECT_FALSE(CheckIn().ok()) << "and the deleted one is gone";
+}
+
 }  // namespace
 
 // ----- the gym's lessons -----
