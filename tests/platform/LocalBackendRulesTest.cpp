@@ -557,6 +557,29 @@ TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
     EXPECT_FALSE(CheckIn(1).ok()) << "offline training was not bought";
 }
 
+// Time away is the time since the game last called: three hours of play, a call every few
+// minutes, are not paid as three hours away.
+TEST_F(LocalBackendRulesTest, TimeSpentPlayingIsNotPaidAsTimeAway) {
+    ASSERT_TRUE(CheckIn().ok());
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    SetGold(1e6);
+    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    for (int minute = 0; minute < 180; minute += 3) {
+        clock.Advance(3 * 60);
+        ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 0.0}, {"requestId", "play-" + std::to_string(minute)}}).ok());
+    }
+    clock.Advance(60);
+    const Outcome back = CheckIn();
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.reply.at("offlineMinutes"), 1);
+    EXPECT_FALSE(back.reply.contains("offlineGold"));
+    // Away for real: the hour after the last call.
+    clock.Advance(60 * 60);
+    const Outcome away = CheckIn();
+    EXPECT_EQ(away.reply.at("offlineMinutes"), 60);
+    EXPECT_TRUE(away.reply.contains("offlineGold"));
+}
+
 TEST_F(LocalBackendRulesTest, AnUnlistedPurchaseDoesWhatItSellsOrChargesNothing) {
     ASSERT_TRUE(CheckIn().ok());
     EditMeta([](lb::MetaRow& m) {
