@@ -145,7 +145,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         std::string scriptError;
         script = Script::Load(line.scriptPath, scriptError);
         if (!script) {
-            std::fprintf(stderr, "dojo: --script: %s\n", scriptError.c_str());
+            std::fprintf(stderr, "dojo: --script: %s\n", Script::Printable(scriptError).c_str());
             return 2;
         }
     }
