@@ -15,6 +15,7 @@
 #include "combat/StageCalls.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RichText.h"
 #include "engine/Scene.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
@@ -170,7 +171,10 @@ void CombatScreen::SetUpStage() {
         engine::Log::Warning("CombatScreen: No scenery " + levelName + " under the combat screen");
     }
     if (Jukebox::instance) Jukebox::instance->Play(stage->song, false);
-    if (txtTopRightStageDisplay) txtTopRightStageDisplay->text = UpperCase(stage->displayName + "\n" + GetActName());
+    // The area's name is the server's text: shown as written, never as markup.
+    if (txtTopRightStageDisplay) {
+        txtTopRightStageDisplay->text = engine::RichText::Escape(UpperCase(stage->displayName + "\n" + GetActName()));
+    }
 
     if (zoneNumber != static_cast<int>(Zone::INTRO)) {
         StageStartFlash();
@@ -244,7 +248,7 @@ void CombatScreen::MakeExits() {
 void CombatScreen::StageStartFlash() {
     if (levelStartFlashParent) levelStartFlashParent->SetActive(true);
     if (!stage) return;
-    if (areaTitle) areaTitle->text = stage->displayName;
+    if (areaTitle) areaTitle->text = engine::RichText::Escape(stage->displayName);
     if (stageTitle) stageTitle->text = stage->isFinalStage ? "FINAL ACT" : GetActName();
     for (LevelStartFlash* piece : scene().FindComponents<LevelStartFlash>()) piece->DoFlash();
 }
