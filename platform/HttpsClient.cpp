@@ -85,6 +85,18 @@ std::optional<std::vector<std::string>> LookUpBefore(const std::string& host, co
     return lookup->addresses;
 }
 
+using ResponseParser = http::response_parser<http::string_body>;
+
+// How every answer is read: at most maxResponseBytes of body.
+void Configure(ResponseParser& parser, const HttpsOptions& options) { parser.body_limit(options.maxResponseBytes); }
+
+// The answer a parser that read a whole one holds.
+void TakeAnswer(const ResponseParser& parser, HttpResponse& response) {
+    response.connected = true;
+    response.status = static_cast<int>(parser.get().result_int());
+    response.body = parser.get().body();
+}
+
 // One exchange, step by step on the io context: connect to the host's addresses, TLS handshake
 // (the certificate and its name are checked there), write the request, read the answer, close;
 // all of it before the deadline.
@@ -141,12 +153,10 @@ private:
     }
 
     void Read() {
-        parser_.body_limit(options_.maxResponseBytes);
+        Configure(parser_, options_);
         http::async_read(stream_, buffer_, parser_, [self = shared_from_this()](error_code ec, std::size_t) {
             if (self->Failed(ec)) return;
-            self->response_.connected = true;
-            self->response_.status = static_cast<int>(self->parser_.get().result_int());
-            self->response_.body = self->parser_.get().body();
+            TakeAnswer(self->parser_, self->response_);
             // The answer is in; a server that drops the connection without closing TLS changes nothing.
             self->stream_.async_shutdown([self](error_code) {});
         });
@@ -160,7 +170,7 @@ private:
     const Clock::time_point deadline_;
     http::request<http::string_body> message_;
     beast::flat_buffer buffer_;
-    http::response_parser<http::string_body> parser_;
+    ResponseParser parser_;
 };
 
 }  // namespace
@@ -224,6 +234,30 @@ HttpResponse HttpsClient::Exchange(const HttpRequest& request, const Options& op
         response.error = e.what();
     }
     if (!response.connected && response.error.empty()) response.error = "no answer";
+    return response;
+}
+
+HttpResponse HttpsClient::ReadAnswer(std::string_view bytes, const Options& options) {
+    HttpResponse response;
+    ResponseParser parser;
+    Configure(parser, options);
+    error_code ec;
+    while (!bytes.empty() && !parser.is_done()) {
+        const std::size_t used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+        if (ec == http::error::need_more) {
+            ec = {};
+            if (used == 0) break;
+        }
+        if (ec) break;
+        bytes.remove_prefix(used);
+    }
+    // The connection ends here: an answer whose body runs to the end of it is whole now.
+    if (!ec && !parser.is_done() && parser.got_some()) parser.put_eof(ec);
+    if (ec || !parser.is_done()) {
+        response.error = ec ? ec.message() : "the answer ends early";
+        return response;
+    }
+    TakeAnswer(parser, response);
     return response;
 }
 

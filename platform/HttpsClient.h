@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/HttpClient.h"
@@ -43,6 +44,10 @@ public:
 
     // One exchange, on the calling thread: the client's thread runs it for Send.
     static HttpResponse Exchange(const HttpRequest& request, const Options& options);
+    // The answer these bytes make as the exchange reads one off the connection (the same parser,
+    // limits and checks), the connection ending after them: not connected, with error, when they
+    // are no whole answer. For the fuzz target of the answers' heads.
+    static HttpResponse ReadAnswer(std::string_view bytes, const Options& options);
 
 private:
     Options options_;
