@@ -43,6 +43,10 @@ public:
     // Opens the window and sets the screen's size. Without a display (or when SDL fails) returns
     // nothing and sets error to one line saying why.
     static std::unique_ptr<WindowHost> Open(Scene& scene, const Options& options, std::string& error);
+    // A message box with the text and an OK button, for a program that cannot start (no window
+    // of the game's own is open); returns once it is closed. False, with error set, when there is
+    // no display to show it on.
+    static bool ShowMessageBox(const std::string& title, const std::string& text, std::string& error);
     ~WindowHost();
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;

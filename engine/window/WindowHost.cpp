@@ -467,6 +467,12 @@ long long WindowHost::Run(const std::function<bool()>& stop, long long maxFrames
     return frames;
 }
 
+bool WindowHost::ShowMessageBox(const std::string& title, const std::string& text, std::string& error) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
 bool WindowHost::SaveScreenshot(const std::string& path) {
     Draw();
     int w = 0, h = 0;

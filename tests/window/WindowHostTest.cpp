@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -823,6 +825,28 @@ TEST_F(WindowRunTest, ClosingTheWindowSavesAndEndsTheRunCleanly) {
     EXPECT_EQ(lastFrame, 20) << "the run ends with the frame that saw the window close";
     EXPECT_TRUE(platform::Quit::WasRequested());
     EXPECT_TRUE(std::filesystem::exists(folder / SaveFile::SAVE_FILE_NAME));
+}
+
+// A data folder the game cannot use stops it, in a window as well as on the console: a player who
+// started it from his desktop sees no console. The headless host has none to show.
+TEST_F(WindowRunTest, AnUnusableDataFolderIsSaidInAWindowToo) {
+    const std::filesystem::path notAFolder = folder / "a-file";
+    std::ofstream(notAFolder) << "x";
+    CommandLine line;
+    line.dataDir = notAFolder.string();
+    RunHooks hooks;
+    hooks.offscreenWindow = true;
+    std::vector<std::string> shown;
+    hooks.showStartError = [&](const std::string& text, std::string&) {
+        shown.push_back(text);
+        return true;
+    };
+    EXPECT_EQ(RunGame(line, hooks), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The game cannot start: cannot make the data folder", 0), 0u) << shown[0];
+    line.headless = true;
+    EXPECT_EQ(RunGame(line, hooks), 1);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(WindowRunTest, ARunOfSomeFramesWritesItsLastFrameAsPng) {
