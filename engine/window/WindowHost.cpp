@@ -18,6 +18,7 @@
 #include "engine/Pointer.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/TextMeasure.h"
 #include "engine/Time.h"
 #include "engine/window/WindowAudio.h"
 #include "engine/window/WindowDraw.h"
@@ -139,6 +140,7 @@ struct WindowHost::Impl {
 
     Impl(Scene& s, const Options& o) : scene(s), options(o) {}
     ~Impl() {
+        TextMeasure::Install({});
         audio.reset();
         draw.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -271,6 +273,10 @@ struct WindowHost::Impl {
                 case SDL_MOUSEBUTTONUP:
                     HandleMouseButton(e.button, e.type == SDL_MOUSEBUTTONDOWN);
                     break;
+                case SDL_MOUSEWHEEL:
+                    Input::ScrollMouseWheel(static_cast<float>(
+                        e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+                    break;
                 default:
                     break;
             }
@@ -376,6 +382,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
     }
     impl->draw = std::make_unique<WindowDraw>(impl->renderer);
     if (!impl->draw->OpenFonts(error)) return nullptr;
+    // Texts are measured with the font they are drawn with.
+    TextMeasure::Install([draw = impl->draw.get(), window = impl.get()](const Text& text, float width) {
+        return draw->TextHeight(text, width, window->scale);
+    });
     // Typed text arrives as composed characters (SDL_TEXTINPUT) for the focused input field.
     SDL_StartTextInput();
     if (options.audio) impl->OpenAudio();
@@ -413,7 +423,20 @@ void WindowHost::Draw() {
 
 WindowHost::FrameStats WindowHost::lastFrameStats() const {
     const WindowDraw::Stats& s = impl_->draw->stats();
-    return FrameStats{s.sprites, s.texts};
+    const auto rect = [](const SDL_Rect& r) {
+        return Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    };
+    FrameStats stats{s.sprites, s.texts, {}, {}, {}};
+    for (const WindowDraw::DrawnText& t : s.textsDrawn) {
+        stats.textsDrawn.push_back({t.text, rect(t.box), rect(t.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& l : s.labelsDrawn) {
+        stats.labelsDrawn.push_back({l.label, rect(l.sprite), rect(l.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& p : s.placeholdersDrawn) {
+        stats.placeholdersDrawn.push_back({p.label, rect(p.sprite), rect(p.drawn)});
+    }
+    return stats;
 }
 
 void WindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
@@ -442,6 +465,12 @@ long long WindowHost::Run(const std::function<bool()>& stop, long long maxFrames
         if (stop && stop()) break;
     }
     return frames;
+}
+
+bool WindowHost::ShowMessageBox(const std::string& title, const std::string& text, std::string& error) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
+    error = SDL_GetError();
+    return false;
 }
 
 bool WindowHost::SaveScreenshot(const std::string& path) {

@@ -45,6 +45,7 @@ protected:
 
 TEST_F(MenuScreens, GoingFromTheShopToAnotherTabKeepsThePlayerPausedAndTheHudHiddenUntilTheMenuCloses) {
     RunFrames(1);
+    HandToTheWorld();
     Player* player = Player::instance;
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(HudShown());
@@ -64,6 +65,7 @@ TEST_F(MenuScreens, GoingFromTheShopToAnotherTabKeepsThePlayerPausedAndTheHudHid
 
 TEST_F(MenuScreens, TheShopkeeperHearsOfAStoryChangeBeforeTheShopFirstOpensAndTalksOnItsScreen) {
     RunFrames(1);
+    HandToTheWorld();
     Shopkeeper* keeper = Shopkeeper::instance;
     ASSERT_NE(keeper, nullptr) << "awake before the shop first opens";
     CloudHelper::UpdateStoryState(StoryState::EARLY);
