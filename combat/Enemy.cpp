@@ -3,6 +3,7 @@
 #include "combat/Enemy.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "combat/CombatPrefabs.h"
 #include "combat/CombatScreen.h"
@@ -12,9 +13,11 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Slots.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
+#include "kit/Lang.h"
 #include "statemachine/PoseStates.h"
 #include "statemachine/TimingConditions.h"
 
@@ -36,6 +39,25 @@ constexpr engine::Color32 ENEMY_AURA_OUTER{231, 138, 255, 255};
 constexpr engine::Color32 ENEMY_AURA_INNER{252, 239, 255, 255};
 
 }  // namespace
+
+bool Enemy::IsBossType(Type type) {
+    const std::string name = EnemyTypeName(type);
+    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name.back()));
+}
+
+std::string Enemy::DisplayName(Type type) {
+    const std::string member = EnemyTypeName(type);
+    if (IsBossType(type)) return Lang::GetInstance().GetString(Lang::File::CODEX, member);
+    std::string name = member.size() >= 2 ? member.substr(0, member.size() - 2) : member;
+    bool wordStart = true;
+    for (char& c : name) {
+        if (c == '_') c = ' ';
+        const auto u = static_cast<unsigned char>(c);
+        c = static_cast<char>(wordStart ? std::toupper(u) : std::tolower(u));
+        wordStart = c == ' ';
+    }
+    return name;
+}
 
 Enemy* Enemy::GetEnemy(Type type) {
     Enemy* cached = CombatPrefabs::instance ? CombatPrefabs::instance->GetEnemyPrefab(type, false) : nullptr;
@@ -142,4 +164,15 @@ void Enemy::Start() {
     StartRoutine(DoReaction());
     StartRoutine(DoRandomisation());
     CreateStateMachine();
+}
+
+bool Enemy::HasVoice() const {
+    const Voice* own = VoiceManager::GetVoice(voiceType);
+    return own && !own->talk.variants.empty() && !own->hurt.variants.empty();
+}
+
+void Enemy::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("Enemy");
+    slots.Add("healthBarAndName", turnTheseOffDuringDeathAnimation);
+    slots.Add("voice", HasVoice());
 }

@@ -78,6 +78,11 @@ public:
     };
 
     static std::string TypeName(Type type) { return EnemyTypeName(type); }
+    // A boss kind is named without a number ("RICK"); the rank and file are numbered ("PUNK_1").
+    static bool IsBossType(Type type);
+    // The name a player reads: a boss's from the bestiary's texts, the others' from their kind
+    // ("PUNK_1" is "Punk").
+    static std::string DisplayName(Type type);
     static std::span<const Type> AllTypes() { return AllEnemyTypes(); }
 
     // The enemy engages once the player is within the camera's right-edge distance + this.
@@ -243,6 +248,9 @@ public:
     void Die(Character* damageSource, float fatalDamage) override;
 
     void Start() override;
+    void ListSlots(engine::SlotList& slots) const override;
+    // The voice manager has a voice of his type that talks and cries out.
+    bool HasVoice() const;
     void Update() override;
     void FixedUpdate() override;
 
