@@ -129,24 +129,9 @@ void BeastmasterHelper::OnEntryUpgraded(EnemyType type) {
     entriesCompletedCache = RELOAD_ENTRY_COMPLETIONS;
 }
 
-bool BeastmasterHelper::IsBoss(EnemyType type) {
-    const std::string name = EnemyTypeName(type);
-    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name.back()));
-}
+bool BeastmasterHelper::IsBoss(EnemyType type) { return Enemy::IsBossType(type); }
 
-std::string BeastmasterHelper::GetEnemyName(EnemyType type) {
-    const std::string member = EnemyTypeName(type);
-    if (IsBoss(type)) return Lang::GetInstance().GetString(Lang::File::CODEX, member);
-    std::string name = member.size() >= 2 ? member.substr(0, member.size() - 2) : member;
-    bool wordStart = true;
-    for (char& c : name) {
-        if (c == '_') c = ' ';
-        const auto u = static_cast<unsigned char>(c);
-        c = static_cast<char>(wordStart ? std::toupper(u) : std::tolower(u));
-        wordStart = c == ' ';
-    }
-    return name;
-}
+std::string BeastmasterHelper::GetEnemyName(EnemyType type) { return Enemy::DisplayName(type); }
 
 std::string BeastmasterHelper::GetEnemyStory(EnemyType type, int part) {
     return Lang::GetInstance().GetString(Lang::File::CODEX, "ET_" + EnemyTypeName(type) + "_" + std::to_string(part));

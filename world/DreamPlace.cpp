@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Animator.h"
+#include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -18,6 +19,7 @@
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "shell/Places.h"
+#include "shell/ShellPlaces.h"
 #include "shell/TipCanvas.h"
 #include "world/DreamSphere.h"
 #include "world/SceneEffects.h"
@@ -229,8 +231,7 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
 
 // The tip overlay's panels the dream teaches with, where the overlay has none yet. The reading
 // tips close with their button; a lesson's tip stays until its move is done.
-void BuildDreamTips(Scene& scene) {
-    TipCanvas* tips = TipCanvas::instance;
+void BuildDreamTips(Scene& scene, TipCanvas* tips) {
     Object* canvas = tips ? tips->canvas.get() : nullptr;
     if (!canvas) return;
     const struct {
@@ -246,6 +247,7 @@ void BuildDreamTips(Scene& scene) {
         {&TipCanvas::gutBlenderTip, "Gut blender tip", "Hold A until the charge is full to blend its guts!", false},
         {&TipCanvas::powerUpTip, "Power up tip", "Hold B, then press RIGHT to power up!", false},
         {&TipCanvas::dashTip, "Dash tip", "Triple-tap RIGHT to super dash!", false},
+        {&TipCanvas::transformTip, "Transform tip", "The fire wakes something in you. Close this and let it out!", true},
     };
     const engine::Ref<TipCanvas> owner(tips);
     for (const auto& panel : panels) {
@@ -280,7 +282,7 @@ void BuildLevelPieces(SpaceDreamController& dream) {
     BuildHead(scene, dream, level);
     BuildScenery(scene, dream, level);
     BuildLlamaPieces(scene, dream, level);
-    BuildDreamTips(scene);
+    BuildDreamTips(scene, TipCanvas::instance);
     if (Object* ui = scene.FindObject("UI")) {
         BuildDreamUi(scene, dream, *ui);
         BuildWhiteFlash(scene, dream, *ui);
@@ -297,4 +299,13 @@ Object* BuildDream(Scene& scene, engine::Transform* /*parent*/) {
 
 }  // namespace
 
-void DreamPlace::Register() { places::Register("dream", BuildDream); }
+void DreamPlace::Register() {
+    places::Register("dream", BuildDream);
+    // The tips are on the overlay from the start, with the popups.
+    engine::AssetCatalog::AddTemplate(std::string(ShellPlaces::TIP_PANELS_FOLDER) + "/dream",
+                                      [](Scene& scene, engine::Transform* overlay) -> Object* {
+                                          if (!overlay) return nullptr;
+                                          BuildDreamTips(scene, overlay->object().GetComponentInParent<TipCanvas>());
+                                          return &overlay->object();
+                                      });
+}

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Canvas.h"
 #include "engine/Collider2D.h"
@@ -14,6 +15,9 @@
 #include "engine/Text.h"
 #include "shell/Interactive.h"
 #include "shell/Places.h"
+#include "shell/ShellPlaces.h"
+#include "shell/TipCanvas.h"
+#include "engine/Button.h"
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"
 #include "shell/TriggerZone.h"
@@ -76,7 +80,8 @@ Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec
 Object* SenseiFigure(Scene& scene, engine::Transform* parent, const std::string& name) {
     Object* o = scene.CreateObject(name, parent);
     Object* sprite = scene.CreateObject(Sensei::SPRITE_CHILD, &o->transform());
-    places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2);
+    // The first frame of the trainers' sheet; a walk steps through its others.
+    places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2)->sprite = engine::AssetCatalog::LoadSprite(Sensei::FIRST_SPRITE);
     o->AddComponent<engine::AudioSource>();
     return o;
 }
@@ -87,6 +92,7 @@ void BuildTank(Scene& scene, Object& hub) {
     Trigger(*tankObject, {30, 80});
     tankObject->AddComponent<engine::AudioSource>();
     auto* options = tankObject->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = HealingTank::ENTER_LABEL;
     auto* tank = tankObject->AddComponent<HealingTank>();
     options->OnAPress = Call<HealingTank>(tank, &HealingTank::Dock);
@@ -103,11 +109,14 @@ void BuildTank(Scene& scene, Object& hub) {
     Object* bubbles = Place(scene, *tankObject, "Tank bubbles", {0, -20, 0});
     tank->bubbles = bubbles->AddComponent<engine::ParticleSystem>();
     bubbles->SetActive(false);
-    tank->senseiTemplate = [](Scene& s, engine::Transform* parent) -> Object* {
-        Object* visitor = SenseiFigure(s, parent, "Visiting sensei");
-        visitor->AddComponent<Sensei>();
-        return visitor;
-    };
+    // The sensei who comes to the tank is the registry's trainer.
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) {
+        prefabs->sensei = [](Scene& s, engine::Transform* parent) -> Object* {
+            Object* visitor = SenseiFigure(s, parent, "Visiting sensei");
+            visitor->AddComponent<Sensei>();
+            return visitor;
+        };
+    }
     // Walking off while the sensei still leaves is a race won.
     const engine::Ref<HealingTank> ref(tank);
     tankObject->GetComponent<TriggerZone>()->Subscribe([ref](bool inside) {
@@ -120,6 +129,7 @@ void BuildSensei(Scene& scene, Object& hub) {
     o->transform().SetLocalPosition({SENSEI_X, 0, 0});
     Trigger(*o, {30, 80});
     auto* options = o->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = "Talk";
     auto* sensei = o->AddComponent<HallSensei>();
     options->OnAPress = Call<HallSensei>(sensei, &HallSensei::Talk);
@@ -131,6 +141,7 @@ void BuildTrashCan(Scene& scene, Object& hub) {
     Object* o = Place(scene, hub, "Magic trash can", {CAN_X, 0, 0});
     Trigger(*o, {24, 80});
     auto* options = o->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = "Look";
     auto* can = o->AddComponent<MagicTrashCan>();
     options->OnAPress = Call<MagicTrashCan>(can, &MagicTrashCan::OnPressA);
@@ -139,6 +150,12 @@ void BuildTrashCan(Scene& scene, Object& hub) {
     Object* glowing = Place(scene, *o, "Glowing trash can", {0, FLOOR_Y + 10, 0});
     places::Block(*glowing, {16, 22}, {0.7f, 1, 0.5f, 1}, 1);
     glowing->SetActive(false);
+    // The glow breathes.
+    auto* pulse = glowing->AddComponent<PulsateScale>();
+    pulse->minScale = {0.94f, 0.94f, 1};
+    pulse->maxScale = {1.06f, 1.06f, 1};
+    pulse->speedFactorMin = 0.6f;
+    pulse->speedFactorMax = 0.9f;
     can->standardBin = plain;
     can->glowingBin = glowing;
     can->flashColor = {200, 255, 180, 255};
@@ -176,6 +193,7 @@ void BuildMasters(Scene& scene, Object& hub) {
         BodyFrames::BuildBody(scene, *o, BodyFrames::RIVAL_OUTFIT, HallwayMaster::IDLE_SORT_ORDER);
         Trigger(*o, {30, 80});
         auto* options = o->AddComponent<Interactive>();
+        places::OptionsAbove(*options);
         options->ALabel = "Counsel";
         auto* master = o->AddComponent<HallwayMaster>();
         master->masterType = spot.type;
@@ -184,6 +202,14 @@ void BuildMasters(Scene& scene, Object& hub) {
         options->OnAPress = Call<HallwayMaster>(master, &HallwayMaster::SeekCounsel);
         options->OnBPress = Call<HallwayMaster>(master, &HallwayMaster::StartTraining);
         options->BEnabled = false;
+        // A ball of his chi floats at his shoulder while he waits at his spot (not on his walks).
+        Object* orb = Place(scene, *o, "Chi orb", {12, 14, 0});
+        places::Block(*orb, {4, 4}, {0.7f, 0.9f, 1, 0.85f}, HallwayMaster::IDLE_SORT_ORDER + 1);
+        auto* floating = orb->AddComponent<ItemLevitate>();
+        // It stays his: a hidden master hides it too.
+        floating->unparent = false;
+        floating->speed = 3;
+        master->levitation = floating;
         Object* cost = Place(scene, *o, "Master price", {0, 34, 0});
         master->buildCostLabel = cost->AddComponent<engine::Text>();
         cost->SetActive(false);
@@ -195,6 +221,7 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     Object* o = Place(scene, hub, "Developer", {DEVELOPER_X, 0, 0});
     Trigger(*o, {40, 80});
     auto* options = o->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = "Rate";
     options->BLabel = "Tip";
     options->XLabel = "Cat?";
@@ -228,23 +255,6 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     developer->vurozod = cat;
 }
 
-// The speech bubble the hall's characters talk in: a drawn bubble with its text, in the world.
-Object* SpeechBubble(Scene& scene, engine::Transform* parent) {
-    Object* root = scene.CreateObject("Speech bubble", parent);
-    auto* speak = root->AddComponent<Speak>();
-    speak->bubbleSpriteRenderer = places::Block(*root, {46, 12}, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
-    // One drawn shape for every side the bubble may come from.
-    speak->fromLeftSprite = speak->fromRightSprite = speak->fromTopLeftSprite = speak->bubbleSpriteRenderer->sprite;
-    speak->audioSource = root->AddComponent<engine::AudioSource>();
-    Object* canvas = scene.CreateObject("Speech canvas", &root->transform());
-    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
-    auto* text = scene.CreateObject("Text", &canvas->transform())->AddComponent<engine::Text>();
-    text->color = {0.1f, 0.1f, 0.12f, 1};
-    text->fontSize = 12;
-    speak->text = text;
-    return root;
-}
-
 // The ways between the hall and the stages: the spot where a fighter who walks out of a stage
 // arrives, and the exit past the masters that takes him to the stage he is at.
 void BuildWaysToCombat(Scene& scene, Object& hub) {
@@ -268,9 +278,6 @@ void BuildWaysToCombat(Scene& scene, Object& hub) {
 }
 
 Object* BuildHall(Scene& scene, engine::Transform* parent) {
-    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>(); prefabs && !prefabs->speak) {
-        prefabs->speak = SpeechBubble;
-    }
     Object* hub = scene.CreateObject("Hub", parent);
     hub->transform().SetPosition(world_layout::HUB);
     BuildTank(scene, *hub);
@@ -283,6 +290,25 @@ Object* BuildHall(Scene& scene, engine::Transform* parent) {
     return hub;
 }
 
+// The tip the hall sensei shows when he asks for the gi and the belt: where to put them on.
+Object* BuildHallTips(Scene& scene, engine::Transform* overlay) {
+    TipCanvas* tips = overlay ? overlay->object().GetComponentInParent<TipCanvas>() : nullptr;
+    if (!tips) return nullptr;
+    Object* panel = places::UiObject(scene, &overlay->object(), "Inventory tip", {0, 0}, {640, 220});
+    places::Label(scene, panel, "Words", "Open MENU, then INVENTORY: tap the gi, then EQUIP. Then the belt.", {0, 30},
+                  {600, 100}, 28);
+    const engine::Ref<TipCanvas> owner(tips);
+    places::LabelledButton(scene, panel, "Tip OK", "OK", {0, -70}, {200, 56}, 24)->onClick.Add([owner] {
+        if (owner) owner->CloseTip();
+    });
+    panel->SetActive(false);
+    tips->inventoryTip = panel;
+    return panel;
+}
+
 }  // namespace
 
-void HallPlace::Register() { places::Register("hall", BuildHall); }
+void HallPlace::Register() {
+    places::Register("hall", BuildHall);
+    engine::AssetCatalog::AddTemplate(std::string(ShellPlaces::TIP_PANELS_FOLDER) + "/hall", BuildHallTips);
+}
