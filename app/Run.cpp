@@ -143,6 +143,21 @@ void SaveBeforeExit() {
     SaveFile::instance->FinishWriting();
 }
 
+void ShowStartError(const std::string& text, const RunHooks& hooks) {
+    std::string error;
+    bool shown = false;
+    if (hooks.showStartError) {
+        shown = hooks.showStartError(text, error);
+    } else {
+#if DOJO_HAS_WINDOW
+        shown = engine::WindowHost::ShowMessageBox("Dojo", text, error);
+#else
+        error = "this game has no window host";
+#endif
+    }
+    if (!shown) std::fprintf(stderr, "dojo: (no window to say it in: %s)\n", error.c_str());
+}
+
 #if DOJO_HAS_WINDOW
 std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, const CommandLine& line, const RunHooks& hooks) {
     engine::WindowHost::Options options;
@@ -178,7 +193,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         std::string scriptError;
         script = Script::Load(line.scriptPath, scriptError);
         if (!script) {
-            std::fprintf(stderr, "dojo: --script: %s\n", scriptError.c_str());
+            std::fprintf(stderr, "dojo: --script: %s\n", Script::Printable(scriptError).c_str());
             return 2;
         }
     }
@@ -191,6 +206,8 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     const auto dataFolderLock = platform::DataFolder::TakeLock(&dataFolderError);
     if (!dataFolderLock) {
         std::fprintf(stderr, "dojo: %s\n", dataFolderError.c_str());
+        // A player who started the game from his desktop sees no console: a window says it too.
+        if (!line.headless) ShowStartError("The game cannot start: " + dataFolderError + ".", hooks);
         return 1;
     }
     platform::ExternalLink::SetOpener(platform::ExternalLink::OpenWithSystem);

@@ -140,6 +140,31 @@ std::string Script::Shortened(std::string_view text) {
     return std::string(text.substr(0, end)) + "...";
 }
 
+std::string Script::Printable(std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&](unsigned char byte) {
+        out += "\\x";
+        out += HEX[byte >> 4];
+        out += HEX[byte & 15];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // A C1 control in UTF-8.
+            escape(byte);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
 engine::Object* Script::FindTarget(const engine::Scene& scene, const std::string& target, bool visibleTextOnly) {
     if (!visibleTextOnly) {
         // A name wins over a text, so a script that names an object keeps working whatever it shows.
@@ -332,7 +357,7 @@ std::optional<Script> Script::Load(const std::string& path, std::string& error) 
 }
 
 void Script::Fail(const Command& command, const std::string& why) {
-    engine::Log::Error("Script: line " + std::to_string(command.line) + ": " + why);
+    engine::Log::Error("Script: line " + std::to_string(command.line) + ": " + Printable(why));
     failed_ = true;
 }
 

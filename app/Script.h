@@ -120,6 +120,9 @@ public:
     static void ListUi(const engine::Scene& scene, std::ostream& out);
     // Text as quoted in a message: at most QUOTE_BYTES of it (cut between characters), then "...".
     static std::string Shortened(std::string_view text);
+    // Text as a console line may show it: control characters (C0, DEL and the C1 range, which
+    // drive a terminal) written as \xNN, everything else as it is.
+    static std::string Printable(std::string_view text);
 
 private:
     void Fail(const Command& command, const std::string& why);

@@ -15,6 +15,7 @@
 #include "combat/StageCalls.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RichText.h"
 #include "engine/Scene.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
@@ -176,7 +177,10 @@ void CombatScreen::SetUpStage() {
         engine::Log::Warning("CombatScreen: No scenery " + levelName + " under the combat screen");
     }
     if (Jukebox::instance) Jukebox::instance->Play(stage->song, false);
-    if (txtTopRightStageDisplay) txtTopRightStageDisplay->text = UpperCase(stage->displayName + "\n" + GetActName());
+    // The area's name is the server's text: shown as written, never as markup.
+    if (txtTopRightStageDisplay) {
+        txtTopRightStageDisplay->text = engine::RichText::Escape(UpperCase(stage->displayName + "\n" + GetActName()));
+    }
 
     if (zoneNumber != static_cast<int>(Zone::INTRO)) {
         StageStartFlash();
@@ -250,7 +254,7 @@ void CombatScreen::MakeExits() {
 void CombatScreen::StageStartFlash() {
     if (levelStartFlashParent) levelStartFlashParent->SetActive(true);
     if (!stage) return;
-    if (areaTitle) areaTitle->text = stage->displayName;
+    if (areaTitle) areaTitle->text = engine::RichText::Escape(stage->displayName);
     if (stageTitle) stageTitle->text = stage->isFinalStage ? "FINAL ACT" : GetActName();
     for (LevelStartFlash* piece : scene().FindComponents<LevelStartFlash>()) piece->DoFlash();
 }
@@ -378,7 +382,8 @@ Enemy* CombatScreen::GenerateNextEnemy() {
     if (isBoss) {
         made->goldMultiplier = BOSS_GOLD_MULTI;
     } else {
-        const double draw = engine::Random::Range(0.8f, 1.2f);
+        const double draw = engine::Random::Range(static_cast<float>(platform::stage_report::MIN_ENEMY_GOLD_FACTOR),
+                                                  static_cast<float>(platform::stage_report::MAX_ENEMY_GOLD_FACTOR));
         made->goldMultiplier = BigNumber(std::nearbyint(draw * 10) / 10);
     }
     const std::vector<Enemy::Skill>& skills = isBoss ? stage->bossSkills : stage->enemySkills;
@@ -419,6 +424,7 @@ void CombatScreen::OnStageLoaded(int lastZoneNumber, int lastAreaNumber) {
 }
 
 void CombatScreen::CleanUpLevel() {
+    GiveUpUnclaimedBonus();
     if (activeLevel) scene().Destroy(activeLevel.get());
     activeLevel.Reset();
     for (Enemy* each : scene().FindComponents<Enemy>()) scene().Destroy(&each->object());

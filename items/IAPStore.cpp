@@ -188,6 +188,8 @@ void IAPStore::BuildSquares() {
             square->itemImage->sprite = {};
             std::optional<engine::Vec3> position;
             square->itemImage->sprite = IconFor(item.itemId, position);
+            // A good without a picture shows its name alone, not a blank block.
+            square->itemImage->color = square->itemImage->sprite ? engine::Color::White() : engine::Color{0, 0, 0, 0};
             if (position) square->itemImage->transform().SetLocalPosition(*position);
         }
         if (IsSoldOut(item.itemId)) SoldOut(*square);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/StageReport.h"
+
 namespace platform::local_backend {
 
 struct GameRules {
@@ -264,14 +266,12 @@ struct WorldRules {
     double openingBossPower = 3.0;
     double powerGrowth = 1.01;
     double goldGrowth = 1.35;
-    // The least time a kill takes: the kills counted on a stage never outrun the server's clock
-    // since the stage began at this pace.
+    // The least time a kill takes: the kills of an attempt at a stage never outrun the server's
+    // clock since the attempt began at this pace (platform/StageReport.h).
     double minSecondsPerKill = 1.0;
     // An advance needs a player whose power is at least this share of the boss's. The power the
-    // report names counts only up to maxPowerOverBase times the base power the server knows (the
-    // most power-ups, the soul fist and transformations can raise it).
+    // report names counts only up to the most the player can reach (ClaimRules).
     double minPowerShareOfBoss = 0.2;
-    double maxPowerOverBase = 6;
     // Gold per kill on the first stage (the stage's gold level), growing as the power does.
     double firstGoldPerKill = 5;
     double wisdomPerBoss = 1;
@@ -280,10 +280,10 @@ struct WorldRules {
     // maxEnemyGoldFactor, bossGoldFactor for the boss), the always-on bonus factor and the
     // player's gold factors (scrolls, collections, achievement points, bestiary); an enemy
     // punched while off guard drops suckerPunchGoldShare of that once more.
-    double maxEnemyGoldFactor = 1.2;
-    double bossGoldFactor = 10;
+    double maxEnemyGoldFactor = stage_report::MAX_ENEMY_GOLD_FACTOR;
+    double bossGoldFactor = stage_report::BOSS_GOLD_FACTOR;
     double alwaysOnGoldFactor = 1.5;
-    double suckerPunchGoldShare = 1.6;
+    double suckerPunchGoldShare = stage_report::SUCKER_PUNCH_GOLD_SHARE;
     // Room for rounding in a gold claim, as a share of what the kills can give.
     double goldClaimSlack = 1.01;
     // A kill report opens a drop (an item for a later kill) every dropEveryKills kills when none is
@@ -299,10 +299,6 @@ struct WorldRules {
     // ----- the hall sensei -----
     std::array<SenseiStep, 7> senseiSteps = {{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 4}, {6, 4}}};
 
-    // ----- repeated requests -----
-    // A stage report or an experience sync carries a request id; the answer to each id applied
-    // is kept (this many of the latest per player and function), and a repeat gets it again.
-    int requestAnswersKept = 32;
 };
 
 inline constexpr WorldRules WORLD_RULES{};
@@ -322,16 +318,6 @@ struct ProgressRules {
     // The level table: what each level needs and the base power it gives.
     double expGrowthPerLevel = 1.15;
     double basePowerPerLevel = 0.1;
-    // The experience syncs may bring, in shares of the current level's requirement: a store that
-    // starts with a grace of expGraceShareOfLevel, fills by expShareOfLevelPerSecond of the
-    // server's time since the last accepted sync, holds at most what maxExpWindowSeconds of filling
-    // add to the grace, and gives up what each accepted sync brings. Experience pills double what
-    // a sync may bring while they run (expPillsAllowanceFactor); a sync bringing more is refused.
-    double expGraceShareOfLevel = 0.5;
-    double expShareOfLevelPerSecond = 0.1;
-    double maxExpWindowSeconds = 30;
-    double expPillsAllowanceFactor = 2;
-
     // The lessons, by training mode (index 0 is mode 1). Moving on from lesson m costs
     // lessonBaseCost x lessonCostGrowth^(m-1) gold; its training tick gives
     // lessonBaseExpTick x lessonExpTickGrowth^(m-1).
@@ -346,6 +332,9 @@ struct ProgressRules {
     }};
     double lessonBaseCost = 50;
     double lessonCostGrowth = 1.8;
+    // Moving on from this lesson costs nothing: the master moves the player on himself as he
+    // leaves for his nap.
+    int freeAdvanceFromLesson = 5;
     double lessonBaseExpTick = 1;
     double lessonExpTickGrowth = 1.3;
 
@@ -526,7 +515,8 @@ struct MetaRules {
     std::int32_t slotBaseCost = 50;
     std::int32_t slotCostStep = 25;
     std::int32_t overchargeCost = 15;
-    double overchargeSeconds = 3600;
+    // As long as the game shows it: 10 minutes.
+    double overchargeSeconds = 600;
 
     // ----- achievements and flags -----
     // The most ids one claim may name. Which ids there are and what each needs is ACHIEVEMENT_RULES.
@@ -636,8 +626,8 @@ enum class Evidence {
     NONE,
     KILLS,                       // kills the stage reports counted
     MEDITATIONS,                 // meditations made
-    POWER,                       // the most the player's power can have reached (highest base power
-                                 // times WorldRules::maxPowerOverBase)
+    POWER,                       // the most the player's power can have reached (ClaimRules, from the
+                                 // highest base power)
     GOLD,                        // gold held
     ITEMS_LOOTED,                // drops picked up
     ITEMS_SOLD,                  // items sold
@@ -724,5 +714,103 @@ struct AchievementRules {
 };
 
 inline constexpr AchievementRules ACHIEVEMENT_RULES{};
+
+// ----- what the server counts before it takes a claim -----
+// What a client claims that the server cannot watch happen (a power reached, experience trained, a
+// feat, a collectible found, a step of the story, a request's repeat) is bounded by what the
+// server itself has counted and timed.
+
+// One step of the game's power-up chain, in its order: the least it gains, and whether it is a
+// transformation (which gains a larger share of the base power).
+struct PowerUpStepRule {
+    double flatGain;
+    bool transformation;
+};
+
+// One step of the hall sensei's story (SenseiStep) and what it needs: the least time since the step
+// before it, and the starting gi and belt worn, or the lesson passed, where the step follows them.
+struct SenseiStepNeed {
+    int from;
+    int to;
+    double seconds;
+    bool giAndBeltWorn = false;
+    int lessonPassed = 0;  // the training mode whose pass the step follows (0: none)
+};
+
+struct ClaimRules {
+    // ----- power -----
+    // A report's power counts up to the base power plus the gains of the power-up steps the
+    // player's limit opens (the larger of a step's flat gain and its share of the base), times the
+    // soul fist's highest factor once he knows it: the game's own chain and soul fist.
+    std::array<PowerUpStepRule, 14> powerUpSteps = {{
+        {10, false}, {120, false}, {1000, false}, {12000, false}, {100000, false},
+        {6e6, true}, {6e6, false}, {3e7, false},
+        {2.8e8, true}, {2e8, false}, {4.5e8, false},
+        {5e9, true}, {3e9, false}, {1e10, false},
+    }};
+    double stepShareOfBase = 0.05;
+    double transformationShareOfBase = 0.1;
+    const char* soulFistSkill = "SOUL_FIST";
+    double soulFistFactor = 3;
+
+    // ----- experience -----
+    // All experience is trained, a tick at a time: the lesson's tick plus the worn gear's flat
+    // experience, times the player's experience factors (the game's own: the always-on 1.5, twice
+    // with experience pills running, 1.5 with neuro pills, 1.2 per tome of experience owned, 1 %
+    // per achievement point spent on it, and the scrolls, collections and bestiary). A sync
+    // brings at most the ticks the server's clock allows at trainingTicksPerSecond since the last
+    // accepted sync, with a grace of graceTicks, holding at most maxTickWindowSeconds of them; each
+    // accepted sync spends what it brought.
+    double trainingTicksPerSecond = 2;
+    double graceTicks = 10;
+    double maxTickWindowSeconds = 60;
+    double alwaysOnExpFactor = 1.5;
+    double expPillsFactor = 2;
+    double neuroPillsFactor = 1.5;
+    double expBookFactor = 1.2;
+    double expPercentPerPoint = 1;
+
+    // ----- feats only the client sees -----
+    // An achievement the server keeps no evidence of is granted at this pace: one for every
+    // secondsPerUnevidencedFeat of the server's clock, with at most unevidencedFeatBurst saved up.
+    // One over the pace is held back (the game offers it again later).
+    double secondsPerUnevidencedFeat = 60;
+    int unevidencedFeatBurst = 3;
+
+    // ----- the hall's trash can -----
+    // The can holds one piece at a time, given by a character's chat on a small chance and taken
+    // at the can: a secret collectible is taken at most once this often.
+    double secondsBetweenSecretCollectibles = 30;
+
+    // ----- the hall sensei -----
+    // Each step of WorldRules::senseiSteps needs the time his speech and walk take, and the steps
+    // after the gear and after the fifth lesson need what they follow.
+    std::array<SenseiStepNeed, 7> senseiStepNeeds = {{
+        {0, 1, 0},
+        {1, 2, 5},
+        {2, 3, 5, true},
+        {3, 4, 2},
+        {4, 5, 2, false, 5},
+        {5, 4, 2, false, 6},
+        {6, 4, 0},
+    }};
+
+    // ----- repeated requests -----
+    // A stage report or an experience sync carries a request id; each id applied is kept for
+    // requestIdsKeptDays (a repeat of it is never applied again), and the answers of the latest
+    // requestAnswersKept of them per player and function, which a repeat gets again. A repeat of
+    // an older id is refused: the game only ever repeats its latest request.
+    int requestAnswersKept = 32;
+    int requestIdsKeptDays = 30;
+    // The most requests one player has applied per function within that time (older ones go first).
+    int maxRequestIdsKept = 200000;
+
+    // ----- a player's own data -----
+    // The keys and the bytes (keys and values together) one player may keep in his data.
+    std::size_t maxDataKeys = 50;
+    std::size_t maxDataBytes = 2 << 20;
+};
+
+inline constexpr ClaimRules CLAIM_RULES{};
 
 }  // namespace platform::local_backend

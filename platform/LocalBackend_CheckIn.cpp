@@ -59,8 +59,10 @@ void GiveStartingOutfit(SqliteDatabase& store, const std::string& account) {
 void GiveStartingGiAndBelt(SqliteDatabase& store, const std::string& account, const GrowthRow& growth) {
     constexpr int WAITING_IN_GYM = 3;
     if (growth.record.value("senseiState", 0) >= WAITING_IN_GYM) return;
-    local_backend::IssueReservedItem(store, account, 1, BasicPiece(WORLD_RULES.startingGiType, 0));
-    local_backend::IssueReservedItem(store, account, 2, BasicPiece(WORLD_RULES.startingBeltType, 0));
+    local_backend::IssueReservedItem(store, account, local_backend::STARTING_GI_ID,
+                                     BasicPiece(WORLD_RULES.startingGiType, 0));
+    local_backend::IssueReservedItem(store, account, local_backend::STARTING_BELT_ID,
+                                     BasicPiece(WORLD_RULES.startingBeltType, 0));
 }
 
 // The gold of the time away at the player's stage, or none where kills drop no gold.
@@ -174,7 +176,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     if (!progress.exists) {
         progress.exists = true;
         progress.currentZone = RULES.newPlayerZone;
-        progress.stageStartedMs = now;
+        progress.stageStartedMs = progress.attemptStartedMs = progress.lastReportMs = now;
         SavePlayer(store, account, player);
         GiveStartingOutfit(store, account);
     } else {
@@ -222,7 +224,6 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
                 progress.bossKills += advances;
                 meta.wisdom += claimed.value("wisdomGained", 0.0);
                 progress.killsOnStage = 0;
-                progress.stageKills = 0;
                 progress.stageStartedMs = now;
             }
         }

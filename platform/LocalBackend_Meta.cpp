@@ -112,7 +112,7 @@ double Measure(SqliteDatabase& store, const std::string& account, const MetaRow&
         case Evidence::NONE: return 0;
         case Evidence::KILLS: return lb::CounterOf(store, account, lb::KILLS_COUNTER);
         case Evidence::MEDITATIONS: return r.value("prestiges", 0);
-        case Evidence::POWER: return r.value("highestBasePower", 0.0) * lb::WORLD_RULES.maxPowerOverBase;
+        case Evidence::POWER: return lb::MostPowerOf(r, true);
         case Evidence::GOLD: return lb::LoadPlayer(store, account).gold;
         case Evidence::ITEMS_LOOTED: return lb::CounterOf(store, account, lb::LOOT_COUNTER);
         case Evidence::ITEMS_SOLD: return lb::CounterOf(store, account, lb::SOLD_COUNTER);
@@ -181,14 +181,22 @@ namespace local_backend {
 
 // Grants the achievements not attained yet that the player's record supports (each gives its
 // points once): a counter or an event the server keeps must have reached the achievement's
-// requirement. One the record does not support is not granted (the client holds it back and
-// offers it again later); a number that is no achievement is refused.
+// requirement, and one whose evidence only the client sees comes at the pace the rules allow.
+// One the record does not support is not granted (the client holds it back and offers it again
+// later); a number that is no achievement is refused.
 Json AddAchievements(LocalBackend::FunctionContext& context) {
     const std::vector<std::int64_t> ids =
         context.IdArrayParameter("achievementIds", static_cast<std::size_t>(META_RULES.maxAchievementsPerClaim));
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
     MetaRow meta = LoadMeta(store, account);
+    const std::int64_t now = ServerNowMs();
+    const double burst = CLAIM_RULES.unevidencedFeatBurst;
+    double credit = burst;
+    if (meta.unevidencedFeatCreditMs > 0) {
+        const double seconds = std::max(static_cast<double>(now - meta.unevidencedFeatCreditMs) / 1000, 0.0);
+        credit = std::min(burst, meta.unevidencedFeatCredit + seconds / CLAIM_RULES.secondsPerUnevidencedFeat);
+    }
     std::vector<std::pair<int, int>> granted;
     for (std::int64_t id : ids) {
         const std::optional<Need> need = id <= std::numeric_limits<int>::max() ? NeedOf(static_cast<int>(id)) : std::nullopt;
@@ -198,12 +206,24 @@ Json AddAchievements(LocalBackend::FunctionContext& context) {
             context.Log("Info", "AddAchievements: nothing the server keeps shows achievement " + std::to_string(id));
             continue;
         }
+        if (need->evidence == Evidence::NONE) {
+            if (credit < 1) {
+                context.Log("Info", "AddAchievements: achievement " + std::to_string(id) + " comes later");
+                continue;
+            }
+            credit -= 1;
+        }
         const int points = PointsOf(static_cast<int>(id));
         meta.achievements.insert(static_cast<int>(id));
         meta.availablePoints += points;
         granted.emplace_back(static_cast<int>(id), points);
     }
-    SaveMeta(store, context.accountId(), meta);
+    if (!granted.empty()) {
+        // The pace counts from the last grant; a claim that was given nothing leaves it as it was.
+        meta.unevidencedFeatCredit = credit;
+        meta.unevidencedFeatCreditMs = now;
+        SaveMeta(store, context.accountId(), meta);
+    }
     const Json record = PlayerRecordJson(store, context.accountId());
     return {{"achievements", record.at("achievements")}, {"newAchievements", PointsList(granted)}};
 }

@@ -22,7 +22,8 @@ using BadRequest = LocalBackend::BadRequest;
 // The record keys a meditation keeps from the ending run; every other key of the growth record
 // starts over.
 constexpr const char* KEPT_ON_MEDITATION[] = {"expBooksBought", "wisBooksBought", "collections", "flags",
-                                              "collectionBoostEndTime", "lastPowerNapTime"};
+                                              "collectionBoostEndTime", "lastPowerNapTime",
+                                              "highestTrainingModeStarted"};
 
 std::int64_t HiddenMs(const GrowthRow& growth, const char* key) {
     return growth.hidden.value(key, std::int64_t{0});
@@ -91,6 +92,8 @@ double SecondsUntilPowerNap(SqliteDatabase& store, const std::string& accountId)
 Json Prestige(LocalBackend::FunctionContext& context) {
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
+    // Kills made before the meditation may still be reported after it.
+    KeepGoldLimitsForReport(store, account);
     const Json before = PlayerRecordJson(store, account);
     const double wisdom = before.value("wisdom", 0.0);
     if (!(wisdom >= REST_RULES.minWisdomToMeditate)) {
@@ -139,8 +142,7 @@ Json Prestige(LocalBackend::FunctionContext& context) {
     progress.currentArea = start.area;
     progress.currentStage = 0;
     progress.killsOnStage = 0;
-    progress.stageKills = 0;
-    progress.stageStartedMs = ServerNowMs();
+    progress.stageStartedMs = progress.attemptStartedMs = ServerNowMs();
     progress.wisdom = 0;
     SaveProgress(store, account, progress);
 

@@ -1,6 +1,7 @@
 // The stages on the server's side: going to a stage the player has opened, and the combat
 // screen's reports of kills, gold, drops and advances. The server checks every claim against what
-// the stage can give and refuses the rest.
+// the stage can give, what it has counted and the time its clock has seen (platform/StageReport.h),
+// and refuses the rest.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -137,11 +138,14 @@ StageId ReadStage(const LocalBackend::FunctionContext& context) {
     return id;
 }
 
-// The stage starts (again): its clock and its kills start over.
+// The stage starts (again): its clock, its attempt and its kills start over, and the bonuses
+// counted for its next report are those held from now on.
 void StartStage(ProgressRow& progress, std::int64_t now) {
     progress.killsOnStage = 0;
-    progress.stageKills = 0;
     progress.stageStartedMs = now;
+    progress.attemptStartedMs = now;
+    progress.lastReportMs = now;
+    progress.reportGoldLimits = {0, 0, 0};
 }
 
 // The city's first alley is the story's opening: enough fighters for its credits, and a fall
@@ -238,16 +242,23 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
 
     const std::int64_t now = ServerNowMs();
 
-    // A count below the last one means the stage started over (the player fell).
-    const int newKills = killsSoFar >= progress.killsOnStage ? killsSoFar - progress.killsOnStage : killsSoFar;
+    // A count below the last one begins a new attempt (the player fell and the stage started
+    // over), after the report that counted the higher one: every kill of it is new, and all of
+    // them fit the time since.
+    const bool newAttempt = killsSoFar < progress.killsOnStage;
+    const int newKills = newAttempt ? killsSoFar : killsSoFar - progress.killsOnStage;
+    const std::int64_t attemptStarted =
+        newAttempt ? std::max(progress.lastReportMs, progress.stageStartedMs) : progress.attemptStartedMs;
     const bool bossBeatenNow = killsSoFar == enemies && newKills > 0;
-    const double secondsOnStage = static_cast<double>(std::max<std::int64_t>(now - progress.stageStartedMs, 0)) / 1000;
-    if ((progress.stageKills + newKills) * WORLD_RULES.minSecondsPerKill > secondsOnStage) {
-        throw BadRequest("StageProgress: " + std::to_string(progress.stageKills + newKills) + " kills in " +
-                         Text(secondsOnStage) + " s on this stage are more than can be made");
+    const double secondsOfAttempt = static_cast<double>(std::max<std::int64_t>(now - attemptStarted, 0)) / 1000;
+    if (killsSoFar * WORLD_RULES.minSecondsPerKill > secondsOfAttempt) {
+        throw BadRequest("StageProgress: " + std::to_string(killsSoFar) + " kills in " + Text(secondsOfAttempt) +
+                         " s of this attempt at the stage are more than can be made");
     }
     const double goldLevel = GoldPerKill(zone, area, stage);
-    const GoldDropLimits limits = GoldDropLimitsFor(store, account, now);
+    // The kills were made since the last report, under any of the bonuses held since.
+    const GoldDropLimits limits =
+        GoldDropLimitsFor(store, account, now, progress.lastReportMs).Widest(progress.reportGoldLimits);
     const int enemyKills = bossBeatenNow ? newKills - 1 : newKills;
     const double mostGold =
         (enemyKills * limits.MostForEnemy(goldLevel) + (bossBeatenNow ? limits.MostForBoss(goldLevel) : 0)) *
@@ -259,8 +270,7 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     }
     if (advance && !fellInOpening && !IsDream(zone)) {
         const GrowthRow growth = LoadGrowth(store, account);
-        const double basePower = growth.record.value("basePowerLevel", RULES.startingBasePower);
-        const double power = std::min(playerPower, basePower * WORLD_RULES.maxPowerOverBase);
+        const double power = std::min(playerPower, MostPowerOf(growth.record));
         const double bossPower = BossPower(zone, area, stage);
         if (power < bossPower * WORLD_RULES.minPowerShareOfBoss) {
             throw BadRequest("StageProgress: a player of power " + Text(power) + " cannot beat a boss of power " +
@@ -272,7 +282,9 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     player.gold += goldGained;
     SavePlayer(store, account, player);
     progress.killsOnStage = killsSoFar;
-    progress.stageKills += newKills;
+    progress.attemptStartedMs = attemptStarted;
+    progress.lastReportMs = now;
+    progress.reportGoldLimits = GoldDropLimitsFor(store, account, now, now);
     AddToCounter(store, account, KILLS_COUNTER, newKills);
     if (bossBeatenNow) {
         ++progress.bossKills;

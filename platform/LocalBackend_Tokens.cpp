@@ -273,6 +273,7 @@ PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accoun
         } else if (upgrade != UPGRADE_ITEMS.end()) {
             UpgradeItem(store, accountId, static_cast<std::size_t>(upgrade - UPGRADE_ITEMS.begin()), request.customTags);
         } else if (item == "respec_ap") {
+            KeepGoldLimitsForReport(store, accountId);
             RespecPoints(meta);
         }
     } else {

@@ -348,11 +348,11 @@ Object* BuildRira(Scene& scene, Transform* ui) {
     rira->cuteSprite = engine::MakeSprite(BODY_SPRITE, {1, 1});
     rira->screamSprite = engine::MakeSprite(BODY_SPRITE, {1, 1});
     Object* talk = Child(scene, *o, "Rira talking", {0, 4, 0});
-    places::Block(*talk, {8, 2}, {0.2f, 0.9f, 1, 1}, 3);
+    places::Shape(*talk, {8, 2}, {0.2f, 0.9f, 1, 1}, 3);
     talk->SetActive(false);
     rira->talkAnim = talk;
     Object* sparks = Child(scene, *o, "Rira sparks", {0, 12, 0});
-    places::Block(*sparks, {20, 6}, {1, 0.9f, 0.3f, 1}, 4);
+    places::Shape(*sparks, {20, 6}, {1, 0.9f, 0.3f, 1}, 4);
     sparks->SetActive(false);
     rira->sparksHolder = sparks;
 

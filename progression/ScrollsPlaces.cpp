@@ -331,6 +331,7 @@ Object* BuildRug(Scene& scene, Transform* ui) {
     mat->size = {40, 3};
     mat->color = Color{0.55f, 0.2f, 0.45f, 1};
     mat->sortingOrder = -5;
+    mat->label = rugObject->name();
     auto* rug = rugObject->AddComponent<MeditationRug>();
     auto* interactive = rugObject->AddComponent<Interactive>();
     places::OptionsAbove(*interactive);

@@ -68,6 +68,12 @@ void OptionsAbove(Interactive& options, float height) {
 }
 
 engine::SpriteRenderer* Block(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder) {
+    engine::SpriteRenderer* r = Shape(object, size, colour, sortingOrder);
+    r->label = object.name();
+    return r;
+}
+
+engine::SpriteRenderer* Shape(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder) {
     auto* r = object.AddComponent<engine::SpriteRenderer>();
     r->sprite = engine::MakeSprite("art/Hud/Gauge", {1, 1});
     r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;

@@ -28,6 +28,7 @@
 #include "shell/FadeIn.h"
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
+#include "shell/HudLayout.h"
 #include "shell/LevelUpEffect.h"
 #include "shell/Parallax.h"
 #include "shell/Places.h"
@@ -75,55 +76,6 @@ engine::AudioClipPtr Music(std::string_view name) {
 engine::AudioClipPtr Sfx(std::string_view name) {
     return engine::AssetCatalog::LoadClip("audio/sfx/" + std::string(name));
 }
-
-// Every sound clip of the registry, each under its own name in audio/sfx.
-struct RegistryClip {
-    engine::AudioClipPtr Prefabs::*slot;
-    const char* name;
-};
-constexpr RegistryClip REGISTRY_CLIPS[] = {
-    {&Prefabs::pukeSound, "pukeSound"},
-    {&Prefabs::softClickSound, "softClickSound"},
-    {&Prefabs::openInventorySound, "openInventorySound"},
-    {&Prefabs::selectItemSound, "selectItemSound"},
-    {&Prefabs::equipSound, "equipSound"},
-    {&Prefabs::unequipSound, "unequipSound"},
-    {&Prefabs::eatSwallowSound, "eatSwallowSound"},
-    {&Prefabs::buyItemSound, "buyItemSound"},
-    {&Prefabs::hitSound1, "hitSound1"},
-    {&Prefabs::hitSound2, "hitSound2"},
-    {&Prefabs::hitHardSound1, "hitHardSound1"},
-    {&Prefabs::hitHardSound2, "hitHardSound2"},
-    {&Prefabs::blockSound, "blockSound"},
-    {&Prefabs::blockBreakSound, "blockBreakSound"},
-    {&Prefabs::wooshSound1, "wooshSound1"},
-    {&Prefabs::wooshSound2, "wooshSound2"},
-    {&Prefabs::footstepSound1, "footstepSound1"},
-    {&Prefabs::footstepSound2, "footstepSound2"},
-    {&Prefabs::flightSound, "flightSound"},
-    {&Prefabs::powerUpBuzzSound, "powerUpBuzzSound"},
-    {&Prefabs::powerUpDroneSound, "powerUpDroneSound"},
-    {&Prefabs::dodgeSound, "dodgeSound"},
-    {&Prefabs::kiaiSound, "kiaiSound"},
-    {&Prefabs::waveFistWooshSound, "waveFistWooshSound"},
-    {&Prefabs::waveFistSlapSound, "waveFistSlapSound"},
-    {&Prefabs::waveFistSplashSound, "waveFistSplashSound"},
-    {&Prefabs::shadowKickSound, "shadowKickSound"},
-    {&Prefabs::staminaFullSound, "staminaFullSound"},
-    {&Prefabs::gutBlenderChargeSound, "gutBlenderChargeSound"},
-    {&Prefabs::gutBlenderHitSound, "gutBlenderHitSound"},
-    {&Prefabs::senseiDragFootSound, "senseiDragFootSound"},
-    {&Prefabs::senseiWalkingStickSound, "senseiWalkingStickSound"},
-    {&Prefabs::smallTrainingVictorySound, "smallTrainingVictorySound"},
-    {&Prefabs::angelChoirSound, "angelChoirSound"},
-    {&Prefabs::llamaScreamSound, "llamaScreamSound"},
-    {&Prefabs::scaryBassSound, "scaryBassSound"},
-    {&Prefabs::shinyAnimeSchwingSound, "shinyAnimeSchwingSound"},
-    {&Prefabs::popFizzSound, "popFizzSound"},
-    {&Prefabs::sandyThudSound, "sandyThudSound"},
-    {&Prefabs::ripTearSound, "ripTearSound"},
-    {&Prefabs::staticSound, "staticSound"},
-};
 
 // A voice from its clips under audio/voices/<folder>: each occasion's variants are the clips
 // named after it. A fighter's voice has every occasion; the others only talk.
@@ -212,7 +164,7 @@ Object* InteractiveOptionsButton(Scene& scene, Transform* parent) {
 Object* SpeechBubble(Scene& scene, Transform* parent, const char* name, engine::Vec2 size) {
     Object* root = scene.CreateObject(name, parent);
     auto* speak = root->AddComponent<Speak>();
-    speak->bubbleSpriteRenderer = places::Block(*root, size, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
+    speak->bubbleSpriteRenderer = places::Shape(*root, size, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
     // One drawn shape for every side the bubble may come from.
     speak->fromLeftSprite = speak->fromRightSprite = speak->fromTopLeftSprite = speak->bubbleSpriteRenderer->sprite;
     speak->audioSource = root->AddComponent<engine::AudioSource>();
@@ -297,7 +249,55 @@ Object* BuildAudio(Scene& scene, Transform* parent) {
     Object* registry = scene.CreateObject("Prefabs", parent);
     auto* prefabs = registry->AddComponent<Prefabs>();
     prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
-    for (const RegistryClip& clip : REGISTRY_CLIPS) prefabs->*clip.slot = Sfx(clip.name);
+    // Every sound the registry holds, by its name in the catalogue (the item places give theirs
+    // again); a sound the game ships no file for plays silent.
+    const struct {
+        engine::AudioClipPtr Prefabs::*slot;
+        const char* name;
+    } sounds[] = {
+        {&Prefabs::pukeSound, "pukeSound"},
+        {&Prefabs::softClickSound, "softClickSound"},
+        {&Prefabs::openInventorySound, "openInventorySound"},
+        {&Prefabs::selectItemSound, "selectItemSound"},
+        {&Prefabs::equipSound, "equipSound"},
+        {&Prefabs::unequipSound, "unequipSound"},
+        {&Prefabs::eatSwallowSound, "eatSwallowSound"},
+        {&Prefabs::buyItemSound, "buyItemSound"},
+        {&Prefabs::hitSound1, "hitSound1"},
+        {&Prefabs::hitSound2, "hitSound2"},
+        {&Prefabs::hitHardSound1, "hitHardSound1"},
+        {&Prefabs::hitHardSound2, "hitHardSound2"},
+        {&Prefabs::blockSound, "blockSound"},
+        {&Prefabs::blockBreakSound, "blockBreakSound"},
+        {&Prefabs::wooshSound1, "wooshSound1"},
+        {&Prefabs::wooshSound2, "wooshSound2"},
+        {&Prefabs::footstepSound1, "footstepSound1"},
+        {&Prefabs::footstepSound2, "footstepSound2"},
+        {&Prefabs::flightSound, "flightSound"},
+        {&Prefabs::powerUpBuzzSound, "powerUpBuzzSound"},
+        {&Prefabs::powerUpDroneSound, "powerUpDroneSound"},
+        {&Prefabs::dodgeSound, "dodgeSound"},
+        {&Prefabs::kiaiSound, "kiaiSound"},
+        {&Prefabs::waveFistWooshSound, "waveFistWooshSound"},
+        {&Prefabs::waveFistSlapSound, "waveFistSlapSound"},
+        {&Prefabs::waveFistSplashSound, "waveFistSplashSound"},
+        {&Prefabs::shadowKickSound, "shadowKickSound"},
+        {&Prefabs::staminaFullSound, "staminaFullSound"},
+        {&Prefabs::gutBlenderChargeSound, "gutBlenderChargeSound"},
+        {&Prefabs::gutBlenderHitSound, "gutBlenderHitSound"},
+        {&Prefabs::senseiDragFootSound, "senseiDragFootSound"},
+        {&Prefabs::senseiWalkingStickSound, "senseiWalkingStickSound"},
+        {&Prefabs::smallTrainingVictorySound, "smallTrainingVictorySound"},
+        {&Prefabs::angelChoirSound, "angelChoirSound"},
+        {&Prefabs::llamaScreamSound, "llamaScreamSound"},
+        {&Prefabs::scaryBassSound, "scaryBassSound"},
+        {&Prefabs::shinyAnimeSchwingSound, "shinyAnimeSchwingSound"},
+        {&Prefabs::popFizzSound, "popFizzSound"},
+        {&Prefabs::sandyThudSound, "sandyThudSound"},
+        {&Prefabs::ripTearSound, "ripTearSound"},
+        {&Prefabs::staticSound, "staticSound"},
+    };
+    for (const auto& sound : sounds) prefabs->*sound.slot = Sfx(sound.name);
     // The bodies are lit by the scene's light; a super hair is drawn as it is; each flash and
     // each power-up outline works on its own copy of its material.
     prefabs->materialSpriteLit = std::make_shared<engine::Material>("Sprite lit", "Sprites/Lit");
@@ -399,9 +399,10 @@ Object* BuildUi(Scene& scene, Transform* parent) {
     game->statsPanel = scene.CreateObject("Stats panel", &hud->transform());
     // The two on-screen control groups, bottom left and bottom right; the input handler moves
     // them where the player put them.
-    game->controllerDpad = places::UiObject(scene, hud, "D-pad", {-480, -240}, {240, 200});
+    game->controllerDpad = places::UiObject(scene, hud, "D-pad", hudlayout::DPAD.position, hudlayout::DPAD.size);
     game->controllerMenuButton = scene.CreateObject("Menu button", &hud->transform());
-    game->controllerButtons = places::UiObject(scene, hud, "A B X buttons", {480, -240}, {280, 200});
+    game->controllerButtons =
+        places::UiObject(scene, hud, "A B X buttons", hudlayout::ABX_BUTTONS.position, hudlayout::ABX_BUTTONS.size);
     if (auto* input = places::Built(scene, "Input").GetComponent<TapHandler>()) {
         input->dpadButtons = game->controllerDpad->GetComponent<engine::UIRect>();
         input->abxButtons = game->controllerButtons->GetComponent<engine::UIRect>();
@@ -433,6 +434,7 @@ constexpr engine::Vec2 BOX_POSITION{0, -70};
 constexpr engine::Vec2 BOX_BUTTON_Y{0, -110};
 constexpr int BOX_MESSAGE_SIZE = 24;
 constexpr int BOX_BUTTON_SIZE = 26;
+constexpr engine::Color TIP_BACKDROP_COLOUR{0, 0, 0, 0.45f};
 
 MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
     Object* box = places::UiObject(scene, canvas, name, BOX_POSITION, {960, 340});
@@ -491,7 +493,9 @@ Object* BuildPopups(Scene& scene, Transform* parent) {
     Caption(no, "NO");
 
     auto* tips = popups->AddComponent<TipCanvas>();
-    Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());
+    // The tips stand on their panels over a backdrop that dims the game.
+    Object* tipCanvas = places::UiObject(scene, popups, "Tips", {}, {1280, 720});
+    tipCanvas->AddComponent<engine::Image>()->color = TIP_BACKDROP_COLOUR;
     tipCanvas->SetActive(false);
     tips->canvas = tipCanvas;
     // The subsystems' tip panels, on the overlay (each builder fills its own slots of it).

@@ -17,6 +17,7 @@
 #include "fighters/Player.h"
 #include "kit/LeaderboardRow.h"
 #include "shell/Game.h"
+#include "shell/HudLayout.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
 #include "social/LeaderboardScreen.h"
@@ -37,6 +38,7 @@ using engine::Transform;
 const engine::Color PANEL_COLOUR{0.06f, 0.06f, 0.09f, 0.96f};
 const engine::Color SIDE_COLOUR{0.1f, 0.1f, 0.14f, 1};
 const engine::Color FIELD_COLOUR{0.16f, 0.16f, 0.2f, 1};
+const engine::Color CHAT_CAPTION_COLOUR{0.1f, 0.1f, 0.14f, 1};
 const engine::Color COVER_COLOUR{0.1f, 0.05f, 0.05f, 0.97f};
 const engine::Color ROW_COLOUR{0.14f, 0.14f, 0.19f, 1};
 const engine::Color ROW_SELECTED_COLOUR{0.25f, 0.3f, 0.45f, 1};
@@ -331,7 +333,8 @@ void BuildLeaderboard(Scene& scene, Object* ui, Object& hudGroup) {
     });
 
     // The HUD's rank, with the controls; tapping it opens the leaderboard.
-    engine::Button* rank = places::LabelledButton(scene, &hudGroup, "Rank button", "Unranked", {-540, 240}, {160, 44}, 20);
+    engine::Button* rank = places::LabelledButton(scene, &hudGroup, "Rank button", "Unranked",
+                                                  hudlayout::RANK_BUTTON.position, hudlayout::RANK_BUTTON.size, 20);
     rank->object().AddComponent<engine::Image>()->color = FIELD_COLOUR;
     rank->onClick.Add([rootRef] {
         if (!rootRef || rootRef->activeSelf() || SocialButton::IsOpen()) return;
@@ -352,7 +355,10 @@ Object* BuildChat(Scene& scene, Transform* parent) {
     Object& group = places::Built(scene, "Social button");
     auto* social = group.AddComponent<SocialButton>();
     social->socialScreen = screenObject;
-    engine::Button* button = places::LabelledButton(scene, &group, "World chat button", "CHAT", {-540, 300}, {160, 56});
+    engine::Button* button = places::LabelledButton(scene, &group, "World chat button", "CHAT",
+                                                    hudlayout::CHAT_BUTTON.position, hudlayout::CHAT_BUTTON.size);
+    // Dark letters: the button's picture is white (its alpha shows whether the previews are on).
+    button->object().GetComponent<engine::Text>()->color = CHAT_CAPTION_COLOUR;
     // A short press opens the chat, a long one switches the previews.
     const engine::Ref<SocialButton> socialRef(social);
     button->onPointerDown.Add([socialRef](engine::Vec2) {
@@ -363,7 +369,9 @@ Object* BuildChat(Scene& scene, Transform* parent) {
     });
     social->buttonImage = button->object().AddComponent<engine::Image>();
     social->buttonImage->color = engine::Color::White();
-    Object* previews = places::UiObject(scene, &button->object(), "Chat previews", {300, -110}, {420, 120});
+    Object* previews = places::UiObject(scene, &button->object(), "Chat previews",
+                                        hudlayout::CHAT_PREVIEWS.position - hudlayout::CHAT_BUTTON.position,
+                                        hudlayout::CHAT_PREVIEWS.size);
     previews->SetActive(false);
     social->messageAnchor = previews;
     button->object().SetActive(false);

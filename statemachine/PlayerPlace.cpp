@@ -69,7 +69,7 @@ Object* Rubble(Scene& scene, engine::Transform* parent) {
     for (const auto& stone : STONES) {
         Object* piece = scene.CreateObject("Rubble piece", &o->transform());
         piece->transform().SetLocalPosition({stone[0], 0, 0});
-        places::Block(*piece, {stone[1], stone[1]}, {0.45f, 0.4f, 0.35f, 1}, BODY_ORDER + 20);
+        places::Shape(*piece, {stone[1], stone[1]}, {0.45f, 0.4f, 0.35f, 1}, BODY_ORDER + 20);
         piece->AddComponent<RubblePiece>();
     }
     return o;

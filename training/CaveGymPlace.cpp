@@ -56,7 +56,7 @@ ShadowAspect* BuildShadow(Scene& scene, Object& spot, int index, const engine::A
     Touchable(*o, SHADOW_SIZE);
     Object* body = scene.CreateObject("Body", &o->transform());
     auto* shadow = o->AddComponent<ShadowAspect>();
-    places::Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER);
+    places::Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER)->label = o->name();
     auto* shake = body->AddComponent<Shake>();
     shake->SetEnabled(false);
     shadow->shake = shake;
@@ -122,10 +122,10 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     cave->transform().SetPosition(CAVE_GYM);
     Object* backdrop = scene.CreateObject("Cave gym backdrop", &cave->transform());
     backdrop->transform().SetLocalPosition({0, 20, 0});
-    places::Block(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
+    places::Shape(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
     Object* floor = scene.CreateObject("Cave gym floor", &cave->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Block(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
     BuildTraining(scene, *cave);
 
     // The anchors stay shown: the door and the master read their places while the cave is hidden.
@@ -141,7 +141,7 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     Object* figure = scene.CreateObject("Shadow master", &master.transform());
     Object* figureBody = scene.CreateObject("Sprite", &figure->transform());
     figureBody->transform().SetLocalPosition({0, FLOOR_Y + SHADOW_SIZE.y / 2, 0});
-    places::Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10);
+    places::Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10)->label = figure->name();
     figure->SetActive(false);
     master.shadowKickMasterCave = figure;
 

@@ -15,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "fighters/Animation.h"
 #include "fighters/Paperdoll.h"
+#include "shell/HudLayout.h"
 #include "shell/Interactive.h"
 #include "statemachine/BodyFrames.h"
 #include "engine/Canvas.h"
@@ -62,12 +63,15 @@ engine::BoxCollider2D* Trigger(Object& o, engine::Vec2 size) {
     return box;
 }
 
-// A drawn figure: a block on its own "Sprite" child, as the trainers and fighters have it.
-engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, engine::Vec2 size, engine::Color colour) {
+// A drawn figure: a block on its own "Sprite" child, as the trainers and fighters have it, named
+// for what it stands for.
+engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, engine::Vec2 size, engine::Color colour,
+                               const std::string& label) {
     Object* body = scene.CreateObject(name, &owner.transform());
     body->transform().SetLocalPosition({0, FLOOR_Y + size.y / 2, 0});
     engine::SpriteRenderer* r = places::Block(*body, size, colour, SCENERY_ORDER);
     r->sortingOrder = FIGURE_ORDER;
+    r->label = label;
     return r;
 }
 
@@ -76,19 +80,20 @@ PunchingBag* BuildBag(Scene& scene, Object& hall) {
     bagObject->transform().SetLocalPosition({gym::BAG_X, 0, 0});
     Trigger(*bagObject, {BAG_SIZE.x, BAG_SIZE.y * 2});
     bagObject->AddComponent<engine::AudioSource>();
-    Figure(scene, *bagObject, "Sprite", {4, 8}, {0.3f, 0.3f, 0.3f, 1});
+    // The bag's hook, too small for a name.
+    Figure(scene, *bagObject, "Sprite", {4, 8}, {0.3f, 0.3f, 0.3f, 1}, "");
     auto* bag = bagObject->AddComponent<PunchingBag>();
     bag->maxHealth = bag->health = BAG_MAX_HEALTH;
     const engine::Color colours[] = {{0.75f, 0.15f, 0.15f, 1}, {0.85f, 0.7f, 0.15f, 1}, {0.2f, 0.35f, 0.8f, 1}};
     engine::Ref<engine::Object>* slots[] = {&bag->Colour1, &bag->Colour2, &bag->Colour3};
     for (int i = 0; i < 3; ++i) {
         Object* holder = scene.CreateObject("Colour" + std::to_string(i + 1), &bagObject->transform());
-        Figure(scene, *holder, "Body", BAG_SIZE, colours[i]);
+        Figure(scene, *holder, "Body", BAG_SIZE, colours[i], bagObject->name());
         *slots[i] = holder;
     }
     Object* bar = scene.CreateObject("Bag health bar", &bagObject->transform());
     bar->transform().SetLocalPosition({0, FLOOR_Y + BAG_SIZE.y + 6, 0});
-    places::Block(*bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1}, SCENERY_ORDER);
     bag->healthBar = bar;
     // Around the bag (and only while it is there) the player fights with his full set of moves.
     Object* ring = scene.CreateObject("Boxing area", &bagObject->transform());
@@ -124,8 +129,8 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     masterObject->AddComponent<TriggerZone>();
     masterObject->AddComponent<engine::AudioSource>();
     places::OptionsAbove(*masterObject->AddComponent<Interactive>());
-    Figure(scene, *masterObject, Sensei::SPRITE_CHILD, MASTER_SIZE, {0.95f, 0.95f, 0.9f, 1})->sprite =
-        engine::AssetCatalog::LoadSprite(Sensei::FIRST_SPRITE);
+    Figure(scene, *masterObject, Sensei::SPRITE_CHILD, MASTER_SIZE, {0.95f, 0.95f, 0.9f, 1}, masterObject->name())
+        ->sprite = engine::AssetCatalog::LoadSprite(Sensei::FIRST_SPRITE);
     auto* master = masterObject->AddComponent<GymSensei>();
     gym_place::BuildStandInMasters(scene, *master);
     BuildPuke(*master);
@@ -187,12 +192,18 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
         });
     }
 
-    // The lesson's progress, in the top corner while the player is in the gym, and the price of the
-    // next lesson while he stands by the master.
+    // The lesson's progress, in the top row while the player is in the gym, and the price of the
+    // next lesson while he stands by the master. A lesson is passed at its target level, so the
+    // progress counts the levels gained towards it.
     Object& ui = places::Built(scene, "UI");
-    Object* panel = places::UiObject(scene, &ui, "Gym progress", {520, 300}, {200, 40});
-    places::Label(scene, panel, "Gym progress caption", "LESSON %", {-40, 0}, {120, 40}, 20);
-    master->gymProgressText = places::Label(scene, panel, "Gym progress text", "0", {60, 0}, {80, 40}, 20);
+    Object* panel = places::UiObject(scene, &ui, "Gym progress", hudlayout::LESSON_PROGRESS.position,
+                                     hudlayout::LESSON_PROGRESS.size);
+    places::Label(scene, panel, "Gym progress caption", "LEVEL GOAL", {-50, 0}, {130, 40}, 18)->alignment =
+        engine::TextAnchor::MIDDLE_RIGHT;
+    master->gymProgressText = places::Label(scene, panel, "Gym progress text", "0", {45, 0}, {60, 40}, 20);
+    master->gymProgressText->alignment = engine::TextAnchor::MIDDLE_RIGHT;
+    places::Label(scene, panel, "Gym progress unit", "%", {92, 0}, {30, 40}, 20)->alignment =
+        engine::TextAnchor::MIDDLE_LEFT;
     panel->SetActive(false);
     master->gymProgressPanel = panel;
     Object* price = places::UiObject(scene, &ui, "Lesson cost", {0, -160}, {200, 40});
@@ -217,7 +228,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     anchor->transform().SetLocalPosition({gym::ARRIVAL_X, 0, 0});
     Object* floor = scene.CreateObject("Gym floor", &hall->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Block(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
 
     // The hall's training spot; the gym master gives it the lesson's exercise.
     Object* spotObject = scene.CreateObject("Training spot", &hall->transform());

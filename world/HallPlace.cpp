@@ -12,12 +12,8 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
-#include "engine/Text.h"
 #include "shell/Interactive.h"
 #include "shell/Places.h"
-#include "shell/ShellPlaces.h"
-#include "shell/TipCanvas.h"
-#include "engine/Button.h"
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"
 #include "shell/TriggerZone.h"
@@ -81,7 +77,9 @@ Object* SenseiFigure(Scene& scene, engine::Transform* parent, const std::string&
     Object* o = scene.CreateObject(name, parent);
     Object* sprite = scene.CreateObject(Sensei::SPRITE_CHILD, &o->transform());
     // The first frame of the trainers' sheet; a walk steps through its others.
-    places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2)->sprite = engine::AssetCatalog::LoadSprite(Sensei::FIRST_SPRITE);
+    engine::SpriteRenderer* body = places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2);
+    body->label = name;
+    body->sprite = engine::AssetCatalog::LoadSprite(Sensei::FIRST_SPRITE);
     o->AddComponent<engine::AudioSource>();
     return o;
 }
@@ -101,7 +99,7 @@ void BuildTank(Scene& scene, Object& hub) {
     tank->senseiSpawnAnchor = Place(scene, *tankObject, "Tank sensei spawn", {-40, 0, 0});
     tank->senseiLeaveAnchor = Place(scene, *tankObject, "Tank sensei leave", {-110, 0, 0});
     Object* screen = Place(scene, *tankObject, "Tank screen", {0, 40, 0});
-    tank->screen = places::Block(*screen, {24, 10}, {0.2f, 1, 0.4f, 1}, HealingTank::SCREEN_SORTING_ORDER);
+    tank->screen = places::Shape(*screen, {24, 10}, {0.2f, 1, 0.4f, 1}, HealingTank::SCREEN_SORTING_ORDER);
     screen->SetActive(false);
     Object* health = Place(scene, *screen, "Tank health", {0, 0, 0});
     tank->healthLabel = health->AddComponent<engine::Text>();
@@ -166,8 +164,9 @@ void BuildTalkingHead(Scene& scene, Object& hub) {
     auto* head = o->AddComponent<QZBR>();
     Object* idle = Place(scene, *o, "Head", {0, 0, 0});
     head->idle = places::Block(*idle, {20, 20}, {0.6f, 0.4f, 0.9f, 1}, 4);
+    head->idle->label = o->name();
     Object* talk = Place(scene, *o, "Head mouth", {0, -5, 0});
-    head->talk = places::Block(*talk, {8, 4}, {0.2f, 0.05f, 0.1f, 1}, 5);
+    head->talk = places::Shape(*talk, {8, 4}, {0.2f, 0.05f, 0.1f, 1}, 5);
     head->talk->SetEnabled(false);
 }
 
@@ -204,7 +203,7 @@ void BuildMasters(Scene& scene, Object& hub) {
         options->BEnabled = false;
         // A ball of his chi floats at his shoulder while he waits at his spot (not on his walks).
         Object* orb = Place(scene, *o, "Chi orb", {12, 14, 0});
-        places::Block(*orb, {4, 4}, {0.7f, 0.9f, 1, 0.85f}, HallwayMaster::IDLE_SORT_ORDER + 1);
+        places::Shape(*orb, {4, 4}, {0.7f, 0.9f, 1, 0.85f}, HallwayMaster::IDLE_SORT_ORDER + 1);
         auto* floating = orb->AddComponent<ItemLevitate>();
         // It stays his: a hidden master hides it too.
         floating->unparent = false;
@@ -230,7 +229,7 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     options->OnBPress = Call<PoorDeveloper>(developer, &PoorDeveloper::GiveTip);
     options->OnXPress = Call<PoorDeveloper>(developer, &PoorDeveloper::CatEnquiry);
     Object* figure = Place(scene, *o, "Developer figure", {0, 0, 0});
-    places::Block(*figure, {16, 36}, {0.35f, 0.5f, 0.8f, 1}, 2);
+    places::Block(*figure, {16, 36}, {0.35f, 0.5f, 0.8f, 1}, 2)->label = o->name();
     figure->SetActive(false);
     developer->clothedDeveloper = figure;
     Object* desk = Place(scene, *o, "Developer desk", {14, FLOOR_Y + 8, 0});
@@ -246,9 +245,9 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     Object* catObject = Place(scene, hub, "Vurozod", {CAT_X, FLOOR_Y + 3, 0});
     auto* cat = catObject->AddComponent<Vurozod>();
     Object* stand = Place(scene, *catObject, "Cat standing", {0, 0, 0});
-    places::Block(*stand, {8, 6}, {0.95f, 0.6f, 0.2f, 1}, 2);
+    places::Block(*stand, {8, 6}, {0.95f, 0.6f, 0.2f, 1}, 2)->label = "Cat";
     Object* soar = Place(scene, *catObject, "Cat hopping", {0, 3, 0});
-    places::Block(*soar, {8, 5}, {0.95f, 0.6f, 0.2f, 1}, 2);
+    places::Block(*soar, {8, 5}, {0.95f, 0.6f, 0.2f, 1}, 2)->label = "Cat";
     soar->SetActive(false);
     cat->stand = stand;
     cat->walk = soar;
@@ -290,25 +289,6 @@ Object* BuildHall(Scene& scene, engine::Transform* parent) {
     return hub;
 }
 
-// The tip the hall sensei shows when he asks for the gi and the belt: where to put them on.
-Object* BuildHallTips(Scene& scene, engine::Transform* overlay) {
-    TipCanvas* tips = overlay ? overlay->object().GetComponentInParent<TipCanvas>() : nullptr;
-    if (!tips) return nullptr;
-    Object* panel = places::UiObject(scene, &overlay->object(), "Inventory tip", {0, 0}, {640, 220});
-    places::Label(scene, panel, "Words", "Open MENU, then INVENTORY: tap the gi, then EQUIP. Then the belt.", {0, 30},
-                  {600, 100}, 28);
-    const engine::Ref<TipCanvas> owner(tips);
-    places::LabelledButton(scene, panel, "Tip OK", "OK", {0, -70}, {200, 56}, 24)->onClick.Add([owner] {
-        if (owner) owner->CloseTip();
-    });
-    panel->SetActive(false);
-    tips->inventoryTip = panel;
-    return panel;
-}
-
 }  // namespace
 
-void HallPlace::Register() {
-    places::Register("hall", BuildHall);
-    engine::AssetCatalog::AddTemplate(std::string(ShellPlaces::TIP_PANELS_FOLDER) + "/hall", BuildHallTips);
-}
+void HallPlace::Register() { places::Register("hall", BuildHall); }

@@ -423,7 +423,20 @@ void WindowHost::Draw() {
 
 WindowHost::FrameStats WindowHost::lastFrameStats() const {
     const WindowDraw::Stats& s = impl_->draw->stats();
-    return FrameStats{s.sprites, s.texts};
+    const auto rect = [](const SDL_Rect& r) {
+        return Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    };
+    FrameStats stats{s.sprites, s.texts, {}, {}, {}};
+    for (const WindowDraw::DrawnText& t : s.textsDrawn) {
+        stats.textsDrawn.push_back({t.text, rect(t.box), rect(t.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& l : s.labelsDrawn) {
+        stats.labelsDrawn.push_back({l.label, rect(l.sprite), rect(l.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& p : s.placeholdersDrawn) {
+        stats.placeholdersDrawn.push_back({p.label, rect(p.sprite), rect(p.drawn)});
+    }
+    return stats;
 }
 
 void WindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
@@ -452,6 +465,12 @@ long long WindowHost::Run(const std::function<bool()>& stop, long long maxFrames
         if (stop && stop()) break;
     }
     return frames;
+}
+
+bool WindowHost::ShowMessageBox(const std::string& title, const std::string& text, std::string& error) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
+    error = SDL_GetError();
+    return false;
 }
 
 bool WindowHost::SaveScreenshot(const std::string& path) {

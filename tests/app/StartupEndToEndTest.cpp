@@ -122,7 +122,8 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
                          output),
               0)
         << output;
-    EXPECT_TRUE(Has(output, "Achievement banner [button] at 640 650")) << "fully shown\n" << output;
+    // Fully shown where the HUD keeps it: under the top row, clear of the gauges.
+    EXPECT_TRUE(Has(output, "Achievement banner [button] at 670 590")) << "fully shown\n" << output;
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
@@ -237,6 +238,10 @@ TEST(StartupEndToEnd, TheRankButtonOpensTheLeaderboardWithTheOwnRowPreviewed) {
     testsupport::TempFolder made;
     StartAChattingFighter(made);
     if (::testing::Test::HasFatalFailure()) return;
+    // Out in the world with his HUD, past the opening alley (which keeps the HUD away while he
+    // wakes).
+    ChangeStore(made, {"UPDATE player_progress SET current_stage = 1",
+                       "UPDATE player_growth SET record = json_set(record, '$.senseiState', 4)"});
     ExpectTheSameRunEveryTime("leaderboard.txt", 2, CopyOf(made), [](const std::string& output) {
         const std::size_t hud = output.find("list (line");
         ASSERT_NE(hud, std::string::npos) << output;
@@ -508,6 +513,8 @@ TEST(HallEndToEnd, ANewFighterMeetsTheSenseiInTheTankPassesTheGearCheckAndIsLedT
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 2")) << output;
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 3")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
+        // The sensei's steps and every other sound of the hall have their clips.
+        EXPECT_FALSE(Has(output, "without a clip")) << output;
     });
     testsupport::TempFolder folder;
     CopyOf(made)(folder);

@@ -25,6 +25,8 @@ int StoreFile(const std::uint8_t* data, std::size_t size);
 int DeviceId(const std::uint8_t* data, std::size_t size);
 int ChatRoom(const std::uint8_t* data, std::size_t size);
 int ChatClient(const std::uint8_t* data, std::size_t size);
+int HttpsAnswers(const std::uint8_t* data, std::size_t size);
+int PendingDeletion(const std::uint8_t* data, std::size_t size);
 
 struct NamedTarget {
     std::string_view name;  // also the seed folder's name
@@ -36,7 +38,7 @@ inline constexpr NamedTarget TARGETS[] = {
     {"key_value_stores", KeyValueStores}, {"rich_text", RichText},     {"script", Script},
     {"command_line", CommandLine},       {"local_requests", LocalRequests}, {"store_json_columns", StoreJsonColumns},
     {"store_file", StoreFile},           {"device_id", DeviceId},       {"chat_room", ChatRoom},
-    {"chat_client", ChatClient},
+    {"chat_client", ChatClient},         {"https_answers", HttpsAnswers}, {"pending_deletion", PendingDeletion},
 };
 
 // What a broken rule does: under libFuzzer it prints the rule and aborts (a crash with the input

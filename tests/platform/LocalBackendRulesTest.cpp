@@ -20,129 +20,14 @@
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 #include "records/Achievements.h"
-#include "tests/support/SceneFixture.h"
-#include "tests/support/TestServerClock.h"
+#include "tests/platform/LocalBackendRulesFixture.h"
 
 namespace {
 
 using platform::Json;
 namespace lb = platform::local_backend;
 
-class LocalBackendRulesTest : public testsupport::SceneTest {
-protected:
-    LocalBackendRulesTest() {
-        clock.AttachTo(*local);
-        CloseBuild();
-        account = LogIn("guid-rules");
-    }
-
-    std::string LogIn(const std::string& customId) {
-        std::optional<std::string> id;
-        local->LoginWithCustomId({customId, true, {}}, [&](const platform::LoginResult& r) { id = r.accountId; }, {});
-        host.RunUntil([&] { return id.has_value(); }, 30);
-        EXPECT_TRUE(id.has_value());
-        return id.value_or("");
-    }
-
-    // A server function's answer: its reply, or the message it was refused with.
-    struct Outcome {
-        Json reply;
-        std::optional<std::string> refusal;
-        bool ok() const { return !refusal; }
-    };
-    Outcome Call(const std::string& name, std::optional<Json> parameters = std::nullopt) {
-        std::optional<Outcome> outcome;
-        local->ExecuteFunction({name, std::move(parameters), platform::ExecuteFunctionRequest::Revision::LIVE},
-                               [&](const platform::ExecuteFunctionResult& r) {
-                                   outcome = r.error ? Outcome{Json(), r.error->message} : Outcome{r.functionResult, {}};
-                               },
-                               [&](const platform::BackendError& e) { outcome = Outcome{Json(), e.errorMessage}; });
-        host.RunUntil([&] { return outcome.has_value(); }, 30);
-        EXPECT_TRUE(outcome.has_value()) << name << " was never answered";
-        return outcome.value_or(Outcome{Json(), "no answer"});
-    }
-    template <typename Work>
-    void OnStore(Work work) {
-        EXPECT_TRUE(local->WithStore([&](platform::SqliteDatabase& store) { work(store); }));
-    }
-    Json Record() {
-        Json record;
-        OnStore([&](platform::SqliteDatabase& store) { record = lb::PlayerRecordJson(store, account); });
-        return record;
-    }
-    double Gold() { return Record().at("gold").get<double>(); }
-    void SetGold(double gold) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            lb::PlayerRow row = lb::LoadPlayer(store, account);
-            row.gold = gold;
-            lb::SavePlayer(store, account, row);
-        });
-    }
-    void EditGrowth(const std::function<void(lb::GrowthRow&)>& edit) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            lb::GrowthRow growth = lb::LoadGrowth(store, account);
-            edit(growth);
-            lb::SaveGrowth(store, account, growth);
-        });
-    }
-    void EditMeta(const std::function<void(lb::MetaRow&)>& edit) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            lb::MetaRow meta = lb::LoadMeta(store, account);
-            edit(meta);
-            lb::SaveMeta(store, account, meta);
-        });
-    }
-    // Buys the companion's upgrades in their order up to the flag, as a rich player who has
-    // meditated as often as each asks.
-    void BuyUpgradesUpTo(int flag) {
-        SetGold(1e12);
-        for (const lb::CompanionUpgrade& upgrade : lb::META_RULES.companionUpgrades) {
-            EditGrowth([&](lb::GrowthRow& g) {
-                g.record["prestiges"] = std::max(g.record.value("prestiges", 0), upgrade.meditations);
-            });
-            ASSERT_TRUE(Call("AddFlag", Json{{"flag", upgrade.flag}}).ok()) << upgrade.flag;
-            if (upgrade.flag == flag) return;
-        }
-        FAIL() << flag << " is no upgrade of the companion";
-    }
-    Outcome CheckIn(int choice = -1) { return Call("CheckIn", Json{{"offlineProgressType", choice}, {"appStarting", true}}); }
-    Outcome GoToStage(int zone, int area, int stage) {
-        return Call("GoToStage", Json{{"zoneId", zone}, {"areaId", area}, {"stageId", stage}});
-    }
-    Outcome Report(double gold, int kills, bool advance = false, const std::string& requestId = "",
-                   double playerPower = 1) {
-        const std::string id = requestId.empty() ? "report-" + std::to_string(++reports) : requestId;
-        return Call("StageProgress", Json{{"requestId", id},
-                                          {"goldGained", gold},
-                                          {"enemiesKilledSoFar", kills},
-                                          {"playerPower", playerPower},
-                                          {"bossPower", 1.0},
-                                          {"collectNextDrop", false},
-                                          {"advanceToNextStage", advance}});
-    }
-    // The fighters of the city's first stage, the story's opening (its last is the boss).
-    static int FirstStageEnemies() { return lb::StageRecordJson(1, 0, 0).at("enemyCount").get<int>(); }
-    // Opens a zone's first stage, as beating the zone before it does.
-    void OpenZone(int zone) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            store.Prepare("INSERT OR REPLACE INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, ?2, 0, 0)")
-                .Bind(1, account)
-                .Bind(2, static_cast<std::int64_t>(zone))
-                .Step();
-        });
-    }
-    // The gold the stage's enemy can drop with no bonus at all.
-    static double PlainEnemyGold(double goldLevel) {
-        const lb::WorldRules& w = lb::WORLD_RULES;
-        return goldLevel * w.maxEnemyGoldFactor * w.alwaysOnGoldFactor * (1 + w.suckerPunchGoldShare);
-    }
-
-    std::shared_ptr<platform::LocalBackend> local =
-        std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
-    testsupport::TestServerClock clock;
-    std::string account;
-    int reports = 0;
-};
+class LocalBackendRulesTest : public testsupport::LocalBackendRulesFixture {};
 
 // ----- requests applied once -----
 
@@ -272,19 +157,29 @@ TEST_F(LocalBackendRulesTest, AnAdvanceNeedsAPlayerWhoCouldBeatTheBoss) {
     struct Case {
         const char* name;
         double basePower;
+        int powerUpLimit;
+        bool soulFist;
         double reportedPower;
         bool advances;
     };
-    const double capped = needed / lb::WORLD_RULES.maxPowerOverBase;
+    // A power the player cannot reach counts for nothing: only the base, the power-up steps his
+    // limit opens (the game's chain: +10, +120, +1000, ...) and the soul fist's threefold raise it.
     const Case cases[] = {
-        {"a base far too low, claiming any power", capped * 0.5, 1e9, false},
-        {"power-ups cannot make up for too low a base", capped * 0.9, 1e9, false},
-        {"a strong base that reports too little", needed * 2, needed * 0.9, false},
-        {"strong enough", capped * 1.1, needed * 1.1, true},
+        {"a base far too low, claiming any power", needed / 10, 0, false, 1e9, false},
+        {"six times a base too low, with no power-up open", needed / 5, 0, false, needed * 1.2, false},
+        {"a strong base that reports too little", needed * 2, 0, false, needed * 0.9, false},
+        {"strong enough", needed * 1.1, 0, false, needed * 1.1, true},
+        {"the steps the limit opens", needed / 10, 3, false, 1e9, needed <= needed / 10 + 10 + 120 + 1000},
+        {"half the power without the soul fist", needed / 2, 0, false, 1e9, false},
+        {"the soul fist on a base too low", needed / 2, 0, true, 1e9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EditGrowth([&](lb::GrowthRow& g) { g.record["basePowerLevel"] = c.basePower; });
+        EditGrowth([&](lb::GrowthRow& g) {
+            g.record["basePowerLevel"] = c.basePower;
+            g.record["powerUpLimit"] = c.powerUpLimit;
+            g.record["skills"] = c.soulFist ? Json::array({"STANDARD_COMBO", "SOUL_FIST"}) : Json::array({"STANDARD_COMBO"});
+        });
         ASSERT_TRUE(GoToStage(2, 0, 0).ok());
         clock.Advance(10);
         const Outcome advance = Report(0, lb::WORLD_RULES.enemiesPerStage, true, "", c.reportedPower);
@@ -372,8 +267,11 @@ TEST_F(LocalBackendRulesTest, TheCheckInAnswersTheFiguresEveryOtherFunctionAnswe
 
 TEST_F(LocalBackendRulesTest, ManySmallSyncsAreHeldToTheSamePaceAsOneLargeOne) {
     ASSERT_TRUE(CheckIn().ok());
-    const double required = Record().at("expRequired").get<double>();
-    const double piece = required * 0.4;
+    // What one training tick can give the player now; the grace is some ticks' worth.
+    double perTick = 0;
+    OnStore([&](platform::SqliteDatabase& store) { perTick = lb::MostExpPerTick(store, account, clock.NowMs()); });
+    ASSERT_GT(perTick, 0);
+    const double piece = perTick * lb::CLAIM_RULES.graceTicks * 0.8;
     auto sync = [&] {
         const Outcome o = Call("AddPlayerExperience", Json{{"expGained", piece}, {"requestId", "sync-" + std::to_string(++reports)}});
         EXPECT_TRUE(o.ok());
@@ -387,7 +285,7 @@ TEST_F(LocalBackendRulesTest, ManySmallSyncsAreHeldToTheSamePaceAsOneLargeOne) {
     EXPECT_EQ(accepted, 1) << "the grace is spent once, not given to every sync";
     EXPECT_EQ(Record().at("level"), 1);
     // Time fills the allowance again.
-    clock.Advance(piece / (required * lb::PROGRESS_RULES.expShareOfLevelPerSecond));
+    clock.Advance(piece / (perTick * lb::CLAIM_RULES.trainingTicksPerSecond));
     EXPECT_TRUE(sync());
     EXPECT_FALSE(sync());
 }
@@ -454,16 +352,22 @@ TEST_F(LocalBackendRulesTest, ASecretCollectibleIsOnlyThePieceTheTrashCanOffers)
     auto find = [&](int set, int index) {
         return Call("AddSecretCollectible", Json{{"type", set}, {"index", index}}).ok();
     };
+    // The can holds one piece at a time: a chat puts it in, the player takes it.
+    const double between = lb::CLAIM_RULES.secondsBetweenSecretCollectibles;
     EXPECT_FALSE(find(101, 0)) << "the can gives no piece of a shop set";
     EXPECT_FALSE(find(121, 2)) << "the can offers the piece after the highest owned";
     EXPECT_TRUE(find(121, 0));
     EXPECT_TRUE(find(121, 0)) << "a repeat is taken and counts nothing";
+    EXPECT_FALSE(find(121, 1)) << "the next piece cannot be in the can yet";
+    clock.Advance(between);
     EXPECT_TRUE(find(121, 1));
     EXPECT_EQ(Record().at("collections").at("collectibles").at("121"), Json({1, 1, 0, 0, 0}));
-    // Every piece of every set claimed at once: only the can's sets, piece by piece, count.
+    // Every piece of every set claimed, each after the time a piece takes: only the can's sets,
+    // piece by piece, count.
     int found = 0;
     for (int set = 1; set <= 121; ++set) {
         for (int index = 0; index < lb::PROGRESS_RULES.piecesPerSet; ++index) {
+            clock.Advance(between);
             if (find(set, index)) ++found;
         }
     }
@@ -481,16 +385,49 @@ TEST_F(LocalBackendRulesTest, ShadowboxingRewardsOnlyAMeditatedPlayerAndTakesThe
     EXPECT_EQ(levels(), 1);
 }
 
-TEST_F(LocalBackendRulesTest, TheSenseiMovesOnlyToHisNextStateInTheStory) {
+TEST_F(LocalBackendRulesTest, TheSenseiMovesOnlyToHisNextStateInTheStoryOnceItsTimeAndEvidenceAreThere) {
     ASSERT_TRUE(CheckIn().ok());
+    auto passLesson = [this](int mode) {
+        return [this, mode] {
+            EditGrowth([mode](lb::GrowthRow& g) {
+                g.record["trainingMode"] = mode;
+                g.record["currentTrainingCompleted"] = true;
+            });
+        };
+    };
     struct Step {
+        const char* what;
         int to;
+        double wait;
+        std::function<void()> before;
         bool taken;
     };
-    const Step steps[] = {{6, false}, {3, false}, {1, true}, {1, true}, {3, false}, {2, true}, {0, false},
-                          {3, true},  {4, true},  {5, true}, {4, true}};
+    const Step steps[] = {
+        {"a state no step leads to", 6, 10, {}, false},
+        {"a step skipped", 3, 10, {}, false},
+        {"met", 1, 0, {}, true},
+        {"the same state again", 1, 0, {}, true},
+        {"the introduction is not over in a second", 2, 1, {}, false},
+        {"introduced", 2, 5, {}, true},
+        {"backwards", 0, 10, {}, false},
+        {"not before the gi and belt are worn", 3, 10, {}, false},
+        {"dressed, as the inventory tells the server",
+         3, 0, [this] {
+             ASSERT_TRUE(Call("SynchroniseInventory", Json{{"equippedIds", {lb::STARTING_GI_ID, lb::STARTING_BELT_ID}},
+                                                           {"soldIds", Json::array()}})
+                             .ok());
+         },
+         true},
+        {"in the gym", 4, 2, {}, true},
+        {"not before the fifth lesson is passed", 5, 10, {}, false},
+        {"the master's nap", 5, 0, passLesson(5), true},
+        {"not back before the sixth lesson is passed", 4, 10, {}, false},
+        {"back", 4, 0, passLesson(6), true},
+    };
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.to);
+        SCOPED_TRACE(step.what);
+        clock.Advance(step.wait);
+        if (step.before) step.before();
         const int before = Record().at("senseiState").get<int>();
         EXPECT_EQ(Call("UpdateSenseiState", Json{{"newState", step.to}}).ok(), step.taken);
         EXPECT_EQ(Record().at("senseiState"), step.taken ? step.to : before);
@@ -630,6 +567,29 @@ TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
     EXPECT_EQ(long_.reply.at("offlineMinutes"), 10 * 60);
 }
 
+// Time away is the time since the game last called: three hours of play, a call every few
+// minutes, are not paid as three hours away.
+TEST_F(LocalBackendRulesTest, TimeSpentPlayingIsNotPaidAsTimeAway) {
+    ASSERT_TRUE(CheckIn().ok());
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    SetGold(1e6);
+    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    for (int minute = 0; minute < 180; minute += 3) {
+        clock.Advance(3 * 60);
+        ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 0.0}, {"requestId", "play-" + std::to_string(minute)}}).ok());
+    }
+    clock.Advance(60);
+    const Outcome back = CheckIn();
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.reply.at("offlineMinutes"), 1);
+    EXPECT_FALSE(back.reply.contains("offlineGold"));
+    // Away for real: the hour after the last call.
+    clock.Advance(60 * 60);
+    const Outcome away = CheckIn();
+    EXPECT_EQ(away.reply.at("offlineMinutes"), 60);
+    EXPECT_TRUE(away.reply.contains("offlineGold"));
+}
+
 TEST_F(LocalBackendRulesTest, AnUnlistedPurchaseDoesWhatItSellsOrChargesNothing) {
     ASSERT_TRUE(CheckIn().ok());
     EditMeta([](lb::MetaRow& m) {
@@ -733,6 +693,83 @@ TEST_F(LocalBackendRulesTest, ADeletionMadeIsConfirmedAgainWithItsProofOnly) {
     EXPECT_EQ(remove(token), 200);
     EXPECT_EQ(remove(token), 200) << "the game asking again at its next start hears the same";
     EXPECT_EQ(remove("00" + token.substr(2)), 403);
+}
+
+// The privacy policy promises the account and its data deleted: once the deletion is made,
+// nothing of the player is left in any row of any table, in one go, and another player keeps his.
+TEST_F(LocalBackendRulesTest, ADeletionLeavesNothingOfTheAccountAndSparesTheOthers) {
+    const std::string other = account;
+    ASSERT_TRUE(CheckIn().ok());
+    account = LogIn("guid-leaving");
+    const std::string leaving = account;
+    ASSERT_TRUE(CheckIn().ok());
+    // He plays a little: a name, an e-mail, his save, gold and a kill, experience, an event, a
+    // purchase, an achievement.
+    auto wait = [&](auto start) {
+        bool done = false;
+        start([&] { done = true; });
+        host.RunUntil([&] { return done; }, 30);
+        EXPECT_TRUE(done);
+    };
+    ASSERT_TRUE(Call("CreateCharacter", Json{{"name", "Leaver"}, {"hairName", nullptr}, {"skinColour", "1-2-3-255"},
+                                             {"hairColour", "4-5-6-255"}, {"underwearType", 0}})
+                    .ok());
+    wait([&](auto done) { local->UpdateDisplayName({"Leaver"}, [done](const auto&) { done(); }, [done](const auto&) { done(); }); });
+    wait([&](auto done) {
+        local->AddUsernamePassword({leaving, "leaver@example.org", "secret-password"}, [done](const auto&) { done(); },
+                                   [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->UpdateUserData({{{"ExtraSaveData", "{\"leaver\":1}"}}}, [done](const auto&) { done(); },
+                              [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->WritePlayerEvent({"Checked_IAPs", Json::object()}, [done](const auto&) { done(); }, [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->PurchaseItem({"magicbean", 15, "MT", {}, "4.2"}, [done](const auto&) { done(); }, [done](const auto&) { done(); });
+    });
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    clock.Advance(10);
+    ASSERT_TRUE(Report(1, 1).ok());
+    ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 1.0}, {"requestId", "leaving"}}).ok());
+    ASSERT_TRUE(Call("AddAchievements", Json{{"achievementIds", {60}}}).ok());
+
+    const Outcome flagged = Call("FlagForDeletion");
+    ASSERT_TRUE(flagged.ok());
+    std::optional<int> status;
+    local->DeletePlayer(platform::JsonText(Json{{"masterPlayerId", leaving},
+                                                {"deletionToken", flagged.reply.at("deletionToken")}}),
+                        [&](const platform::HttpResponse& r) { status = r.status; });
+    host.RunUntil([&] { return status.has_value(); }, 30);
+    ASSERT_EQ(status, 200);
+
+    // Every cell of every table, read as text: none holds his id, his name or his e-mail.
+    int holdingOther = 0;
+    OnStore([&](platform::SqliteDatabase& store) {
+        std::vector<std::string> tables;
+        platform::SqliteStatement list = store.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (list.Step()) tables.push_back(list.ColumnText(0));
+        for (const std::string& table : tables) {
+            int columns = 0;
+            platform::SqliteStatement info = store.Prepare(("PRAGMA table_info(" + table + ")").c_str());
+            while (info.Step()) ++columns;
+            platform::SqliteStatement rows = store.Prepare(("SELECT * FROM " + table).c_str());
+            while (rows.Step()) {
+                for (int i = 0; i < columns; ++i) {
+                    if (rows.ColumnIsNull(i)) continue;
+                    const std::string cell = rows.ColumnText(i);
+                    for (const std::string& his : {leaving, std::string("Leaver"), std::string("leaver")}) {
+                        EXPECT_EQ(cell.find(his), std::string::npos) << table << " still holds " << his << ": " << cell;
+                    }
+                    if (cell.find(other) != std::string::npos) ++holdingOther;
+                }
+            }
+        }
+    });
+    EXPECT_GT(holdingOther, 0) << "the other player keeps his rows";
+    account = leaving;
+    EXPECT_FALSE(CheckIn().ok()) << "and the deleted one is gone";
 }
 
 }  // namespace

@@ -87,17 +87,23 @@ TEST_F(GameContentTest, EveryBossKindSpeaksOnItsStoryStageAndTheBestiaryFindsIts
     EXPECT_EQ(log.Count(engine::LogLevel::WARNING), 0) << "no boss kind without dialogue";
 }
 
-TEST_F(GameContentTest, TheFirstAreaShowsEveryBossSceneAndTheOpeningBossHidesHisPower) {
+TEST_F(GameContentTest, TheFirstAreasShowEveryBossSceneAndTheOpeningBossHidesHisPower) {
     const Lang& lang = Lang::GetInstance();
-    // The first area's bosses between them speak, hide and reveal their power and power up.
-    std::set<Character::Skill> abilities;
-    for (int s = 0; s < lb::WORLD_RULES.areas[0].stageCount; ++s) {
-        const auto stage = server::JsonToStage(lb::StageRecordJson(1, 0, s));
-        ASSERT_TRUE(stage.has_value());
-        abilities.insert(stage->bossSkills.begin(), stage->bossSkills.end());
-    }
-    EXPECT_TRUE(abilities.count(Character::Skill::POWER_UP));
-    EXPECT_TRUE(abilities.count(Character::Skill::HIDE_POWER));
+    // The first area's bosses hide and reveal their power; a power-up (at least 10 more power, far
+    // beyond the alley's) waits for the next area, when the player can power up too.
+    const auto abilitiesOf = [](int area) {
+        std::set<Character::Skill> abilities;
+        for (int s = 0; s < lb::WORLD_RULES.areas[static_cast<std::size_t>(area)].stageCount; ++s) {
+            const auto stage = server::JsonToStage(lb::StageRecordJson(1, area, s));
+            EXPECT_TRUE(stage.has_value());
+            if (stage) abilities.insert(stage->bossSkills.begin(), stage->bossSkills.end());
+        }
+        return abilities;
+    };
+    const std::set<Character::Skill> alley = abilitiesOf(0);
+    EXPECT_TRUE(alley.count(Character::Skill::HIDE_POWER));
+    EXPECT_FALSE(alley.count(Character::Skill::POWER_UP)) << "no alley boss out of a new fighter's reach";
+    EXPECT_TRUE(abilitiesOf(1).count(Character::Skill::POWER_UP));
     const auto opening = server::JsonToStage(lb::StageRecordJson(1, 0, 0));
     ASSERT_TRUE(opening.has_value());
     EXPECT_EQ(opening->bossType, Enemy::Type::VOZADUZA);

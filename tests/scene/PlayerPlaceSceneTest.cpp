@@ -139,6 +139,14 @@ TEST_F(PlayerPlaceScene, TheRoadBlockadeStopsAWalkTakesBlowsAndIsTheRugs) {
     EXPECT_EQ(road->layer(), engine::LayerMask::NameToLayer("CantWalkThrough"));
     Player* player = Player::instance;
     ASSERT_NE(player, nullptr);
+    // Out of the way in the dream and the opening; it stands on the alley's third stage, before an
+    // untrained fighter.
+    EXPECT_FALSE(road->activeSelf());
+    player->basePowerLevel = engine::Decimal(1);
+    SetUpStage(CombatScreen::LevelType::ALLEYWAY, 1, 0, 1);
+    EXPECT_FALSE(road->activeSelf()) << "not on the second stage";
+    SetUpStage(CombatScreen::LevelType::ALLEYWAY, 1, 0, CombatScreen::ROAD_BLOCKADE_STAGE);
+    ASSERT_TRUE(road->activeSelf());
     const engine::Vec3 spawn = CombatScreen::instance->combatSpawnPoint->transform().position();
     player->transform().SetPosition(spawn);
     const float to = road->transform().position().x - spawn.x;
@@ -154,6 +162,11 @@ TEST_F(PlayerPlaceScene, TheRoadBlockadeStopsAWalkTakesBlowsAndIsTheRugs) {
     RunFrames(2);
     ASSERT_NE(MeditationRug::instance, nullptr);
     EXPECT_EQ(MeditationRug::instance->blockade.get(), blockade);
+
+    // A trained fighter finds the road open.
+    player->basePowerLevel = engine::Decimal(2);
+    SetUpStage(CombatScreen::LevelType::ALLEYWAY, 1, 0, CombatScreen::ROAD_BLOCKADE_STAGE);
+    EXPECT_FALSE(road->activeSelf());
 }
 
 }  // namespace
