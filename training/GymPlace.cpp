@@ -227,8 +227,9 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     Object* anchor = scene.CreateObject("Gym anchor", &hall->transform());
     anchor->transform().SetLocalPosition({gym::ARRIVAL_X, 0, 0});
     Object* floor = scene.CreateObject("Gym floor", &hall->transform());
-    floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Shape(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
+    // From past the way out to past the master.
+    floor->transform().SetLocalPosition({(gym::EXIT_X + gym::MASTER_X) / 2, FLOOR_Y - 2, 0});
+    places::Shape(*floor, {gym::MASTER_X - gym::EXIT_X + 80, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
 
     // The hall's training spot; the gym master gives it the lesson's exercise.
     Object* spotObject = scene.CreateObject("Training spot", &hall->transform());

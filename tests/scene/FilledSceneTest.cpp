@@ -1,8 +1,9 @@
 // What the places fill does its work on the built scene: the A, B and X options show over the
-// object the player stands by; the letterbox slides over the view with its caption; the tips the
-// hall and the dream's waking show close with OK; the hallway masters' chi floats; the bestiary
-// shows a picture of the enemy; the developer's tip finds the store's tab; an enemy shows his
-// health and name and has a voice; the dream's sensei talks in the tall bubble.
+// object the player stands by; the letterbox slides over the view with its caption, and the
+// opening plays between its bars with the skip hint; the tips the hall and the dream's waking
+// show close with OK; the hallway masters' chi floats; the bestiary shows a picture of the enemy;
+// the developer's tip finds the store's tab; an enemy shows his health and name and has a voice;
+// the dream's sensei talks in the tall bubble.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "tests/scene/BuiltSceneFixture.h"
 #include "world/HallSensei.h"
 #include "world/HallwayMaster.h"
+#include "world/IntroStreetPlace.h"
 #include "world/SceneEffects.h"
 #include "world/SpaceDreamBag.h"
 #include "world/SpaceDreamController.h"
@@ -141,6 +143,25 @@ TEST_F(FilledScene, TheLetterboxSlidesOverTheViewsTopAndBottomWithItsCaption) {
     EXPECT_EQ(bars->state, CutsceneBars::State::HIDDEN);
     EXPECT_GE(edges(bars->topBar).first, top);
     EXPECT_TRUE(Found("Main UI").activeSelf());
+}
+
+// The opening street fight plays between the bars, the top one saying how to skip it.
+TEST_F(FilledScene, TheOpeningPlaysBetweenTheBarsWithTheSkipHint) {
+    auto* street = dynamic_cast<IntroStreet*>(NewFighterOpening::current);
+    ASSERT_NE(street, nullptr);
+    street->Play({});
+    RunFrames(2);
+    CutsceneBars* bars = CutsceneBars::instance;
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->state, CutsceneBars::State::SHOWING);
+    const engine::Camera* camera = engine::Camera::main();
+    const float top = camera->transform().position().y + camera->orthographicSize;
+    const auto* bar = bars->topBar->GetComponent<engine::SpriteRenderer>();
+    EXPECT_LT(bars->topBar->transform().position().y - bar->DrawnSize().y * bars->topBar->transform().lossyScale().y / 2,
+              top)
+        << "the top bar is in the view";
+    ASSERT_TRUE(bars->topBarText->object().activeInHierarchy());
+    EXPECT_EQ(bars->topBarText->text, "Tap with three fingers or press Escape to skip");
 }
 
 // The tips of the hall and of the dream's waking are reading tips: each closes with its OK.
