@@ -2,12 +2,17 @@
 
 #include "combat/Coin.h"
 #include "combat/Collectable.h"
+#include "combat/EnemyHealthBar.h"
 #include "combat/ExitZoneNew.h"
+#include "engine/Canvas.h"
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/AssetCatalog.h"
+#include "engine/RichText.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
+#include "kit/VoiceManager.h"
 #include "statemachine/BodyFrames.h"
 
 namespace {
@@ -40,6 +45,52 @@ T* MakePickup(engine::Scene& scene, engine::Transform* parent, const std::string
 }
 
 void AddPickup(const std::string& path, engine::Template made) { engine::AssetCatalog::AddTemplate(path, std::move(made)); }
+
+// Over an enemy's head: his health gauge on a dark back and his name above it. Both go while he
+// dies (Enemy::SetHealthBarsActive).
+constexpr float HEALTH_BAR_Y = 30;
+constexpr engine::Vec2 HEALTH_BAR_SIZE{22, 2};
+constexpr int HEALTH_BAR_ORDER = 400;
+
+void AddHealthBarAndName(engine::Scene& scene, Enemy& enemy, Enemy::Type type) {
+    engine::Object& object = enemy.object();
+    engine::Object* holder = scene.CreateObject("Health bar", &object.transform());
+    holder->transform().SetLocalPosition({0, HEALTH_BAR_Y, 0});
+    const auto gauge = [&](engine::Object& o, engine::Color colour, int order) {
+        auto* r = o.AddComponent<engine::SpriteRenderer>();
+        r->sprite = engine::MakeSprite("art/Hud/Gauge", {1, 1});
+        r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
+        r->size = HEALTH_BAR_SIZE;
+        r->color = colour;
+        r->sortingOrder = order;
+    };
+    gauge(*holder, {0.1f, 0.1f, 0.12f, 0.8f}, HEALTH_BAR_ORDER);
+    engine::Object* bar = scene.CreateObject("Health", &holder->transform());
+    gauge(*bar, {0.85f, 0.2f, 0.2f, 1}, HEALTH_BAR_ORDER + 1);
+    bar->AddComponent<EnemyHealthBar>()->enemy = &enemy;
+    engine::Object* label = scene.CreateObject("Name label", &object.transform());
+    label->transform().SetLocalPosition({0, HEALTH_BAR_Y + 4, 0});
+    label->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    engine::Object* name = scene.CreateObject("Name", &label->transform());
+    auto* text = name->AddComponent<engine::Text>();
+    text->text = engine::RichText::Escape(Enemy::DisplayName(type));
+    text->fontSize = 12;
+    enemy.turnTheseOffDuringDeathAnimation = {engine::Ref<engine::Object>(holder), engine::Ref<engine::Object>(label)};
+}
+
+// The voice a kind speaks and cries with: a master's own, the dream's creatures' own, else the
+// enemies' one.
+VoiceManager::VoiceType VoiceOf(Enemy::Type type) {
+    switch (type) {
+        case Enemy::Type::MASTER_WAVE: return VoiceManager::VoiceType::WAVE_MASTER;
+        case Enemy::Type::MASTER_GUT: return VoiceManager::VoiceType::GUT_MASTER;
+        case Enemy::Type::MASTER_FANG: return VoiceManager::VoiceType::FANG_MASTER;
+        case Enemy::Type::MASTER_SHADOW: return VoiceManager::VoiceType::SHADOW_MASTER;
+        case Enemy::Type::LLAMA_1: return VoiceManager::VoiceType::LLAMA;
+        case Enemy::Type::DREAMSCAPE_SPIRIT: return VoiceManager::VoiceType::DREAMSCAPE_SPIRIT;
+        default: return VoiceManager::VoiceType::ENEMY;
+    }
+}
 }  // namespace
 
 std::string CombatTemplates::EnemyTemplatePath(Enemy::Type type) { return "prefabs/enemies/" + Enemy::TypeName(type); }
@@ -48,7 +99,9 @@ void CombatTemplates::Register() {
     for (Enemy::Type type : Enemy::AllTypes()) {
         engine::AssetCatalog::AddTemplate(EnemyTemplatePath(type), [type](engine::Scene& scene, engine::Transform* parent) {
             engine::Object* object = scene.CreateObject(Enemy::TypeName(type), parent);
-            object->AddComponent<Enemy>()->enemyType = type;
+            auto* enemy = object->AddComponent<Enemy>();
+            enemy->enemyType = type;
+            enemy->voiceType = VoiceOf(type);
             // The enemies wear the rivals' colours.
             BodyFrames::BuildBody(scene, *object, BodyFrames::RIVAL_OUTFIT, ENEMY_BODY_ORDER);
             // The box blows find it by: the middle of the body, where the fighter stands.
@@ -57,6 +110,7 @@ void CombatTemplates::Register() {
             box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
             // A living enemy stops the player's walk; a dead one's box is off and he is passed.
             object->SetLayer(engine::LayerMask::NameToLayer(ENEMY_LAYER));
+            AddHealthBarAndName(scene, *enemy, type);
             return object;
         });
     }

@@ -13,6 +13,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Slots.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Hair.h"
 #include "fighters/Player.h"
@@ -163,4 +164,15 @@ void Enemy::Start() {
     StartRoutine(DoReaction());
     StartRoutine(DoRandomisation());
     CreateStateMachine();
+}
+
+bool Enemy::HasVoice() const {
+    const Voice* own = VoiceManager::GetVoice(voiceType);
+    return own && !own->talk.variants.empty() && !own->hurt.variants.empty();
+}
+
+void Enemy::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("Enemy");
+    slots.Add("healthBarAndName", turnTheseOffDuringDeathAnimation);
+    slots.Add("voice", HasVoice());
 }

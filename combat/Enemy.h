@@ -248,6 +248,9 @@ public:
     void Die(Character* damageSource, float fatalDamage) override;
 
     void Start() override;
+    void ListSlots(engine::SlotList& slots) const override;
+    // The voice manager has a voice of his type that talks and cries out.
+    bool HasVoice() const;
     void Update() override;
     void FixedUpdate() override;
 

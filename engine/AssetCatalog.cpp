@@ -144,7 +144,14 @@ void AssetCatalog::AddTemplate(std::string path, Template factory) {
 
 SpritePtr AssetCatalog::LoadSprite(std::string_view path) { return Find(Loaded().sprites, path); }
 AnimatorControllerPtr AssetCatalog::LoadController(std::string_view path) { return Find(Loaded().controllers, path); }
-AudioClipPtr AssetCatalog::LoadClip(std::string_view path) { return Find(Loaded().clips, path); }
+AudioClipPtr AssetCatalog::LoadClip(std::string_view path) {
+    if (AudioClipPtr clip = Find(Loaded().clips, path)) return clip;
+    if (path.empty()) return nullptr;
+    Log::Warning("AssetCatalog: no clip at " + std::string(path) + "; it plays silent");
+    AudioClipPtr silent = MakeAudioClip(std::string(path), 0);
+    Loaded().clips[std::string(path)] = silent;
+    return silent;
+}
 Template AssetCatalog::LoadTemplate(std::string_view path) { return Find(Loaded().templates, path); }
 
 std::vector<SpritePtr> AssetCatalog::LoadAllSprites(std::string_view folder) { return Under(Loaded().sprites, folder); }

@@ -42,6 +42,8 @@ public:
     // The asset at the path, or empty when there is none of that kind.
     static SpritePtr LoadSprite(std::string_view path);
     static AnimatorControllerPtr LoadController(std::string_view path);
+    // A clip the catalogue lacks (a sound the game does not ship) is said once, by its path, and
+    // then plays silent: a clip of that name and no length is kept in its place.
     static AudioClipPtr LoadClip(std::string_view path);
     static Template LoadTemplate(std::string_view path);
 

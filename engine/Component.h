@@ -22,6 +22,7 @@ class Scene;
 class Transform;
 class Collider2D;
 struct Collision2D;
+class SlotList;
 
 class Component : public Lifetime {
 public:
@@ -67,6 +68,10 @@ public:
     // Adds a copy of this component, with its settings, to the target object (Scene::Instantiate
     // of a live object). Components that cannot be copied return null and are left off the copy.
     virtual Component* CopyTo(Object& /*target*/) const { return nullptr; }
+
+    // Adds each reference this component reads that its place must fill, by name (see
+    // engine/Slots.h); a component without such references lists none.
+    virtual void ListSlots(SlotList& /*slots*/) const {}
 
 protected:
     // For engine bases that keep state beside the hooks above (Singleton): called just before

@@ -6,15 +6,18 @@
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Collider2D.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/Text.h"
 #include "fighters/EnergyBeam.h"
 #include "fighters/EnergyBlast.h"
 #include "fighters/EnergyWaveCharge.h"
 #include "fighters/Explosion.h"
 #include "shell/FadeOut.h"
 #include "shell/Prefabs.h"
+#include "shell/Rise.h"
 #include "shell/TriggerZone.h"
 
 namespace {
@@ -164,6 +167,52 @@ engine::TemplateOf<SpriteRenderer> EnergyTemplates::BlowEffect(const char* name,
             name};
 }
 
+namespace {
+
+// A burst of particles that plays once, for the given seconds.
+engine::TemplateOf<engine::ParticleSystem> Burst(const char* name, float seconds, bool loop = false) {
+    return {[name, seconds, loop](Scene& scene, Transform* parent) {
+                Object* o = scene.CreateObject(name, parent);
+                auto* particles = o->AddComponent<engine::ParticleSystem>();
+                particles->loop = loop;
+                particles->duration = seconds;
+                particles->startLifetime = seconds;
+                return o;
+            },
+            name};
+}
+
+// The wounds over a fighter's body, off until his health shows them.
+engine::TemplateOf<SpriteRenderer> Wounds(const char* name, float alpha) {
+    return {[name, alpha](Scene& scene, Transform* parent) {
+                Object* o = scene.CreateObject(name, parent);
+                auto* sprite = o->AddComponent<SpriteRenderer>();
+                sprite->sprite = engine::MakeSprite(std::string("art/Effects/") + name, {32, 48});
+                sprite->color = {0.75f, 0.05f, 0.05f, alpha};
+                sprite->sortingOrder = 150;
+                return o;
+            },
+            name};
+}
+
+// The soul fist's shout of its level, rising off the fighter's text canvas.
+engine::Template SoulFistText(int level) {
+    return [level](Scene& scene, Transform* parent) {
+        Object* o = scene.CreateObject("Soul fist text", parent);
+        o->transform().SetLocalPosition({0, 28, 0});
+        auto* text = o->AddComponent<engine::Text>();
+        static constexpr const char* SHOUTS[] = {"SOUL FIST x1.5", "SOUL FIST x2", "SOUL FIST x2.5", "SOUL FIST x3"};
+        text->text = SHOUTS[level - 1];
+        text->fontSize = 16;
+        text->color = {1, 0.45f, 0.3f, 1};
+        o->AddComponent<Rise>()->speed = 4;
+        scene.Destroy(o, 1.5);
+        return o;
+    };
+}
+
+}  // namespace
+
 void EnergyTemplates::Fill(Prefabs& prefabs) {
     prefabs.energyBeam = Beam();
     prefabs.energyWave = Wave();
@@ -176,4 +225,14 @@ void EnergyTemplates::Fill(Prefabs& prefabs) {
     prefabs.waveFistEffect3 = BlowEffect("WaveFist3", {10, 10}, {1, 0.75f, 0.3f, 0.9f});
     prefabs.airForce = BlowEffect("AirForce", {14, 8}, {0.85f, 0.95f, 1, 0.7f});
     prefabs.gutBlenderPunchEffect = BlowEffect("GutBlenderPunch", {8, 8}, {1, 0.95f, 0.7f, 0.9f});
+    prefabs.bloody1 = Wounds("Bloody1", 0.35f);
+    prefabs.bloody2 = Wounds("Bloody2", 0.6f);
+    prefabs.blood = Burst("Blood", 0.4f);
+    prefabs.pukeParticleSystem = Burst("Puke", 1.5f);
+    // The energy a fighter loses, drawn off him until it is stopped.
+    prefabs.energyDrainParticles = Burst("Energy drain", 2, true);
+    prefabs.soulFistText1 = SoulFistText(1);
+    prefabs.soulFistText2 = SoulFistText(2);
+    prefabs.soulFistText3 = SoulFistText(3);
+    prefabs.soulFistText4 = SoulFistText(4);
 }

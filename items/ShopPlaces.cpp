@@ -18,6 +18,7 @@
 #include "items/Shopkeeper.h"
 #include "items/SoulOrbInShop.h"
 #include "shell/MenuPlace.h"
+#include "shell/MenuTabs.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"
@@ -236,7 +237,9 @@ Object* BuildStore(Scene& scene, engine::Transform* /*parent*/) {
     Object& menu = places::Built(scene, "Main menu");
     Object* screen = ScreenOf(*ShopPlaces::BuildStoreScreen(scene, &menu), 2);
     screen->SetActive(false);
-    MenuPlace::AddTab(scene, "Store tab", "STORE", screen);
+    engine::Button* tab = MenuPlace::AddTab(scene, "Store tab", "STORE", screen);
+    // The store is the tab the game opens itself (the developer's tip, a short purse).
+    if (auto* tabs = menu.GetComponent<MenuTabs>()) tabs->emporiumTab = tab;
     return screen;
 }
 

@@ -1,4 +1,5 @@
 #include "kit/VoiceManager.h"
+#include "engine/Slots.h"
 
 Voice* VoiceManager::GetVoice(VoiceType vt) { return instance ? instance->VoiceOf(vt) : nullptr; }
 
@@ -20,4 +21,21 @@ Voice* VoiceManager::VoiceOf(VoiceType vt) {
         case VoiceType::NONE: break;
     }
     return nullptr;
+}
+
+void VoiceManager::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("VoiceManager");
+    slots.Add("playerVoice", !playerVoice.talk.variants.empty());
+    slots.Add("enemyVoice", !enemyVoice.talk.variants.empty());
+    slots.Add("senseiVoice", !senseiVoice.talk.variants.empty());
+    slots.Add("senseiBackwardsVoice", !senseiBackwardsVoice.talk.variants.empty());
+    slots.Add("shopKeeperVoice", !shopKeeperVoice.talk.variants.empty());
+    slots.Add("poorDeveloperVoice", !poorDeveloperVoice.talk.variants.empty());
+    slots.Add("waveMasterVoice", !waveMasterVoice.talk.variants.empty());
+    slots.Add("shadowMasterVoice", !shadowMasterVoice.talk.variants.empty());
+    slots.Add("gutMasterVoice", !gutMasterVoice.talk.variants.empty());
+    slots.Add("fangMasterVoice", !fangMasterVoice.talk.variants.empty());
+    slots.Add("llamaVoice", !llamaVoice.talk.variants.empty());
+    slots.Add("riraVoice", !riraVoice.talk.variants.empty());
+    slots.Add("dreamscapeSpiritVoice", !dreamscapeSpiritVoice.talk.variants.empty());
 }

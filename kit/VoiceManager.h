@@ -33,6 +33,7 @@ public:
     // The voice of that kind on the scene's voice manager; NONE, a value outside the enumeration
     // or no voice manager gives none.
     static Voice* GetVoice(VoiceType vt);
+    void ListSlots(engine::SlotList& slots) const override;
 
 private:
     Voice* VoiceOf(VoiceType vt);

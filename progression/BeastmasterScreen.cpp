@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "combat/CombatPrefabs.h"
+#include "combat/CombatTemplates.h"
 #include "combat/Enemy.h"
+#include "engine/Animator.h"
 #include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
+#include "fighters/Animation.h"
 #include "fighters/Player.h"
 #include "kit/AlertMessage.h"
 #include "kit/Lang.h"
@@ -282,21 +285,26 @@ std::string BeastmasterScreen::DescriptionFor(EnemyType type, int stage) const {
 void BeastmasterScreen::SetUpPaperdoll(EnemyType type) {
     if (!paperdollAnchor) return;
     Game::DestroyChildren(paperdollAnchor->transform());
-    CombatPrefabs* prefabs = CombatPrefabs::instance;
-    Enemy* cached = prefabs ? prefabs->GetEnemyPrefab(type, true) : nullptr;
-    if (!cached) return;
-    Object* copy = scene().Instantiate(cached->object(), &paperdollAnchor->transform());
-    if (!copy) return;
-    copy->transform().SetLocalPosition({0, 0, 0});
-    // Its behaviour stays off: the picture only reads the body's sprites.
-    if (auto* enemy = copy->GetComponent<Enemy>()) {
-        enemy->SetEnabled(false);
-        enemy->UpdateAnimators();
+    // A body of the kind made from its template, as a fighting enemy is (a copy of a live enemy
+    // leaves off its fighter and its body's animations). It never wakes: it only lends the picture
+    // its body's sprites, standing idle, and goes.
+    const auto from = engine::TemplateOf<Enemy>::Load(CombatTemplates::EnemyTemplatePath(type));
+    if (!from) return;
+    Object* holder = scene().CreateObject("Picture body", &paperdollAnchor->transform());
+    holder->SetActive(false);
+    Enemy* enemy = from.Instantiate(scene(), &holder->transform());
+    if (!enemy) {
+        scene().Destroy(holder);
+        return;
     }
-    copy->SetActive(true);
+    enemy->SetEnabled(false);
+    // Every part of the body stands idle (whether the screen shows yet or not).
+    for (auto* animator : enemy->object().GetComponentsInChildren<engine::Animator>(true)) {
+        if (animator->controller && animator->controller->FindState(Animation::IDLE)) animator->Play(Animation::IDLE);
+    }
     std::vector<engine::SpriteRenderer*> parts;
-    for (auto* renderer : copy->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
-        if (renderer->isActiveAndEnabled() && renderer->sprite) parts.push_back(renderer);
+    for (auto* renderer : enemy->object().GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+        if (renderer->enabled() && renderer->object().activeSelf() && renderer->sprite) parts.push_back(renderer);
     }
     std::stable_sort(parts.begin(), parts.end(),
                      [](const engine::SpriteRenderer* a, const engine::SpriteRenderer* b) {
@@ -310,7 +318,7 @@ void BeastmasterScreen::SetUpPaperdoll(EnemyType type) {
         image->sprite = part->sprite;
         image->color = part->color;
     }
-    scene().Destroy(copy);
+    scene().Destroy(holder);
 }
 
 void BeastmasterScreen::UpgradeEntryClick() {

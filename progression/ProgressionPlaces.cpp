@@ -494,9 +494,11 @@ Object* BuildBestiaryTabs(Scene& scene, Transform* /*parent*/) {
 Object* BuildRewardOffer(Scene& scene, Transform* parent) {
     Object* holder = places::UiObject(scene, parent ? &parent->object() : nullptr, "Reward offers", {}, {1280, 720});
     auto* offers = holder->AddComponent<AdHolder>();
-    Object* o =
-        places::UiObject(scene, holder, "Btn_RewardOffer", hudlayout::REWARD_OFFER.position,
-                         hudlayout::REWARD_OFFER.size);
+    // The button stands with the game's other bonus buttons, which hide with the game UI, the
+    // controls and the bonus buttons themselves (a cutscene, a tip, a full-screen panel).
+    Object& bonusButtons = places::Built(scene, "Bonus buttons");
+    Object* o = places::UiObject(scene, &bonusButtons, "Btn_RewardOffer", hudlayout::REWARD_OFFER.position,
+                                 hudlayout::REWARD_OFFER.size);
     Fill(o, BANNER_COLOUR);
     auto* button = o->AddComponent<AdButton>();
     button->button = o->AddComponent<engine::Button>();

@@ -176,6 +176,7 @@ Object* BuildAchievementMachine(Scene& scene, Transform* ui) {
         };
     };
     auto* interactive = o->AddComponent<Interactive>();
+    places::OptionsAbove(*interactive);
     interactive->ALabel = "Gloat";
     engine::Event<> open;
     open.Add(call(&AchievementMachine::SpendAchievementPoints));
@@ -335,6 +336,7 @@ Object* BuildRira(Scene& scene, Transform* ui) {
     auto* zone = o->AddComponent<TriggerZone>();
     auto* rira = o->AddComponent<Rira>();
     auto* interactive = o->AddComponent<Interactive>();
+    places::OptionsAbove(*interactive);
     const engine::Ref<Rira> ref(rira);
     interactive->OnAPress = Call(ref, &Rira::Talk);
     interactive->OnBPress = Call(ref, &Rira::Upgrade);

@@ -334,6 +334,7 @@ Object* BuildRug(Scene& scene, Transform* ui) {
     mat->label = rugObject->name();
     auto* rug = rugObject->AddComponent<MeditationRug>();
     auto* interactive = rugObject->AddComponent<Interactive>();
+    places::OptionsAbove(*interactive);
     interactive->ALabel = "Meditate";
     const engine::Ref<MeditationRug> ref(rug);
     engine::Event<> open;

@@ -41,6 +41,7 @@
 #include "world/SceneryPlace.h"
 #include "world/IntroStreetPlace.h"
 #include "world/HallPlace.h"
+#include "world/ReadingTips.h"
 #include "tools/TrailerPlace.h"
 
 namespace {
@@ -107,6 +108,7 @@ void BuildScene(Scene& scene, const SceneOptions& options) {
     WorldMapPlace::Register();
     GymPlace::Register();
     HallPlace::Register();
+    ReadingTips::Register();
     DreamPlace::Register();
     AlleywayPlace::Register();
     CreaturePlace::Register();

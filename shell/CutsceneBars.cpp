@@ -2,6 +2,7 @@
 
 #include "engine/Math.h"
 #include "engine/Time.h"
+#include "engine/Slots.h"
 #include "kit/SetTextForLanguage.h"
 #include "shell/Game.h"
 
@@ -92,4 +93,11 @@ void CutsceneBars::RefreshUI() {
         }
     }
     if (topBarText) topBarText->object().SetActive(state == State::SHOWING);
+}
+
+void CutsceneBars::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("CutsceneBars");
+    slots.Add("topBar", topBar);
+    slots.Add("bottomBar", bottomBar);
+    slots.Add("topBarText", topBarText);
 }

@@ -54,6 +54,7 @@ public:
     void BeginUpdatingBars(State targetState, State inProgressState, float topBarY, float bottomBarY);
 
     void Awake() override;
+    void ListSlots(engine::SlotList& slots) const override;
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }

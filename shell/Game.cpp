@@ -10,6 +10,7 @@
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
+#include "engine/Slots.h"
 #include "shell/ShellPlayer.h"
 #include "platform/Analytics.h"
 #include "shell/CameraBoundaryPoint.h"
@@ -450,4 +451,23 @@ void Game::StopScreenshake() {
     if (!screenshake) return;
     if (screenshake->IsShaking()) screenshake->Stop();
     screenshake->SetEnabled(false);
+}
+
+void Game::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("Game");
+    slots.Add("flashBlock", flashBlock);
+    slots.Add("statsPanel", statsPanel);
+    slots.Add("mainUICanvas", mainUICanvas);
+    slots.Add("fighterGauges", fighterGauges);
+    slots.Add("adButtonCanvas", adButtonCanvas);
+    slots.Add("socialButton", socialButton);
+    slots.Add("controllerDpad", controllerDpad);
+    slots.Add("controllerMenuButton", controllerMenuButton);
+    slots.Add("controllerButtons", controllerButtons);
+    slots.Add("cutsceneText", cutsceneText);
+    slots.Add("worldMap", worldMap);
+    slots.Add("gymSpawnPoint", gymSpawnPoint);
+    slots.Add("goLeftExitArrow", goLeftExitArrow);
+    slots.Add("goRightExitArrow", goRightExitArrow);
+    slots.Add("clickButtonSound", clickButtonSound);
 }

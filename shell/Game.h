@@ -205,6 +205,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void ListSlots(engine::SlotList& slots) const override;
 
 private:
     // The camera fade to black (toBlack) or back, as the public fades describe.

@@ -53,5 +53,9 @@ inline constexpr float DREAM_ROW_HEIGHT = 44;
 inline constexpr Spot DPAD{{-480, -240}, {240, 200}};
 inline constexpr Spot ABX_BUTTONS{{480, -240}, {280, 200}};
 inline constexpr Spot COLLECTIBLE_BANNER{{0, -260}, {420, 110}};
+// A tip's panel, over the bottom of the screen and clear of the fighter, with its colours.
+inline constexpr Spot TIP_PANEL{{0, -250}, {680, 190}};
+inline constexpr engine::Color TIP_PANEL_COLOUR{0.1f, 0.08f, 0.2f, 0.95f};
+inline constexpr engine::Color TIP_BUTTON_COLOUR{0.3f, 0.25f, 0.5f, 1};
 
 }  // namespace hudlayout

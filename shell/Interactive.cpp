@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
+#include "engine/Slots.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "shell/ShellPlayer.h"
@@ -126,4 +127,9 @@ void Interactive::Update() {
             return;
         }
     }
+}
+
+void Interactive::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("Interactive");
+    slots.Add("optionsAnchor", optionsAnchor);
 }

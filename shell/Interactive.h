@@ -59,6 +59,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    void ListSlots(engine::SlotList& slots) const override;
 
 private:
     void OnZoneChanged(bool active);

@@ -138,7 +138,8 @@ Object* BuildSettingsScreen(Scene& scene, Object* menu) {
 
 // A tab after the ones in the row, with its screen. The row left of the close button is shared
 // evenly: up to six tabs keep their full width, more share it.
-void AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::string& caption, Object* screen) {
+engine::Button* AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::string& caption,
+                         Object* screen) {
     constexpr float ROW_LEFT = -634;
     constexpr float ROW_WIDTH = 1068;
     constexpr float GAP = 8;
@@ -160,6 +161,7 @@ void AddTabTo(Scene& scene, Object& menu, const std::string& name, const std::st
             text->fontSize = count <= FULL_WIDTH_TABS ? 20 : count <= FULL_WIDTH_TABS + 2 ? 17 : 15;
         }
     }
+    return button;
 }
 
 Object* BuildMenu(Scene& scene, engine::Transform* ui) {
@@ -200,6 +202,7 @@ Object* BuildMenu(Scene& scene, engine::Transform* ui) {
 
 void MenuPlace::Register() { places::Register("menu", BuildMenu); }
 
-void MenuPlace::AddTab(Scene& scene, const std::string& name, const std::string& caption, Object* screen) {
-    AddTabTo(scene, places::Built(scene, "Main menu"), name, caption, screen);
+engine::Button* MenuPlace::AddTab(Scene& scene, const std::string& name, const std::string& caption,
+                                  Object* screen) {
+    return AddTabTo(scene, places::Built(scene, "Main menu"), name, caption, screen);
 }

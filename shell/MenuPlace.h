@@ -5,6 +5,7 @@
 #include <string>
 
 namespace engine {
+class Button;
 class Object;
 class Scene;
 }  // namespace engine
@@ -14,7 +15,8 @@ public:
     // Registers "menu" (shell/Places.h), built under the UI canvas after the HUD's groups.
     static void Register();
     // Adds a tab captioned caption after the tabs already in the row, showing the screen (a child
-    // of the menu's object, hidden until its tab is chosen). The menu must be built already.
-    static void AddTab(engine::Scene& scene, const std::string& name, const std::string& caption,
+    // of the menu's object, hidden until its tab is chosen), and returns the tab's button. The menu
+    // must be built already.
+    static engine::Button* AddTab(engine::Scene& scene, const std::string& name, const std::string& caption,
                        engine::Object* screen);
 };

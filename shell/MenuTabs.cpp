@@ -1,6 +1,7 @@
 #include "shell/MenuTabs.h"
 
 #include "engine/Log.h"
+#include "engine/Slots.h"
 
 void MenuTabs::SwitchToEmporium() {
     const int index = FindIndexForButton(emporiumTab.get());
@@ -17,4 +18,9 @@ int MenuTabs::FindIndexForButton(const engine::Button* button) const {
         if (tabButtons[i].get() == button) return static_cast<int>(i);
     }
     return -1;
+}
+
+void MenuTabs::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("MenuTabs");
+    slots.Add("emporiumTab", emporiumTab);
 }

@@ -15,4 +15,5 @@ public:
     void SwitchToEmporium();
     // The first index in tabButtons holding the button, or -1.
     int FindIndexForButton(const engine::Button* button) const;
+    void ListSlots(engine::SlotList& slots) const override;
 };

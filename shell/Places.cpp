@@ -8,6 +8,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
+#include "shell/Interactive.h"
 
 namespace places {
 
@@ -57,6 +58,13 @@ engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, con
     text->text = caption;
     text->fontSize = fontSize;
     return button;
+}
+
+void OptionsAbove(Interactive& options, float height) {
+    engine::Object* anchor = options.scene().CreateObject("Options anchor", &options.transform());
+    anchor->transform().SetLocalPosition({0, height, 0});
+    anchor->SetActive(false);
+    options.optionsAnchor = anchor;
 }
 
 engine::SpriteRenderer* Block(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder) {

@@ -21,6 +21,8 @@ class Text;
 class Transform;
 }  // namespace engine
 
+class Interactive;
+
 namespace places {
 
 // Registers the builder of a place under "places/<name>"; registering again replaces it.
@@ -45,6 +47,10 @@ engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, con
                                int fontSize = 26);
 
 // --- World pieces the builders share.
+// Where an interactive object's A, B and X options show: an anchor this high above the object,
+// its rows going down from there (Interactive::Y_OFFSET_INCREMENT).
+constexpr float OPTIONS_HEIGHT = 46;
+void OptionsAbove(Interactive& options, float height = OPTIONS_HEIGHT);
 // A drawn stand-in figure: the HUD's plain square stretched to the size and tinted, on the object,
 // with the object's name written on it (the window shows what the block stands for).
 engine::SpriteRenderer* Block(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder = -5);

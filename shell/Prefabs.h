@@ -104,6 +104,7 @@ public:
     EquipmentPrefabData GetEquipmentData(std::string_view assetType);
 
     void Awake() override;
+    void ListSlots(engine::SlotList& slots) const override;
 
 private:
     void LoadAllEquipmentData();

@@ -10,6 +10,7 @@
 #include "engine/Canvas.h"
 #include "engine/Image.h"
 #include "engine/Material.h"
+#include "engine/Sprite.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -17,9 +18,11 @@
 #include "kit/AlertMessage.h"
 #include "kit/Jukebox.h"
 #include "kit/TapHandler.h"
+#include "kit/Voice.h"
 #include "kit/VoiceManager.h"
 #include "kit/VolumeManager.h"
 #include "shell/CameraShake.h"
+#include "shell/CutsceneBars.h"
 #include "shell/ConfirmationPopup.h"
 #include "shell/EnforceAspectRatio.h"
 #include "shell/FadeIn.h"
@@ -30,6 +33,7 @@
 #include "shell/Parallax.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
+#include "shell/Speak.h"
 #include "shell/TipCanvas.h"
 
 namespace {
@@ -73,6 +77,106 @@ engine::AudioClipPtr Sfx(std::string_view name) {
     return engine::AssetCatalog::LoadClip("audio/sfx/" + std::string(name));
 }
 
+// A voice from its clips under audio/voices/<folder>: each occasion's variants are the clips
+// named after it. A fighter's voice has every occasion; the others only talk.
+Voice VoiceFrom(std::string_view folder, bool fighter) {
+    static constexpr struct {
+        Voice::Sound Voice::*sound;
+        const char* occasion;
+    } OCCASIONS[] = {
+        {&Voice::talk, "talk"},         {&Voice::hurt, "hurt"},           {&Voice::death, "death"},
+        {&Voice::tinyHa, "tinyHa"},     {&Voice::mediumHa, "mediumHa"},   {&Voice::bigHa, "bigHa"},
+        {&Voice::hugeHa, "hugeHa"},     {&Voice::chargeUpSmall, "chargeUpSmall"},
+        {&Voice::chargeUpMedium, "chargeUpMedium"},                       {&Voice::powerUp1, "powerUp1"},
+        {&Voice::powerUp2, "powerUp2"}, {&Voice::powerUp3, "powerUp3"},   {&Voice::zenikan, "zenikan"},
+        {&Voice::soulFist1, "soulFist1"}, {&Voice::soulFist2, "soulFist2"}, {&Voice::soulFist3, "soulFist3"},
+        {&Voice::soulFist4, "soulFist4"}, {&Voice::laughter, "laughter"}, {&Voice::puffing, "puffing"},
+    };
+    Voice voice;
+    voice.talkingOnly = !fighter;
+    const std::vector<engine::AudioClipPtr> clips = engine::AssetCatalog::LoadAllClips("audio/voices/" + std::string(folder));
+    for (const auto& each : OCCASIONS) {
+        const std::string prefix = "audio/voices/" + std::string(folder) + "/" + each.occasion + "_";
+        for (const engine::AudioClipPtr& clip : clips) {
+            if (clip->name.starts_with(prefix)) (voice.*each.sound).variants.push_back(clip);
+        }
+    }
+    return voice;
+}
+
+void FillVoices(VoiceManager& voices) {
+    voices.playerVoice = VoiceFrom("player", true);
+    voices.enemyVoice = VoiceFrom("enemy", true);
+    voices.senseiVoice = VoiceFrom("sensei", false);
+    voices.senseiBackwardsVoice = VoiceFrom("senseiBackwards", false);
+    voices.shopKeeperVoice = VoiceFrom("shopKeeper", false);
+    voices.poorDeveloperVoice = VoiceFrom("poorDeveloper", false);
+    voices.waveMasterVoice = VoiceFrom("waveMaster", true);
+    voices.gutMasterVoice = VoiceFrom("gutMaster", true);
+    voices.shadowMasterVoice = VoiceFrom("shadowMaster", true);
+    voices.fangMasterVoice = VoiceFrom("fangMaster", true);
+    voices.llamaVoice = VoiceFrom("llama", true);
+    voices.riraVoice = VoiceFrom("rira", false);
+    voices.dreamscapeSpiritVoice = VoiceFrom("dreamscapeSpirit", true);
+}
+
+// The option overlay of an interactive object: a world canvas whose "Options" hold the buttons, a
+// step of Interactive::Y_OFFSET_INCREMENT apart (125 UI units, 10 world units). It hangs on a
+// box as wide as a row, which the options' labels are laid out in.
+constexpr float OPTION_SCALE = 0.08f;
+constexpr engine::Vec2 OPTION_ROW{64, 8};
+constexpr float OPTION_ICON = 100;  // UI units: 8 world units
+constexpr float OPTION_LABEL_X = (OPTION_ICON / 2 + 12) + OPTION_ROW.x / 2 / OPTION_SCALE;
+constexpr int OPTION_FONT_SIZE = 20;
+
+Object* InteractiveOptionsCanvas(Scene& scene, Transform* parent) {
+    Object* root = scene.CreateObject("Interactive options", parent);
+    auto* row = root->AddComponent<engine::SpriteRenderer>();
+    row->sprite = engine::MakeSprite("", OPTION_ROW);
+    row->color = {0, 0, 0, 0};
+    Object* options = scene.CreateObject("Options", &root->transform());
+    options->transform().SetLocalPosition({-OPTION_ROW.x / 3, 0, 0});
+    options->transform().SetLocalScale({OPTION_SCALE, OPTION_SCALE, 1});
+    options->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    return root;
+}
+
+Object* InteractiveOptionsButton(Scene& scene, Transform* parent) {
+    Object* root = scene.CreateObject("Option", parent);
+    // A dark plate under the row, so the label reads over any scenery.
+    constexpr float ROW_END = OPTION_LABEL_X + OPTION_ROW.x / OPTION_SCALE / 2;
+    Object* plate = scene.CreateObject("Option plate", &root->transform());
+    plate->transform().SetLocalPosition({(ROW_END - OPTION_ICON / 2) / 2, 0, 0});
+    auto* backing = plate->AddComponent<engine::SpriteRenderer>();
+    backing->sprite = engine::MakeSprite("", {ROW_END + OPTION_ICON / 2 + 24, OPTION_ICON + 16});
+    backing->color = {0.05f, 0.05f, 0.08f, 0.7f};
+    scene.CreateObject("Button", &root->transform())->AddComponent<engine::Image>();
+    Object* labelObject = scene.CreateObject("Label", &root->transform());
+    labelObject->transform().SetLocalPosition({OPTION_LABEL_X, 0, 0});
+    auto* label = labelObject->AddComponent<engine::Text>();
+    label->fontSize = OPTION_FONT_SIZE;
+    label->alignment = engine::TextAnchor::MIDDLE_LEFT;
+    label->color = {1, 0.95f, 0.8f, 1};
+    return root;
+}
+
+// A speech bubble in the world: a drawn bubble of the size with its line typed over it.
+Object* SpeechBubble(Scene& scene, Transform* parent, const char* name, engine::Vec2 size) {
+    Object* root = scene.CreateObject(name, parent);
+    auto* speak = root->AddComponent<Speak>();
+    speak->bubbleSpriteRenderer = places::Shape(*root, size, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
+    // One drawn shape for every side the bubble may come from.
+    speak->fromLeftSprite = speak->fromRightSprite = speak->fromTopLeftSprite = speak->bubbleSpriteRenderer->sprite;
+    speak->audioSource = root->AddComponent<engine::AudioSource>();
+    Object* canvas = scene.CreateObject("Speech canvas", &root->transform());
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    auto* text = scene.CreateObject("Text", &canvas->transform())->AddComponent<engine::Text>();
+    text->color = {0.1f, 0.1f, 0.12f, 1};
+    text->fontSize = 12;
+    speak->text = text;
+    return root;
+}
+
 // A black sprite over the view with a fade each way, both switched off until a fade starts.
 void AddFaders(Object* o) {
     auto* sprite = o->AddComponent<engine::SpriteRenderer>();
@@ -109,7 +213,7 @@ Object* BuildAudio(Scene& scene, Transform* parent) {
         "Master", std::vector<std::string>{std::string(VolumeManager::MASTER_VOLUME),
                                            std::string(VolumeManager::MUSIC_VOLUME),
                                            std::string(VolumeManager::SFX_VOLUME)});
-    audio->AddComponent<VoiceManager>();
+    FillVoices(*audio->AddComponent<VoiceManager>());
 
     // The window host plays every sound through the master volume, music and effects through
     // their own volume too.
@@ -194,10 +298,63 @@ Object* BuildAudio(Scene& scene, Transform* parent) {
         {&Prefabs::staticSound, "staticSound"},
     };
     for (const auto& sound : sounds) prefabs->*sound.slot = Sfx(sound.name);
-    // Each flash works on its own copy of this one.
+    // The bodies are lit by the scene's light; a super hair is drawn as it is; each flash and
+    // each power-up outline works on its own copy of its material.
+    prefabs->materialSpriteLit = std::make_shared<engine::Material>("Sprite lit", "Sprites/Lit");
+    prefabs->materialSpriteDefault = std::make_shared<engine::Material>("Sprite default", "Sprites/Default");
     prefabs->materialFlash = std::make_shared<engine::Material>("Flash", "Sprites/Flash");
+    prefabs->materialPowerUpOutline = std::make_shared<engine::Material>("Power up outline", "Custom/PixelArtOutline");
     prefabs->levelUpEffect = LevelUpLight;
+    prefabs->interactiveOptionsCanvas = InteractiveOptionsCanvas;
+    prefabs->interactiveOptionsButton = InteractiveOptionsButton;
+    prefabs->buttonA = engine::MakeSprite("art/Hud/Buttons/A", {OPTION_ICON, OPTION_ICON});
+    prefabs->buttonB = engine::MakeSprite("art/Hud/Buttons/B", {OPTION_ICON, OPTION_ICON});
+    prefabs->buttonX = engine::MakeSprite("art/Hud/Buttons/X", {OPTION_ICON, OPTION_ICON});
+    prefabs->speak = [](Scene& s, Transform* p) { return SpeechBubble(s, p, "Speech bubble", {46, 12}); };
+    prefabs->speakTall = [](Scene& s, Transform* p) { return SpeechBubble(s, p, "Tall speech bubble", {46, 22}); };
+    // The trainers' sheet: frames 4 to 9 are the walk.
+    prefabs->senseiSprites = engine::AssetCatalog::LoadAllSprites("art/Trainer");
+    prefabs->pukePuddleSprite = engine::AssetCatalog::LoadSprite("art/Effects/PukePuddle");
     return audio;
+}
+
+// The letterbox: two black bars on the camera, above and below the view until a cutscene slides
+// them in, the top one with the cutscene's caption. The bars' show and hide heights are in the
+// bars' own units; the holder's scale makes them cover the top sixth and the bottom eighth of
+// the view when shown and leave it whole when hidden.
+constexpr float VIEW_HALF_HEIGHT = 60;
+constexpr float BARS_SCALE = 1.65f;
+constexpr engine::Vec2 BAR_SIZE{140, 40};
+constexpr int BAR_ORDER = 900;
+
+void BuildCutsceneBars(Scene& scene, Object& camera) {
+    Object* holder = scene.CreateObject("Cutscene bars", &camera.transform());
+    holder->transform().SetLocalPosition({0, 0, 10});
+    holder->transform().SetLocalScale({BARS_SCALE, BARS_SCALE, 1});
+    auto* bars = holder->AddComponent<CutsceneBars>();
+    const auto bar = [&](const char* name, float y) {
+        Object* o = scene.CreateObject(name, &holder->transform());
+        o->transform().SetLocalPosition({0, y, 0});
+        auto* r = o->AddComponent<engine::SpriteRenderer>();
+        r->sprite = engine::MakeSprite("", BAR_SIZE);
+        r->color = {0, 0, 0, 1};
+        r->sortingOrder = BAR_ORDER;
+        return o;
+    };
+    Object* top = bar("Cutscene top bar", CutsceneBars::TOP_BAR_HIDE_Y);
+    bars->topBar = top;
+    bars->bottomBar = bar("Cutscene bottom bar", CutsceneBars::BOTTOM_BAR_HIDE_Y);
+    // The caption sits in the part of the top bar that shows.
+    constexpr float SHOWN_MIDDLE = (VIEW_HALF_HEIGHT / BARS_SCALE + CutsceneBars::TOP_BAR_SHOW_Y - BAR_SIZE.y / 2) / 2;
+    Object* canvas = scene.CreateObject("Cutscene caption canvas", &top->transform());
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    Object* caption = scene.CreateObject("Cutscene caption", &canvas->transform());
+    caption->transform().SetLocalPosition({0, SHOWN_MIDDLE - CutsceneBars::TOP_BAR_SHOW_Y, 0});
+    auto* text = caption->AddComponent<engine::Text>();
+    text->fontSize = 18;
+    text->color = {0.85f, 0.85f, 0.85f, 1};
+    caption->SetActive(false);
+    bars->topBarText = text;
 }
 
 Object* BuildCamera(Scene& scene, Transform* parent) {
@@ -205,10 +362,11 @@ Object* BuildCamera(Scene& scene, Transform* parent) {
     cameraObject->SetTag(engine::Camera::MAIN_CAMERA_TAG);
     cameraObject->transform().SetPosition({0, 0, -10});
     // A view 120 high: a fighter (48 high) and the ground around him.
-    cameraObject->AddComponent<engine::Camera>()->orthographicSize = 60;
+    cameraObject->AddComponent<engine::Camera>()->orthographicSize = VIEW_HALF_HEIGHT;
     AddFaders(scene.CreateObject("Black overlay", &cameraObject->transform()));
     // The player's place comes before the camera's.
     AddCameraRig(cameraObject, scene.FindObject("Player"));
+    BuildCutsceneBars(scene, *cameraObject);
     return cameraObject;
 }
 
@@ -340,6 +498,10 @@ Object* BuildPopups(Scene& scene, Transform* parent) {
     tipCanvas->AddComponent<engine::Image>()->color = TIP_BACKDROP_COLOUR;
     tipCanvas->SetActive(false);
     tips->canvas = tipCanvas;
+    // The subsystems' tip panels, on the overlay (each builder fills its own slots of it).
+    for (const engine::Template& panels : engine::AssetCatalog::LoadAllTemplates(ShellPlaces::TIP_PANELS_FOLDER)) {
+        panels(scene, &tipCanvas->transform());
+    }
     return popups;
 }
 

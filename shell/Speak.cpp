@@ -8,6 +8,7 @@
 #include "engine/RichText.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Slots.h"
 #include "shell/Parallax.h"
 #include "shell/Prefabs.h"
 #include "shell/ShellPlayer.h"
@@ -250,4 +251,14 @@ void Speak::PlayVoiceSound() {
         mouth(playingTime);
     }
     nextSpeechSound = Now() + clip->length * engine::Random::Range(voice->talkingCutOffMin, voice->talkingCutOffMax);
+}
+
+void Speak::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("Speak");
+    slots.Add("audioSource", audioSource);
+    slots.Add("fromLeftSprite", fromLeftSprite);
+    slots.Add("fromRightSprite", fromRightSprite);
+    slots.Add("fromTopLeftSprite", fromTopLeftSprite);
+    slots.Add("bubbleSpriteRenderer", bubbleSpriteRenderer);
+    slots.Add("text", text);
 }

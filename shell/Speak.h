@@ -106,6 +106,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void ListSlots(engine::SlotList& slots) const override;
 
 private:
     void TypeLetter(double now);

@@ -4,6 +4,7 @@
 
 #include "engine/Button.h"
 #include "engine/Log.h"
+#include "engine/Slots.h"
 #include "shell/Game.h"
 
 void TipCanvas::ShowTip(engine::Object* tip, std::function<void()> onCloseCallback) {
@@ -32,4 +33,18 @@ void TipCanvas::CloseTip() {
     Game::PlayButtonClickSound();
     // A tip the callback opened is up now and keeps the game UI hidden.
     if (Game::instance && !currentTip) Game::instance->ShowUI();
+}
+
+void TipCanvas::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("TipCanvas");
+    slots.Add("canvas", canvas);
+    slots.Add("strategyTip", strategyTip);
+    slots.Add("staminaTip", staminaTip);
+    slots.Add("dodgeTip", dodgeTip);
+    slots.Add("gutBlenderTip", gutBlenderTip);
+    slots.Add("movesTip", movesTip);
+    slots.Add("powerUpTip", powerUpTip);
+    slots.Add("dashTip", dashTip);
+    slots.Add("transformTip", transformTip);
+    slots.Add("inventoryTip", inventoryTip);
 }

@@ -28,4 +28,5 @@ public:
     void CloseTip();
     engine::Object* GetCurrentTip() const { return currentTip.get(); }
     bool IsActive() const { return canvas && canvas->activeSelf(); }
+    void ListSlots(engine::SlotList& slots) const override;
 };

@@ -51,4 +51,21 @@ constexpr float EXIT_TO_COMBAT_X = 370;
 constexpr float FLOOR_Y = -FEET_BELOW;
 }  // namespace hub
 
+// The gym hall, left to right: x from the hall's origin, where the gym door brings the player.
+// The master stands right of every exercise, facing the player who trains to his left: he counts
+// as in sight while he is not off the view's left edge (GymSensei::IsRendered), so from the bag
+// and the trough he is, and he stands within 150 of the arrival, where the welcome counts as
+// heard. The zones that offer A, B and X never overlap.
+namespace gym_hall {
+constexpr float EXIT_X = -110;        // zone 24 wide
+constexpr float ARRIVAL_X = 0;
+constexpr float SPOT_X = 40;          // zone 30 wide: the mat
+constexpr float WEIGHT_X = SPOT_X + 25;
+constexpr float BAG_X = 90;           // the boxing area around it is 60 wide
+constexpr float TROUGH_X = 115;       // zone 30 wide
+constexpr float MASTER_X = 148;       // zone MASTER_ZONE wide
+constexpr float MASTER_ZONE = 36;
+constexpr float FLOOR_Y = -FEET_BELOW;
+}  // namespace gym_hall
+
 }  // namespace world_layout

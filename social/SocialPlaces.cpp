@@ -111,7 +111,8 @@ engine::TemplateOf<engine::Animator> DeveloperFigure() {
 PlayerPreview* BuildPreview(Scene& scene, Object* parent, const std::string& name, engine::Vec2 at) {
     Object* root = places::UiObject(scene, parent, name, at, {320, 130});
     auto* preview = root->AddComponent<PlayerPreview>();
-    if (Prefabs* registry = Prefabs::instance; registry && !registry->poorDeveloperRagged) {
+    // The registry is built before the places but may not have woken yet.
+    if (auto* registry = places::Built(scene, "Prefabs").GetComponent<Prefabs>(); registry && !registry->poorDeveloperRagged) {
         registry->poorDeveloperRagged = DeveloperFigure();
     }
     preview->developerTemplate = DeveloperFigure();

@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "shell/WorldLayout.h"
+#include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Collider2D.h"
 #include "engine/Object.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Physics2D.h"
 #include "engine/Pointer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/TemplateOf.h"
 #include "shell/Places.h"
 #include "shell/Shake.h"
 #include "shell/SwitchPlayerControls.h"
@@ -111,6 +114,27 @@ void BuildBoulder(Scene& scene, Object& gym, GymSensei& master) {
         at->transform().SetLocalPosition({0, FLOOR_Y + BOULDER_SIZE.y * (0.8f - 0.2f * static_cast<float>(i)), 0});
         *explosions[i] = at;
     }
+    // Chips off each blow, rocks flying off each life it loses and a shower when it shatters,
+    // with the crack of each stage and the two breaks.
+    const auto burst = [](const char* name, float seconds) {
+        return engine::TemplateOf<engine::ParticleSystem>(
+            [name, seconds](Scene& s, engine::Transform* parent) {
+                Object* made = s.CreateObject(name, parent);
+                auto* particles = made->AddComponent<engine::ParticleSystem>();
+                particles->loop = false;
+                particles->duration = seconds;
+                particles->startLifetime = seconds;
+                particles->sortingOrder = BOULDER_ORDER + 1;
+                return made;
+            },
+            name);
+    };
+    rock->stoneBlood = burst("Stone chips", 0.4f);
+    rock->rocksFly = burst("Rocks fly", 0.8f);
+    rock->rocksFlyLarge = burst("Rocks fly large", 1.2f);
+    rock->crackingSound = engine::AssetCatalog::LoadClip("audio/sfx/boulderCrackSound");
+    rock->smallBreakSound = engine::AssetCatalog::LoadClip("audio/sfx/boulderSmallBreakSound");
+    rock->bigBreakSound = engine::AssetCatalog::LoadClip("audio/sfx/boulderBigBreakSound");
     master.boulder = rock;
     // By the boulder the player fights with his full set of moves.
     Object* ring = scene.CreateObject("Boulder area", &o->transform());

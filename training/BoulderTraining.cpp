@@ -7,6 +7,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Slots.h"
 #include "fighters/Player.h"
 #include "shell/Shake.h"
 #include "training/GymSensei.h"
@@ -181,4 +182,19 @@ engine::Routine BoulderTraining::DieForAWhile() {
     if (engine::SpriteRenderer* r = boulderSprite.get()) r->SetEnabled(false);
     co_await engine::Seconds(SHATTERED_TIME);
     Revive();
+}
+
+void BoulderTraining::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("BoulderTraining");
+    slots.Add("stoneBlood", stoneBlood);
+    slots.Add("rocksFly", rocksFly);
+    slots.Add("rocksFlyLarge", rocksFlyLarge);
+    slots.Add("boulderSprite", boulderSprite);
+    slots.Add("life1ExplosionPosition", life1ExplosionPosition);
+    slots.Add("life2ExplosionPosition", life2ExplosionPosition);
+    slots.Add("life3ExplosionPosition", life3ExplosionPosition);
+    slots.Add("crackingSound", crackingSound);
+    slots.Add("smallBreakSound", smallBreakSound);
+    slots.Add("bigBreakSound", bigBreakSound);
+    slots.Add("shake", shake);
 }

@@ -51,6 +51,7 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void ListSlots(engine::SlotList& slots) const override;
 
     // The divisor of the player's blows for a power progress (1 = the lesson's target power): the
     // part above the target counts less and less, and the divisor never falls below MIN_DIVISOR.

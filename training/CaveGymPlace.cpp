@@ -102,6 +102,7 @@ void BuildTraining(Scene& scene, Object& cave) {
 
     // One session a press of the spot's A option.
     auto* interactive = spotObject->AddComponent<Interactive>();
+    places::OptionsAbove(*interactive);
     interactive->ALabel = "Train";
     auto* spot = spotObject->AddComponent<BeginTrainingZone>();
     spot->defaultTrainingMethod = training;

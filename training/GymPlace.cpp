@@ -3,20 +3,27 @@
 #include <string>
 
 #include "shell/WorldLayout.h"
+#include "engine/Animator.h"
+#include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Collider2D.h"
 #include "engine/Object.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Physics2D.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "fighters/Animation.h"
+#include "fighters/Paperdoll.h"
 #include "shell/HudLayout.h"
 #include "shell/Interactive.h"
+#include "statemachine/BodyFrames.h"
 #include "engine/Canvas.h"
 #include "engine/UIRect.h"
 #include "shell/Speak.h"
 #include "engine/Text.h"
 #include "shell/Places.h"
+#include "shell/Prefabs.h"
 #include "shell/SwitchPlayerControls.h"
 #include "shell/TriggerZone.h"
 #include "training/AreaGymPlace.h"
@@ -37,25 +44,17 @@ using engine::Scene;
 
 // The plain square the drawn placeholders stretch and tint.
 constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
-// Where the door stands in the hub and the gym hall in the world (world_layout).
+namespace gym = world_layout::gym_hall;
+// Where the door stands in the hub (world_layout).
 constexpr float DOOR_X = world_layout::hub::GYM_DOOR_X;
-constexpr float SPOT_X = 40;
 // The fighter's box around his middle, feet to head; the floor under his feet.
 constexpr engine::Vec2 PLAYER_BOX{16, 46};
-constexpr float FLOOR_Y = -24;
+constexpr float FLOOR_Y = gym::FLOOR_Y;
 constexpr int SCENERY_ORDER = -5;
-// The gym master stands by the arrival point, in sight of the bag right of the mat; the way out
-// is at the far left.
-constexpr float MASTER_X = -20;
-constexpr float BAG_X = 90;
-constexpr float EXIT_X = -110;
 constexpr engine::Vec2 MASTER_SIZE{14, 40};
 constexpr engine::Vec2 BAG_SIZE{16, 36};
 constexpr float BAG_MAX_HEALTH = 100;
 constexpr int FIGURE_ORDER = 10;
-constexpr engine::Vec2 BUBBLE_SIZE{60, 14};
-constexpr int BUBBLE_FONT_SIZE = 7;
-constexpr int BUBBLE_ORDER = 40;
 
 engine::BoxCollider2D* Trigger(Object& o, engine::Vec2 size) {
     auto* box = o.AddComponent<engine::BoxCollider2D>();
@@ -76,28 +75,9 @@ engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, en
     return r;
 }
 
-// The master's speech bubble: a pale block with the line typed over it, in the world beside him.
-Object* Bubble(Scene& scene, engine::Transform* parent) {
-    Object* root = scene.CreateObject("Gym master bubble", parent);
-    auto* speak = root->AddComponent<Speak>();
-    speak->bubbleSpriteRenderer = places::Shape(*root, BUBBLE_SIZE, {0.97f, 0.96f, 0.9f, 0.95f}, SCENERY_ORDER);
-    speak->bubbleSpriteRenderer->sortingOrder = BUBBLE_ORDER;
-    speak->audioSource = root->AddComponent<engine::AudioSource>();
-    // The line is typed on a canvas in the world, as the player's gain texts are.
-    Object* canvas = scene.CreateObject("Bubble canvas", &root->transform());
-    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
-    Object* textObject = scene.CreateObject("Text", &canvas->transform());
-    auto* text = textObject->AddComponent<engine::Text>();
-    text->fontSize = BUBBLE_FONT_SIZE;
-    text->color = engine::Color{0.1f, 0.1f, 0.12f, 1};
-    if (auto* rect = textObject->GetComponent<engine::UIRect>()) rect->size = BUBBLE_SIZE;
-    speak->text = text;
-    return root;
-}
-
 PunchingBag* BuildBag(Scene& scene, Object& hall) {
     Object* bagObject = scene.CreateObject("Punching bag", &hall.transform());
-    bagObject->transform().SetLocalPosition({BAG_X, 0, 0});
+    bagObject->transform().SetLocalPosition({gym::BAG_X, 0, 0});
     Trigger(*bagObject, {BAG_SIZE.x, BAG_SIZE.y * 2});
     bagObject->AddComponent<engine::AudioSource>();
     // The bag's hook, too small for a name.
@@ -127,16 +107,33 @@ PunchingBag* BuildBag(Scene& scene, Object& hall) {
     return bag;
 }
 
+// The vomiting gag: a spray of particles, the puddle left on the floor and its sound.
+void BuildPuke(GymSensei& master) {
+    master.pukeParticlePrefab = [](Scene& scene, engine::Transform* parent) {
+        Object* o = scene.CreateObject("Puke", parent);
+        auto* particles = o->AddComponent<engine::ParticleSystem>();
+        particles->loop = false;
+        particles->duration = 1.5f;
+        particles->startLifetime = 2;
+        particles->sortingOrder = FIGURE_ORDER + 1;
+        return o;
+    };
+    master.pukeSprite = engine::AssetCatalog::LoadSprite("art/Effects/PukePuddle");
+    master.pukeSound = engine::AssetCatalog::LoadClip("audio/sfx/pukeSound");
+}
+
 void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& gymDoorObject) {
     Object* masterObject = scene.CreateObject("Gym master", &hall.transform());
-    masterObject->transform().SetLocalPosition({MASTER_X, 0, 0});
-    Trigger(*masterObject, {60, 80});
+    masterObject->transform().SetLocalPosition({gym::MASTER_X, 0, 0});
+    Trigger(*masterObject, {gym::MASTER_ZONE, 80});
     masterObject->AddComponent<TriggerZone>();
     masterObject->AddComponent<engine::AudioSource>();
-    masterObject->AddComponent<Interactive>();
-    Figure(scene, *masterObject, Sensei::SPRITE_CHILD, MASTER_SIZE, {0.95f, 0.95f, 0.9f, 1}, masterObject->name());
+    places::OptionsAbove(*masterObject->AddComponent<Interactive>());
+    Figure(scene, *masterObject, Sensei::SPRITE_CHILD, MASTER_SIZE, {0.95f, 0.95f, 0.9f, 1}, masterObject->name())
+        ->sprite = engine::AssetCatalog::LoadSprite(Sensei::FIRST_SPRITE);
     auto* master = masterObject->AddComponent<GymSensei>();
-    master->bubbleTemplate = Bubble;
+    gym_place::BuildStandInMasters(scene, *master);
+    BuildPuke(*master);
     master->trainingMat = &mat;
     master->pBag = BuildBag(scene, hall);
 
@@ -160,21 +157,24 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     planksObject->transform().SetLocalPosition({0, FLOOR_Y + BreakBricksTraining::PIECE_HEIGHT / 2, 0});
     planksObject->SetActive(false);
     auto* planks = planksObject->AddComponent<BreakBricksTraining>();
-    // A whole piece, two breaking frames (the second also the cracked look) and the last crumbs.
-    planks->brickSprites = {engine::MakeSprite(SQUARE_SPRITE, {12, 3}), engine::MakeSprite(SQUARE_SPRITE, {11, 2.5f}),
-                            engine::MakeSprite(SQUARE_SPRITE, {10, 2}), engine::MakeSprite(SQUARE_SPRITE, {6, 1})};
+    // The registry's pieces: a whole one, two breaking frames (the second also the cracked look)
+    // and the last crumbs.
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) {
+        prefabs->gymBricks = {engine::MakeSprite(SQUARE_SPRITE, {12, 3}), engine::MakeSprite(SQUARE_SPRITE, {11, 2.5f}),
+                              engine::MakeSprite(SQUARE_SPRITE, {10, 2}), engine::MakeSprite(SQUARE_SPRITE, {6, 1})};
+    }
     master->planksTraining = planks;
     // Both balancing lessons stand on the beam over the spot.
     master->balancingTraining = balancing_place::Build(scene, mat.object(), FLOOR_Y);
     // The rhythm exercises take their own slots, and the water lesson its trough.
-    rhythm_place::Build(scene, hall, *master, SPOT_X, FLOOR_Y);
+    rhythm_place::Build(scene, hall, mat.object(), *master, gym::SPOT_X, FLOOR_Y);
 
     // The way back to the hall hub.
     Object* exitObject = scene.CreateObject("Gym exit", &hall.transform());
-    exitObject->transform().SetLocalPosition({EXIT_X, 0, 0});
+    exitObject->transform().SetLocalPosition({gym::EXIT_X, 0, 0});
     Trigger(*exitObject, {24, 80});
     exitObject->AddComponent<TriggerZone>();
-    exitObject->AddComponent<Interactive>();
+    places::OptionsAbove(*exitObject->AddComponent<Interactive>());
     places::Block(*exitObject, {24, 48}, {0.6f, 0.6f, 0.65f, 1}, SCENERY_ORDER);
     auto* exit = exitObject->AddComponent<Door>();
     exit->openSprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
@@ -225,19 +225,22 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     Object* hall = scene.CreateObject("Gym hall", parent);
     hall->transform().SetPosition(world_layout::GYM_HALL);
     Object* anchor = scene.CreateObject("Gym anchor", &hall->transform());
+    anchor->transform().SetLocalPosition({gym::ARRIVAL_X, 0, 0});
     Object* floor = scene.CreateObject("Gym floor", &hall->transform());
-    floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Shape(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
+    // From past the way out to past the master.
+    floor->transform().SetLocalPosition({(gym::EXIT_X + gym::MASTER_X) / 2, FLOOR_Y - 2, 0});
+    places::Shape(*floor, {gym::MASTER_X - gym::EXIT_X + 80, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
 
     // The hall's training spot; the gym master gives it the lesson's exercise.
     Object* spotObject = scene.CreateObject("Training spot", &hall->transform());
-    spotObject->transform().SetLocalPosition({SPOT_X, 0, 0});
+    spotObject->transform().SetLocalPosition({gym::SPOT_X, 0, 0});
     Trigger(*spotObject, {30, 80});
     spotObject->AddComponent<TriggerZone>();
     Object* mat = scene.CreateObject("Training mat", &spotObject->transform());
     mat->transform().SetLocalPosition({0, FLOOR_Y + 1, 0});
     places::Block(*mat, {30, 2}, {0.8f, 0.2f, 0.2f, 1}, SCENERY_ORDER);
     auto* spotInteractive = spotObject->AddComponent<Interactive>();
+    places::OptionsAbove(*spotInteractive);
     spotInteractive->ALabel = "Train";
     auto* spot = spotObject->AddComponent<BeginTrainingZone>();
     const engine::Ref<BeginTrainingZone> spotRef(spot);
@@ -255,7 +258,7 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     Trigger(*doorObject, {24, 80});
     doorObject->AddComponent<TriggerZone>();
     doorObject->AddComponent<engine::AudioSource>();
-    doorObject->AddComponent<Interactive>();
+    places::OptionsAbove(*doorObject->AddComponent<Interactive>());
     places::Block(*doorObject, {24, 48}, {1, 1, 1, 1}, SCENERY_ORDER);
     auto* door = doorObject->AddComponent<TrainingDoor>();
     door->openSprite = engine::MakeSprite(SQUARE_SPRITE, {1, 1});
@@ -275,5 +278,28 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
 }
 
 }  // namespace
+
+void gym_place::BuildStandInMasters(Scene& scene, GymSensei& master) {
+    const struct {
+        engine::Ref<Object> GymSensei::*slot;
+        const char* name;
+    } figures[] = {
+        {&GymSensei::waveFistMaster, "Wave fist master"},
+        {&GymSensei::gutBlenderMaster, "Gut blender master"},
+        {&GymSensei::gutBlenderMasterSnow, "Gut blender master in the snow"},
+        {&GymSensei::thousandFangMaster, "Thousand fang master"},
+        {&GymSensei::shadowKickMaster, "Shadow kick master"},
+    };
+    for (const auto& figure : figures) {
+        // A body of his own on the master's spot, which goes with him to the area gyms.
+        Object* o = scene.CreateObject(figure.name, &master.transform());
+        BodyFrames::BuildBody(scene, *o, BodyFrames::RIVAL_OUTFIT, FIGURE_ORDER);
+        o->AddComponent<Paperdoll>();
+        // He stands idle until his lesson asks for another pose.
+        for (auto* part : o->GetComponentsInChildren<engine::Animator>(true)) part->Play(Animation::IDLE);
+        o->SetActive(false);
+        master.*figure.slot = o;
+    }
+}
 
 void GymPlace::Register() { places::Register("gym", BuildGym); }

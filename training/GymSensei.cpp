@@ -9,6 +9,9 @@
 #include "engine/Log.h"
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
+#include "engine/Slots.h"
+#include "fighters/Animation.h"
+#include "fighters/Paperdoll.h"
 #include "fighters/Player.h"
 #include "server/CloudHelper.h"
 #include "shell/Game.h"
@@ -178,10 +181,15 @@ void GymSensei::UpdateState() {
         }
         EnableTrainingMat(planksTraining.get());
     };
+    // A stand-in's pose, one frame after the set-up: his whole body plays it.
     const auto pose = [](engine::Ref<engine::Object> figure, std::string state) {
         Game::WaitForFrames(1, [figure, state] {
             if (!figure) return;
-            if (auto* a = figure->GetComponentInChildren<engine::Animator>(true)) a->Play(state);
+            if (auto* body = figure->GetComponent<Paperdoll>()) {
+                body->Play(state);
+            } else if (auto* a = figure->GetComponentInChildren<engine::Animator>(true)) {
+                a->Play(state);
+            }
         });
     };
     switch (mode) {
@@ -199,7 +207,7 @@ void GymSensei::UpdateState() {
         case Mode::SLAPPING_WATER: EnableSlapWaterTrainingZone(slappingWaterTraining.get()); break;
         case Mode::UNDERWATER_1:
             if (engine::BoxCollider2D* box = interactiveCollider.get()) box->offset = UNDERWATER_COLLIDER_OFFSET;
-            pose(waveFistMaster, "SITTING_IN_THRONE");
+            pose(waveFistMaster, Animation::SITTING_IN_THRONE);
             break;
         case Mode::BREAKING_METAL_PLANKS: bricks(BreakBricksTraining::METAL_COLOR); break;
         case Mode::PUNCHING_BOULDERS:
@@ -207,12 +215,12 @@ void GymSensei::UpdateState() {
                 rock->basePowerLevel = player->gymMeta.targetPowerLevelMax;
                 rock->powerLevel = player->gymMeta.targetPowerLevelMax;
             }
-            pose(gutBlenderMasterSnow, "IDLE");
+            pose(gutBlenderMasterSnow, Animation::IDLE);
             break;
         case Mode::NAPPING: EnableTrainingMat(napTraining.get()); break;
-        case Mode::PICKING_TOMATOES: pose(thousandFangMaster, "CRY"); break;
+        case Mode::PICKING_TOMATOES: pose(thousandFangMaster, Animation::CRY); break;
         case Mode::BALANCING_2: EnableTrainingMat(balancingTraining.get()); break;
-        case Mode::SHADOW_TRAINING: pose(shadowKickMasterCave, "IDLE"); break;
+        case Mode::SHADOW_TRAINING: pose(shadowKickMasterCave, Animation::IDLE); break;
     }
     if (row.master != MasterMode::SENSEI) SwapMasterMode(row.master);
 
@@ -411,4 +419,43 @@ void GymSensei::FlushLevelUpsEvent() {
     const int gained = level - levelOnEnteringGym;
     levelOnEnteringGym = level;
     CloudHelper::OnLevelUp(gained);
+}
+
+void GymSensei::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("GymSensei");
+    slots.Add("gymExitDoor", gymExitDoor);
+    slots.Add("beachGym", beachGym);
+    slots.Add("snowGym", snowGym);
+    slots.Add("tomatoFieldsGym", tomatoFieldsGym);
+    slots.Add("caveGym", caveGym);
+    slots.Add("beachGymSenseiAnchor", beachGymSenseiAnchor);
+    slots.Add("snowGymSenseiAnchor", snowGymSenseiAnchor);
+    slots.Add("tomatoFieldsGymSenseiAnchor", tomatoFieldsGymSenseiAnchor);
+    slots.Add("caveGymSenseiAnchor", caveGymSenseiAnchor);
+    slots.Add("pBag", pBag);
+    slots.Add("boulder", boulder);
+    slots.Add("trainingMat", trainingMat);
+    slots.Add("slapWaterTrainingZone", slapWaterTrainingZone);
+    slots.Add("rubberBallTraining", rubberBallTraining);
+    slots.Add("blastTraining", blastTraining);
+    slots.Add("powerUpTraining", powerUpTraining);
+    slots.Add("liftKarlTraining", liftKarlTraining);
+    slots.Add("balancingTraining", balancingTraining);
+    slots.Add("energyBeamTraining", energyBeamTraining);
+    slots.Add("slappingWaterTraining", slappingWaterTraining);
+    slots.Add("napTraining", napTraining);
+    slots.Add("planksTraining", planksTraining);
+    slots.Add("waveFistMaster", waveFistMaster);
+    slots.Add("gutBlenderMaster", gutBlenderMaster);
+    slots.Add("gutBlenderMasterSnow", gutBlenderMasterSnow);
+    slots.Add("thousandFangMaster", thousandFangMaster);
+    slots.Add("shadowKickMaster", shadowKickMaster);
+    slots.Add("shadowKickMasterCave", shadowKickMasterCave);
+    slots.Add("cost", cost);
+    slots.Add("buildCostLabel", buildCostLabel);
+    slots.Add("gymProgressPanel", gymProgressPanel);
+    slots.Add("gymProgressText", gymProgressText);
+    slots.Add("pukeParticlePrefab", pukeParticlePrefab);
+    slots.Add("pukeSprite", pukeSprite);
+    slots.Add("pukeSound", pukeSound);
 }

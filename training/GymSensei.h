@@ -18,9 +18,11 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Singleton.h"
+#include "engine/TemplateOf.h"
 #include "engine/Text.h"
 #include "kit/BigNumber.h"
 #include "kit/SaveFile.h"
@@ -80,8 +82,8 @@ public:
     engine::Ref<engine::Text> buildCostLabel;
     engine::Ref<engine::Object> gymProgressPanel;
     engine::Ref<engine::Text> gymProgressText;
-    // The speech bubble he talks in; the registry's tall bubble (or its ordinary one) when empty.
-    engine::Template bubbleTemplate;
+    // The vomiting gag's particles, puddle and sound.
+    engine::TemplateOf<engine::ParticleSystem> pukeParticlePrefab;
     engine::SpritePtr pukeSprite;
     engine::AudioClipPtr pukeSound;
 
@@ -123,6 +125,7 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+    void ListSlots(engine::SlotList& slots) const override;
 
     // Rebuilds the gym for the player's lesson.
     void UpdateState();

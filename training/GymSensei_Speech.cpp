@@ -26,6 +26,7 @@ constexpr float DEFEATED_FINISH_PAUSE = 3;
 constexpr const char* VOMIT_WORD = "vomit";
 constexpr float PUKE_VOLUME = 0.3f;
 constexpr double PUDDLE_SECONDS = 180;
+constexpr double PUKE_SECONDS = 4;
 constexpr int PUDDLE_ORDER = 4;
 
 std::string LessonNumber(TrainingMode mode) { return std::to_string(static_cast<int>(mode)); }
@@ -173,9 +174,8 @@ bool GymSensei::IsRendered() const {
 Speak* GymSensei::CreateSpeak(bool skippable) {
     Speak* bubble = nullptr;
     Prefabs* prefabs = Prefabs::instance;
-    if (bubbleTemplate) {
-        if (engine::Object* o = bubbleTemplate(scene(), nullptr)) bubble = o->GetComponent<Speak>();
-    } else if (loadedTrainingMode != Mode::UNDERWATER_1 && prefabs && prefabs->speakTall) {
+    // A tall bubble, except at the beach, where he talks in an ordinary one.
+    if (loadedTrainingMode != Mode::UNDERWATER_1 && prefabs && prefabs->speakTall) {
         if (engine::Object* o = prefabs->speakTall(scene(), nullptr)) bubble = o->GetComponent<Speak>();
     }
     if (!bubble) bubble = Speak::Instantiate();
@@ -252,6 +252,14 @@ void GymSensei::FacePlayer() {
 void GymSensei::Vomit() {
     const engine::Vec3 at = transform().position();
     const float facing = sprite ? sprite->transform().localScale().x : 1;
+    if (pukeParticlePrefab) {
+        if (engine::ParticleSystem* puke = pukeParticlePrefab.Instantiate(scene())) {
+            puke->transform().SetPosition(at + engine::Vec3{facing * 5, 3, 0});
+            if (sprite) puke->transform().SetLocalScale(sprite->transform().localScale());
+            puke->Play();
+            scene().Destroy(&puke->object(), PUKE_SECONDS);
+        }
+    }
     engine::Object* puddle = scene().CreateObject("PukePuddle");
     puddle->transform().SetPosition(at + engine::Vec3{facing * 8.8f, -10.15f, 0});
     auto* r = puddle->AddComponent<engine::SpriteRenderer>();

@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/Slots.h"
 #include "fighters/EnergyBeam.h"
 #include "fighters/EnergyBlast.h"
 #include "fighters/Player.h"
@@ -118,7 +119,12 @@ void SlappingWaterTraining::PreTraining() {
     if (!player) return;
     isPlayerDocked = true;
     playerOriginalPosition = player->transform().position();
-    if (waterTrough) player->transform().SetPosition(waterTrough->transform().position());
+    // At the trough, standing where he stood: the trough lies on the floor, while a fighter
+    // stands with his middle above it, so its height would sink him into the floor.
+    if (waterTrough) {
+        const engine::Vec3 at = playerOriginalPosition;
+        player->transform().SetPosition({waterTrough->transform().position().x, at.y, at.z});
+    }
     player->Play("SlapWaterIdle");
 }
 
@@ -451,4 +457,22 @@ engine::Routine EnergyBeamTraining::PostTraining(bool success) {
     player->Play("Charge_Beam");
     // The session holds until the beam has gone or burst.
     while (beam && !beam->HasExploded()) co_await engine::NextFrame();
+}
+
+void SlappingWaterTraining::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("SlappingWaterTraining");
+    slots.Add("splashToLeft", splashToLeft);
+    slots.Add("splashToRight", splashToRight);
+    slots.Add("waterTrough", waterTrough);
+}
+
+void WeightTraining::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("WeightTraining");
+    slots.Add("karlStand", karlStand);
+    slots.Add("karlPretty", karlPretty);
+}
+
+void RubberBallTraining::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("RubberBallTraining");
+    slots.Add("puffEffectPrefab", puffEffectPrefab);
 }

@@ -63,6 +63,7 @@ public:
     void SwingArmDown(bool isLeftArm, Result result);
     engine::Routine SwingArmDownRoutine(bool isLeftArm, Result result);
     void SpawnSplashEffect(bool isLeftArm, Result result);
+    void ListSlots(engine::SlotList& slots) const override;
 };
 
 // The player lifts a weight that climbs with the moves of each movement.
@@ -92,6 +93,7 @@ public:
     void SwapWeightTo(const engine::Template& newWeight);
     void SwapWeightTo(engine::Object& newWeight);
     void UpdateWeightPosition(int position);
+    void ListSlots(engine::SlotList& slots) const override;
 };
 
 // A ball of energy or rubber at the player that changes size through the session.
@@ -127,6 +129,7 @@ public:
 
     engine::Color32 ballColour{190, 125, 40, 255};
     engine::Template puffEffectPrefab;
+    void ListSlots(engine::SlotList& slots) const override;
 
     void PreTraining() override;
     void MidTraining() override;

@@ -17,6 +17,7 @@
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
 #include "shell/TriggerZone.h"
+#include "shell/WorldLayout.h"
 #include "training/BeginTrainingZone.h"
 #include "training/GymSensei.h"
 #include "training/RhythmExercises.h"
@@ -31,8 +32,8 @@ constexpr int RING_FRAMES = 8;
 constexpr float RING_WIDEST = 15;
 constexpr float RING_NARROWEST = 7;
 constexpr float FACE_SIZE = 6;
-constexpr float TROUGH_X = 130;
-constexpr float WEIGHT_X = 25;
+constexpr float TROUGH_X = world_layout::gym_hall::TROUGH_X;
+constexpr float WEIGHT_X = world_layout::gym_hall::WEIGHT_X;
 constexpr float PANEL_ABOVE_FLOOR = 70;
 
 using places::Block;
@@ -129,6 +130,7 @@ SlappingWaterTraining* BuildTrough(Scene& scene, Object& hall, GymSensei& master
     box->isTrigger = true;
     spotObject->AddComponent<TriggerZone>();
     auto* interactive = spotObject->AddComponent<Interactive>();
+    places::OptionsAbove(*interactive);
     interactive->ALabel = "Train";
     interactive->SetEnabled(false);
     auto* zone = spotObject->AddComponent<BeginTrainingZone>();
@@ -158,16 +160,17 @@ SlappingWaterTraining* BuildTrough(Scene& scene, Object& hall, GymSensei& master
     return slapping;
 }
 
+// An exercise of the mat, on the mat: it goes off with it, and with it what it put in the hall.
 template <typename T>
-T* Exercise(Scene& scene, Object& hall, const char* name) {
-    Object* o = scene.CreateObject(name, &hall.transform());
+T* Exercise(Scene& scene, Object& mat, const char* name) {
+    Object* o = scene.CreateObject(name, &mat.transform());
     o->SetActive(false);
     return o->AddComponent<T>();
 }
 
 }  // namespace
 
-void rhythm_place::Build(Scene& scene, Object& hall, GymSensei& master, float spotX, float floorY) {
+void rhythm_place::Build(Scene& scene, Object& hall, Object& mat, GymSensei& master, float spotX, float floorY) {
     // The registry is built before the places but may not have woken yet.
     if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) {
         prefabs->rhythmButton = RhythmButtonTemplate;
@@ -180,13 +183,24 @@ void rhythm_place::Build(Scene& scene, Object& hall, GymSensei& master, float sp
     }
     BuildFlowPanel(scene, hall, spotX, floorY);
 
-    master.napTraining = Exercise<NapTraining>(scene, hall, "Nap");
-    master.rubberBallTraining = Exercise<RubberBallTraining>(scene, hall, "Rubber ball");
-    master.blastTraining = Exercise<KiBallTraining>(scene, hall, "Ki ball");
-    master.energyBeamTraining = Exercise<EnergyBeamTraining>(scene, hall, "Energy beam");
-    auto* weight = Exercise<WeightTraining>(scene, hall, "Weight");
+    master.napTraining = Exercise<NapTraining>(scene, mat, "Nap");
+    auto* rubber = Exercise<RubberBallTraining>(scene, mat, "Rubber ball");
+    // The ball goes up in a puff of dust.
+    rubber->puffEffectPrefab = [](Scene& s, engine::Transform* p) {
+        Object* o = s.CreateObject("Puff", p);
+        auto* particles = o->AddComponent<engine::ParticleSystem>();
+        particles->loop = false;
+        particles->duration = 0.5f;
+        particles->startLifetime = 0.5f;
+        particles->sortingOrder = BallTraining::BALL_ORDER + 1;
+        return o;
+    };
+    master.rubberBallTraining = rubber;
+    master.blastTraining = Exercise<KiBallTraining>(scene, mat, "Ki ball");
+    master.energyBeamTraining = Exercise<EnergyBeamTraining>(scene, mat, "Energy beam");
+    auto* weight = Exercise<WeightTraining>(scene, mat, "Weight");
     Object* stand = scene.CreateObject("Weight on its stand", &hall.transform());
-    stand->transform().SetLocalPosition({spotX + WEIGHT_X, floorY + 3, 0});
+    stand->transform().SetLocalPosition({WEIGHT_X, floorY + 3, 0});
     Block(*stand, {8, 6}, {0.35f, 0.35f, 0.4f, 1}, 20);
     stand->SetActive(false);
     weight->karlStand = stand;

@@ -9,6 +9,8 @@ class Scene;
 class GymSensei;
 
 namespace rhythm_place {
-// spotX: the hall's training spot, over which the panel stands.
-void Build(engine::Scene& scene, engine::Object& hall, GymSensei& master, float spotX, float floorY);
+// spotX: the hall's training spot, over which the panel stands; mat: the spot's object, which the
+// mat's exercises stand on (they go off with it).
+void Build(engine::Scene& scene, engine::Object& hall, engine::Object& mat, GymSensei& master, float spotX,
+           float floorY);
 }  // namespace rhythm_place

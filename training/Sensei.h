@@ -22,6 +22,8 @@
 class Sensei : public engine::Component, public Speaker {
 public:
     static constexpr const char* SPRITE_CHILD = "Sprite";
+    // The first frame of the trainers' sheet (Prefabs::senseiSprites, from "art/Trainer"), their standing look.
+    static constexpr const char* FIRST_SPRITE = "art/Trainer/Sensei_0";
     static constexpr const char* TAP_ANIM = "Sensei_Tap";
     static constexpr const char* TALK_ANIM = "Sensei_Talk";
     static constexpr int FIRST_WALK_FRAME = 4;

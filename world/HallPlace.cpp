@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Canvas.h"
 #include "engine/Collider2D.h"
@@ -10,7 +11,6 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
-#include "engine/Text.h"
 #include "engine/Text.h"
 #include "shell/Interactive.h"
 #include "shell/Places.h"
@@ -76,7 +76,10 @@ Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec
 Object* SenseiFigure(Scene& scene, engine::Transform* parent, const std::string& name) {
     Object* o = scene.CreateObject(name, parent);
     Object* sprite = scene.CreateObject(Sensei::SPRITE_CHILD, &o->transform());
-    places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2)->label = name;
+    // The first frame of the trainers' sheet; a walk steps through its others.
+    engine::SpriteRenderer* body = places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2);
+    body->label = name;
+    body->sprite = engine::AssetCatalog::LoadSprite(Sensei::FIRST_SPRITE);
     o->AddComponent<engine::AudioSource>();
     return o;
 }
@@ -87,6 +90,7 @@ void BuildTank(Scene& scene, Object& hub) {
     Trigger(*tankObject, {30, 80});
     tankObject->AddComponent<engine::AudioSource>();
     auto* options = tankObject->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = HealingTank::ENTER_LABEL;
     auto* tank = tankObject->AddComponent<HealingTank>();
     options->OnAPress = Call<HealingTank>(tank, &HealingTank::Dock);
@@ -103,11 +107,14 @@ void BuildTank(Scene& scene, Object& hub) {
     Object* bubbles = Place(scene, *tankObject, "Tank bubbles", {0, -20, 0});
     tank->bubbles = bubbles->AddComponent<engine::ParticleSystem>();
     bubbles->SetActive(false);
-    tank->senseiTemplate = [](Scene& s, engine::Transform* parent) -> Object* {
-        Object* visitor = SenseiFigure(s, parent, "Visiting sensei");
-        visitor->AddComponent<Sensei>();
-        return visitor;
-    };
+    // The sensei who comes to the tank is the registry's trainer.
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) {
+        prefabs->sensei = [](Scene& s, engine::Transform* parent) -> Object* {
+            Object* visitor = SenseiFigure(s, parent, "Visiting sensei");
+            visitor->AddComponent<Sensei>();
+            return visitor;
+        };
+    }
     // Walking off while the sensei still leaves is a race won.
     const engine::Ref<HealingTank> ref(tank);
     tankObject->GetComponent<TriggerZone>()->Subscribe([ref](bool inside) {
@@ -120,6 +127,7 @@ void BuildSensei(Scene& scene, Object& hub) {
     o->transform().SetLocalPosition({SENSEI_X, 0, 0});
     Trigger(*o, {30, 80});
     auto* options = o->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = "Talk";
     auto* sensei = o->AddComponent<HallSensei>();
     options->OnAPress = Call<HallSensei>(sensei, &HallSensei::Talk);
@@ -131,6 +139,7 @@ void BuildTrashCan(Scene& scene, Object& hub) {
     Object* o = Place(scene, hub, "Magic trash can", {CAN_X, 0, 0});
     Trigger(*o, {24, 80});
     auto* options = o->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = "Look";
     auto* can = o->AddComponent<MagicTrashCan>();
     options->OnAPress = Call<MagicTrashCan>(can, &MagicTrashCan::OnPressA);
@@ -139,6 +148,12 @@ void BuildTrashCan(Scene& scene, Object& hub) {
     Object* glowing = Place(scene, *o, "Glowing trash can", {0, FLOOR_Y + 10, 0});
     places::Block(*glowing, {16, 22}, {0.7f, 1, 0.5f, 1}, 1);
     glowing->SetActive(false);
+    // The glow breathes.
+    auto* pulse = glowing->AddComponent<PulsateScale>();
+    pulse->minScale = {0.94f, 0.94f, 1};
+    pulse->maxScale = {1.06f, 1.06f, 1};
+    pulse->speedFactorMin = 0.6f;
+    pulse->speedFactorMax = 0.9f;
     can->standardBin = plain;
     can->glowingBin = glowing;
     can->flashColor = {200, 255, 180, 255};
@@ -177,6 +192,7 @@ void BuildMasters(Scene& scene, Object& hub) {
         BodyFrames::BuildBody(scene, *o, BodyFrames::RIVAL_OUTFIT, HallwayMaster::IDLE_SORT_ORDER);
         Trigger(*o, {30, 80});
         auto* options = o->AddComponent<Interactive>();
+        places::OptionsAbove(*options);
         options->ALabel = "Counsel";
         auto* master = o->AddComponent<HallwayMaster>();
         master->masterType = spot.type;
@@ -185,6 +201,14 @@ void BuildMasters(Scene& scene, Object& hub) {
         options->OnAPress = Call<HallwayMaster>(master, &HallwayMaster::SeekCounsel);
         options->OnBPress = Call<HallwayMaster>(master, &HallwayMaster::StartTraining);
         options->BEnabled = false;
+        // A ball of his chi floats at his shoulder while he waits at his spot (not on his walks).
+        Object* orb = Place(scene, *o, "Chi orb", {12, 14, 0});
+        places::Shape(*orb, {4, 4}, {0.7f, 0.9f, 1, 0.85f}, HallwayMaster::IDLE_SORT_ORDER + 1);
+        auto* floating = orb->AddComponent<ItemLevitate>();
+        // It stays his: a hidden master hides it too.
+        floating->unparent = false;
+        floating->speed = 3;
+        master->levitation = floating;
         Object* cost = Place(scene, *o, "Master price", {0, 34, 0});
         master->buildCostLabel = cost->AddComponent<engine::Text>();
         cost->SetActive(false);
@@ -196,6 +220,7 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     Object* o = Place(scene, hub, "Developer", {DEVELOPER_X, 0, 0});
     Trigger(*o, {40, 80});
     auto* options = o->AddComponent<Interactive>();
+    places::OptionsAbove(*options);
     options->ALabel = "Rate";
     options->BLabel = "Tip";
     options->XLabel = "Cat?";
@@ -229,23 +254,6 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     developer->vurozod = cat;
 }
 
-// The speech bubble the hall's characters talk in: a drawn bubble with its text, in the world.
-Object* SpeechBubble(Scene& scene, engine::Transform* parent) {
-    Object* root = scene.CreateObject("Speech bubble", parent);
-    auto* speak = root->AddComponent<Speak>();
-    speak->bubbleSpriteRenderer = places::Shape(*root, {46, 12}, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
-    // One drawn shape for every side the bubble may come from.
-    speak->fromLeftSprite = speak->fromRightSprite = speak->fromTopLeftSprite = speak->bubbleSpriteRenderer->sprite;
-    speak->audioSource = root->AddComponent<engine::AudioSource>();
-    Object* canvas = scene.CreateObject("Speech canvas", &root->transform());
-    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
-    auto* text = scene.CreateObject("Text", &canvas->transform())->AddComponent<engine::Text>();
-    text->color = {0.1f, 0.1f, 0.12f, 1};
-    text->fontSize = 12;
-    speak->text = text;
-    return root;
-}
-
 // The ways between the hall and the stages: the spot where a fighter who walks out of a stage
 // arrives, and the exit past the masters that takes him to the stage he is at.
 void BuildWaysToCombat(Scene& scene, Object& hub) {
@@ -269,9 +277,6 @@ void BuildWaysToCombat(Scene& scene, Object& hub) {
 }
 
 Object* BuildHall(Scene& scene, engine::Transform* parent) {
-    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>(); prefabs && !prefabs->speak) {
-        prefabs->speak = SpeechBubble;
-    }
     Object* hub = scene.CreateObject("Hub", parent);
     hub->transform().SetPosition(world_layout::HUB);
     BuildTank(scene, *hub);

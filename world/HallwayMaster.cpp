@@ -9,6 +9,7 @@
 #include "engine/SceneStatics.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
+#include "engine/Slots.h"
 #include "fighters/Player.h"
 #include "items/ShopList.h"
 #include "kit/Lang.h"
@@ -365,4 +366,9 @@ void HallwayMaster::OnDestroy() {
     if (TriggerZone* zone = triggerZone.get()) zone->Unsubscribe(zoneSubscription_);
     if (masterType == MasterType::WAVE_FIST) SaveFile::Unsubscribe(SaveFile::Drink(this, &HallwayMaster::OnSave));
     Paperdoll::OnDestroy();
+}
+
+void HallwayMaster::ListSlots(engine::SlotList& slots) const {
+    slots.Owner("HallwayMaster");
+    slots.Add("levitation", levitation);
 }

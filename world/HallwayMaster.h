@@ -89,6 +89,7 @@ public:
     engine::Routine StopAtIdleFrame();
 
     void Start() override;
+    void ListSlots(engine::SlotList& slots) const override;
     void OnDestroy() override;
 
 private:

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "combat/Enemy.h"
+#include "engine/Slots.h"
 
 class IntroCutsceneEntity : public Enemy {
 public:
@@ -29,6 +30,11 @@ public:
     void Die(Character* damageSource, float fatalDamage) override;
     // The street's fighters are no stage's: their deaths book no kill.
     bool CountsAsStageKill() const override { return false; }
+    // An actor shows no health over his head (his bars are a fighting enemy's); he has a voice.
+    void ListSlots(engine::SlotList& slots) const override {
+        slots.Owner("IntroCutsceneEntity");
+        slots.Add("voice", HasVoice());
+    }
 
     // --- The moves. Each replaces the actor's machine at once with its own chain, cleaning up
     // the state that ran and counting the move as a state change (so a timed step measures from

@@ -11,10 +11,13 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Transform.h"
 #include "shell/Places.h"
+#include "shell/Prefabs.h"
 #include "world/Beach.h"
+#include "world/SceneEffects.h"
 #include "world/SceneLighting.h"
 
 namespace {
@@ -188,6 +191,31 @@ void AddBeach(engine::Scene& scene, Object& level, float startX) {
                       engine::MakeAudioClip("audio/sfx/seagull3", 1.5f)};
 }
 
+// Telegraph poles along the plains' road: one pole that makes the next one a width ahead as the
+// fighter comes near, and goes once he is two widths past it (the stage's clean-up takes the rest).
+void AddTelegraphPoles(engine::Scene& scene, Object& level, float startX) {
+    constexpr float POLE_SPACING = 150;
+    const float top = GroundTop(LevelType::PLAINS);
+    Object* pole = Child(scene, level, "Telegraph pole", {startX + 60, top + 20, 0});
+    Sprite(*pole, "art/Scenery/TelegraphPole", {3, 40}, {0.45f, 0.35f, 0.25f, 1}, BACKDROP_ORDER + 2);
+    pole->AddComponent<RepeatLocation>()->levelWidth = POLE_SPACING;
+}
+
+// The fighter's dodge: where he was, an after-image that fades in a few frames of a mask (and its
+// mirror, fading in where he arrives); each goes once its last frame is shown.
+engine::Template DodgeFade(const std::string& name) {
+    return [name](engine::Scene& scene, engine::Transform* parent) {
+        Object* o = scene.CreateObject("Dodge " + name, parent);
+        auto* mask = o->AddComponent<engine::SpriteMask>();
+        auto* fade = o->AddComponent<AnimateSpriteMask>();
+        fade->mask = engine::Ref<engine::SpriteMask>(mask);
+        fade->sprites = Frames("art/Effects/Dodge" + name, 6, {32, 48});
+        fade->framesPerSecond = 24;
+        fade->destroyOnFinish = true;
+        return o;
+    };
+}
+
 Object* BuildScenery(engine::Scene& scene, engine::Transform*) {
     Object& screen = places::Built(scene, "Combat screen");
     const float startX = places::Built(scene, "Combat spawn point").transform().position().x;
@@ -198,6 +226,11 @@ Object* BuildScenery(engine::Scene& scene, engine::Transform*) {
     AddBeach(scene, level("BEACH_TOWN"), startX);
     AddClouds(scene, level("BEACH_TOWN"), LevelType::BEACH_TOWN, startX);
     AddClouds(scene, level("PLAINS"), LevelType::PLAINS, startX);
+    AddTelegraphPoles(scene, level("PLAINS"), startX);
+    if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>()) {
+        prefabs->dodgeFadeOut = DodgeFade("FadeOut");
+        prefabs->dodgeFadeIn = DodgeFade("FadeIn");
+    }
     return &screen;
 }
 

@@ -627,6 +627,13 @@ void WindowDraw::CollectUi(Object& object, int canvas, bool dimmed, std::vector<
             // A flat copy of a sprite keeps the renderer's place in the order.
             const auto* renderer = object.GetComponent<SpriteRenderer>();
             place(UiItem::Kind::IMAGE, image, image->sprite, renderer ? renderer->sortingOrder : 0);
+        } else if (inWorld && image->sprite) {
+            // In the world an image without a rectangle is as large as its sprite, as a sprite is.
+            const Vec3 scale = object.transform().lossyScale();
+            items.push_back({UiItem::Kind::IMAGE, canvas, static_cast<int>(items.size()), image,
+                             WorldCanvasRect(object, {std::fabs(image->sprite->size.x * scale.x),
+                                                      std::fabs(image->sprite->size.y * scale.y)}),
+                             dimmed});
         } else {
             add(UiItem::Kind::IMAGE, image);
         }

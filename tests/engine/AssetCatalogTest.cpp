@@ -5,6 +5,7 @@
 
 #include "engine/AssetCatalog.h"
 #include "engine/Assets.h"
+#include "engine/Audio.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -53,6 +54,23 @@ TEST_F(AssetCatalogTest, AListingGivesSpritesClipsAndControllers) {
     EXPECT_FALSE(fall->loop);
     EXPECT_FLOAT_EQ(fall->length, 1.0f);
     EXPECT_TRUE(controller->FindState("Idle")->loop);
+}
+
+// A sound the game does not ship is said once, by its name, and then plays silent: a source
+// playing it a hundred times logs nothing more.
+TEST_F(AssetCatalogTest, AClipTheCatalogueLacksIsSaidOnceAndPlaysSilent) {
+    const engine::AudioClipPtr clip = AssetCatalog::LoadClip("audio/sfx/notShipped");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->name, "audio/sfx/notShipped");
+    EXPECT_EQ(clip->length, 0);
+    EXPECT_EQ(AssetCatalog::LoadClip("audio/sfx/notShipped"), clip) << "kept in its place";
+    auto* source = Make("Speaker")->AddComponent<engine::AudioSource>();
+    for (int i = 0; i < 100; ++i) source->PlayOneShot(AssetCatalog::LoadClip("audio/sfx/notShipped"), 1);
+    RunFrames(1);
+    EXPECT_EQ(log.Count(LogLevel::WARNING), 1);
+    int naming = 0;
+    for (const auto& line : log.Lines()) naming += line.text.find("audio/sfx/notShipped") != std::string::npos;
+    EXPECT_EQ(naming, 1);
 }
 
 TEST_F(AssetCatalogTest, LinesThatCannotBeReadAreLoggedAndSkipped) {

@@ -15,6 +15,8 @@
 #include "platform/AnalyticsRecorder.h"
 #include "progression/AdHolder.h"
 #include "server/CloudHelper.h"
+#include "shell/Game.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/ScriptedBackend.h"
 #include "tests/support/ServerRecordFixtures.h"
@@ -229,6 +231,38 @@ TEST_F(AdHolderTest, TheArrowBobsBesideTheShownButton) {
     const float stopped = rect->anchoredPosition.x;
     RunFrames(10);
     EXPECT_EQ(rect->anchoredPosition.x, stopped);
+}
+
+// The offer's button as the game builds it: it stands with the game's bonus buttons, so whatever
+// hides the game UI, the controls or the bonus buttons (a cutscene, a tip, a full-screen panel)
+// hides it too, and showing them again brings it back.
+class AdHolderInTheGame : public testsupport::BuiltSceneTest {
+protected:
+    AdHolderInTheGame() {
+        RunFrames(1);
+        HandToTheWorld();
+    }
+};
+
+TEST_F(AdHolderInTheGame, TheOffersButtonHidesWithTheBonusButtonsTheControlsAndTheGameUi) {
+    auto holders = scene.FindComponents<AdHolder>();
+    ASSERT_EQ(holders.size(), 1u);
+    AdButton* button = holders.front()->adButton.get();
+    ASSERT_NE(button, nullptr);
+    engine::Object& offer = button->object();
+    engine::Object* bonus = Game::instance->adButtonCanvas.get();
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(offer.transform().parent(), &bonus->transform());
+    offer.SetActive(true);
+    ASSERT_TRUE(offer.activeInHierarchy());
+    for (void (Game::*hide)() : {&Game::HideAdButtons, &Game::HideUI, &Game::HideControls}) {
+        (Game::instance->*hide)();
+        EXPECT_FALSE(offer.activeInHierarchy());
+        Game::instance->ShowUI();
+        Game::instance->ShowControls();
+        Game::instance->ShowAdButtons();
+        EXPECT_TRUE(offer.activeInHierarchy());
+    }
 }
 
 }  // namespace

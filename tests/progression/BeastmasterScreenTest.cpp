@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "combat/CombatTemplates.h"
+#include "combat/Enemy.h"
 #include "engine/Button.h"
+#include "engine/Image.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/UIRect.h"
@@ -55,6 +58,11 @@ protected:
         screen->loadingDisplay = Make("Loading", &o->transform());
         screen->defaultRightPanel = Make("Device", &o->transform());
         screen->selectionRightPanel = Make("Entry", &o->transform());
+        // The picture is made from the enemies' own templates, as the game registers them.
+        CombatTemplates::Register();
+        Object* picture = Make("Picture", &screen->selectionRightPanel->transform());
+        picture->AddComponent<engine::UIRect>()->size = {120, 120};
+        screen->paperdollAnchor = picture;
         for (auto* text : {&screen->totalXpBonusText, &screen->totalGoldBonusText, &screen->totalWisdomBonusText,
                            &screen->enemyNameText, &screen->enemyStageText, &screen->enemyDescriptionText,
                            &screen->percentBonusText, &screen->killsRequiredText, &screen->enhanceCostText,
@@ -283,6 +291,33 @@ TEST_F(BeastmasterScreenTest, SelectingAnEntryWhileTheIntroductionTypesFinishesI
     EXPECT_EQ(paragraph(0), "First paragraph.");
     EXPECT_EQ(paragraph(1), "Second one.");
     EXPECT_TRUE(screen->mainDescArrows[1]->activeSelf());
+}
+
+// The chosen entry's picture is his body, layer over layer as it is drawn; another entry's
+// picture replaces it, and nothing of the body it was taken from stays behind.
+TEST_F(BeastmasterScreenTest, TheChosenEntryShowsThePictureOfTheEnemysBody) {
+    player->beastmaster.enemies = {{101, 2}, {104, 1}};
+    Open();
+    const auto layers = [&] {
+        std::vector<std::string> sprites;
+        for (engine::Transform* child : screen->paperdollAnchor->transform().children()) {
+            if (child->object().IsBeingDestroyed()) continue;
+            const auto* image = child->object().GetComponent<engine::Image>();
+            sprites.push_back(image && image->sprite ? image->sprite->name : "");
+        }
+        return sprites;
+    };
+    EXPECT_TRUE(layers().empty()) << "no picture before an entry is chosen";
+    Row(Type::NASTY_MUGGER_1).GetComponent<engine::Button>()->onClick.Invoke();
+    RunFrames(1);
+    const std::vector<std::string> first = layers();
+    ASSERT_GE(first.size(), 3u) << "skin, outfit and hair";
+    for (const std::string& sprite : first) EXPECT_FALSE(sprite.empty());
+    EXPECT_EQ(scene.FindComponents<Enemy>().size(), 0u) << "the body lends its sprites and goes";
+
+    Row(Type::RICK).GetComponent<engine::Button>()->onClick.Invoke();
+    RunFrames(1);
+    EXPECT_EQ(layers().size(), first.size()) << "the picture is replaced, not added to";
 }
 
 TEST_F(BeastmasterScreenTest, QuickDeviceUpgradesGoAsOneBatchAndAFailureGivesTheirGoldBack) {

@@ -18,6 +18,7 @@
 #include "tests/support/ScriptedBackend.h"
 #include "tests/support/ServerRecordFixtures.h"
 #include "tests/training/TrainingFixture.h"
+#include "training/GymPlace.h"
 #include "training/GymSensei.h"
 #include "training/PracticeTraining.h"
 #include "training/TapTraining.h"
@@ -122,12 +123,11 @@ protected:
         master->slappingWaterTraining = slots["slapping"];
         master->napTraining = slots["nap"];
         master->planksTraining = planks;
-        for (auto* figure : {&master->waveFistMaster, &master->gutBlenderMaster, &master->gutBlenderMasterSnow,
-                             &master->thousandFangMaster, &master->shadowKickMaster, &master->shadowKickMasterCave}) {
-            engine::Object* o = Make("Figure");
-            o->SetActive(false);
-            *figure = o;
-        }
+        // The stand-ins as the gym's place builds them; the cave's own comes with the cave.
+        gym_place::BuildStandInMasters(scene, *master);
+        engine::Object* caveFigure = Make("Shadow master", &masterObject->transform());
+        caveFigure->SetActive(false);
+        master->shadowKickMasterCave = caveFigure;
         progressPanel = Make("Progress");
         progressPanel->SetActive(false);
         master->gymProgressPanel = progressPanel;
