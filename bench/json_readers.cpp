@@ -140,7 +140,7 @@ std::size_t ReadReply(const Json& reply) {
     read += CloudHelper::ParseJsonList<std::int64_t>(player, "equipped",
                                                      [](const Json& v) { return CloudHelper::ParseJsonLong(v); })
                 .size();
-    read += CloudHelper::ParseJsonList<Character::Skill>(player, "skills", [](const Json& v) {
+    read += CloudHelper::ParseJsonList<CharacterSkill>(player, "skills", [](const Json& v) {
                 return CloudHelper::ParseJsonSkill(v.get_ref<const std::string&>());
             }).size();
     read += CloudHelper::ParseJsonList<int>(player, "flags", CloudHelper::ParseInt).size();
