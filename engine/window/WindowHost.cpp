@@ -120,9 +120,9 @@ private:
 
 }  // namespace
 
-struct WindowHost::Impl {
+struct SdlHost {
     Scene& scene;
-    Options options;
+    WindowHost::Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<WindowDraw> draw;
@@ -137,8 +137,8 @@ struct WindowHost::Impl {
     bool hasLastFrame = false;
     SteadyClock::time_point lastFrame;
 
-    Impl(Scene& s, const Options& o) : scene(s), options(o) {}
-    ~Impl() {
+    SdlHost(Scene& s, const WindowHost::Options& o) : scene(s), options(o) {}
+    ~SdlHost() {
         audio.reset();
         draw.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -331,7 +331,35 @@ struct WindowHost::Impl {
     }
 };
 
-std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& options, std::string& error) {
+// The window host of SDL: the host the program's window runs on.
+class SdlWindowHost final : public WindowHost {
+public:
+    explicit SdlWindowHost(std::unique_ptr<SdlHost> impl);
+    ~SdlWindowHost() override;
+    bool closeRequested() const override;
+    void RunFrame() override;
+    long long Run(const std::function<bool()>& stop, long long maxFrames) override;
+    void PollEvents() override;
+    void Draw() override;
+    void Present() override;
+    bool SaveScreenshot(const std::string& path) override;
+    void SendKey(KeyCode key, bool down) override;
+    void SendText(const std::string& text) override;
+    void SendMouseMotion(Vec2 windowPoint) override;
+    void SendMouseButton(Vec2 windowPoint, bool down) override;
+    void SendFocus(bool gained) override;
+    void SendMinimised(bool minimised) override;
+    void SendQuit() override;
+    void SendResize(int width, int height) override;
+    Rect gameArea() const override;
+    FrameStats lastFrameStats() const override;
+
+private:
+    std::unique_ptr<SdlHost> impl_;
+};
+
+WindowHost* OpenWindowHost(Scene& scene, const WindowHost::Options& options, std::string& error) {
+    using Impl = SdlHost;
     if (options.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -386,39 +414,39 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
     // are no pause of the game.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
-    return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+    return new SdlWindowHost(std::move(impl));
 }
 
-WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+SdlWindowHost::SdlWindowHost(std::unique_ptr<SdlHost> impl) : impl_(std::move(impl)) {
     impl_->onClose = [this] {
         if (onCloseRequested) onCloseRequested();
     };
 }
 
-WindowHost::~WindowHost() = default;
+SdlWindowHost::~SdlWindowHost() = default;
 
-bool WindowHost::closeRequested() const { return impl_->closed; }
+bool SdlWindowHost::closeRequested() const { return impl_->closed; }
 
-Rect WindowHost::gameArea() const {
+Rect SdlWindowHost::gameArea() const {
     const SDL_Rect& a = impl_->area;
     return Rect{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.w), static_cast<float>(a.h)};
 }
 
-void WindowHost::PollEvents() { impl_->Poll(); }
+void SdlWindowHost::PollEvents() { impl_->Poll(); }
 
-void WindowHost::Draw() {
+void SdlWindowHost::Draw() {
     impl_->UpdateArea();
     impl_->draw->DrawScene(impl_->scene, impl_->area, impl_->scale);
 }
 
-WindowHost::FrameStats WindowHost::lastFrameStats() const {
+WindowHost::FrameStats SdlWindowHost::lastFrameStats() const {
     const WindowDraw::Stats& s = impl_->draw->stats();
     return FrameStats{s.sprites, s.texts};
 }
 
-void WindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
+void SdlWindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
 
-void WindowHost::RunFrame() {
+void SdlWindowHost::RunFrame() {
     const SteadyClock::time_point start = SteadyClock::now();
     if (beforeFrame) beforeFrame(impl_->scene.clock().frameCount + 1);
     PollEvents();
@@ -433,7 +461,7 @@ void WindowHost::RunFrame() {
     impl_->Pace(start);
 }
 
-long long WindowHost::Run(const std::function<bool()>& stop, long long maxFrames) {
+long long SdlWindowHost::Run(const std::function<bool()>& stop, long long maxFrames) {
     long long frames = 0;
     while (!impl_->closed && (maxFrames < 0 || frames < maxFrames)) {
         RunFrame();
@@ -444,7 +472,7 @@ long long WindowHost::Run(const std::function<bool()>& stop, long long maxFrames
     return frames;
 }
 
-bool WindowHost::SaveScreenshot(const std::string& path) {
+bool SdlWindowHost::SaveScreenshot(const std::string& path) {
     Draw();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
@@ -460,7 +488,7 @@ bool WindowHost::SaveScreenshot(const std::string& path) {
     return ok;
 }
 
-void WindowHost::SendKey(KeyCode key, bool down) {
+void SdlWindowHost::SendKey(KeyCode key, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.windowID = SDL_GetWindowID(impl_->window);
@@ -470,7 +498,7 @@ void WindowHost::SendKey(KeyCode key, bool down) {
     impl_->Push(e);
 }
 
-void WindowHost::SendText(const std::string& text) {
+void SdlWindowHost::SendText(const std::string& text) {
     // An event holds a short piece; longer text goes in pieces cut between characters.
     constexpr std::size_t PIECE = sizeof(SDL_TextInputEvent::text) - 1;
     std::size_t start = 0;
@@ -487,7 +515,7 @@ void WindowHost::SendText(const std::string& text) {
     }
 }
 
-void WindowHost::SendMouseMotion(Vec2 windowPoint) {
+void SdlWindowHost::SendMouseMotion(Vec2 windowPoint) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = SDL_GetWindowID(impl_->window);
@@ -496,7 +524,7 @@ void WindowHost::SendMouseMotion(Vec2 windowPoint) {
     impl_->Push(e);
 }
 
-void WindowHost::SendMouseButton(Vec2 windowPoint, bool down) {
+void SdlWindowHost::SendMouseButton(Vec2 windowPoint, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = SDL_GetWindowID(impl_->window);
@@ -508,7 +536,7 @@ void WindowHost::SendMouseButton(Vec2 windowPoint, bool down) {
     impl_->Push(e);
 }
 
-void WindowHost::SendFocus(bool gained) {
+void SdlWindowHost::SendFocus(bool gained) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(impl_->window);
@@ -516,7 +544,7 @@ void WindowHost::SendFocus(bool gained) {
     impl_->Push(e);
 }
 
-void WindowHost::SendMinimised(bool minimised) {
+void SdlWindowHost::SendMinimised(bool minimised) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(impl_->window);
@@ -524,15 +552,21 @@ void WindowHost::SendMinimised(bool minimised) {
     impl_->Push(e);
 }
 
-void WindowHost::SendResize(int width, int height) {
+void SdlWindowHost::SendResize(int width, int height) {
     // The system's own resize: SDL tells the renderer and queues the window's size events.
     SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
 }
 
-void WindowHost::SendQuit() {
+void SdlWindowHost::SendQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     impl_->Push(e);
 }
 
 }  // namespace engine
+
+// What the program looks up in the window module (app/WindowModule.cpp).
+extern "C" engine::WindowHost* DojoOpenWindowHost(engine::Scene& scene, const engine::WindowHost::Options& options,
+                                                  std::string& error) {
+    return engine::OpenWindowHost(scene, options, error);
+}
