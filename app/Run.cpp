@@ -2,11 +2,14 @@
 
 #include "app/Script.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "engine/Time.h"
 #include "platform/DataFolder.h"
 #include "platform/ExternalLink.h"
+#include "platform/Files.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "platform/Quit.h"
@@ -32,6 +36,35 @@ namespace {
 
 // Where the server's clock of a repeatable run starts (Unix ms).
 long long serverStartMs = 0;
+
+// Where a repeatable run leaves its server clock, in the data folder. Such a clock runs as fast as
+// the run plays (a script plays an hour in seconds), so the next run on the folder may start
+// before the last one's end by the wall clock; it starts from here then, so the backend never sees
+// its time go back (a stage that began "in the future" would allow no kills).
+constexpr const char* SERVER_CLOCK_FILE = "repeatable-server-clock";
+
+std::filesystem::path ServerClockFile() { return platform::DataFolder::Path() / SERVER_CLOCK_FILE; }
+
+// The later of the wall clock and where the last repeatable run on this folder left its clock.
+long long RepeatableStartMs(long long wallMs) {
+    const auto text = platform::Files::ReadAll(ServerClockFile(), 64);
+    if (!text) return wallMs;
+    long long last = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), last);
+    if (ec != std::errc() || last <= 0) {
+        engine::Log::Warning("dojo: " + ServerClockFile().string() + " is not a time; the server's clock starts now");
+        return wallMs;
+    }
+    return std::max(wallMs, last);
+}
+
+void KeepServerClock(const std::shared_ptr<std::atomic<long long>>& serverNow) {
+    if (!serverNow) return;
+    std::string error;
+    if (!platform::Files::WriteAtomically(ServerClockFile(), std::to_string(serverNow->load()), {}, &error)) {
+        engine::Log::Warning("dojo: the server's clock was not kept: " + error);
+    }
+}
 
 // The screen the game is laid out on; a window of another size shows it scaled.
 constexpr int GAME_WIDTH = 1280;
@@ -50,9 +83,9 @@ SceneOptions RepeatableBackend(std::shared_ptr<std::atomic<long long>>& serverNo
     SceneOptions options;
     auto local = std::make_shared<platform::LocalBackend>(platform::LocalBackend::DefaultStorePath(),
                                                           platform::LocalBackend::ReplyTiming::NEXT_FRAME);
-    const long long startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
+    const long long startMs = RepeatableStartMs(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::system_clock::now().time_since_epoch())
+                                                    .count());
     serverNow = std::make_shared<std::atomic<long long>>(startMs);
     serverStartMs = startMs;
     local->SetClock([now = serverNow] { return static_cast<std::int64_t>(now->load()); });
@@ -110,6 +143,21 @@ void SaveBeforeExit() {
     SaveFile::instance->FinishWriting();
 }
 
+void ShowStartError(const std::string& text, const RunHooks& hooks) {
+    std::string error;
+    bool shown = false;
+    if (hooks.showStartError) {
+        shown = hooks.showStartError(text, error);
+    } else {
+#if DOJO_HAS_WINDOW
+        shown = engine::WindowHost::ShowMessageBox("Dojo", text, error);
+#else
+        error = "this game has no window host";
+#endif
+    }
+    if (!shown) std::fprintf(stderr, "dojo: (no window to say it in: %s)\n", error.c_str());
+}
+
 #if DOJO_HAS_WINDOW
 std::unique_ptr<engine::WindowHost> OpenWindow(engine::Scene& scene, const CommandLine& line, const RunHooks& hooks) {
     engine::WindowHost::Options options;
@@ -145,7 +193,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         std::string scriptError;
         script = Script::Load(line.scriptPath, scriptError);
         if (!script) {
-            std::fprintf(stderr, "dojo: --script: %s\n", scriptError.c_str());
+            std::fprintf(stderr, "dojo: --script: %s\n", Script::Printable(scriptError).c_str());
             return 2;
         }
     }
@@ -158,6 +206,8 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
     const auto dataFolderLock = platform::DataFolder::TakeLock(&dataFolderError);
     if (!dataFolderLock) {
         std::fprintf(stderr, "dojo: %s\n", dataFolderError.c_str());
+        // A player who started the game from his desktop sees no console: a window says it too.
+        if (!line.headless) ShowStartError("The game cannot start: " + dataFolderError + ".", hooks);
         return 1;
     }
     platform::ExternalLink::SetOpener(platform::ExternalLink::OpenWithSystem);
@@ -186,6 +236,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
         window->onCloseRequested = [] { platform::Quit::Request(); };
         window->Run(quitRequested, line.frames ? *line.frames : -1);
         SaveBeforeExit();
+        KeepServerClock(serverNow);
         if (!line.screenshotPath.empty() && !window->SaveScreenshot(line.screenshotPath)) {
             std::fprintf(stderr, "dojo: could not write the screenshot %s\n", line.screenshotPath.c_str());
             exitCode = 1;
@@ -213,6 +264,7 @@ int RunGame(const CommandLine& line, [[maybe_unused]] const RunHooks& hooks) {
                                        : (untilScriptEnds ? std::numeric_limits<int>::max() : CommandLine::DEFAULT_HEADLESS_FRAMES);
         host.RunUntil([&] { return quitRequested() || (untilScriptEnds && script->Finished()); }, frames);
         SaveBeforeExit();
+        KeepServerClock(serverNow);
         if (!line.screenshotPath.empty()) {
             std::fprintf(stderr, "dojo: this build has no window host; no screenshot written\n");
             exitCode = 1;

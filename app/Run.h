@@ -20,6 +20,9 @@ struct RunHooks {
     int windowHeight = 0;
     // Called before every frame of the window host with the frame's number (tests).
     std::function<void(engine::WindowHost& host, long long frame)> beforeWindowFrame;
+    // Shows why the game cannot start, in a window (tests catch it); empty: a message box of the
+    // window host. Never on the headless host.
+    std::function<bool(const std::string& text, std::string& error)> showStartError;
 };
 
 // Returns the program's exit code: 0 for a run that ended as asked (its frames ran, a quit was

@@ -140,6 +140,31 @@ std::string Script::Shortened(std::string_view text) {
     return std::string(text.substr(0, end)) + "...";
 }
 
+std::string Script::Printable(std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&](unsigned char byte) {
+        out += "\\x";
+        out += HEX[byte >> 4];
+        out += HEX[byte & 15];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // A C1 control in UTF-8.
+            escape(byte);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
 engine::Object* Script::FindTarget(const engine::Scene& scene, const std::string& target, bool visibleTextOnly) {
     if (!visibleTextOnly) {
         // A name wins over a text, so a script that names an object keeps working whatever it shows.
@@ -155,6 +180,8 @@ void Script::ListUi(const engine::Scene& scene, std::ostream& out) {
 
 std::optional<Script> Script::Parse(const std::string& text, std::string& error) {
     Script script;
+    // The repeats and untils still open, by index.
+    std::vector<std::size_t> open;
     std::istringstream in(text);
     std::string raw;
     int lineNumber = 0;
@@ -262,10 +289,40 @@ std::optional<Script> Script::Parse(const std::string& text, std::string& error)
         } else if (word == "quit") {
             if (!rest.empty()) return bad("quit takes nothing after it");
             c.kind = Command::Kind::QUIT;
+        } else if (word == "repeat" || word == "until" || word == "while") {
+            if (open.size() >= MAX_LOOP_DEPTH) {
+                return bad("loops go at most " + std::to_string(MAX_LOOP_DEPTH) + " deep");
+            }
+            if (word == "repeat") {
+                const auto n = Number(rest);
+                if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e6)
+                    return bad("repeat needs a number of rounds, not '" + Shortened(rest) + "'");
+                c.kind = Command::Kind::REPEAT;
+                c.frames = static_cast<int>(*n);
+            } else {
+                if (!target(word.c_str())) return std::nullopt;
+                c.kind = word == "until" ? Command::Kind::UNTIL : Command::Kind::WHILE;
+            }
+            open.push_back(script.commands_.size());
+        } else if (word == "end") {
+            if (!rest.empty()) return bad("end takes nothing after it");
+            if (open.empty()) return bad("end without a repeat, until or while");
+            c.kind = Command::Kind::END;
+            c.partner = open.back();
+            script.commands_[open.back()].partner = script.commands_.size();
+            open.pop_back();
         } else {
             return bad("unknown command '" + Shortened(word) + "'");
         }
         script.commands_.push_back(std::move(c));
+    }
+    if (!open.empty()) {
+        const Command& unclosed = script.commands_[open.back()];
+        const char* loop = unclosed.kind == Command::Kind::REPEAT  ? "repeat"
+                           : unclosed.kind == Command::Kind::UNTIL ? "until"
+                                                                   : "while";
+        error = "line " + std::to_string(unclosed.line) + ": " + loop + " without its end";
+        return std::nullopt;
     }
     return script;
 }
@@ -300,7 +357,7 @@ std::optional<Script> Script::Load(const std::string& path, std::string& error) 
 }
 
 void Script::Fail(const Command& command, const std::string& why) {
-    engine::Log::Error("Script: line " + std::to_string(command.line) + ": " + why);
+    engine::Log::Error("Script: line " + std::to_string(command.line) + ": " + Printable(why));
     failed_ = true;
 }
 
@@ -430,6 +487,36 @@ void Script::BeforeFrame(engine::Scene& scene) {
             case Command::Kind::QUIT:
                 quit_ = true;
                 ++next_;
+                return;
+            case Command::Kind::REPEAT:
+            case Command::Kind::UNTIL:
+            case Command::Kind::WHILE: {
+                // Coming from outside the loop starts it afresh; its end comes back here.
+                if (loops_.empty() || loops_.back().start != next_) {
+                    loops_.push_back({next_, c.frames, now + LOOP_LIMIT_SECONDS});
+                }
+                Loop& loop = loops_.back();
+                bool done = false;
+                if (c.kind == Command::Kind::REPEAT) {
+                    done = loop.roundsLeft-- <= 0;
+                } else if ((FindTarget(scene, c.text, c.visibleTextOnly) != nullptr) == (c.kind == Command::Kind::UNTIL)) {
+                    done = true;
+                } else if (now >= loop.giveUpAt) {
+                    Fail(c, Written(c) + (c.kind == Command::Kind::UNTIL ? " did not show up" : " did not go away"));
+                    return;
+                }
+                if (done) {
+                    loops_.pop_back();
+                    next_ = c.partner + 1;
+                    started_ = false;
+                    continue;
+                }
+                break;
+            }
+            case Command::Kind::END:
+                next_ = c.partner;
+                started_ = false;
+                // One round a frame at least, so a loop of instant commands cannot hang a frame.
                 return;
         }
         ++next_;

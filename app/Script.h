@@ -24,6 +24,12 @@
 //   dev NAME [VALUE]   set a developer tool's switch or value to VALUE, or run its command
 //                      NAME, on the running scene (dev usePlayerControlledEnemies true)
 //   quit               end the run
+//   repeat N           play the lines up to the matching end N times over
+//   until TARGET       play the lines up to the matching end again and again until TARGET is
+//                      active (looked at before each round; at most 30 minutes, then the run fails)
+//   while TARGET       play the lines up to the matching end again and again while TARGET is
+//                      active (looked at before each round; at most 30 minutes, then the run fails)
+//   end                closes a repeat, an until or a while
 //
 // A TARGET is an object's name, or else the text a player sees on it (a button's caption, a
 // label); written in double quotes ("Begin Training") it is that visible text only.
@@ -51,12 +57,15 @@ class Script {
 public:
     struct Command {
         enum class Kind {
-            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, TOUCH, LIFT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, SAY, DEV, QUIT
+            WAIT_FRAMES, WAIT_SECONDS, WAIT_FOR, TAP_OBJECT, TAP_POINT, TOUCH, LIFT, KEY, HOLD, RELEASE, TYPE, LIST, RESTART_CHAT, SAY, DEV, QUIT,
+            REPEAT, UNTIL, WHILE, END
         };
         Kind kind = Kind::WAIT_FRAMES;
         int line = 0;
-        int frames = 0;
+        int frames = 0;  // a wait's frames; a repeat's rounds
         double seconds = 0;
+        // A loop's matching end, an end's loop (indices into commands()).
+        std::size_t partner = 0;
         std::string text;  // the target's name or visible text, or the typed or said text
         std::string speaker;  // who says it; the developer tool's name
         // The target was quoted: it is matched against visible texts only.
@@ -66,6 +75,10 @@ public:
     };
 
     static constexpr double WAIT_FOR_LIMIT_SECONDS = 60;
+    // How long an until or a while may go on.
+    static constexpr double LOOP_LIMIT_SECONDS = 1800;
+    // Loops inside loops, at most this deep.
+    static constexpr std::size_t MAX_LOOP_DEPTH = 8;
     // Far above any hand-written script; a larger file is taken for a mistake (a wrong path).
     static constexpr std::size_t MAX_FILE_BYTES = 1024 * 1024;
     static constexpr std::size_t MAX_LINE_BYTES = 1000;
@@ -107,6 +120,9 @@ public:
     static void ListUi(const engine::Scene& scene, std::ostream& out);
     // Text as quoted in a message: at most QUOTE_BYTES of it (cut between characters), then "...".
     static std::string Shortened(std::string_view text);
+    // Text as a console line may show it: control characters (C0, DEL and the C1 range, which
+    // drive a terminal) written as \xNN, everything else as it is.
+    static std::string Printable(std::string_view text);
 
 private:
     void Fail(const Command& command, const std::string& why);
@@ -121,6 +137,14 @@ private:
     bool failed_ = false;
     bool quit_ = false;
     std::ostream* out_ = nullptr;
+    // The loops being played, innermost last: where each starts, its rounds left (a repeat) or
+    // when it gives up (an until or a while).
+    struct Loop {
+        std::size_t start = 0;
+        int roundsLeft = 0;
+        double giveUpAt = 0;
+    };
+    std::vector<Loop> loops_;
     std::function<std::string()> restartChat_;
     ChatSayer sayInChat_;
     DevToolRunner runDevTool_;

@@ -15,9 +15,11 @@ namespace engine {
 namespace {
 
 using OpenFunction = WindowHost* (*)(Scene&, const WindowHost::Options&, std::string&);
+using MessageBoxFunction = bool (*)(const std::string&, const std::string&, std::string&);
 
 struct Module {
     OpenFunction open = nullptr;
+    MessageBoxFunction showMessageBox = nullptr;
     std::string error;
 };
 
@@ -36,7 +38,12 @@ const Module& LoadModule() {
             return;
         }
         module.open = reinterpret_cast<OpenFunction>(::dlsym(handle, "DojoOpenWindowHost"));
-        if (!module.open) module.error = "the window host " + path + " has no way to open a window";
+        module.showMessageBox = reinterpret_cast<MessageBoxFunction>(::dlsym(handle, "DojoShowMessageBox"));
+        if (!module.open || !module.showMessageBox) {
+            module.open = nullptr;
+            module.showMessageBox = nullptr;
+            module.error = "the window host " + path + " is not this program's";
+        }
     });
     return module;
 }
@@ -50,6 +57,15 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
         return nullptr;
     }
     return std::unique_ptr<WindowHost>(module.open(scene, options, error));
+}
+
+bool WindowHost::ShowMessageBox(const std::string& title, const std::string& text, std::string& error) {
+    const Module& module = LoadModule();
+    if (!module.showMessageBox) {
+        error = module.error;
+        return false;
+    }
+    return module.showMessageBox(title, text, error);
 }
 
 }  // namespace engine

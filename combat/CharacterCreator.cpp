@@ -12,11 +12,14 @@
 #include "engine/Scene.h"
 #include "fighters/Player.h"
 #include "fighters/ProfileCalls.h"
+#include "fighters/Animation.h"
 #include "fighters/UnderwearSets.h"
+#include "fighters/WornPiece.h"
 #include "kit/AlertMessage.h"
 #include "shell/ConfirmationPopup.h"
 #include "shell/Game.h"
 #include "social/VorrelChatHelper.h"
+#include "statemachine/BodyFrames.h"
 
 namespace {
 
@@ -86,8 +89,76 @@ void CharacterCreator::Start() {
             set->SetActive(false);
             underwearStyles.emplace_back(set);
         }
+        DressPreview();
     }
     RandomiseAesthetic();
+}
+
+void CharacterCreator::DressPreview() {
+    for (const engine::Ref<Hair>& hair : hairStyles) {
+        if (!hair) continue;
+        for (const engine::Ref<engine::SpriteRenderer>& look : {hair->mainHair, hair->superHair}) {
+            if (look) BodyFrames::DrawLayerWith(look->object(), "Hair_" + hair->hairName);
+        }
+    }
+    for (const engine::Ref<engine::Object>& set : underwearStyles) {
+        if (!set) continue;
+        for (WornPiece* piece : set->GetComponentsInChildren<WornPiece>(true)) {
+            BodyFrames::DrawLayerWith(piece->object(), piece->PieceAssetName());
+        }
+    }
+    // The body and everything it wears stand in their idle pose, in step.
+    engine::Transform* bodyRoot = body ? body->transform().parent() : nullptr;
+    if (!bodyRoot) return;
+    for (engine::Animator* animator : bodyRoot->object().GetComponentsInChildren<engine::Animator>(true)) {
+        if (animator->controller) animator->Play(Animation::IDLE);
+    }
+}
+
+namespace {
+
+// "SpikyShort" reads "Spiky Short", "Afro2" reads "Afro 2".
+std::string Spaced(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool afterDigit = i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]));
+        const bool startsWord = std::isupper(c) || (std::isdigit(c) && !afterDigit);
+        if (i > 0 && startsWord) out += ' ';
+        out += name[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CharacterCreator::DescribeChoice() const {
+    std::vector<std::string> parts;
+    if (hairIndex < static_cast<int>(hairStyles.size()) && hairStyles[hairIndex]) {
+        std::string hair = Spaced(hairStyles[hairIndex]->hairName) + " hair";
+        if (hairColourIndex < static_cast<int>(hairColourNames.size())) {
+            hair += " in " + hairColourNames[hairColourIndex];
+        }
+        parts.push_back(std::move(hair));
+    }
+    if (!skinColours.empty()) {
+        parts.push_back("skin " + std::to_string(skinIndex + 1) + " of " + std::to_string(skinColours.size()));
+    }
+    if (undiesIndex < static_cast<int>(underwearStyles.size()) && underwearStyles[undiesIndex]) {
+        std::string set;
+        for (const WornPiece* piece : underwearStyles[undiesIndex]->GetComponentsInChildren<WornPiece>(true)) {
+            if (!set.empty()) set += " and ";
+            set += piece->object().name();
+        }
+        if (!set.empty()) parts.push_back(std::move(set));
+    }
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+void CharacterCreator::ShowChoice() {
+    if (choiceText) choiceText->text = DescribeChoice();
 }
 
 void CharacterCreator::RandomiseAesthetic() {
@@ -120,6 +191,7 @@ void CharacterCreator::UpdateHair(int delta) {
         hair->object().SetActive(true);
         if (!hairColours.empty()) hair->SetColor(hairColours[hairColourIndex].ToColor());
     }
+    ShowChoice();
 }
 
 void CharacterCreator::UpdateHairColour(int delta) {
@@ -127,6 +199,7 @@ void CharacterCreator::UpdateHairColour(int delta) {
     if (hairColours.empty()) return;
     hairColourIndex = LoopArray(static_cast<int>(hairColours.size()), hairColourIndex, delta);
     if (!hairStyles.empty() && hairStyles[hairIndex]) hairStyles[hairIndex]->SetColor(hairColours[hairColourIndex].ToColor());
+    ShowChoice();
 }
 
 void CharacterCreator::UpdateSkin(int delta) {
@@ -134,6 +207,7 @@ void CharacterCreator::UpdateSkin(int delta) {
     if (skinColours.empty()) return;
     skinIndex = LoopArray(static_cast<int>(skinColours.size()), skinIndex, delta);
     if (body) body->color = skinColours[skinIndex].ToColor();
+    ShowChoice();
 }
 
 void CharacterCreator::UpdateUndies(int delta) {
@@ -142,6 +216,7 @@ void CharacterCreator::UpdateUndies(int delta) {
     if (underwearStyles[undiesIndex]) underwearStyles[undiesIndex]->SetActive(false);
     undiesIndex = LoopArray(static_cast<int>(underwearStyles.size()), undiesIndex, delta);
     if (underwearStyles[undiesIndex]) underwearStyles[undiesIndex]->SetActive(true);
+    ShowChoice();
 }
 
 void CharacterCreator::Done() {
@@ -276,7 +351,10 @@ engine::Routine CharacterCreator::DoAfterCharacterCreated() {
 void CharacterCreator::EnterFirstStage() {
     if (Player* player = Player::instance) StageCalls::onSenseiStateLoaded(player->senseiState);
     if (CombatScreen::instance) CombatScreen::instance->SetUpStage();
-    if (Game::instance) Game::instance->FadeCameraIn();
+    if (Game::instance) {
+        Game::instance->ShowUI();
+        Game::instance->FadeCameraIn();
+    }
     // The chat helper asks for its token again later when the request fails.
     if (VorrelChatHelper::instance) VorrelChatHelper::instance->Reauthorise(true);
 }

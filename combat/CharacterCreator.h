@@ -39,6 +39,10 @@ public:
     engine::Ref<engine::Text> namePlaceholder;
     engine::Ref<engine::InputField> playerName;
     engine::Ref<engine::SpriteRenderer> body;
+    // The row under the preview that says what is chosen, and the hair colours' names for it
+    // (index for index with hairColours).
+    engine::Ref<engine::Text> choiceText;
+    std::vector<std::string> hairColourNames;
     engine::Ref<engine::AudioSource> audioSource;
     engine::AudioClipPtr button1Sound;
     engine::AudioClipPtr button2Sound;
@@ -73,6 +77,8 @@ public:
     static std::string ColourText(engine::Color32 colour);
     static int LocalDayOfMonth();
     void RandomiseAesthetic();
+    // What the preview wears, in words: "Spiky Short hair in red, skin 2 of 6, Comfy Undies".
+    std::string DescribeChoice() const;
 
     void OnEnable() override;
     void Start() override;
@@ -81,6 +87,9 @@ public:
 
 private:
     void PlayButtonSound(const engine::AudioClipPtr& clip);
+    // Draws the preview's styles and sets with the body's art, playing its idle animation.
+    void DressPreview();
+    void ShowChoice();
     void Confirmed(std::string name);
     void ApplyToPlayer(const std::string& name);
     void SendCreation();

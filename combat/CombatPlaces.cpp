@@ -7,7 +7,11 @@
 #include "combat/CombatScreen.h"
 #include "combat/CombatTemplates.h"
 #include "combat/LevelStartFlash.h"
+#include "fighters/Blockade.h"
 #include "engine/AssetCatalog.h"
+#include "engine/Audio.h"
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
@@ -16,14 +20,24 @@
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "shell/Game.h"
+#include "shell/HudLayout.h"
 #include "shell/Places.h"
+#include "shell/FadeOut.h"
 #include "shell/Prefabs.h"
+#include "shell/Shake.h"
 #include "statemachine/BodyFrames.h"
 
 namespace {
 
 using engine::Object;
 using engine::Vec2;
+
+// The creator's preview: a body of 32x48 art pixels shown 6 screen units a pixel (the canvas
+// draws 12 a world unit), and the name field's text size.
+constexpr Vec2 CREATOR_PREVIEW_AT{-300, 60};
+constexpr Vec2 CREATOR_PREVIEW_SIZE{260, 320};
+constexpr float CREATOR_BODY_SCALE = 0.5f;
+constexpr int CREATOR_NAME_SIZE = 24;
 
 // A white square that blocks of scenery stretch and tint (assets/art/Hud/Gauge.png).
 constexpr const char* BLOCK_SPRITE = "art/Hud/Gauge";
@@ -77,6 +91,48 @@ void BuildLevels(engine::Scene& scene, Object* screen) {
     }
 }
 
+// The talking barrier on the first area's road: on the alleyway area's third stage, where the
+// combat screen shows it to a fighter who has not started training. The player's ordinary blows hit it; a player at the top of its power range (the
+// base power of the third level) breaks it in nine, an untrained one only hears it out.
+constexpr float BLOCKADE_FROM_SPAWN = 700;
+constexpr Vec2 BLOCKADE_SIZE{16, 44};
+constexpr float BLOCKADE_POWER_RANGE_START = 1.0f;
+constexpr float BLOCKADE_POWER_RANGE_END = 1.2f;
+constexpr float BLOCKADE_FADE_TIME = 1.5f;
+
+Object* BuildRoadBlockade(engine::Scene& scene, engine::Transform* parent) {
+    Object* o = scene.CreateObject("Road blockade", parent);
+    o->transform().SetPosition({COMBAT_SPAWN_X + BLOCKADE_FROM_SPAWN, CombatScreen::DEFAULT_PLAYER_Y_POSITION, 0});
+    o->SetLayer(engine::LayerMask::NameToLayer("CantWalkThrough"));
+    Object* body = scene.CreateObject("Sprite", &o->transform());
+    places::Block(*body, BLOCKADE_SIZE, {0.95f, 0.6f, 0.1f, 1}, 40);
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->size = BLOCKADE_SIZE;
+    box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
+    o->AddComponent<engine::AudioSource>();
+    auto* blockade = o->AddComponent<Blockade>();
+    blockade->deadSprite = engine::MakeSprite(BLOCK_SPRITE, {4, 4});
+    blockade->shake = o->AddComponent<Shake>();
+    blockade->shake->SetEnabled(false);
+    blockade->fadeOut = o->AddComponent<FadeOut>();
+    blockade->fadeOut->FadeTime = BLOCKADE_FADE_TIME;
+    blockade->fadeOut->DestroyOnFinish = false;
+    blockade->fadeOut->SetEnabled(false);
+    Object* speech = scene.CreateObject("Blockade speech", &o->transform());
+    speech->transform().SetLocalPosition({0, BLOCKADE_SIZE.y, 0});
+    blockade->tooWeakText = speech->AddComponent<engine::Text>();
+    blockade->tooWeakText->fontSize = 14;
+    blockade->tooWeakText->SetEnabled(false);
+    blockade->powerRangeStart = BLOCKADE_POWER_RANGE_START;
+    blockade->powerRangeEnd = BLOCKADE_POWER_RANGE_END;
+    blockade->healingHum = scene.CreateObject("Blockade hum", &o->transform())->AddComponent<engine::AudioSource>();
+    blockade->healingHum->loop = true;
+    blockade->beepingAudioSource = scene.CreateObject("Blockade beeper", &o->transform())->AddComponent<engine::AudioSource>();
+    // Out of the way until the combat screen sets its stage up.
+    o->SetActive(false);
+    return o;
+}
+
 Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
     // The coin and enemy templates sit beside the asset registry, on its object.
     Object& registryObject = places::Built(scene, "Prefabs");
@@ -103,6 +159,7 @@ Object* BuildCombat(engine::Scene& scene, engine::Transform* parent) {
     ground->transform().SetPosition({COMBAT_SPAWN_X, CombatScreen::DEFAULT_PLAYER_Y_POSITION - 1.01f, 0});
     combat->groundCollider = ground;
     BuildLevels(scene, screen);
+    combat->roadBlockade = BuildRoadBlockade(scene, parent);
     return screen;
 }
 
@@ -130,12 +187,13 @@ Object* BuildCombatTexts(engine::Scene& scene, engine::Transform* ui) {
     camera.transform().SetPosition(spawn + cameraFromPlayer);
     Object* holder = places::UiObject(scene, &ui->object(), "Stage texts", {}, {1280, 720});
     combat->txtEnemiesRemainingLabel =
-        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", {-500, 170}, {200, 36}, 22,
-                  engine::TextAnchor::MIDDLE_LEFT);
-    combat->txtEnemiesRemaining =
-        StageText(scene, holder, "Enemies remaining", "", {-350, 170}, {120, 36}, 28, engine::TextAnchor::MIDDLE_LEFT);
-    combat->txtTopRightStageDisplay = StageText(scene, holder, "Stage title corner", "", {470, 250}, {320, 70}, 22,
-                                                engine::TextAnchor::MIDDLE_RIGHT);
+        StageText(scene, holder, "Enemies remaining label", "ENEMIES LEFT", hudlayout::ENEMIES_LEFT_LABEL.position,
+                  hudlayout::ENEMIES_LEFT_LABEL.size, 22, engine::TextAnchor::MIDDLE_LEFT);
+    combat->txtEnemiesRemaining = StageText(scene, holder, "Enemies remaining", "", hudlayout::ENEMIES_LEFT.position,
+                                            hudlayout::ENEMIES_LEFT.size, 28, engine::TextAnchor::MIDDLE_LEFT);
+    combat->txtTopRightStageDisplay =
+        StageText(scene, holder, "Stage title corner", "", hudlayout::STAGE_TITLE.position, hudlayout::STAGE_TITLE.size,
+                  22, engine::TextAnchor::MIDDLE_RIGHT);
     for (const engine::Ref<engine::Text>* text :
          {&combat->txtEnemiesRemainingLabel, &combat->txtEnemiesRemaining, &combat->txtTopRightStageDisplay}) {
         (*text)->object().SetActive(false);
@@ -185,23 +243,28 @@ Object* BuildCombatTexts(engine::Scene& scene, engine::Transform* ui) {
 // The start screen shows it to a player without a name.
 Object* BuildCharacterCreator(engine::Scene& scene, engine::Transform* ui) {
     Object* screen = places::UiObject(scene, &ui->object(), "Character creator", {}, {1280, 720});
-    screen->AddComponent<engine::Image>()->color = {0.08f, 0.09f, 0.12f, 0.97f};
+    screen->AddComponent<engine::Image>()->color = {0.08f, 0.09f, 0.12f, 1};
     auto* creator = screen->AddComponent<CharacterCreator>();
     places::Label(scene, screen, "Creator heading", "CREATE YOUR FIGHTER", {0, 300}, {900, 60}, 40);
-    // The preview: a body block the skin tints, drawn by its transform inside the screen.
-    Object* preview = places::UiObject(scene, screen, "Creator preview", {-300, 40}, {260, 360});
-    // The drawn body in the gi, its skin layer tinted by the chosen skin.
+    // The preview: the drawn body, its skin tinted by the chosen skin, wearing the chosen hair and
+    // underwear (the creator lays them over it), drawn by its transform inside the screen; the row
+    // under it says what is chosen.
+    Object* preview = places::UiObject(scene, screen, "Creator preview", CREATOR_PREVIEW_AT, CREATOR_PREVIEW_SIZE);
     Object* bodyObject = scene.CreateObject("Creator body", &preview->transform());
-    bodyObject->transform().SetLocalScale({5, 5, 1});
-    BodyFrames::BuildBody(scene, *bodyObject, BodyFrames::PLAYER_OUTFIT, 10);
+    bodyObject->transform().SetLocalScale({CREATOR_BODY_SCALE, CREATOR_BODY_SCALE, 1});
+    BodyFrames::BuildBareBody(scene, *bodyObject, 10);
     if (engine::Transform* skin = bodyObject->transform().Find("Sprite")) {
         creator->body = skin->object().GetComponent<engine::SpriteRenderer>();
     }
+    creator->choiceText = places::Label(scene, screen, "Creator choice", "",
+                                        {CREATOR_PREVIEW_AT.x, CREATOR_PREVIEW_AT.y - CREATOR_PREVIEW_SIZE.y / 2 - 40},
+                                        {440, 64}, 20);
     creator->audioSource = screen->AddComponent<engine::AudioSource>();
     creator->skinColours = {{255, 224, 189, 255}, {234, 192, 134, 255}, {198, 134, 66, 255},
                             {141, 85, 36, 255},   {92, 58, 33, 255},    {255, 205, 148, 255}};
     creator->hairColours = {{20, 20, 20, 255},   {90, 56, 37, 255},  {165, 107, 70, 255}, {230, 206, 128, 255},
                             {180, 50, 40, 255},  {220, 220, 220, 255}, {60, 90, 200, 255}, {200, 80, 160, 255}};
+    creator->hairColourNames = {"black", "brown", "auburn", "blond", "red", "white", "blue", "pink"};
     const engine::Ref<CharacterCreator> ref(creator);
     const struct {
         const char* name;
@@ -229,9 +292,12 @@ Object* BuildCharacterCreator(engine::Scene& scene, engine::Transform* ui) {
     field->AddComponent<engine::Image>()->color = {0.2f, 0.22f, 0.28f, 1};
     auto* input = field->AddComponent<engine::InputField>();
     input->textComponent = field->AddComponent<engine::Text>();
+    // The typed name reads as large as the placeholder it replaces.
+    input->textComponent->fontSize = CREATOR_NAME_SIZE;
     input->characterLimit = 20;
     creator->playerName = input;
-    creator->namePlaceholder = places::Label(scene, field, "Name placeholder", "Enter a name...", {}, {420, 50}, 24);
+    creator->namePlaceholder =
+        places::Label(scene, field, "Name placeholder", "Enter a name...", {}, {420, 50}, CREATOR_NAME_SIZE);
     engine::Button* done = places::LabelledButton(scene, screen, "Creator done", "Done", {180, -270});
     done->onClick.Add([ref] {
         if (ref) ref->Done();

@@ -21,6 +21,7 @@
 #include "kit/BigNumber.h"
 #include "kit/Jukebox.h"
 #include "kit/SaveFile.h"
+#include "platform/StageReport.h"
 #include "records/Stages.h"
 #include "shell/StageTravel.h"
 
@@ -39,7 +40,7 @@ public:
     // `instance` is the scene's combat screen; empty outside a scene that has one.
 
     static constexpr float DEFAULT_PLAYER_Y_POSITION = 111.14f;
-    static inline const BigNumber BOSS_GOLD_MULTI = 10;
+    static inline const BigNumber BOSS_GOLD_MULTI = platform::stage_report::BOSS_GOLD_FACTOR;
     // Where an ordinary enemy comes in, right of the player, and the boss.
     static constexpr float ENEMY_SPAWN_DISTANCE = 270;
     static constexpr float BOSS_SPAWN_DISTANCE = 378;
@@ -68,6 +69,10 @@ public:
     engine::Ref<engine::Object> gymSpawnPoint;
     engine::Ref<engine::Object> combatSpawnPoint;
     engine::Ref<engine::Object> groundCollider;
+    // The talking barrier on the first area's road (scene value): it stands on the alleyway
+    // area's third stage, in the way of a fighter who has not started training yet.
+    engine::Ref<engine::Object> roadBlockade;
+    static constexpr int ROAD_BLOCKADE_STAGE = 2;
     engine::Ref<engine::Object> levelStartFlashParent;
 
     // --- The stage.
@@ -97,6 +102,9 @@ public:
     // Gold picked up and not yet sent, and gold sent and not yet confirmed.
     BigNumber unsynchronisedGold;
     BigNumber synchronisingGold;
+    // The bonus of the enemy being fought, sucker-punched: shown at once, sent with its kill
+    // (platform/StageReport.h), and given up when the stage is left before that kill.
+    BigNumber suckerPunchGold;
     engine::Ref<Equipment> unsynchronisedEquipment;
     bool waitingToAdvance = false;
     bool stageFinished = false;
@@ -169,6 +177,9 @@ public:
     virtual void EnemyKilled();
     // Called once per enemy by its reaction to the player's sucker punch.
     virtual void EnemySuckerPunched();
+    // The stage is left before the sucker-punched enemy was beaten: his bonus was never earned,
+    // and the player's gold loses it again.
+    void GiveUpUnclaimedBonus();
     virtual void SpawnLoot();
     static BigNumber CalculateGoldDropBasedOnGoldLevel(const BigNumber& goldLevel, const BigNumber& enemyGoldMultiplier,
                                                        bool isBoss);
@@ -179,6 +190,9 @@ public:
     bool IsStageProgressDue() const;
     // Sends a report when one is due and none is in flight.
     void UpdateStageProgress();
+    // Once a report is over and nothing is due at once, runs and removes the actions waiting for
+    // the gold to be settled, in order.
+    void RunActionsAfterSync();
 
     // The player's gold becomes the server's plus whatever combat picked up that the server has not
     // confirmed yet; without a combat screen the server's alone. Nothing without a player.

@@ -42,4 +42,4 @@ std::string CombatScreen::GetPrettyStageName() const {
 
 void CombatScreen::SyncPlayerGold(const BigNumber& serverGold) { StageGold::SyncPlayerGold(serverGold); }
 
-BigNumber CombatScreen::GoldAwaitingServer() const { return unsynchronisedGold + synchronisingGold; }
+BigNumber CombatScreen::GoldAwaitingServer() const { return unsynchronisedGold + synchronisingGold + suckerPunchGold; }

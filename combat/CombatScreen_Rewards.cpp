@@ -34,7 +34,7 @@ namespace {
 
 // The share of the premium-token drop on a kill, in percent.
 constexpr int TOKEN_DROP_CHANCE = 10;
-const BigNumber SUCKER_PUNCH_BONUS = 1.6;
+const BigNumber SUCKER_PUNCH_BONUS = platform::stage_report::SUCKER_PUNCH_GOLD_SHARE;
 // The rainbow boss's scene waits this long (real time) for its achievement to be granted.
 constexpr double RAINBOW_ACHIEVEMENT_WAIT = 30;
 
@@ -74,7 +74,9 @@ void CombatScreen::SpawnLoot() {
         spawner->SpawnCoins(gold, dead->isBoss ? 3 : 1);
         player->gold += gold;
         player->uncollectedGold += gold;
-        unsynchronisedGold += gold;
+        // The kill's drop and, when it was sucker-punched, its bonus go to the server together.
+        unsynchronisedGold += gold + suckerPunchGold;
+        suckerPunchGold = 0;
 
         if (CloudHelper::nextDrop && !SurpriseBox::boxExists && player->level >= 2) {
             const EquipmentData announced = *CloudHelper::nextDrop;
@@ -117,7 +119,14 @@ void CombatScreen::EnemySuckerPunched() {
     SpawnerAt(scene(), punched->transform().position())->SpawnCoins(bonus, 1);
     player->gold += bonus;
     player->uncollectedGold += bonus;
-    unsynchronisedGold += bonus;
+    suckerPunchGold += bonus;
+}
+
+void CombatScreen::GiveUpUnclaimedBonus() {
+    if (suckerPunchGold <= BigNumber(0)) return;
+    if (Player* player = Player::instance) player->gold -= suckerPunchGold;
+    engine::Log::Info("CombatScreen: The sucker punch's bonus of an enemy not beaten is given up");
+    suckerPunchGold = 0;
 }
 
 void CombatScreen::DoAfterGoldSync(bool syncImmediately, std::function<void()> action) {
@@ -172,14 +181,7 @@ void CombatScreen::UpdateStageProgress() {
                 screen.waitingToAdvance = false;
             }
             screen.isWaitingForStageProgressCall = false;
-            const bool dueAtOnce = (screen.unsynchronisedGold > BigNumber(0) && screen.syncGoldImmediately) ||
-                                   screen.waitingToAdvance || screen.unsynchronisedEquipment;
-            if (dueAtOnce) return;
-            std::deque<std::function<void()>> actions;
-            actions.swap(screen.doAfterNextSync);
-            for (auto& action : actions) {
-                if (action) action();
-            }
+            screen.RunActionsAfterSync();
         },
         [self] {
             CloudHelper::SubmitEvent("StageProgressError");
@@ -194,7 +196,45 @@ void CombatScreen::UpdateStageProgress() {
             } else {
                 reopen();
             }
+        },
+        [self] {
+            // Refused: the server kept none of the report's gold, and would refuse it again, so it
+            // is dropped and the player's gold follows the server's (platform/StageReport.h). A
+            // drop or an advance it carried stays due and goes again without it.
+            CloudHelper::SubmitEvent("StageProgressError");
+            if (!self) return;
+            CombatScreen& screen = *self;
+            const bool carriedGold = screen.synchronisingGold > BigNumber(0);
+            if (carriedGold) {
+                engine::Log::Warning("CombatScreen: The server refused the report; its gold " +
+                                     screen.synchronisingGold.ToStringKzr() + " is dropped");
+                if (Player* player = Player::instance) player->gold -= screen.synchronisingGold;
+            }
+            screen.synchronisingGold = 0;
+            auto reopen = [self] {
+                if (!self) return;
+                self->isWaitingForStageProgressCall = false;
+                // The gold the actions waited for is settled: the server has all it will take.
+                self->RunActionsAfterSync();
+            };
+            // What was refused for itself is asked again only once the player says so.
+            if (!carriedGold && AlertMessage::instance) {
+                AlertMessage::instance->ShowMessage(SYNC_ERROR_MESSAGE, SYNC_ERROR_BUTTON, reopen);
+            } else {
+                reopen();
+            }
         });
+}
+
+void CombatScreen::RunActionsAfterSync() {
+    const bool dueAtOnce = (unsynchronisedGold > BigNumber(0) && syncGoldImmediately) || waitingToAdvance ||
+                           unsynchronisedEquipment;
+    if (dueAtOnce) return;
+    std::deque<std::function<void()>> actions;
+    actions.swap(doAfterNextSync);
+    for (auto& action : actions) {
+        if (action) action();
+    }
 }
 
 void CombatScreen::PrologueClamp() {

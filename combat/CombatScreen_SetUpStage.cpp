@@ -15,6 +15,7 @@
 #include "combat/StageCalls.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RichText.h"
 #include "engine/Scene.h"
 #include "fighters/FighterWorld.h"
 #include "fighters/Player.h"
@@ -143,6 +144,12 @@ void CombatScreen::SetUpStage() {
     }
     stageFinished = false;
     currentEnemyIndex = 0;
+    if (roadBlockade) {
+        const bool blockadeStage = zoneNumber == Player::ALLEYWAY_ZONE && areaNumber == Player::ALLEYWAY_AREA &&
+                                   stageNumber == ROAD_BLOCKADE_STAGE;
+        roadBlockade->SetActive(blockadeStage && player &&
+                                player->HasNotStartedTraining(zoneNumber, areaNumber, stageNumber));
+    }
     if (player && combatSpawnPoint) {
         const engine::Vec3 spawn = combatSpawnPoint->transform().position();
         player->transform().SetPosition({spawn.x, startY, spawn.z});
@@ -170,7 +177,10 @@ void CombatScreen::SetUpStage() {
         engine::Log::Warning("CombatScreen: No scenery " + levelName + " under the combat screen");
     }
     if (Jukebox::instance) Jukebox::instance->Play(stage->song, false);
-    if (txtTopRightStageDisplay) txtTopRightStageDisplay->text = UpperCase(stage->displayName + "\n" + GetActName());
+    // The area's name is the server's text: shown as written, never as markup.
+    if (txtTopRightStageDisplay) {
+        txtTopRightStageDisplay->text = engine::RichText::Escape(UpperCase(stage->displayName + "\n" + GetActName()));
+    }
 
     if (zoneNumber != static_cast<int>(Zone::INTRO)) {
         StageStartFlash();
@@ -244,7 +254,7 @@ void CombatScreen::MakeExits() {
 void CombatScreen::StageStartFlash() {
     if (levelStartFlashParent) levelStartFlashParent->SetActive(true);
     if (!stage) return;
-    if (areaTitle) areaTitle->text = stage->displayName;
+    if (areaTitle) areaTitle->text = engine::RichText::Escape(stage->displayName);
     if (stageTitle) stageTitle->text = stage->isFinalStage ? "FINAL ACT" : GetActName();
     for (LevelStartFlash* piece : scene().FindComponents<LevelStartFlash>()) piece->DoFlash();
 }
@@ -352,6 +362,11 @@ Enemy* CombatScreen::GenerateNextEnemy() {
     made->object().SetName(Enemy::TypeName(type));
     made->maxHealth = made->health = 100;
     made->isBoss = isBoss;
+    // The endless patrol's bosses go by names made up on the spot.
+    if (isBoss && IsZone(Zone::PLANET_PATROL) && FighterWorld::current) {
+        made->object().SetName(FighterWorld::current->RandomBossName());
+        engine::Log::Info("CombatScreen: The patrol's boss goes by the name " + made->object().name());
+    }
     engine::Decimal power = isBoss ? stage->bossPower
                                    : (stage->enemyPowers.empty() ? engine::Decimal(1) : AnyOf(stage->enemyPowers));
     if (!isBoss && currentEnemyIndex == 1 && IsZone(Zone::MASH_CITY) && areaNumber >= 0 && areaNumber <= 2) {
@@ -367,7 +382,8 @@ Enemy* CombatScreen::GenerateNextEnemy() {
     if (isBoss) {
         made->goldMultiplier = BOSS_GOLD_MULTI;
     } else {
-        const double draw = engine::Random::Range(0.8f, 1.2f);
+        const double draw = engine::Random::Range(static_cast<float>(platform::stage_report::MIN_ENEMY_GOLD_FACTOR),
+                                                  static_cast<float>(platform::stage_report::MAX_ENEMY_GOLD_FACTOR));
         made->goldMultiplier = BigNumber(std::nearbyint(draw * 10) / 10);
     }
     const std::vector<Enemy::Skill>& skills = isBoss ? stage->bossSkills : stage->enemySkills;
@@ -408,6 +424,7 @@ void CombatScreen::OnStageLoaded(int lastZoneNumber, int lastAreaNumber) {
 }
 
 void CombatScreen::CleanUpLevel() {
+    GiveUpUnclaimedBonus();
     if (activeLevel) scene().Destroy(activeLevel.get());
     activeLevel.Reset();
     for (Enemy* each : scene().FindComponents<Enemy>()) scene().Destroy(&each->object());

@@ -4,6 +4,7 @@
 #include "combat/Collectable.h"
 #include "combat/ExitZoneNew.h"
 #include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/AssetCatalog.h"
 #include "engine/Scene.h"
@@ -14,18 +15,22 @@ namespace {
 constexpr int ENEMY_BODY_ORDER = 60;
 // An enemy's box: his body's middle, as wide as his shoulders.
 constexpr engine::Vec2 ENEMY_BOX{24, 48};
+// The layer the player's moves stop at.
+constexpr const char* ENEMY_LAYER = "CantWalkThrough";
 // Pickups lie in front of the fighters.
 constexpr int PICKUP_ORDER = 140;
 
-// A pickup: a coloured block with a trigger box of its size, and the pickup component.
+// A pickup: a coloured block with a trigger box of its size, and the pickup component; the block
+// says what it is (its label).
 template <typename T>
 T* MakePickup(engine::Scene& scene, engine::Transform* parent, const std::string& name, engine::Vec2 size,
-              engine::Color colour) {
+              engine::Color colour, const std::string& label) {
     engine::Object* object = scene.CreateObject(name, parent);
     auto* sprite = object->AddComponent<engine::SpriteRenderer>();
     // A white square stretched and tinted (assets/art/Hud/Gauge.png).
     sprite->sprite = engine::MakeSprite("art/Hud/Gauge", size);
     sprite->color = colour;
+    sprite->label = label;
     sprite->sortingOrder = PICKUP_ORDER;
     auto* box = object->AddComponent<engine::BoxCollider2D>();
     box->size = size;
@@ -50,6 +55,8 @@ void CombatTemplates::Register() {
             auto* box = object->AddComponent<engine::BoxCollider2D>();
             box->size = ENEMY_BOX;
             box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
+            // A living enemy stops the player's walk; a dead one's box is off and he is passed.
+            object->SetLayer(engine::LayerMask::NameToLayer(ENEMY_LAYER));
             return object;
         });
     }
@@ -59,22 +66,26 @@ void CombatTemplates::Register() {
             // Larger coins are larger, and redder.
             const float side = 4.0f + static_cast<float>(tier);
             return &MakePickup<Coin>(scene, parent, name, {side, side},
-                                     {1.0f, 0.85f - 0.06f * static_cast<float>(tier), 0.2f, 1})->object();
+                                     {1.0f, 0.85f - 0.06f * static_cast<float>(tier), 0.2f, 1}, "Coin")->object();
         });
     }
     AddPickup(SURPRISE_BOX_PATH, [](engine::Scene& scene, engine::Transform* parent) {
-        return &MakePickup<SurpriseBox>(scene, parent, "Surprise box", {14, 14}, {0.55f, 0.3f, 0.85f, 1})->object();
+        const engine::Color purple{0.55f, 0.3f, 0.85f, 1};
+        return &MakePickup<SurpriseBox>(scene, parent, "Surprise box", {14, 14}, purple, "Surprise box")->object();
     });
     AddPickup(COLLECTIBLE_BOX_PATH, [](engine::Scene& scene, engine::Transform* parent) {
-        auto* box = MakePickup<CollectibleItemDrop>(scene, parent, "Collectible box", {12, 12}, {0.2f, 0.8f, 0.8f, 1});
+        auto* box = MakePickup<CollectibleItemDrop>(scene, parent, "Collectible box", {12, 12}, {0.2f, 0.8f, 0.8f, 1},
+                                                "Collectible");
         box->spriteRenderer = engine::Ref<engine::SpriteRenderer>(box->GetComponent<engine::SpriteRenderer>());
         return &box->object();
     });
     AddPickup(TOKEN_DROP_PATH, [](engine::Scene& scene, engine::Transform* parent) {
-        return &MakePickup<MorvaneTokenDrop>(scene, parent, "Token drop", {8, 8}, {0.9f, 0.3f, 0.5f, 1})->object();
+        return &MakePickup<MorvaneTokenDrop>(scene, parent, "Token drop", {8, 8}, {0.9f, 0.3f, 0.5f, 1}, "Token")
+                    ->object();
     });
     AddPickup(WISDOM_DROP_PATH, [](engine::Scene& scene, engine::Transform* parent) {
-        return &MakePickup<UnrealisedWisdomDrop>(scene, parent, "Wisdom drop", {6, 6}, {0.5f, 0.7f, 1.0f, 1})->object();
+        return &MakePickup<UnrealisedWisdomDrop>(scene, parent, "Wisdom drop", {6, 6}, {0.5f, 0.7f, 1.0f, 1}, "Wisdom")
+                    ->object();
     });
     const struct {
         const char* path;

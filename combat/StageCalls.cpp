@@ -42,7 +42,7 @@ void StageCalls::GoToStage(int zoneId, int areaId, int stageId, std::function<vo
 void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
                                const Equipment* dropCollected, bool advanceToNextStage,
                                std::function<void(const ServerPlayerData&, const std::optional<CombatStage>&)> then,
-                               Callback onErrorAndTimeout) {
+                               Callback onErrorAndTimeout, Callback onRefused) {
     if (advanceToNextStage && MapZoneMenu::instance && CombatScreen::instance) {
         MapZoneMenu::instance->ClearCacheForZone(CombatScreen::instance->zoneNumber);
     }
@@ -108,5 +108,5 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
         [then = std::move(then)](const CloudHelper::StageProgressReply& reply, const std::optional<CombatStage>& next) {
             if (then) then(reply.player, next);
         },
-        std::move(onErrorAndTimeout));
+        std::move(onErrorAndTimeout), std::move(onRefused));
 }

@@ -29,9 +29,11 @@ public:
     static void GoToStage(int zoneId, int areaId, int stageId, std::function<void(const CombatStage&)> then);
     // The combat screen's report. `then` gets the server's record and the next stage (none when the
     // stage did not advance). A failed or timed-out call runs onErrorAndTimeout only: a timed-out
-    // call is over, so its late reply is not applied as well.
+    // call is over, so its late reply is not applied as well. A report the server refused runs
+    // onRefused (none given: onErrorAndTimeout): nothing of it was kept, and sending it again would
+    // be refused again.
     static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& bossPower,
                               const Equipment* dropCollected, bool advanceToNextStage,
                               std::function<void(const ServerPlayerData&, const std::optional<CombatStage>&)> then,
-                              Callback onErrorAndTimeout);
+                              Callback onErrorAndTimeout, Callback onRefused = {});
 };

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/SceneLocal.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -107,7 +110,13 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(AudioClipPtr oneShot, float volumeScale) {
     if (!oneShot) {
-        Log::Warning("AudioSource: PlayOneShot was called without a clip");
+        // Said once for each object that asks, not at every play: a missing clip asked for on
+        // every step would drown the log.
+        static SceneLocal<std::set<std::string>> told;
+        if (told->insert(object().name()).second) {
+            Log::Warning("AudioSource: PlayOneShot was called without a clip on " + object().name() +
+                         " (said once for each object)");
+        }
         return;
     }
     const double start = pitch_ < 0 ? std::max<double>(oneShot->length - BACKWARDS_START_MARGIN, 0) : 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/InputField.h"
+
 namespace engine {
 namespace {
 
@@ -48,6 +50,8 @@ struct State {
     std::vector<Touch> touches;
     std::string typed;
     std::string pendingTyped;
+    float wheel = 0;
+    float pendingWheel = 0;
 };
 
 State& S() {
@@ -101,9 +105,10 @@ void LatchFingers() {
 
 }  // namespace
 
-bool Input::GetKeyDown(KeyCode key) { return Key(key) && Key(key)->down; }
-bool Input::GetKey(KeyCode key) { return Key(key) && Key(key)->held; }
-bool Input::GetKeyUp(KeyCode key) { return Key(key) && Key(key)->up; }
+bool Input::GetKeyDown(KeyCode key) { return !InputField::Focused() && GetTypingKeyDown(key); }
+bool Input::GetKey(KeyCode key) { return !InputField::Focused() && Key(key) && Key(key)->held; }
+bool Input::GetKeyUp(KeyCode key) { return !InputField::Focused() && Key(key) && Key(key)->up; }
+bool Input::GetTypingKeyDown(KeyCode key) { return Key(key) && Key(key)->down; }
 
 const std::vector<Touch>& Input::touches() { return S().touches; }
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
@@ -156,10 +161,14 @@ void Input::TouchCancel(int fingerId) {
 }
 
 void Input::TypeText(std::string_view text) { S().pendingTyped.append(text); }
+void Input::ScrollMouseWheel(float notches) { S().pendingWheel += notches; }
+float Input::mouseScrollDelta() { return S().wheel; }
 
 void Input::BeginFrame() {
     S().typed = std::move(S().pendingTyped);
     S().pendingTyped.clear();
+    S().wheel = S().pendingWheel;
+    S().pendingWheel = 0;
     for (ButtonState& k : S().keys) k.Latch();
     for (ButtonState& b : S().mouse) b.Latch();
     LatchFingers();

@@ -35,10 +35,13 @@ class Input {
 public:
     static constexpr int MOUSE_BUTTONS = 3;
 
-    // --- Reading, during a frame.
+    // --- Reading, during a frame. While a text field has the focus the keys are its own: the
+    // game reads none of them down, held or up (typing "d" in the chat walks nobody).
     static bool GetKeyDown(KeyCode key);
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    // A key that went down this frame, whatever has the focus: for the focused field itself.
+    static bool GetTypingKeyDown(KeyCode key);
 
     // The current touches, in the order their fingers first touched.
     static const std::vector<Touch>& touches();
@@ -49,6 +52,9 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonUp(int button);
     static Vec2 mousePosition();
+    // The notches the mouse wheel turned since the last frame: positive away from the player
+    // (towards the top of a list).
+    static float mouseScrollDelta();
     // The text typed since the last frame (UTF-8), in the order it was typed; the focused input
     // field takes it.
     static const std::string& inputString();
@@ -59,6 +65,7 @@ public:
     static void PressMouseButton(int button);
     static void ReleaseMouseButton(int button);
     static void SetMousePosition(Vec2 position);
+    static void ScrollMouseWheel(float notches);
     // A finger already down is moved instead; moving or lifting an unknown finger is ignored.
     static void TouchDown(int fingerId, Vec2 position);
     static void TouchMove(int fingerId, Vec2 position);

@@ -71,14 +71,14 @@ void InputField::Update() {
         return;
     }
     std::string changed = text_ + Printable(Input::inputString());
-    if (Input::GetKeyDown(KeyCode::BACKSPACE)) {
+    if (Input::GetTypingKeyDown(KeyCode::BACKSPACE)) {
         std::vector<std::string> chars = RichText::SplitCharacters(changed);
         if (!chars.empty()) chars.pop_back();
         changed.clear();
         for (const std::string& c : chars) changed += c;
     }
     if (changed != text_) SetText(changed);
-    if (Input::GetKeyDown(KeyCode::RETURN)) {
+    if (Input::GetTypingKeyDown(KeyCode::RETURN)) {
         const std::string submitted = text_;
         onSubmit.Invoke(submitted);
     }

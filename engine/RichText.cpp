@@ -8,9 +8,10 @@
 namespace engine {
 namespace {
 
-// Full-width look-alikes of "<" and ">": shown like them, never read as markup.
-constexpr std::string_view ESCAPED_LESS = "\xEF\xBC\x9C";
-constexpr std::string_view ESCAPED_GREATER = "\xEF\xBC\x9E";
+// Look-alikes of "<" and ">" (two syllabics of the same shape, which the game's font draws in
+// each of its faces): shown like them, never read as markup.
+constexpr std::string_view ESCAPED_LESS = "\xE1\x90\xB8";
+constexpr std::string_view ESCAPED_GREATER = "\xE1\x90\xB3";
 
 struct Style {
     Color color;

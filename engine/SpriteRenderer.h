@@ -30,6 +30,9 @@ public:
     MaskInteraction maskInteraction = MaskInteraction::NONE;
     // The material, shared with every renderer that uses it; none draws with the default.
     MaterialPtr sharedMaterial;
+    // A name the window writes on the sprite in the world (a stand-in figure drawn as a plain
+    // block says what it stands for); empty for none.
+    std::string label;
 
     Vec2 DrawnSize() const {
         if (drawMode != DrawMode::SIMPLE) return size;
@@ -59,6 +62,7 @@ public:
         copy->size = size;
         copy->maskInteraction = maskInteraction;
         copy->sharedMaterial = sharedMaterial;
+        copy->label = label;
         return copy;
     }
 };

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Math.h"
@@ -23,6 +24,7 @@
 namespace engine {
 
 class Scene;
+class Text;
 
 class WindowHost {
 public:
@@ -45,6 +47,10 @@ public:
     // Opens the window and sets the screen's size. Without a display (or when SDL fails) returns
     // nothing and sets error to one line saying why.
     static std::unique_ptr<WindowHost> Open(Scene& scene, const Options& options, std::string& error);
+    // A message box with the text and an OK button, for a program that cannot start (no window
+    // of the game's own is open); returns once it is closed. False, with error set, when there is
+    // no display to show it on.
+    static bool ShowMessageBox(const std::string& title, const std::string& text, std::string& error);
     virtual ~WindowHost() = default;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -87,10 +93,25 @@ public:
     // top-left corner.
     virtual Rect gameArea() const = 0;
 
-    // What the last Draw drew.
+    // What the last Draw drew. Rectangles are in the same pixels as gameArea.
+    struct DrawnText {
+        const Text* text = nullptr;
+        Rect box;    // the text's rectangle
+        Rect drawn;  // where its letters went
+    };
+    struct DrawnLabel {
+        std::string label;
+        Rect sprite;  // the labelled sprite
+        Rect drawn;   // where its label went
+    };
     struct FrameStats {
         int sprites = 0;  // world sprites inside the view, and sprites and images of the UI
         int texts = 0;    // UI texts with something to show
+        std::vector<DrawnText> textsDrawn;
+        std::vector<DrawnLabel> labelsDrawn;
+        // Sprites drawn as placeholders (no image file): label is the sprite's name, sprite and
+        // drawn are where it went.
+        std::vector<DrawnLabel> placeholdersDrawn;
     };
     virtual FrameStats lastFrameStats() const = 0;
 

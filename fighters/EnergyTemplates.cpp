@@ -34,14 +34,15 @@ SpriteRenderer* Piece(Scene& scene, Object* parent, const char* name) {
     return core;
 }
 
-// A trigger zone over the piece that counts fighters, obstacles and other energy attacks.
+// A trigger zone over the piece that counts fighters (the enemies stand on "CantWalkThrough"),
+// obstacles and other energy attacks.
 void Zone(SpriteRenderer* piece, float width, float height) {
     Object& o = piece->object();
     auto* box = o.AddComponent<engine::BoxCollider2D>();
     box->isTrigger = true;
     box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
     box->size = {width, height};
-    o.AddComponent<TriggerZone>()->mask = engine::LayerMask::GetMask({"Default", "Player", "Obstacle"});
+    o.AddComponent<TriggerZone>()->mask = engine::LayerMask::GetMask({"Default", "Player", "Obstacle", "CantWalkThrough"});
 }
 
 engine::AnimatorControllerPtr ChargeController(float length) {

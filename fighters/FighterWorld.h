@@ -78,4 +78,8 @@ public:
     virtual void DockInHealingTank(bool broughtAfterDeath, bool requireSceneChange) = 0;
     // Sends the text to the world chat as an emote.
     virtual void SendWorldEmote(const std::string& text) = 0;
+
+    // --- What the combat stage asks of the game.
+    // A name made up for a boss of the endless patrol, two words drawn from the bestiary's tables.
+    virtual std::string RandomBossName() const = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/SpriteRenderer.h"
 #include "fighters/Player.h"
 #include "hud/FighterBars.h"
+#include "shell/HudLayout.h"
 #include "shell/Places.h"
 
 namespace {
@@ -14,7 +15,9 @@ using engine::Scene;
 
 // A white square the gauges stretch and tint (assets/art/Hud/Gauge.png).
 constexpr const char* GAUGE_SPRITE = "art/Hud/Gauge";
-constexpr float GAUGE_WIDTH = 50;
+// The view is 120 high over the screen's 720: 6 UI units a world unit.
+constexpr float UI_UNITS_PER_UNIT = 6;
+constexpr float GAUGE_WIDTH = hudlayout::GAUGES.size.x / UI_UNITS_PER_UNIT;
 constexpr float GAUGE_HEIGHT = 4;
 // Over the fighters.
 constexpr int GAUGE_ORDER = 500;
@@ -34,10 +37,11 @@ Gauge* MakeGauge(Scene& scene, Object& holder, const char* name, float y, engine
 
 Object* BuildHud(Scene& scene, engine::Transform* parent) {
     Object& camera = places::Built(scene, "Main Camera");
-    // The view is 120 high and 213 wide; the gauges hang from its top left corner, their left
+    // The gauges hang from the view's top left corner where the HUD's table puts them, their left
     // ends lined up (a gauge shrinks towards its middle, so each is placed by its centre).
     Object* holder = scene.CreateObject("Fighter gauges", parent ? parent : &camera.transform());
-    holder->transform().SetLocalPosition({-100 + GAUGE_WIDTH / 2, 52, 10});
+    holder->transform().SetLocalPosition({hudlayout::GAUGES.Left() / UI_UNITS_PER_UNIT + GAUGE_WIDTH / 2,
+                                          hudlayout::GAUGES.Top() / UI_UNITS_PER_UNIT - GAUGE_HEIGHT / 2, 10});
     MakeGauge<HealthBar>(scene, *holder, "Health gauge", 0, {0.85f, 0.2f, 0.2f, 1});
     MakeGauge<KiBar>(scene, *holder, "Ki gauge", -6, {0.25f, 0.55f, 0.95f, 1});
     auto* stamina = MakeGauge<StaminaBar>(scene, *holder, "Stamina gauge", -12, {0.95f, 0.8f, 0.2f, 1});

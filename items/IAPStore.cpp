@@ -14,6 +14,7 @@
 #include "engine/Transform.h"
 #include "fighters/Player.h"
 #include "fighters/TokenCalls.h"
+#include "items/InventoryCalls.h"
 #include "items/SoulOrbInShop.h"
 #include "kit/SaveFile.h"
 #include "platform/Json.h"
@@ -187,6 +188,8 @@ void IAPStore::BuildSquares() {
             square->itemImage->sprite = {};
             std::optional<engine::Vec3> position;
             square->itemImage->sprite = IconFor(item.itemId, position);
+            // A good without a picture shows its name alone, not a blank block.
+            square->itemImage->color = square->itemImage->sprite ? engine::Color::White() : engine::Color{0, 0, 0, 0};
             if (position) square->itemImage->transform().SetLocalPosition(*position);
         }
         if (IsSoldOut(item.itemId)) SoldOut(*square);
@@ -297,6 +300,10 @@ void IAPStore::ApplyPurchaseEffect(const std::string& itemId) {
     } else if (itemId == PID_COLLECTION_BOOST && Player::instance) {
         Player::instance->collectionBoostEndTime =
             static_cast<float>(engine::Time::realtimeSinceStartup()) + COLLECTION_BOOST_SECONDS;
+    } else if (itemId == PID_STARTER_PACK || itemId == PID_GOLD_CHEST) {
+        // A bundle's gold and consumables are the server's to count out: the player's record
+        // brings them.
+        InventoryCalls::SynchroniseInventory({}, {});
     }
 }
 

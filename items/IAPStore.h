@@ -56,6 +56,9 @@ public:
     static inline const std::string PID_NEUROPILLS = "neuropills";
     static inline const std::string PID_SOUL_ORB = "soulorb";
     static inline const std::string PID_COLLECTION_BOOST = "collection_boost";
+    // The bundles, whose contents the server hands out.
+    static inline const std::string PID_STARTER_PACK = "starter_pack";
+    static inline const std::string PID_GOLD_CHEST = "gold_chest";
     static inline const std::string MT = "MT";
     static constexpr float COLLECTION_BOOST_SECONDS = 86400;
     static constexpr float BUY_IMAGE_ALPHA_DIMMED = 96;

@@ -102,11 +102,15 @@ void InventoryPlace::Build(Scene& scene, Object& screen, InventoryList& list) {
     ListButton(scene, &screen, "Sort gold", "GOLD", {-200, CONTROL_ROW_Y}, {80, 40}, ref, &InventoryList::SortByGold);
     ListButton(scene, &screen, "Sell junk", "SELL JUNK", {-90, CONTROL_ROW_Y}, {120, 40}, ref,
                &InventoryList::SellJunk);
-    ListButton(scene, &screen, "Open loadouts", "LOADOUTS", {60, CONTROL_ROW_Y}, {140, 40}, ref,
-               &InventoryList::OpenLoadoutsPopup);
-    // Over the open button while loadouts are locked; it only clicks.
-    engine::Button* locked = ListButton(scene, &screen, "Loadouts locked", "LOCKED", {60, CONTROL_ROW_Y}, {140, 40},
-                                        ref, &InventoryList::OpenLoadoutsPopup);
+    // While loadouts are locked the button says so under its caption (and only clicks).
+    engine::Button* loadouts = ListButton(scene, &screen, "Open loadouts", "LOADOUTS", {55, CONTROL_ROW_Y}, {150, 40},
+                                          ref, &InventoryList::OpenLoadoutsPopup);
+    engine::Text* loadoutsCaption = loadouts->object().GetComponent<engine::Text>();
+    loadoutsCaption->alignment = engine::TextAnchor::UPPER_CENTER;
+    loadoutsCaption->fontSize = 16;
+    engine::Text* locked =
+        places::Label(scene, &loadouts->object(), "Loadouts locked", "LOCKED", {0, -10}, {150, 18}, 12);
+    locked->color = ItemList::DISABLED_TEXT_COLOR.ToColor().WithAlpha(1);
     list.loadoutsLockedButton = &locked->object();
 
     // The selection panel's buttons, under the stat lines; the use button stands where the equip

@@ -16,6 +16,7 @@
 #include "fighters/Paperdoll.h"
 #include "items/InventoryList.h"
 #include "items/InventoryPlace.h"
+#include "shell/EmptyTextHint.h"
 #include "shell/MenuPlace.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
@@ -31,6 +32,8 @@ const engine::Color BUTTON_COLOUR{0.2f, 0.22f, 0.28f, 1};
 // The squares: dark, and lighter when selected, so the quality tints show on both.
 const engine::Color SQUARE_COLOUR{0.22f, 0.23f, 0.28f, 1};
 const engine::Color SELECTED_SQUARE_COLOUR{0.55f, 0.57f, 0.64f, 1};
+const engine::Color HINT_COLOUR{0.7f, 0.72f, 0.8f, 1};
+constexpr const char* SELECTION_HINT = "Tap a square to see what it is";
 
 engine::TemplateOf<engine::Image> Square(const char* name, engine::Color colour) {
     return engine::TemplateOf<engine::Image>(
@@ -136,7 +139,13 @@ ItemList* ItemPlaces::BuildItemScreen(Scene& scene, Object* parent, const std::s
 
     Object* section = places::UiObject(scene, screen, "Selection", {360, 0}, {440, 530});
     section->AddComponent<engine::Image>()->color = SECTION_COLOUR;
-    places::Label(scene, section, "ItemName", "", {0, 235}, {420, 40}, 26);
+    engine::Text* itemName = places::Label(scene, section, "ItemName", "", {0, 235}, {420, 40}, 26);
+    // Until a square is chosen the panel says how to choose one.
+    engine::Text* hint = places::Label(scene, section, "Selection hint", SELECTION_HINT, {0, 235}, {420, 40}, 20);
+    hint->color = HINT_COLOUR;
+    auto* hinting = section->AddComponent<EmptyTextHint>();
+    hinting->watched = itemName;
+    hinting->hint = &hint->object();
     places::Label(scene, section, "Tier", "", {-100, 195}, {200, 30}, 20);
     places::Label(scene, section, "Quality", "", {100, 195}, {200, 30}, 20);
     Object* anchor = places::UiObject(scene, section, "PaperdollAnchor", {-100, 20}, {200, 300});

@@ -36,6 +36,12 @@ const engine::Color LOADING_COLOUR{0, 0, 0, 0.55f};
 const engine::Color GOLD_TEXT{0.99f, 0.85f, 0.35f, 1};
 const engine::Color TOKEN_TEXT{0.34f, 0.68f, 0.29f, 1};
 constexpr float SQUARE_SIZE = ItemPlaces::SQUARE_SIZE;
+// The strip along a square's bottom that holds its price.
+constexpr float PRICE_STRIP = 24;
+// Where SOLD OUT stands on its cover: along the cover's bottom edge.
+constexpr float SOLD_OUT_LABEL_Y = -(SQUARE_SIZE - PRICE_STRIP) / 2 + 10;
+// The shelf's jars and orb stand at half the size of a square's picture.
+constexpr float SHELF_SCALE = 0.5f;
 
 engine::TemplateOf<engine::Image> PricedSquare(const char* name, engine::Color priceColour) {
     return engine::TemplateOf<engine::Image>(
@@ -44,7 +50,8 @@ engine::TemplateOf<engine::Image> PricedSquare(const char* name, engine::Color p
             if (parent) o->transform().SetParent(parent);
             o->AddComponent<engine::Image>()->color = SQUARE_COLOUR;
             o->AddComponent<engine::Button>();
-            engine::Text* price = places::Label(scene, o, "Price", "", {0, -SQUARE_SIZE / 2 + 12}, {SQUARE_SIZE, 22}, 16);
+            engine::Text* price = places::Label(scene, o, "Price", "", {0, (PRICE_STRIP - SQUARE_SIZE) / 2},
+                                                {SQUARE_SIZE, PRICE_STRIP}, 16);
             price->color = priceColour;
             price->richText = false;
             return o;
@@ -140,12 +147,14 @@ ShopList* ShopPlaces::BuildShopScreen(Scene& scene, Object* parent) {
     for (int i = 0; i < 2; ++i) {
         Object* jar = scene.CreateObject(std::string("Jar ") + std::to_string(i + 1), &shelf->transform());
         jar->transform().SetLocalPosition({-60.0f + 40.0f * static_cast<float>(i), 0, 0});
+        jar->transform().SetLocalScale({SHELF_SCALE, SHELF_SCALE, 1});
         auto* renderer = jar->AddComponent<engine::SpriteRenderer>();
         renderer->sprite = engine::AssetCatalog::LoadSprite(jars[i]);
         decoration->turnTheseIntoSoulOrbs.emplace_back(renderer);
     }
     Object* orb = scene.CreateObject("Soul orb", &shelf->transform());
     orb->transform().SetLocalPosition({60, 0, 0});
+    orb->transform().SetLocalScale({SHELF_SCALE, SHELF_SCALE, 1});
     auto* orbRenderer = orb->AddComponent<engine::SpriteRenderer>();
     orbRenderer->sprite = engine::AssetCatalog::LoadSprite("art/Items/SoulOrbLarge");
     orb->SetActive(false);
@@ -190,14 +199,14 @@ IAPStore* ShopPlaces::BuildStoreScreen(Scene& scene, Object* parent) {
     buy->object().SetActive(false);
     store->buyMTButton = buy;
 
-    if (Prefabs* prefabs = Prefabs::instance) {
-        store->beanImage = prefabs->itemBeanLarge;
-        store->pillsImage = prefabs->itemStaminaPillsLarge;
-        store->expPillsImage = prefabs->itemExpPillsLarge;
-        store->autoTapperImage = prefabs->itemAutoTapper;
-        store->neuroPillsImage = prefabs->itemNeuroPillsLarge;
-        store->soulOrbImage = prefabs->itemSoulOrbLarge;
-    }
+    // Straight from the catalogue: the registry's pictures are given by the inventory's place, which
+    // may come later.
+    store->beanImage = engine::AssetCatalog::LoadSprite("art/Items/BeanLarge");
+    store->pillsImage = engine::AssetCatalog::LoadSprite("art/Items/StaminaPillsLarge");
+    store->expPillsImage = engine::AssetCatalog::LoadSprite("art/Items/ExpPillsLarge");
+    store->autoTapperImage = engine::AssetCatalog::LoadSprite("art/Items/AutoTapper");
+    store->neuroPillsImage = engine::AssetCatalog::LoadSprite("art/Items/NeuroPillsLarge");
+    store->soulOrbImage = engine::AssetCatalog::LoadSprite("art/Items/SoulOrbLarge");
     store->collectionBoostImage = engine::AssetCatalog::LoadSprite("art/Items/CollectionBoost");
 
     store->loading = Overlay(scene, screen, "Store loading", {1180, 560});
@@ -238,11 +247,14 @@ engine::TemplateOf<engine::Image> ShopPlaces::MorvaneTokenSquare() { return Pric
 engine::TemplateOf<engine::Image> ShopPlaces::SoldOutCover() {
     return engine::TemplateOf<engine::Image>(
         [](Scene& scene, engine::Transform* parent) {
-            Object* o = places::UiObject(scene, nullptr, "Sold out cover", {}, {SQUARE_SIZE, SQUARE_SIZE});
+            // Over the piece's picture, leaving the price along the bottom to be read.
+            Object* o = places::UiObject(scene, nullptr, "Sold out cover", {0, PRICE_STRIP / 2},
+                                         {SQUARE_SIZE, SQUARE_SIZE - PRICE_STRIP});
             if (parent) o->transform().SetParent(parent);
             o->AddComponent<engine::Image>()->color = COVER_COLOUR;
-            // Along the bottom, over the price: a piece's shown copy stands in the middle.
-            places::Label(scene, o, "Sold out label", "SOLD OUT", {0, -SQUARE_SIZE / 2 + 12}, {SQUARE_SIZE, 22}, 16);
+            // Under the piece's picture, which stands over the square's other contents, and above
+            // the price.
+            places::Label(scene, o, "Sold out label", "SOLD OUT", {0, SOLD_OUT_LABEL_Y}, {SQUARE_SIZE, 20}, 16);
             return o;
         },
         "Sold out cover");
@@ -257,12 +269,17 @@ engine::TemplateOf<IAPSquare> ShopPlaces::StoreSquare() {
             square->squareOutline = o->AddComponent<engine::Image>();
             square->squareOutline->color = BUTTON_COLOUR;
             square->button = o->AddComponent<engine::Button>();
-            Object* inner = places::UiObject(scene, o, "Inner", {0, 10}, {SQUARE_SIZE - 8, SQUARE_SIZE - 8});
+            // The picture on top, its name (in up to two lines) under it, both on the inner panel;
+            // the price along the bottom, on the outline that the selection lights up.
+            Object* inner = places::UiObject(scene, o, "Inner", {0, 5}, {SQUARE_SIZE - 8, SQUARE_SIZE + 12});
             inner->AddComponent<engine::Image>()->color = SQUARE_COLOUR;
-            square->itemImage = places::UiObject(scene, o, "Icon", {}, {70, 70})->AddComponent<engine::Image>();
-            square->itemName = places::Label(scene, o, "Name", "", {0, -48}, {SQUARE_SIZE, 20}, 13);
+            square->itemImage = places::UiObject(scene, o, "Icon", {0, 20}, {64, 64})->AddComponent<engine::Image>();
+            square->itemName = places::Label(scene, o, "Name", "", {0, -43}, {SQUARE_SIZE - 4, 22}, 13);
             square->itemName->richText = false;
-            square->tokenCost = places::Label(scene, o, "Cost", "", {0, -66}, {SQUARE_SIZE, 20}, 15);
+            square->itemName->resizeTextForBestFit = true;
+            square->itemName->resizeTextMinSize = 8;
+            square->itemName->resizeTextMaxSize = 13;
+            square->tokenCost = places::Label(scene, o, "Cost", "", {0, -63}, {SQUARE_SIZE, 14}, 12);
             square->tokenCost->color = TOKEN_TEXT;
             return o;
         },

@@ -190,7 +190,8 @@ SaveFile::SaveResult SaveFile::Save(bool forceSave) {
     if (bytes.size() > MAX_RECORD_BYTES) {
         // Written, it would not load back; the last save stays instead.
         ReportSaveFailure("the record is " + std::to_string(bytes.size()) + " bytes, more than the " +
-                          std::to_string(MAX_RECORD_BYTES) + " a save file holds; the last save is kept");
+                              std::to_string(MAX_RECORD_BYTES) + " a save file holds; the last save is kept",
+                          SAVE_TOO_LARGE_MESSAGE);
         return SaveResult::FAILED;
     }
     engine::Log::Info("SaveFile: Saving game to " + SAVE_FILE_PATH);

@@ -231,6 +231,14 @@ public:
     // The most bytes a save file holds: a bigger record is refused when saving (the last save
     // stays), and the loader takes no bigger file, so whatever is saved loads back.
     static constexpr std::size_t MAX_RECORD_BYTES = 1024 * 1024;
+    // What the player is told, on screen, when a save does not reach the file: once, until a save
+    // reaches it again (the autosave tries every minute).
+    static constexpr const char* SAVE_FAILED_MESSAGE =
+        "Your game could not be saved on this computer: its disk may be full, or the game's data folder "
+        "cannot be written. The game keeps trying, and your progress on the server is kept.";
+    static constexpr const char* SAVE_TOO_LARGE_MESSAGE =
+        "Your save has grown larger than a save file holds, so the last one that fitted is kept on this "
+        "computer. Your progress on the server is kept.";
     // How the record is named in the file's class record.
     static inline const std::string RECORD_CLASS_NAME = "SaveFile+Data";
     static inline const std::string RECORD_LIBRARY_NAME = "Dojo";
@@ -377,8 +385,13 @@ private:
     // Every subscriber, in subscription order, with the record and the flag.
     static void CallSubscribers(Data& record, bool isLoading);
     static std::vector<Drink>& ThirstyBoys();
-    // The log line and onSaveError of a save that did not reach the file.
-    static void ReportSaveFailure(const std::string& error);
+    // The log line and onSaveError of a save that did not reach the file, and the player's alert
+    // the first time since the last save that did.
+    static void ReportSaveFailure(const std::string& error, const char* toldPlayer = SAVE_FAILED_MESSAGE);
+    // A save reached the file: the next failure is told again.
+    static void ReportSaveWritten();
+    // Whether the player was told of a failure since the last save that reached the file.
+    bool saveTroubleTold_ = false;
     // The bytes go to the writer (made at the first save) for SAVE_FILE_PATH.
     void HandToWriter(std::string bytes);
 

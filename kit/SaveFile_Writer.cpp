@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "kit/AlertMessage.h"
 #include "kit/SaveFile.h"
 #include "platform/Files.h"
 #include "platform/WorkerThread.h"
@@ -29,15 +31,13 @@ public:
                 path, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, &error);
             {
                 std::lock_guard lock(shared->mutex);
-                if (!written) shared->failures.push_back(std::move(error));
+                shared->outcomes.push_back(written ? std::nullopt : std::optional<std::string>(std::move(error)));
                 --shared->pending;
             }
             shared->done.notify_all();
-            if (!written) {
-                engine::Scene::PostToMainThread([weak = std::weak_ptr<Shared>(shared)] {
-                    if (const auto s = weak.lock()) s->Report();
-                });
-            }
+            engine::Scene::PostToMainThread([weak = std::weak_ptr<Shared>(shared)] {
+                if (const auto s = weak.lock()) s->Report();
+            });
         });
     }
 
@@ -55,16 +55,23 @@ private:
         std::mutex mutex;
         std::condition_variable done;
         int pending = 0;
-        std::vector<std::string> failures;
+        // Each write's outcome, in order: none for a save that reached the file, else its error.
+        std::vector<std::optional<std::string>> outcomes;
 
-        // Main thread: the failures that came in, once each.
+        // Main thread: the outcomes that came in, once each.
         void Report() {
-            std::vector<std::string> taken;
+            std::vector<std::optional<std::string>> taken;
             {
                 std::lock_guard lock(mutex);
-                taken.swap(failures);
+                taken.swap(outcomes);
             }
-            for (const std::string& error : taken) SaveFile::ReportSaveFailure(error);
+            for (const std::optional<std::string>& error : taken) {
+                if (error) {
+                    SaveFile::ReportSaveFailure(*error);
+                } else {
+                    SaveFile::ReportSaveWritten();
+                }
+            }
         }
     };
 
@@ -88,7 +95,19 @@ void SaveFile::OnDestroy() {
     writer_.reset();
 }
 
-void SaveFile::ReportSaveFailure(const std::string& error) {
+void SaveFile::ReportSaveFailure(const std::string& error, const char* toldPlayer) {
     engine::Log::Error("SaveFile: Error saving! " + error);
     onSaveError(error, SAVE_FILE_NAME);
+    // The log alone is not enough: the player learns that his game is not being kept, once.
+    if (!instance || instance->saveTroubleTold_) return;
+    instance->saveTroubleTold_ = true;
+    if (AlertMessage::instance) {
+        AlertMessage::instance->ShowMessage(toldPlayer);
+    } else {
+        engine::Log::Error(std::string("SaveFile: No alert to tell the player: ") + toldPlayer);
+    }
+}
+
+void SaveFile::ReportSaveWritten() {
+    if (instance) instance->saveTroubleTold_ = false;
 }

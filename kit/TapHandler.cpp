@@ -50,6 +50,16 @@ constexpr KeyBinding KEY_MAP[] = {
     {KeyCode::KEYPAD_9, &InputState::enemyX},
 };
 
+// The player's controls as tips name them, with their keys' letters.
+struct NamedControl {
+    std::string_view name;
+    KeyState InputState::*field;
+};
+constexpr NamedControl NAMED_CONTROLS[] = {
+    {"LEFT", &InputState::left}, {"RIGHT", &InputState::right}, {"A", &InputState::a},
+    {"B", &InputState::b},       {"X", &InputState::x},
+};
+
 constexpr KeyState InputState::*PLAYER_CONTROLS[] = {
     &InputState::left, &InputState::right, &InputState::a, &InputState::b, &InputState::x,
 };
@@ -85,6 +95,19 @@ ControlSet ControlsOf(const std::vector<TapHandler::KeyGetter>& keyGetters) {
 float SafeOffset(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 }  // namespace
+
+std::string TapHandler::NameWithKey(std::string_view control) {
+    for (const NamedControl& named : NAMED_CONTROLS) {
+        if (named.name != control) continue;
+        for (const KeyBinding& binding : KEY_MAP) {
+            // The player's keys are letters.
+            if (binding.field == named.field && binding.key <= KeyCode::Z) {
+                return std::string(control) + " (" + static_cast<char>('A' + static_cast<int>(binding.key)) + " key)";
+            }
+        }
+    }
+    return std::string(control);
+}
 
 // --- Queries
 

@@ -9,6 +9,8 @@
 // record. The statics start over when the scene goes.
 #include <deque>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,10 @@ public:
     static inline bool isHoldingFingerDown = false;
     // While false, IsButton answers false for everything (open tab screens clear it).
     static inline bool enableInput = true;
+
+    // A control as a tip names it, with the keyboard key that works it too: "B" reads "B (K key)".
+    // The player's five controls are LEFT, RIGHT, A, B and X; any other name comes back as it is.
+    static std::string NameWithKey(std::string_view control);
 
     // Set by hand on the running scene while the developer's gain recorders measure: the player's
     // experience gains are then kept out of the server's experience buffer.

@@ -33,6 +33,14 @@ struct ChatRules {
     std::size_t maxReasonCharacters = 200;
     // The lines kept, newest last, so that a report can name what it is about.
     std::size_t recentLinesKept = 200;
+    // Every connection may send this many messages at once and this many more a second; one
+    // that sends faster is closed (the game's own client sends a few a minute).
+    int messageBurst = 30;
+    int messagesPerSecond = 5;
+    // A player's reports kept in a minute; those beyond are dropped. Each line is reported once
+    // by a player: the ids of his last reportedIdsKept reports are remembered.
+    int reportsPerMinute = 10;
+    std::size_t reportedIdsKept = 200;
     std::vector<ChatWarningRule> warnings{
         {{"buy gold", "sell gold", "free gold", "free tokens"}, "Spamming or advertising", 1},
         {{"idiot", "loser", "noob"}, "Insulting other players", 1},

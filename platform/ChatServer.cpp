@@ -1,5 +1,7 @@
 #include "platform/ChatServer.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -7,22 +9,16 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <cctype>
 #include <chrono>
 #include <deque>
 #include <future>
 #include <map>
-#include <optional>
-#include <set>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "engine/Log.h"
-#include "engine/RichText.h"
-#include "platform/ChatWire.h"
+#include "platform/ChatRoom.h"
 #include "platform/SecureRandom.h"
-#include "platform/Utf8.h"
 
 namespace platform {
 namespace {
@@ -33,38 +29,29 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
-// How long the server waits for its clients to answer its closing frames when it stops.
+// How long the server waits for a peer to answer its closing frame before it drops the socket.
 constexpr std::chrono::seconds CLOSE_GRACE{1};
-constexpr const char* PONG = "T.PONG";
+// The kernel's send buffer of each connection.
+constexpr std::size_t SEND_BUFFER_BYTES = 64 * 1024;
+// The opening handshake of a connection, at most.
+constexpr std::chrono::seconds HANDSHAKE_TIMEOUT{10};
 
 std::int64_t SystemNowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+std::chrono::steady_clock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::max(seconds, 0.0)));
 }
 
-bool IsBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-// At most this many characters, cut at a character's edge.
-std::string FirstCharacters(const std::string& text, std::size_t characters) {
-    std::size_t i = 0;
-    for (std::size_t n = 0; n < characters && i < text.size(); ++n) {
-        const std::size_t length = Utf8::CharacterLength(text, i);
-        i += length ? length : 1;
-    }
-    return text.substr(0, i);
-}
-
-// A text that may not hold a field separator.
-std::string NoDots(std::string text) {
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+// A quarter of the descriptors the process may open: the rest stay for the game (its saves, its
+// store, its own chat connection).
+std::size_t DescriptorShare() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    return std::max<std::size_t>(1, static_cast<std::size_t>(limit.rlim_cur) / 4);
 }
 
 }  // namespace
@@ -72,10 +59,12 @@ std::string NoDots(std::string text) {
 class ChatServer::Impl {
 public:
     Impl(std::shared_ptr<ChatDirectory> directory, Options options)
-        : directory_(std::move(directory)), options_(std::move(options)), work_(asio::make_work_guard(io_)),
-          acceptor_(io_), stopTimer_(io_),
+        : options_(std::move(options)),
+          nowMs_(options_.nowMs ? options_.nowMs : std::function<std::int64_t()>(SystemNowMs)),
           // Ids differ from one run of the server to the next; a failed source only makes them guessable.
-          idPrefix_(SecureRandom::Hex(3).value_or("000000")) {
+          room_(std::move(directory), options_.rules, nowMs_, SecureRandom::Hex(3).value_or("000000")),
+          sessionCap_(std::min(options_.maxSessions, DescriptorShare())), work_(asio::make_work_guard(io_)),
+          acceptor_(io_), acceptTimer_(io_) {
         error_code ec;
         const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), options_.port);
         acceptor_.open(endpoint.protocol(), ec);
@@ -103,27 +92,40 @@ public:
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
     std::uint16_t port() const { return port_; }
+    std::size_t sessionCap() const { return sessionCap_; }
 
-    int ConnectionCount() {
-        if (!thread_.joinable()) return 0;
-        std::promise<int> count;
-        std::future<int> counted = count.get_future();
-        asio::post(io_, [this, &count] { count.set_value(static_cast<int>(sessions_.size())); });
+    Stats GetStats() {
+        if (!thread_.joinable()) return {};
+        std::promise<Stats> promise;
+        std::future<Stats> counted = promise.get_future();
+        asio::post(io_, [this, &promise] {
+            Stats stats = stats_;
+            stats.connections = static_cast<int>(sessions_.size());
+            promise.set_value(stats);
+        });
         return counted.get();
     }
 
 private:
     struct Session : std::enable_shared_from_this<Session> {
-        Session(tcp::socket socket, Impl& server) : ws(std::move(socket)), server(server) {}
+        Session(tcp::socket socket, Impl& server, ChatRoom::SessionId id, std::string address)
+            : ws(std::move(socket)), server(server), id(id), address(std::move(address)), timer(server.io_) {}
 
         void Start() {
             websocket::stream_base::timeout timeouts{};
-            timeouts.handshake_timeout = std::chrono::seconds(10);
-            timeouts.idle_timeout = websocket::stream_base::none();
-            timeouts.keep_alive_pings = false;
+            timeouts.handshake_timeout = HANDSHAKE_TIMEOUT;
+            // Half way through a quiet spell the peer is pinged; a peer that answers nothing by
+            // its end is gone.
+            timeouts.idle_timeout = Seconds(server.options_.idleSeconds);
+            timeouts.keep_alive_pings = true;
             ws.set_option(timeouts);
             ws.read_message_max(server.options_.maxMessageBytes);
             ws.auto_fragment(false);
+            timer.expires_after(Seconds(server.options_.authoriseSeconds));
+            timer.async_wait([self = shared_from_this()](error_code ec) {
+                if (ec || self->gone || self->closing || self->server.room_.IsAuthorised(self->id)) return;
+                self->CloseForPolicy("Authorise first.");
+            });
             ws.async_accept([self = shared_from_this()](error_code ec) {
                 if (ec) return self->Gone();
                 self->Read();
@@ -136,13 +138,18 @@ private:
                 const bool text = self->ws.got_text();
                 std::string message = beast::buffers_to_string(self->buffer.data());
                 self->buffer.consume(self->buffer.size());
-                if (text) self->server.Handle(*self, message);
+                if (text && !self->closing) self->server.Handle(*self, message);
                 if (!self->gone) self->Read();
             });
         }
 
         void Send(std::string message) {
-            if (gone) return;
+            if (gone || closing) return;
+            if (queuedBytes + message.size() > server.options_.maxQueuedBytes) {
+                CloseForPolicy("Too much is waiting to be read.");
+                return;
+            }
+            queuedBytes += message.size();
             outbox.push_back(std::move(message));
             if (!writing) Write();
         }
@@ -152,8 +159,9 @@ private:
             ws.text(true);
             ws.async_write(asio::buffer(outbox.front()), [self = shared_from_this()](error_code ec, std::size_t) {
                 if (ec) return self->Gone();
+                self->queuedBytes -= self->outbox.front().size();
                 self->outbox.pop_front();
-                if (self->outbox.empty()) {
+                if (self->outbox.empty() || self->closing) {
                     self->writing = false;
                 } else {
                     self->Write();
@@ -161,260 +169,141 @@ private:
             });
         }
 
+        void CloseForPolicy(const std::string& why) {
+            if (gone || closing) return;
+            ++server.stats_.closedForPolicy;
+            CloseWith(websocket::close_reason(websocket::close_code::policy_error, why));
+        }
+
+        // The closing handshake, after the message being written (if any); a peer that does not
+        // finish it within the grace is dropped.
+        void CloseWith(const websocket::close_reason& reason) {
+            if (gone || closing) return;
+            closing = true;
+            // What waits behind the message on its way is not sent.
+            while (outbox.size() > (writing ? 1u : 0u)) {
+                queuedBytes -= outbox.back().size();
+                outbox.pop_back();
+            }
+            ws.async_close(reason, [self = shared_from_this()](error_code) { self->Drop(); });
+            timer.expires_after(CLOSE_GRACE);
+            timer.async_wait([self = shared_from_this()](error_code ec) {
+                if (!ec) self->Drop();
+            });
+        }
+
+        void Drop() {
+            error_code ignored;
+            beast::get_lowest_layer(ws).socket().close(ignored);
+            Gone();
+        }
+
         void Gone() {
             if (gone) return;
             gone = true;
+            timer.cancel();
             server.Remove(*this);
         }
 
         websocket::stream<beast::tcp_stream> ws;
         Impl& server;
+        const ChatRoom::SessionId id;
+        const std::string address;
+        asio::steady_timer timer;
         beast::flat_buffer buffer;
         std::deque<std::string> outbox;
+        std::size_t queuedBytes = 0;
         bool writing = false;
         bool gone = false;
-        std::optional<ChatMember> member;
-        std::set<std::string> channels;
+        bool closing = false;
     };
-
-    struct RecentLine {
-        std::string messageId;
-        std::string accountId;
-        std::string text;
-    };
-
-    std::int64_t NowMs() const { return options_.nowMs ? options_.nowMs() : SystemNowMs(); }
 
     void Accept() {
         acceptor_.async_accept([this](error_code ec, tcp::socket socket) {
-            if (stopping_) return;
-            if (!ec) {
-                auto session = std::make_shared<Session>(std::move(socket), *this);
-                sessions_.insert(session);
-                session->Start();
+            if (stopping_ || ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of descriptors (or any other failure): trying again at once would only fail
+                // again, as fast as the processor allows.
+                ++stats_.failedAccepts;
+                acceptTimer_.expires_after(Seconds(options_.acceptPauseSeconds));
+                acceptTimer_.async_wait([this](error_code waited) {
+                    if (!waited && !stopping_) Accept();
+                });
+                return;
             }
+            Admit(std::move(socket));
             Accept();
         });
+    }
+
+    void Admit(tcp::socket socket) {
+        error_code ec;
+        const tcp::endpoint peer = socket.remote_endpoint(ec);
+        const std::string address = ec ? std::string() : peer.address().to_string();
+        std::size_t unauthorised = 0;
+        std::size_t fromAddress = 0;
+        for (const auto& [id, session] : sessions_) {
+            if (!room_.IsAuthorised(id)) ++unauthorised;
+            if (session->address == address) ++fromAddress;
+        }
+        if (ec || sessions_.size() >= sessionCap_ || unauthorised >= options_.maxUnauthorisedSessions ||
+            fromAddress >= options_.maxSessionsPerAddress) {
+            ++stats_.refused;
+            socket.close(ec);
+            return;
+        }
+        // The kernel keeps no more than this for a connection's peer either: what a peer does
+        // not read waits in the session's queue, which has its bound.
+        socket.set_option(asio::socket_base::send_buffer_size(static_cast<int>(SEND_BUFFER_BYTES)), ec);
+        const ChatRoom::SessionId id = ++lastSessionId_;
+        auto session = std::make_shared<Session>(std::move(socket), *this, id, address);
+        sessions_.emplace(id, session);
+        room_.Open(id);
+        session->Start();
     }
 
     void Stop() {
         stopping_ = true;
         error_code ignored;
         acceptor_.close(ignored);
-        for (const auto& session : sessions_) {
-            session->ws.async_close(websocket::close_code::going_away, [session](error_code) {});
+        acceptTimer_.cancel();
+        // With nobody connected there is nobody to wait for.
+        if (sessions_.empty()) return;
+        const auto open = sessions_;
+        for (const auto& [id, session] : open) {
+            session->CloseWith(websocket::close_reason(websocket::close_code::going_away));
         }
-        stopTimer_.expires_after(CLOSE_GRACE);
-        stopTimer_.async_wait([this](error_code) {
-            // Whoever did not answer in time is dropped.
-            const auto left = sessions_;
-            for (const auto& session : left) beast::get_lowest_layer(session->ws).close();
-        });
     }
 
     void Remove(Session& session) {
-        for (const std::string& channel : session.channels) {
-            auto found = members_.find(channel);
-            if (found == members_.end()) continue;
-            found->second.erase(&session);
-            if (found->second.empty()) members_.erase(found);
-        }
-        session.channels.clear();
-        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
-            if (it->get() == &session) {
-                sessions_.erase(it);
-                break;
-            }
-        }
-        if (stopping_ && sessions_.empty()) stopTimer_.cancel();
+        room_.Close(session.id);
+        sessions_.erase(session.id);
     }
 
-    int MembersIn(const std::string& channel) const {
-        const auto found = members_.find(channel);
-        return found == members_.end() ? 0 : static_cast<int>(found->second.size());
+    void Handle(Session& from, const std::string& message) {
+        ChatRoom::Outcome outcome = room_.Handle(from.id, message);
+        for (ChatRoom::Delivery& delivery : outcome.deliveries) {
+            const auto to = sessions_.find(delivery.to);
+            if (to != sessions_.end()) to->second->Send(std::move(delivery.message));
+        }
+        if (outcome.closeSender) from.CloseForPolicy(outcome.closeReason);
     }
 
-    void Handle(Session& session, const std::string& message) {
-        if (message.empty()) return;
-        switch (message.front()) {
-            case 'A': Authorise(session, message); break;
-            case 'J': Join(session, message); break;
-            case 'L': Leave(session, message); break;
-            case 'C': Line(session, message); break;
-            case 'R': Report(session, message); break;
-            case 'T': session.Send(PONG); break;
-            default: break;
-        }
-    }
-
-    void Authorise(Session& session, const std::string& message) {
-        const std::vector<std::string> fields = ChatWire::Tokenise(message, 2);
-        const std::string token = fields.size() > 1 ? fields[1] : std::string();
-        ChatMember member;
-        int code = 0;
-        switch (directory_->Authorise(token, member)) {
-            case ChatDirectory::Verdict::ACCEPTED: code = 0; break;
-            case ChatDirectory::Verdict::UNKNOWN: code = 2; break;
-            case ChatDirectory::Verdict::MALFORMED: code = 3; break;
-            case ChatDirectory::Verdict::EXPIRED: code = 4; break;
-        }
-        if (code == 0) session.member = member;
-        session.Send("A." + std::to_string(code));
-    }
-
-    void Join(Session& session, const std::string& message) {
-        const std::vector<std::string> fields = ChatWire::Tokenise(message, 2);
-        const std::string channel = NoDots(fields.size() > 1 ? fields[1] : std::string());
-        const auto& allowed = options_.rules.channels;
-        if (!session.member || std::find(allowed.begin(), allowed.end(), channel) == allowed.end()) {
-            session.Send("J.2." + channel);
-            return;
-        }
-        if (session.channels.count(channel)) {
-            session.Send("J.3." + channel);
-            return;
-        }
-        session.channels.insert(channel);
-        members_[channel].insert(&session);
-        session.Send("J.0." + std::to_string(MembersIn(channel)) + "." + channel);
-    }
-
-    void Leave(Session& session, const std::string& message) {
-        const std::vector<std::string> fields = ChatWire::Tokenise(message, 2);
-        const std::string channel = NoDots(fields.size() > 1 ? fields[1] : std::string());
-        if (!session.channels.erase(channel)) {
-            session.Send("L.2." + channel);
-            return;
-        }
-        auto found = members_.find(channel);
-        if (found != members_.end()) {
-            found->second.erase(&session);
-            if (found->second.empty()) members_.erase(found);
-        }
-        session.Send("L.0." + channel);
-    }
-
-    void Line(Session& session, const std::string& message) {
-        const std::vector<std::string> fields = ChatWire::Tokenise(message, 4);
-        if (fields.size() < 4) return;
-        const std::string channel = NoDots(fields[1]);
-        const std::string metadata = NoDots(fields[2]);
-        const std::string& text = fields[3];
-        const ChatRules& rules = options_.rules;
-        const auto refuse = [&](int code, const std::string& why) {
-            session.Send("C." + std::to_string(code) + "." + channel + "." + std::to_string(MembersIn(channel)) + "." +
-                         metadata + "." + why);
-        };
-        if (!session.channels.count(channel)) return refuse(2, "Join the channel first.");
-        if (metadata != "C" && metadata != "E" && metadata != "_") return refuse(1, "Unknown kind of line.");
-        const ChatMember& member = *session.member;
-        if (member.name.empty()) return refuse(1, "Create your fighter first.");
-        if (member.basePower < rules.minBasePower) {
-            return refuse(1, "You need a base power of " + FormatNumber(rules.minBasePower) + " to chat.");
-        }
-        const std::int64_t now = NowMs();
-        const ChatStanding standing = directory_->StandingOf(member.accountId);
-        if (standing.muteEndMs > now) {
-            const std::int64_t seconds = (standing.muteEndMs - now + 999) / 1000;
-            return refuse(1, "You are muted for " + std::to_string(seconds) + " more seconds.");
-        }
-        const std::optional<std::size_t> characters = Utf8::CountCharacters(text);
-        if (!characters || IsBlank(text)) return refuse(1, "An empty line.");
-        if (*characters > rules.maxLineCharacters) {
-            return refuse(1, "A line may be at most " + std::to_string(rules.maxLineCharacters) + " characters.");
-        }
-        const auto last = lastLineMs_.find(member.accountId);
-        if (last != lastLineMs_.end() && now - last->second < static_cast<std::int64_t>(rules.secondsBetweenLines) * 1000) {
-            return refuse(1, "Wait " + std::to_string(rules.secondsBetweenLines) + " seconds between lines.");
-        }
-        if (const ChatWarningRule* broken = BrokenRule(text)) {
-            Warn(session, member, standing, *broken, text, now);
-            return refuse(1, "The line broke the chat rules: " + NoDots(broken->reason));
-        }
-
-        lastLineMs_[member.accountId] = now;
-        const std::string messageId = idPrefix_ + "-" + std::to_string(++lines_);
-        recent_.push_back({messageId, member.accountId, text});
-        while (recent_.size() > rules.recentLinesKept) recent_.pop_front();
-        const std::optional<std::string> line =
-            ChatWire::Join('C', {"0", channel, std::to_string(MembersIn(channel)), metadata, NoDots(member.accountId),
-                                 messageId, member.admin ? "1" : "0", SafeName(member.name), text});
-        if (!line) return refuse(1, "The line cannot be sent.");
-        for (Session* to : members_[channel]) to->Send(*line);
-    }
-
-    const ChatWarningRule* BrokenRule(const std::string& text) const {
-        const std::string lower = Lower(text);
-        for (const ChatWarningRule& rule : options_.rules.warnings) {
-            for (const std::string& phrase : rule.phrases) {
-                if (!phrase.empty() && lower.find(Lower(phrase)) != std::string::npos) return &rule;
-            }
-        }
-        return nullptr;
-    }
-
-    void Warn(Session& session, const ChatMember& member, const ChatStanding& standing, const ChatWarningRule& rule,
-              const std::string& text, std::int64_t now) {
-        const int points = standing.warningPoints + rule.points;
-        int muteSeconds = 0;
-        for (const ChatMuteStep& step : options_.rules.mutes) {
-            if (points >= step.points) muteSeconds = step.muteSeconds;
-        }
-        ChatWarningRecord warning;
-        warning.moderationId = "mod-" + idPrefix_ + "-" + std::to_string(++warnings_);
-        warning.messageText = text;
-        warning.reason = NoDots(rule.reason);
-        warning.points = rule.points;
-        warning.muteEndMs = muteSeconds ? now + static_cast<std::int64_t>(muteSeconds) * 1000 : 0;
-        warning.timeMs = now;
-        directory_->RecordWarning(member.accountId, warning);
-        session.Send("W." + warning.moderationId + "." + std::to_string(points) + "." + warning.reason + "." +
-                     (muteSeconds ? "1" : "0") + "." + std::to_string(static_cast<std::int64_t>(muteSeconds) * 1000) + "." +
-                     text);
-    }
-
-    void Report(Session& session, const std::string& message) {
-        if (!session.member) return;
-        const std::vector<std::string> fields = ChatWire::Tokenise(message, 3);
-        if (fields.size() < 3) return;
-        ChatReport report;
-        report.reporterId = session.member->accountId;
-        report.messageId = fields[1];
-        report.reason = FirstCharacters(fields[2], options_.rules.maxReasonCharacters);
-        report.timeMs = NowMs();
-        for (const RecentLine& line : recent_) {
-            if (line.messageId == report.messageId) {
-                report.reportedId = line.accountId;
-                report.messageText = line.text;
-            }
-        }
-        directory_->RecordReport(report);
-    }
-
-    static std::string FormatNumber(double value) {
-        std::string text = std::to_string(value);
-        text.erase(text.find_last_not_of('0') + 1);
-        if (!text.empty() && text.back() == '.') text.pop_back();
-        return text;
-    }
-
-    const std::shared_ptr<ChatDirectory> directory_;
     const Options options_;
+    const std::function<std::int64_t()> nowMs_;
+    ChatRoom room_;
+    const std::size_t sessionCap_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     tcp::acceptor acceptor_;
-    asio::steady_timer stopTimer_;
+    asio::steady_timer acceptTimer_;
     bool ok_ = false;
     std::string error_;
     std::uint16_t port_ = 0;
     bool stopping_ = false;
-    std::set<std::shared_ptr<Session>> sessions_;
-    std::map<std::string, std::set<Session*>> members_;
-    std::map<std::string, std::int64_t> lastLineMs_;
-    std::deque<RecentLine> recent_;
-    const std::string idPrefix_;
-    std::uint64_t lines_ = 0;
-    std::uint64_t warnings_ = 0;
+    std::map<ChatRoom::SessionId, std::shared_ptr<Session>> sessions_;
+    ChatRoom::SessionId lastSessionId_ = 0;
+    Stats stats_;
     // Last: it runs the io context above.
     std::thread thread_;
 };
@@ -430,8 +319,10 @@ bool ChatServer::ok() const { return impl_->ok(); }
 const std::string& ChatServer::error() const { return impl_->error(); }
 std::uint16_t ChatServer::port() const { return impl_->port(); }
 std::string ChatServer::Domain() const { return "127.0.0.1:" + std::to_string(impl_->port()); }
-int ChatServer::ConnectionCount() const { return impl_->ConnectionCount(); }
+int ChatServer::ConnectionCount() const { return impl_->GetStats().connections; }
+ChatServer::Stats ChatServer::GetStats() const { return impl_->GetStats(); }
+std::size_t ChatServer::SessionCap() const { return impl_->sessionCap(); }
 
-std::string ChatServer::SafeName(const std::string& name) { return NoDots(engine::RichText::Escape(name)); }
+std::string ChatServer::SafeName(const std::string& name) { return ChatRoom::SafeName(name); }
 
 }  // namespace platform

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "platform/Files.h"
@@ -65,6 +67,46 @@ void MakeOwnerOnly(const std::filesystem::path& folder) {
     }
 }
 
+// A name of the form prefix + "XXXXXX" + suffix that mkstemp makes: six letters or digits.
+bool IsTemporaryName(const std::string& name, const std::string& marker, const char* const* suffixes) {
+    const std::size_t at = name.rfind(marker);
+    if (at == std::string::npos) return false;
+    const std::string tail = name.substr(at + marker.size());
+    for (const char* const* suffix = suffixes; *suffix; ++suffix) {
+        const std::string end = *suffix;
+        if (tail.size() != 6 + end.size() || tail.compare(6, std::string::npos, end) != 0) continue;
+        bool random = true;
+        for (std::size_t i = 0; i < 6; ++i) random = random && std::isalnum(static_cast<unsigned char>(tail[i]));
+        if (random) return true;
+    }
+    return false;
+}
+
+// What a game killed half-way through writing a file leaves in the folder: the whole-or-nothing
+// writes' temporaries, a folder probe, a new store not yet put in place with its companions. Only
+// the game holding the lock writes there, so with the lock taken every one of them is dead.
+void RemoveLeftovers(const std::filesystem::path& folder) {
+    static constexpr const char* NO_SUFFIX[] = {"", nullptr};
+    static constexpr const char* STORE_SUFFIXES[] = {"", "-wal", "-journal", "-shm", nullptr};
+    std::error_code ec;
+    std::vector<std::filesystem::path> dead;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec)) continue;
+        if (IsTemporaryName(name, ".tmp-", NO_SUFFIX) || IsTemporaryName(name, ".dojo-probe-", NO_SUFFIX) ||
+            IsTemporaryName(name, ".new-", STORE_SUFFIXES)) {
+            dead.push_back(entry.path());
+        }
+    }
+    for (const std::filesystem::path& file : dead) {
+        if (std::filesystem::remove(file, ec)) {
+            engine::Log::Info("DataFolder: Removed " + file.filename().string() + ", left by a game that stopped mid-write");
+        } else if (ec) {
+            engine::Log::Warning("DataFolder: Could not remove " + file.filename().string() + ": " + ec.message());
+        }
+    }
+}
+
 }  // namespace
 
 DataFolder::Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -112,6 +154,7 @@ std::optional<DataFolder::Lock> DataFolder::TakeLock(std::string* error) {
     ::close(probeFd);
     ::unlink(probe.c_str());
     MakeOwnerOnly(*folder);
+    RemoveLeftovers(*folder);
     return Lock(fd);
 }
 

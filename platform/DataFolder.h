@@ -31,7 +31,8 @@ public:
     // Makes the folder (owner-only) and takes its lock. Call at start, before anything reads or
     // writes the folder. None, with a one-line reason in error, when the folder cannot be found
     // out, made or used (it must take new files, not only let its files be written), or another
-    // process holds it; the folder is then left as it was.
+    // process holds it; the folder is then left as it was. Once it is held, the temporaries a
+    // game killed mid-write left behind are removed.
     static std::optional<Lock> TakeLock(std::string* error = nullptr);
 
     // The folder, made owner-only on first use (an existing one is made so). Main thread only.

@@ -42,7 +42,10 @@ public:
 
 // The parts of an address "scheme://host[:port]/path"; none of them when the text is not one. The
 // host is without its port (an IPv6 host without its brackets); the port is empty when the
-// address names none.
+// address names none. Each part holds only what its kind may (RFC 3986, without user names or
+// encoded hosts): the scheme letters, digits, "+", "-" and "."; the host a name of letters,
+// digits, "-", "." and "_", or an IPv6 address; the port digits; the path printable characters
+// but blanks, quotes, angle brackets, braces and the like.
 struct HttpUrl {
     std::string scheme;
     std::string host;

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
@@ -50,29 +51,55 @@ std::string NewAccountId() {
     return id;
 }
 
-// Each step brings the store from one version to the next; the version is kept in the file.
-const char* const MIGRATIONS[] = {
-    R"(CREATE TABLE accounts (id TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);
-       CREATE TABLE account_logins (kind TEXT NOT NULL, login_id TEXT NOT NULL,
-                                    account_id TEXT NOT NULL REFERENCES accounts(id),
-                                    PRIMARY KEY (kind, login_id));
-       CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-       CREATE TABLE user_data (account_id TEXT NOT NULL REFERENCES accounts(id), key TEXT NOT NULL,
-                               value TEXT NOT NULL, PRIMARY KEY (account_id, key));
-       CREATE TABLE player_events (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL,
-                                   name TEXT NOT NULL, body TEXT NOT NULL, time_ms INTEGER NOT NULL);
-       CREATE TABLE zone_progress (account_id TEXT NOT NULL REFERENCES accounts(id), zone_id INTEGER NOT NULL,
-                                   area_id INTEGER NOT NULL, stage_id INTEGER NOT NULL,
-                                   PRIMARY KEY (account_id, zone_id));)",
-    local_backend::ACCOUNT_MIGRATION,
-    local_backend::PLAYER_MIGRATION,
-    local_backend::PROGRESS_MIGRATION,
-    local_backend::GROWTH_MIGRATION,
-    local_backend::META_MIGRATION,
-    local_backend::ANSWERS_MIGRATION,
-    local_backend::CHAT_MIGRATION,
-    local_backend::ITEM_IDS_MIGRATION,
+// One change of the store: of its tables (SQL), of the form of what a column holds (work on its
+// rows), or both, in that order.
+struct Change {
+    const char* sql = nullptr;
+    void (*rows)(SqliteDatabase& store) = nullptr;
 };
+
+// The changes that bring the store from each version to the next, version by version; the
+// version is kept in the file, and a store written by any earlier game goes through every version
+// after its own. A version, once a game has written it, never changes: a new form is a change of
+// the next one (and the store a game of that version writes becomes a fixture of the tests).
+const std::vector<std::vector<Change>>& Migrations() {
+    static const std::vector<std::vector<Change>> versions = {
+        {{R"(CREATE TABLE accounts (id TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);
+             CREATE TABLE account_logins (kind TEXT NOT NULL, login_id TEXT NOT NULL,
+                                          account_id TEXT NOT NULL REFERENCES accounts(id),
+                                          PRIMARY KEY (kind, login_id));
+             CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+             CREATE TABLE user_data (account_id TEXT NOT NULL REFERENCES accounts(id), key TEXT NOT NULL,
+                                     value TEXT NOT NULL, PRIMARY KEY (account_id, key));
+             CREATE TABLE player_events (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL,
+                                         name TEXT NOT NULL, body TEXT NOT NULL, time_ms INTEGER NOT NULL);
+             CREATE TABLE zone_progress (account_id TEXT NOT NULL REFERENCES accounts(id), zone_id INTEGER NOT NULL,
+                                         area_id INTEGER NOT NULL, stage_id INTEGER NOT NULL,
+                                         PRIMARY KEY (account_id, zone_id));)"}},
+        {{local_backend::ACCOUNT_MIGRATION}},
+        {{local_backend::PLAYER_MIGRATION}},
+        {{local_backend::PROGRESS_MIGRATION}},
+        {{local_backend::GROWTH_MIGRATION}},
+        {{local_backend::META_MIGRATION}},
+        {{local_backend::ANSWERS_MIGRATION}},
+        {{local_backend::CHAT_MIGRATION}},
+        {{local_backend::ITEM_IDS_MIGRATION}},
+        // Version 10.
+        {
+            // The bestiary's entries by their stages.
+            {nullptr, local_backend::MigrateBestiaryStages},
+            // The attempts at a stage and the gold bonuses held since the last report.
+            {local_backend::REPORTS_MIGRATION},
+            // The experience allowance in training ticks.
+            {nullptr, local_backend::MigrateExpCreditToTicks},
+            // Request ids kept, with their time, longer than their answers.
+            {local_backend::REQUEST_IDS_MIGRATION},
+            // Deletions kept only as hashes of the account and its proof.
+            {local_backend::DELETIONS_MIGRATION, local_backend::MigrateDeletions},
+        },
+    };
+    return versions;
+}
 
 bool IsFilePath(const std::string& path) { return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0; }
 
@@ -103,7 +130,7 @@ std::int64_t StoreVersion(SqliteDatabase& db) {
     return read.ColumnInt(0);
 }
 
-constexpr auto LATEST_VERSION = static_cast<std::int64_t>(std::size(MIGRATIONS));
+const std::int64_t LATEST_VERSION = static_cast<std::int64_t>(Migrations().size());
 
 // The version in the file's header: a newer game's store is left for it; a number no game
 // writes (below 0) is a damaged header.
@@ -120,7 +147,12 @@ void Migrate(SqliteDatabase& db) {
     const std::int64_t version = StoreVersion(db);
     CheckVersion(version);
     if (version == LATEST_VERSION) return;
-    for (std::int64_t v = version; v < LATEST_VERSION; ++v) db.Exec(MIGRATIONS[v]);
+    for (std::int64_t v = version; v < LATEST_VERSION; ++v) {
+        for (const Change& change : Migrations()[static_cast<std::size_t>(v)]) {
+            if (change.sql) db.Exec(change.sql);
+            if (change.rows) change.rows(db);
+        }
+    }
     // The version is a number the program chose; PRAGMA takes no bound parameters.
     const std::string setVersion = "PRAGMA user_version = " + std::to_string(LATEST_VERSION);
     db.Exec(setVersion.c_str());
@@ -501,6 +533,23 @@ void LocalBackend::UpdateUserData(const UpdateUserDataRequest& request, OnSucces
     Answer<NoResult>([this, request] {
         const std::string& account = RequireSession();
         SqliteTransaction transaction(*db_);
+        // What the player keeps once this is written: his keys and their bytes, within the rules' caps.
+        std::map<std::string, std::size_t> kept;
+        SqliteStatement held = db_->Prepare("SELECT key, length(CAST(value AS BLOB)) FROM user_data WHERE account_id = ?1");
+        held.Bind(1, account);
+        while (held.Step()) kept[held.ColumnText(0)] = static_cast<std::size_t>(held.ColumnInt(1));
+        for (const auto& [key, value] : request.data) kept[key] = value.size();
+        std::size_t bytes = 0;
+        for (const auto& [key, size] : kept) bytes += key.size() + size;
+        const local_backend::ClaimRules& caps = local_backend::CLAIM_RULES;
+        if (kept.size() > caps.maxDataKeys) {
+            Fail(400, "Bad Request", BackendError::Code::INVALID_PARAMETERS,
+                 "a player keeps at most " + std::to_string(caps.maxDataKeys) + " data keys");
+        }
+        if (bytes > caps.maxDataBytes) {
+            Fail(400, "Bad Request", BackendError::Code::INVALID_PARAMETERS,
+                 "a player keeps at most " + std::to_string(caps.maxDataBytes) + " bytes of data");
+        }
         for (const auto& [key, value] : request.data) {
             RequireId(key, "a data key");
             if (value.size() > MAX_VALUE_LENGTH) {
@@ -574,6 +623,9 @@ ExecuteFunctionResult LocalBackend::RunFunction(const std::string& name, const s
         FunctionContext context(name, *session_, parameters ? &*parameters : nullptr, transaction);
         try {
             const Json reply = function(context);
+            // Every call of the game shows the player playing: his time away starts after it. The
+            // check-in, which measures the time away, moves it itself.
+            if (name != "CheckIn") local_backend::MarkActive(context.store(), *session_, local_backend::ServerNowMs());
             transaction.Commit();
             // The reply goes out as text, as a server's would, and is read back with the wire's typing.
             result.functionResult = ParseJson(JsonText(reply)).value_or(Json(nullptr));

@@ -154,14 +154,17 @@ public:
     // ----- The world chat's server, answered here too (LocalBackend_Chat.cpp) -----
     // The chat tokens this backend hands out, which its chat server reads.
     const std::shared_ptr<ChatTokenRegistry>& chatTokens() const { return chatTokens_; }
-    // Starts the chat server on 127.0.0.1 at the port (0: any free one), after stopping the one
-    // running; false when it cannot listen. The warnings it gives and the reports it takes are
-    // kept in the store (the warnings in the player's record). Main thread.
-    bool ServeChat(std::uint16_t port = 0);
+    // Starts the chat server on 127.0.0.1 at the options' port (0: any free one) with their
+    // limits, after stopping the one running; false when it cannot listen. The warnings it gives
+    // and the reports it takes are kept in the store (the warnings in the player's record; the
+    // reports in batches, off the thread that answers the game's calls). Main thread.
+    bool ServeChat(ChatServer::Options options = {});
     // Closes the chat server's connections and stops it. Main thread.
     void StopChat();
     // "127.0.0.1:<port>" of the running chat server; empty while none runs.
     std::string ChatServerDomain() const;
+    // What the running chat server has done so far; nothing while none runs.
+    ChatServer::Stats ChatStats() const;
     // Stops the running chat server (its connections are closed) and starts a new one on the
     // same port, as a chat server that restarts; the tokens handed out stay good. "" when it
     // runs again, else why not. Main thread.
@@ -258,6 +261,8 @@ private:
 
     std::shared_ptr<ChatTokenRegistry> chatTokens_ = std::make_shared<ChatTokenRegistry>();
     std::unique_ptr<ChatServer> chatServer_;
+    // What the running chat server was started with; a restart keeps it.
+    ChatServer::Options chatOptions_;
 
     std::shared_future<bool> opened_;
     ReplyQueue replies_;

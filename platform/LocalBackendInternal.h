@@ -39,6 +39,8 @@ struct Failure : std::exception {
 
 // The schema step of the account tables and the policies' title data (LocalBackendAccounts.cpp).
 extern const char* const ACCOUNT_MIGRATION;
+// The schema step that keeps the time of each request id applied (LocalBackend_Functions.cpp).
+extern const char* const REQUEST_IDS_MIGRATION;
 
 // ----- Server functions -----
 // Each takes the player, the request and the store inside its transaction (the context) and
@@ -93,6 +95,13 @@ Json GoToStage(LocalBackend::FunctionContext& context);
 Json StageProgress(LocalBackend::FunctionContext& context);
 // The stage record the client reads for a stage of the layout.
 Json StageRecordJson(int zoneId, int areaId, int stageId);
+// What a boss beaten on a stage leaves (LocalBackend_Bosses.cpp): the bestiary device, found on
+// its boss, and the collectible announced for the next boss, with the next announcement.
+void OnBossBeaten(SqliteDatabase& store, const std::string& accountId, int zoneId, int areaId, int stageId);
+// An enemy kind's gold level: that of the first stage of the road holding it (0 for none).
+double KindGoldLevel(int type);
+// Opens the player's way up to that stage (never closes any he has opened).
+void OpenStage(SqliteDatabase& store, const std::string& accountId, int zoneId, int areaId, int stageId);
 
 // The inventory and equipment (LocalBackend_Inventory.cpp).
 Json SynchroniseInventory(LocalBackend::FunctionContext& context);
@@ -169,8 +178,13 @@ NoResult SetDisplayName(SqliteDatabase& store, const std::string& accountId, con
 LeaderboardResult Leaderboard(SqliteDatabase& store, const GetLeaderboardRequest& request);
 LeaderboardResult LeaderboardAround(SqliteDatabase& store, const std::string& accountId,
                                     const GetLeaderboardAroundPlayerRequest& request);
-// The chat server's deletion request: 200 when the proof is the account's and still good.
+// The chat server's deletion request: 200 when the proof is the account's and still good. It
+// deletes the account and every row of it.
 HttpResponse DeletePlayer(SqliteDatabase& store, const std::string& body);
+// The schema step of the deletions made, kept only as hashes, and the step that moves the
+// deletions kept by account into it.
+extern const char* const DELETIONS_MIGRATION;
+void MigrateDeletions(SqliteDatabase& store);
 
 // The world chat (LocalBackend_Chat.cpp): its warnings and reports, and its tokens.
 extern const char* const CHAT_MIGRATION;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendPlayer.h"
@@ -22,6 +27,37 @@ const char* const META_MIGRATION =
        CREATE TABLE deleted_accounts (account_id TEXT PRIMARY KEY, time_ms INTEGER NOT NULL);)";
 
 std::int64_t UnixNowMs() { return ServerNowMs(); }
+
+void MigrateBestiaryStages(SqliteDatabase& store) {
+    // An entry was kept by the enhancements bought (0 for none) above stage 1, where an entry not
+    // listed stands; the complete stage was 5 then, whatever the rules say now.
+    constexpr int COMPLETE_STAGE_THEN = 5;
+    std::vector<std::pair<std::string, std::string>> rewritten;
+    SqliteStatement read = store.Prepare("SELECT account_id, state FROM player_meta");
+    while (read.Step()) {
+        std::optional<Json> state = ParseJson(read.ColumnText(1));
+        // A state that does not read, or whose entries are not counts, is left as it is: the
+        // player's next call reports it as the damage it is.
+        if (!state || !state->is_object()) continue;
+        const auto old = state->find("bestiaryEntries");
+        if (old == state->end()) continue;
+        if (!old->is_object()) continue;
+        Json stages = Json::object();
+        bool counts = true;
+        for (const auto& [type, bought] : old->items()) {
+            if (!bought.is_number_integer()) counts = false;
+            else stages[type] = std::min(bought.get<int>() + 1, COMPLETE_STAGE_THEN);
+        }
+        if (!counts) continue;
+        state->erase(old);
+        if (!state->contains("bestiaryStages")) (*state)["bestiaryStages"] = std::move(stages);
+        rewritten.emplace_back(read.ColumnText(0), JsonText(*state));
+    }
+    for (const auto& [account, state] : rewritten) {
+        store.Prepare("UPDATE player_meta SET state = ?2 WHERE account_id = ?1").Bind(1, account).Bind(2, state).Step();
+    }
+}
+
 
 namespace {
 
@@ -51,6 +87,8 @@ Json ToJson(const MetaRow& m) {
             {"scrolls", scrolls},
             {"offer", m.offer},
             {"achievements", m.achievements},
+            {"unevidencedFeatCredit", m.unevidencedFeatCredit},
+            {"unevidencedFeatCreditMs", m.unevidencedFeatCreditMs},
             {"availablePoints", m.availablePoints},
             {"expPoints", m.expPoints},
             {"goldPoints", m.goldPoints},
@@ -84,6 +122,8 @@ MetaRow FromJson(const Json& j) {
     for (const Json& s : j.value("scrolls", Json::array())) m.scrolls.push_back({s.at("type").get<int>(), s.at("level").get<int>()});
     m.offer = Get<std::vector<int>>(j, "offer", {});
     m.achievements = Get<std::set<int>>(j, "achievements", {});
+    m.unevidencedFeatCredit = Get<double>(j, "unevidencedFeatCredit", 0);
+    m.unevidencedFeatCreditMs = Get<std::int64_t>(j, "unevidencedFeatCreditMs", 0);
     m.availablePoints = Get<int>(j, "availablePoints", 0);
     m.expPoints = Get<int>(j, "expPoints", 0);
     m.goldPoints = Get<int>(j, "goldPoints", 0);
@@ -91,14 +131,10 @@ MetaRow FromJson(const Json& j) {
     m.realisedWisdomPoints = Get<int>(j, "realisedWisdomPoints", 0);
     m.flags = Get<std::set<int>>(j, "flags", {});
     m.bestiaryLevel = Get<int>(j, "bestiaryLevel", 0);
-    if (j.contains("bestiaryStages")) {
-        for (const auto& [type, stage] : j.at("bestiaryStages").items()) m.bestiaryEntries[std::stoi(type)] = stage.get<int>();
-    } else {
-        // Kept before by the enhancements bought (0 for none); an entry not listed stands at
-        // stage 1, so each one bought is one stage above that.
-        for (const auto& [type, level] : j.value("bestiaryEntries", Json::object()).items()) {
-            m.bestiaryEntries[std::stoi(type)] = std::min(level.get<int>() + 1, META_RULES.maxEntryStage);
-        }
+    // The store's steps bring every state to this form; one still in the old one did not read.
+    if (j.contains("bestiaryEntries")) throw std::runtime_error("the bestiary is kept in a form no longer read");
+    if (const auto stages = j.find("bestiaryStages"); stages != j.end() && !stages->is_null()) {
+        for (const auto& [type, stage] : stages->items()) m.bestiaryEntries[std::stoi(type)] = stage.get<int>();
     }
     m.name = Get<std::string>(j, "name", "");
     m.hairName = Get<std::string>(j, "hairName", "");
@@ -272,7 +308,18 @@ Json ScrollJson(const MetaRow::Scroll& scroll) {
 }
 
 double NextReflectionCost(const MetaRow& meta) {
-    return META_RULES.reflectionBaseCost * std::pow(META_RULES.reflectionCostGrowth, static_cast<double>(meta.scrolls.size()));
+    // Metafestation (Player::Flag BOUGHT_METAFESTATION_ONE to _FOUR): that many aqua scrolls
+    // (the enemy-count, health, stamina and ki kinds) do not raise the price.
+    static constexpr int METAFESTATION_FLAGS[] = {110, 205, 206, 207};
+    static constexpr int AQUA_KINDS[] = {503, 700, 701, 702};
+    int level = 0;
+    for (int flag : METAFESTATION_FLAGS) level += meta.flags.count(flag) ? 1 : 0;
+    int aqua = 0;
+    for (const MetaRow::Scroll& scroll : meta.scrolls) {
+        aqua += std::find(std::begin(AQUA_KINDS), std::end(AQUA_KINDS), scroll.type) != std::end(AQUA_KINDS) ? 1 : 0;
+    }
+    const int counted = static_cast<int>(meta.scrolls.size()) - std::min(level, aqua);
+    return META_RULES.reflectionBaseCost * std::pow(META_RULES.reflectionCostGrowth, static_cast<double>(counted));
 }
 
 std::int32_t NextSlotCost(const MetaRow& meta) {

@@ -15,6 +15,9 @@ namespace platform::local_backend {
 
 // The schema step of these tables.
 extern const char* const META_MIGRATION;
+// The store step that rewrites the bestiary's entries kept as enhancements bought into their
+// stages, the form every state is read in now.
+void MigrateBestiaryStages(SqliteDatabase& store);
 
 struct MetaRow {
     struct Scroll {
@@ -37,6 +40,9 @@ struct MetaRow {
     std::vector<int> offer;  // scroll types on offer
 
     std::set<int> achievements;
+    // The achievements without evidence the player may still be granted now, as of when.
+    double unevidencedFeatCredit = 0;
+    std::int64_t unevidencedFeatCreditMs = 0;
     int availablePoints = 0;
     int expPoints = 0;
     int goldPoints = 0;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendMeta.h"
@@ -51,6 +53,15 @@ const char* const ANSWERS_MIGRATION =
        ALTER TABLE player_progress ADD COLUMN stage_kills INTEGER NOT NULL DEFAULT 0;
        ALTER TABLE deleted_accounts ADD COLUMN token_hash TEXT NOT NULL DEFAULT '';)";
 
+const char* const REPORTS_MIGRATION =
+    R"(ALTER TABLE player_progress ADD COLUMN attempt_started_ms INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE player_progress ADD COLUMN last_report_ms INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE player_progress ADD COLUMN report_gold_flat REAL NOT NULL DEFAULT 0;
+       ALTER TABLE player_progress ADD COLUMN report_enemy_factor REAL NOT NULL DEFAULT 0;
+       ALTER TABLE player_progress ADD COLUMN report_boss_factor REAL NOT NULL DEFAULT 0;
+       UPDATE player_progress SET attempt_started_ms = stage_started_ms, last_report_ms = stage_started_ms;
+       ALTER TABLE player_progress DROP COLUMN stage_kills;)";
+
 double CounterOf(SqliteDatabase& store, const std::string& accountId, const char* name) {
     SqliteStatement read = store.Prepare("SELECT value FROM player_counters WHERE account_id = ?1 AND name = ?2");
     read.Bind(1, accountId).Bind(2, std::string_view(name));
@@ -71,7 +82,8 @@ void AddToCounter(SqliteDatabase& store, const std::string& accountId, const cha
 ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId) {
     SqliteStatement read = store.Prepare(
         "SELECT current_zone, current_area, current_stage, story_state, last_reward_day, last_active_ms, boss_kills, "
-        "kills_on_stage, kills_since_drop, next_drop, days_active, wisdom, stage_started_ms, stage_kills "
+        "kills_on_stage, kills_since_drop, next_drop, days_active, wisdom, stage_started_ms, attempt_started_ms, "
+        "last_report_ms, report_gold_flat, report_enemy_factor, report_boss_factor "
         "FROM player_progress WHERE account_id = ?1");
     read.Bind(1, accountId);
     ProgressRow row;
@@ -94,15 +106,25 @@ ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId) {
     row.daysActive = static_cast<int>(read.ColumnInt(10));
     row.wisdom = read.ColumnDouble(11);
     row.stageStartedMs = read.ColumnInt(12);
-    row.stageKills = static_cast<int>(read.ColumnInt(13));
+    row.attemptStartedMs = read.ColumnInt(13);
+    row.lastReportMs = read.ColumnInt(14);
+    row.reportGoldLimits = {read.ColumnDouble(15), read.ColumnDouble(16), read.ColumnDouble(17)};
     return row;
+}
+
+void MarkActive(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs) {
+    store.Prepare("UPDATE player_progress SET last_active_ms = ?2 WHERE account_id = ?1 AND last_active_ms < ?2")
+        .Bind(1, accountId)
+        .Bind(2, nowMs)
+        .Step();
 }
 
 void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& p) {
     SqliteStatement write = store.Prepare(
         "INSERT OR REPLACE INTO player_progress (account_id, current_zone, current_area, current_stage, story_state, "
         "last_reward_day, last_active_ms, boss_kills, kills_on_stage, kills_since_drop, next_drop, days_active, wisdom, "
-        "stage_started_ms, stage_kills) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        "stage_started_ms, attempt_started_ms, last_report_ms, report_gold_flat, report_enemy_factor, report_boss_factor) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
     write.Bind(1, accountId)
         .Bind(2, static_cast<std::int64_t>(p.currentZone))
         .Bind(3, static_cast<std::int64_t>(p.currentArea))
@@ -119,7 +141,8 @@ void SaveProgress(SqliteDatabase& store, const std::string& accountId, const Pro
         write.BindNull(11);
     }
     write.Bind(12, static_cast<std::int64_t>(p.daysActive)).Bind(13, p.wisdom);
-    write.Bind(14, p.stageStartedMs).Bind(15, static_cast<std::int64_t>(p.stageKills));
+    write.Bind(14, p.stageStartedMs).Bind(15, p.attemptStartedMs).Bind(16, p.lastReportMs);
+    write.Bind(17, p.reportGoldLimits.flat).Bind(18, p.reportGoldLimits.enemyFactor).Bind(19, p.reportGoldLimits.bossFactor);
     write.Step();
 }
 
@@ -380,6 +403,21 @@ GrowthRow LoadGrowth(SqliteDatabase& store, const std::string& accountId) {
     return progress;
 }
 
+void MigrateExpCreditToTicks(SqliteDatabase& store) {
+    std::vector<std::pair<std::string, std::string>> rewritten;
+    SqliteStatement read = store.Prepare("SELECT account_id, hidden FROM player_growth");
+    while (read.Step()) {
+        std::optional<Json> hidden = ParseJson(read.ColumnText(1));
+        // One that does not read is left for the player's next call to report as damaged.
+        if (!hidden || !hidden->is_object() || !hidden->contains("expCreditShare")) continue;
+        hidden->erase("expCreditShare");
+        rewritten.emplace_back(read.ColumnText(0), JsonText(*hidden));
+    }
+    for (const auto& [account, hidden] : rewritten) {
+        store.Prepare("UPDATE player_growth SET hidden = ?2 WHERE account_id = ?1").Bind(1, account).Bind(2, hidden).Step();
+    }
+}
+
 void SaveGrowth(SqliteDatabase& store, const std::string& accountId, const GrowthRow& progress) {
     const auto power = progress.record.find("highestBasePower");
     store
@@ -418,14 +456,6 @@ void GrantExp(Json& record, double exp) {
     record["highestBasePower"] = std::max(record.value("highestBasePower", 0.0), record.value("basePowerLevel", 0.0));
 }
 
-int RankOf(SqliteDatabase& store, const std::string& accountId) {
-    const GrowthRow mine = LoadGrowth(store, accountId);
-    SqliteStatement count = store.Prepare("SELECT COUNT(*) FROM player_growth WHERE highest_power > ?1");
-    count.Bind(1, mine.record.value("highestBasePower", 0.0));
-    count.Step();
-    return static_cast<int>(count.ColumnInt(0)) + 1;
-}
-
 namespace {
 thread_local const std::function<std::int64_t()>* threadClock = nullptr;
 }  // namespace
@@ -462,7 +492,12 @@ GearBonuses WornGearBonuses(SqliteDatabase& store, const std::string& accountId)
     return gear;
 }
 
-GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs) {
+GoldDropLimits GoldDropLimits::Widest(const GoldDropLimits& other) const {
+    return {std::max(flat, other.flat), std::max(enemyFactor, other.enemyFactor), std::max(bossFactor, other.bossFactor)};
+}
+
+GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs,
+                                 std::int64_t sinceMs) {
     const MetaRow meta = LoadMeta(store, accountId);
     const Json bonus = BonusDataJson(meta);
     const GrowthRow growth = LoadGrowth(store, accountId);
@@ -471,7 +506,7 @@ GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accou
     if (const double percent = NumberIn(collections, "goldBonus"); percent > 0) {
         collectionsFactor = 1 + percent / 100 * FactorOrOne(NumberIn(bonus, "collectionsBonusPercentage"));
     }
-    const bool overcharged = NumberIn(growth.record, "overchargeEndTime") > static_cast<double>(nowMs);
+    const bool overcharged = NumberIn(growth.record, "overchargeEndTime") > static_cast<double>(std::min(sinceMs, nowMs));
     const double common = WORLD_RULES.alwaysOnGoldFactor * FactorOrOne(NumberIn(bonus, "goldPercent")) * collectionsFactor *
                           (1 + META_RULES.goldPercentPerPoint / 100 * meta.goldPoints) *
                           BestiaryFactor(meta, BestiaryBonus::GOLD, bonus, overcharged) *
@@ -481,6 +516,54 @@ GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accou
     limits.enemyFactor = common * WORLD_RULES.maxEnemyGoldFactor * FactorOrOne(NumberIn(bonus, "enemyGoldPercent"));
     limits.bossFactor = common * WORLD_RULES.bossGoldFactor * FactorOrOne(NumberIn(bonus, "bossGoldPercent"));
     return limits;
+}
+
+void KeepGoldLimitsForReport(SqliteDatabase& store, const std::string& accountId) {
+    ProgressRow progress = LoadProgress(store, accountId);
+    if (!progress.exists) return;
+    const GoldDropLimits held = GoldDropLimitsFor(store, accountId, ServerNowMs(), progress.lastReportMs);
+    progress.reportGoldLimits = progress.reportGoldLimits.Widest(held);
+    SaveProgress(store, accountId, progress);
+}
+
+double MostPowerOf(const Json& record, bool highest) {
+    const double base = NumberIn(record, highest ? "highestBasePower" : "basePowerLevel");
+    const auto& steps = CLAIM_RULES.powerUpSteps;
+    const auto limit = static_cast<std::size_t>(
+        std::clamp(static_cast<int>(NumberIn(record, "powerUpLimit")), 0, static_cast<int>(steps.size())));
+    double most = base;
+    for (std::size_t i = 0; i < limit; ++i) {
+        const double share = base * (steps[i].transformation ? CLAIM_RULES.transformationShareOfBase
+                                                             : CLAIM_RULES.stepShareOfBase);
+        most += std::max(steps[i].flatGain, share);
+    }
+    const auto skills = record.find("skills");
+    const bool soulFist = skills != record.end() && skills->is_array() &&
+                          std::find(skills->begin(), skills->end(), Json(CLAIM_RULES.soulFistSkill)) != skills->end();
+    return soulFist ? most * CLAIM_RULES.soulFistFactor : most;
+}
+
+double MostExpPerTick(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs) {
+    const MetaRow meta = LoadMeta(store, accountId);
+    const Json bonus = BonusDataJson(meta);
+    const GrowthRow growth = LoadGrowth(store, accountId);
+    const Json& r = growth.record;
+    const double now = static_cast<double>(nowMs);
+    double factor = CLAIM_RULES.alwaysOnExpFactor;
+    if (NumberIn(r, "xpUpEndTime") > now) factor *= CLAIM_RULES.expPillsFactor;
+    if (NumberIn(r, "neuroPillsEndTime") > now) factor *= CLAIM_RULES.neuroPillsFactor;
+    factor *= FactorOrOne(NumberIn(bonus, "expPercent"));
+    const Json collections = r.value("collections", Json::object());
+    if (const double percent = NumberIn(collections, "expBonus"); percent > 0) {
+        factor *= 1 + percent / 100 * FactorOrOne(NumberIn(bonus, "collectionsBonusPercentage"));
+    }
+    factor *= 1 + CLAIM_RULES.expPercentPerPoint / 100 * meta.expPoints;
+    const bool overcharged = NumberIn(r, "overchargeEndTime") > now;
+    factor *= BestiaryFactor(meta, BestiaryBonus::EXP, bonus, overcharged);
+    factor *= std::pow(CLAIM_RULES.expBookFactor, NumberIn(r, "expBooksBought"));
+    const int mode = static_cast<int>(NumberIn(r, "trainingMode"));
+    const double tick = GymMetaJson(std::max(mode, 1)).at("expTick").get<double>();
+    return (tick + WornGearBonuses(store, accountId).flatExp) * factor;
 }
 
 }  // namespace platform::local_backend

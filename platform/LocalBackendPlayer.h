@@ -36,6 +36,10 @@ struct ItemRow {
     Json record;
     int wornSlot = -1;
 };
+// The reserved ids of the starting gi and belt the hall sensei asks a new player to put on.
+inline constexpr std::int64_t STARTING_GI_ID = 1;
+inline constexpr std::int64_t STARTING_BELT_ID = 2;
+
 // The player's items in the order they were issued.
 std::vector<ItemRow> LoadItems(SqliteDatabase& store, const std::string& accountId);
 // Gives the player a new item and returns its id. The record holds every item key but "id".
@@ -50,6 +54,20 @@ void SetWorn(SqliteDatabase& store, const std::string& accountId, const std::vec
 
 // The schema step of the player's progress through the world.
 extern const char* const PROGRESS_MIGRATION;
+
+// The most gold a kill can drop for the player, as the client works a drop out from the stage's
+// gold level: (gold level + flat) x factor, the factor holding the enemy's or the boss's factor and
+// every gold bonus the server knows of (scrolls, collections, achievement points, bestiary, the
+// always-on bonus), with room for an off-guard punch.
+struct GoldDropLimits {
+    double flat = 0;
+    double enemyFactor = 1;
+    double bossFactor = 1;
+    double MostForEnemy(double goldLevel) const { return (goldLevel + flat) * enemyFactor; }
+    double MostForBoss(double goldLevel) const { return (goldLevel + flat) * bossFactor; }
+    // The larger of the two in each part: what either set of bonuses lets a kill drop.
+    GoldDropLimits Widest(const GoldDropLimits& other) const;
+};
 
 // How far the player has come; a player without a row has not checked in yet.
 struct ProgressRow {
@@ -66,16 +84,24 @@ struct ProgressRow {
     std::optional<Json> nextDrop;  // the item a later kill drops, without an id
     int daysActive = 0;
     double wisdom = 0;
-    // When the current stage began (the server's clock) and the kills counted on it since, over
-    // every start-over: the kills a stage can have had are bounded by its time.
+    // When the current stage began (the server's clock), and the earliest the attempt at it that
+    // the last report counted can have begun: its kills are bounded by the time since.
     std::int64_t stageStartedMs = 0;
-    int stageKills = 0;
+    std::int64_t attemptStartedMs = 0;
+    // When the server last counted a report, and the widest gold limits of the bonuses the player
+    // held at any moment since: the kills the next report brings were made under one of them.
+    std::int64_t lastReportMs = 0;
+    GoldDropLimits reportGoldLimits{0, 0, 0};
 };
 ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId);
+// The player was active at nowMs (a call of the game came): his time away starts from there.
+void MarkActive(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs);
 void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& progress);
 
 // The schema step of the request answers, the counters and the stage clock.
 extern const char* const ANSWERS_MIGRATION;
+// The schema step of the attempts at a stage and the bonuses held since the last report.
+extern const char* const REPORTS_MIGRATION;
 
 // What the server counts of a player's play (kills, drops picked up, items sold, consumables
 // used), by name; 0 for one never counted.
@@ -91,6 +117,9 @@ void AddToCounter(SqliteDatabase& store, const std::string& accountId, const cha
 
 // The schema step of the growth table (experience, lessons, shop state).
 extern const char* const GROWTH_MIGRATION;
+// The store step that drops the experience allowance kept as a share of a level from what the
+// server keeps to itself: it is counted in training ticks now, and starts again from the grace.
+void MigrateExpCreditToTicks(SqliteDatabase& store);
 
 // A player's growth: `record` holds the player-record keys the progress functions own (level
 // state, lesson, flags, skills, consumables, end times, books, collections), which the whole
@@ -108,7 +137,8 @@ Json LevelMetaJson(int level);
 // Adds experience to a progress record and applies the level-ups it reaches: level, level row,
 // requirement, base power and the highest base power follow the level table.
 void GrantExp(Json& record, double exp);
-// The player's leaderboard position by highest base power (1: the highest).
+// The player's position on the level leaderboard ("Level-v2") as the board lists it, from 0 for
+// the first; -1 (unranked) when he is not on it (no name yet, or hidden). LocalBackend_Profile.cpp.
 int RankOf(SqliteDatabase& store, const std::string& accountId);
 // The server's clock: milliseconds since the Unix epoch. Every rule that counts time reads it.
 // It is the system's clock unless the backend's thread was given another (LocalBackend::SetClock).
@@ -131,17 +161,19 @@ struct GearBonuses {
 };
 GearBonuses WornGearBonuses(SqliteDatabase& store, const std::string& accountId);
 
-// What a kill can drop for the player now, as the client works a drop out from the stage's gold
-// level: (gold level + flat) x factor, the factor holding the enemy's or the boss's factor and
-// every gold bonus the server knows of (scrolls, collections, achievement points, bestiary,
-// the always-on bonus), with room for an off-guard punch.
-struct GoldDropLimits {
-    double flat = 0;
-    double enemyFactor = 1;
-    double bossFactor = 1;
-    double MostForEnemy(double goldLevel) const { return (goldLevel + flat) * enemyFactor; }
-    double MostForBoss(double goldLevel) const { return (goldLevel + flat) * bossFactor; }
-};
-GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs);
+// What a kill can drop for the player with the bonuses he holds now; the bestiary's overcharge
+// counts when it ran at any moment since sinceMs.
+GoldDropLimits GoldDropLimitsFor(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs,
+                                 std::int64_t sinceMs);
+// Called before a change that can lower a gold bonus (gear taken off or sold, a scroll salvaged,
+// points taken back, a meditation): the bonuses held until now stay counted for the kills the
+// next stage report brings.
+void KeepGoldLimitsForReport(SqliteDatabase& store, const std::string& accountId);
+
+// The most power a player can reach from the growth record the server keeps: his base power
+// (or, with highest, the highest he had), the power-up steps his limit opens and the soul fist.
+double MostPowerOf(const Json& growthRecord, bool highest = false);
+// The most experience one training tick can give the player now, as the client works it out.
+double MostExpPerTick(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs);
 
 }  // namespace platform::local_backend

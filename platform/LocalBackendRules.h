@@ -5,6 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "platform/StageReport.h"
 
 namespace platform::local_backend {
 
@@ -51,16 +54,98 @@ struct ZoneRule {
     const char* levelType;
 };
 
-// An area of a zone: its stages' enemy kinds (Enemy::Type values, in turn) and its boss kind.
-// An endless area has one stage on the map whose number only grows: advancing from stage n
-// leads to stage n + 1 of the same area, and its enemies grow stronger with n.
+// The kinds and skills of an area's fighters, named once here and shared by the area table.
+namespace world {
+// Ordinary enemy kinds (Enemy::Type values), by area.
+inline constexpr int ALLEY_ENEMIES[] = {101, 102, 103, 105, 106};
+inline constexpr int SEWER_ENEMIES[] = {108, 109, 110, 112, 113, 114, 116, 119, 121, 123, 124, 126};
+inline constexpr int FOREST_ENEMIES[] = {129, 130, 132, 133, 135, 137, 138, 141, 142};
+inline constexpr int BEACH_ENEMIES[] = {144, 145, 146, 154, 155};
+inline constexpr int JUNGLE_ENEMIES[] = {148, 149, 151, 152};
+inline constexpr int TEMPLE_ENEMIES[] = {151, 152, 154, 155};
+inline constexpr int SNOW_ENEMIES[] = {158, 159, 160, 162};
+inline constexpr int PASS_ENEMIES[] = {164, 165, 167, 168};
+inline constexpr int TOMATO_ENEMIES[] = {171, 172, 177};
+inline constexpr int OLIVE_ENEMIES[] = {174, 175, 179, 180};
+inline constexpr int CAVE_ENEMIES[] = {183, 186};
+inline constexpr int MAGMA_ENEMIES[] = {186, 188, 189};
+inline constexpr int PATROL_ENEMIES[] = {119, 121, 124, 137, 138, 183};
+// The boss of each stage, in stage order. Each boss kind has one story stage, the first stage it
+// is the boss of (the opening stage aside): there it speaks its lines, and the bosses' story
+// stages come along the road in the order of their kinds. A later stage with the same boss is a
+// rematch, without words.
+inline constexpr int ALLEY_BOSSES[] = {111, 104, 104, 107, 107, 111};
+inline constexpr int SEWER_BOSSES[] = {115, 117, 118, 120, 122, 125, 127};
+inline constexpr int FOREST_BOSSES[] = {128, 131, 134, 136, 139, 140, 143};
+inline constexpr int BEACH_BOSSES[] = {147, 150, 153, 156, 157};
+inline constexpr int JUNGLE_BOSSES[] = {150, 150, 153, 153, 157};
+inline constexpr int TEMPLE_BOSSES[] = {147, 153, 156, 156, 157};
+inline constexpr int SNOW_BOSSES[] = {161, 163, 166, 169, 170};
+inline constexpr int PASS_BOSSES[] = {163, 166, 166, 169, 170};
+inline constexpr int TOMATO_BOSSES[] = {173, 176, 178, 181, 182};
+inline constexpr int OLIVE_BOSSES[] = {176, 176, 178, 181, 182};
+inline constexpr int CAVE_BOSSES[] = {184, 185, 187, 190, 191};
+inline constexpr int MAGMA_BOSSES[] = {185, 187, 187, 190, 191};
+// The patrol meets every boss of the world in turn, one a stage.
+inline constexpr int PATROL_BOSSES[] = {104, 107, 111, 115, 117, 118, 120, 122, 125, 127, 128, 131, 134,
+                                        136, 139, 140, 143, 147, 150, 153, 156, 157, 161, 163, 166, 169,
+                                        170, 173, 176, 178, 181, 182, 184, 185, 187, 190, 191};
+inline constexpr int DREAM_KINDS[] = {2};
+// Skills (Character::Skill member names). The ordinary enemies of an area use its first list;
+// its bosses the second, with their own abilities (BossAbility) on top.
+using Skills = const char* const[];
+inline constexpr Skills ALLEY_SKILLS = {"STANDARD_COMBO", "BLOCK"};
+inline constexpr Skills ALLEY_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE"};
+inline constexpr Skills SEWER_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE"};
+inline constexpr Skills SEWER_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST"};
+inline constexpr Skills FOREST_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST"};
+inline constexpr Skills FOREST_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "KIAI"};
+inline constexpr Skills TROPICS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "WAVE_FIST"};
+inline constexpr Skills TROPICS_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "KIAI", "WAVE_FIST", "WAVE"};
+inline constexpr Skills MOUNTAIN_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "GUT_BLENDER"};
+inline constexpr Skills MOUNTAIN_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "KIAI",
+                                                "WAVE_FIST", "GUT_BLENDER", "BEAM"};
+inline constexpr Skills FIELDS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "THOUSAND_FANG"};
+inline constexpr Skills FIELDS_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST",     "KIAI",
+                                              "WAVE_FIST",      "GUT_BLENDER", "BEAM", "THOUSAND_FANG"};
+inline constexpr Skills CAVE_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "SHADOW_KICK"};
+inline constexpr Skills CAVE_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE",         "BLAST",      "KIAI", "WAVE_FIST",
+                                            "GUT_BLENDER",    "BEAM",  "THOUSAND_FANG", "SHADOW_KICK", "WAVE"};
+inline constexpr Skills PATROL_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "WAVE_FIST", "KIAI"};
+inline constexpr Skills PATROL_BOSS_SKILLS = {"STANDARD_COMBO", "BLOCK", "DODGE", "BLAST", "KIAI", "WAVE_FIST",
+                                              "GUT_BLENDER",    "BEAM",  "WAVE",  "POWER_UP"};
+inline constexpr Skills NO_SKILLS = {"STANDARD_COMBO"};
+}  // namespace world
+
+// An area of a zone: its stages' enemy kinds (Enemy::Type values, taken in turn), the boss of each
+// stage, and the skills its enemies and bosses fight with. An endless area has one stage on the
+// map whose number only grows: advancing from stage n leads to stage n + 1 of the same area, its
+// enemies grow stronger with n, and its stages take the bosses in turn.
 struct AreaRule {
     int zoneId;
     const char* name;
     int stageCount;
-    std::array<int, 3> enemyTypes;
-    int bossType;
+    std::span<const int> enemyTypes;
+    std::span<const int> bossTypes;
+    std::span<const char* const> enemySkills;
+    std::span<const char* const> bossSkills;
+    // The look of its stages (a CombatScreen::LevelType member name); none: the zone's.
+    const char* levelType = nullptr;
     bool endless = false;
+
+    // The boss of one of its stages.
+    constexpr int BossOf(int stageId) const {
+        const std::size_t n = bossTypes.size();
+        const std::size_t i = stageId < 0 ? 0 : static_cast<std::size_t>(stageId);
+        return bossTypes[endless ? i % n : (i < n ? i : n - 1)];
+    }
+};
+
+// A boss kind's own abilities on top of its area's boss skills: the power it hides and reveals
+// (HIDE_POWER), the power-up it saves for when it is hurt (POWER_UP).
+struct BossAbility {
+    int type;
+    const char* skill;
 };
 
 // One step of the hall sensei's story the client may tell the server of (HallSensei::SenseiState
@@ -86,26 +171,46 @@ struct WorldRules {
     // first area of the first zone has one stage more than its map line shows: its stage 0 is
     // the opening scene, which is never picked from the map.
     std::array<AreaRule, 13> areas = {{
-        {1, "Back Alleys", 6, {101, 102, 103}, 104},
-        {1, "Market Street", 5, {105, 106, 108}, 107},
-        {1, "Old Docks", 5, {109, 110, 108}, 111},
-        {2, "Palm Beach", 5, {144, 145, 146}, 147},
-        {2, "Jungle Path", 5, {148, 149, 151}, 150},
-        {2, "Tomato Fields", 5, {171, 172, 177}, 173},
-        {3, "Snowy Plains", 5, {158, 159, 160}, 161},
-        {3, "Frozen Pass", 5, {164, 165, 162}, 166},
-        {4, "Beach Town", 5, {129, 130, 132}, 131},
-        {4, "Olive Hills", 5, {174, 175, 141}, 176},
-        {5, "Crystal Caves", 5, {183, 137, 138}, 184},
-        {5, "Magma Depths", 5, {186, 112, 116}, 187},
-        {6, "Patrol Route", 1, {119, 121, 124}, 139, true},
+        {1, "Back Alleys", 6, world::ALLEY_ENEMIES, world::ALLEY_BOSSES, world::ALLEY_SKILLS, world::ALLEY_BOSS_SKILLS},
+        {1, "Sewers", 7, world::SEWER_ENEMIES, world::SEWER_BOSSES, world::SEWER_SKILLS, world::SEWER_BOSS_SKILLS,
+         "SEWERS"},
+        {1, "Forest", 7, world::FOREST_ENEMIES, world::FOREST_BOSSES, world::FOREST_SKILLS, world::FOREST_BOSS_SKILLS,
+         "FOREST"},
+        {2, "Palm Beach", 5, world::BEACH_ENEMIES, world::BEACH_BOSSES, world::TROPICS_SKILLS,
+         world::TROPICS_BOSS_SKILLS},
+        {2, "Jungle Path", 5, world::JUNGLE_ENEMIES, world::JUNGLE_BOSSES, world::TROPICS_SKILLS,
+         world::TROPICS_BOSS_SKILLS, "JUNGLE"},
+        {2, "Beach Temple", 5, world::TEMPLE_ENEMIES, world::TEMPLE_BOSSES, world::TROPICS_SKILLS,
+         world::TROPICS_BOSS_SKILLS},
+        {3, "Snowy Plains", 5, world::SNOW_ENEMIES, world::SNOW_BOSSES, world::MOUNTAIN_SKILLS,
+         world::MOUNTAIN_BOSS_SKILLS},
+        {3, "Frozen Pass", 5, world::PASS_ENEMIES, world::PASS_BOSSES, world::MOUNTAIN_SKILLS,
+         world::MOUNTAIN_BOSS_SKILLS},
+        {4, "Tomato Fields", 5, world::TOMATO_ENEMIES, world::TOMATO_BOSSES, world::FIELDS_SKILLS,
+         world::FIELDS_BOSS_SKILLS},
+        {4, "Olive Hills", 5, world::OLIVE_ENEMIES, world::OLIVE_BOSSES, world::FIELDS_SKILLS, world::FIELDS_BOSS_SKILLS},
+        {5, "Crystal Caves", 5, world::CAVE_ENEMIES, world::CAVE_BOSSES, world::CAVE_SKILLS, world::CAVE_BOSS_SKILLS},
+        {5, "Magma Depths", 5, world::MAGMA_ENEMIES, world::MAGMA_BOSSES, world::CAVE_SKILLS, world::CAVE_BOSS_SKILLS},
+        {6, "Patrol Route", 1, world::PATROL_ENEMIES, world::PATROL_BOSSES, world::PATROL_SKILLS,
+         world::PATROL_BOSS_SKILLS, nullptr, true},
+    }};
+    // The bosses' own abilities. A power-up adds at least 10 to a fighter's power, far beyond the
+    // first areas' powers (about 1): a boss who powers up waits until the player has learnt to
+    // power up himself, from the sewers on. In the alley Slimeball hides his power and Vozaduza
+    // hides his (in the opening behind a fighter just weaker than the newcomer) and shows it.
+    std::array<BossAbility, 22> bossAbilities = {{
+        {107, "HIDE_POWER"}, {111, "HIDE_POWER"}, {117, "POWER_UP"},   {120, "HIDE_POWER"}, {125, "POWER_UP"},
+        {127, "POWER_UP"},   {131, "HIDE_POWER"}, {136, "POWER_UP"},   {140, "HIDE_POWER"}, {143, "POWER_UP"},
+        {150, "POWER_UP"},   {153, "HIDE_POWER"}, {157, "POWER_UP"},   {163, "HIDE_POWER"}, {170, "POWER_UP"},
+        {176, "POWER_UP"},   {178, "HIDE_POWER"}, {182, "POWER_UP"},   {185, "HIDE_POWER"}, {187, "POWER_UP"},
+        {190, "HIDE_POWER"}, {191, "POWER_UP"},
     }};
     // The dream: the tutorial a new player walks through first. It is off the map, one stage long,
     // holds no fighters of the server's (its level brings its own) and pays nothing; a report from
     // it may only advance, and only to the first zone's opening stage. Its body is the tutorial's:
     // the power a report from it claims is never checked nor kept.
     ZoneRule dreamZone = {0, "Dreamscape", "SPACE_DREAM"};
-    AreaRule dreamArea = {0, "Dreamscape", 1, {2, 2, 2}, 2};
+    AreaRule dreamArea = {0, "Dreamscape", 1, world::DREAM_KINDS, world::DREAM_KINDS, world::NO_SKILLS, world::NO_SKILLS};
     const char* dreamSong = "NONE";
 
     // The song every stage plays (a Jukebox::Song member name) and its boss's ways.
@@ -130,22 +235,43 @@ struct WorldRules {
     double offlineKillsPerMinute = 2;
     int maxOfflineMinutes = 24 * 60;
     int minOfflineMinutes = 5;
+    // Idle gold counts at most this much of the time away.
+    int offlineGoldMaxMinutes = 8 * 60;
+    // Offline training (for a player who bought it): every offlineTrainingStepMinutes away bring
+    // offlineTrainingTicksPerStep of the current lesson's training ticks (with the gear's flat
+    // experience), until the base power stands at offlineTrainingPowerShare of the highest the
+    // player ever had; a finished lesson is then bought, for its price, when the player has started
+    // the next one before (in an earlier meditation) and holds the gold.
+    int offlineTrainingStepMinutes = 5;
+    double offlineTrainingTicksPerStep = 30;
+    double offlineTrainingPowerShare = 0.75;
+    // Offline planet patrol (for a player who bought it, standing on the patrol): this many kills a
+    // minute away, each stage's worth of them passing a stage the player has passed before whose
+    // boss is weaker than his base power by offlinePatrolPowerMargin.
+    double offlinePatrolKillsPerMinute = 5;
+    double offlinePatrolPowerMargin = 1.15;
 
     // ----- stages -----
     // Enemies of a stage, the boss being the last of them.
     int enemiesPerStage = 6;
     // Power of the first stage's enemies and boss; each later stage multiplies both by powerGrowth.
-    double firstEnemyPower = 1.0;
-    double firstBossPower = 5.0;
-    double powerGrowth = 1.35;
-    // The least time a kill takes: the kills counted on a stage never outrun the server's clock
-    // since the stage began at this pace.
+    // A blow's damage grows fast with the power gap (a fifth more power nearly doubles it), so the
+    // stages climb gently and a fighter who keeps up with the gym stays the stronger: a new one
+    // (base power 1) beats the opening alley's muggers and, after two lessons in the gym, the
+    // first area's bosses. The opening alley's boss is the story's first defeat, far beyond a new
+    // fighter (his fall there shows the title and moves him on). The gold a kill drops climbs
+    // faster, by goldGrowth a stage, so the gym's prices stay within reach.
+    double firstEnemyPower = 0.6;
+    double firstBossPower = 0.75;
+    double openingBossPower = 3.0;
+    double powerGrowth = 1.01;
+    double goldGrowth = 1.35;
+    // The least time a kill takes: the kills of an attempt at a stage never outrun the server's
+    // clock since the attempt began at this pace (platform/StageReport.h).
     double minSecondsPerKill = 1.0;
     // An advance needs a player whose power is at least this share of the boss's. The power the
-    // report names counts only up to maxPowerOverBase times the base power the server knows (the
-    // most power-ups, the soul fist and transformations can raise it).
+    // report names counts only up to the most the player can reach (ClaimRules).
     double minPowerShareOfBoss = 0.2;
-    double maxPowerOverBase = 6;
     // Gold per kill on the first stage (the stage's gold level), growing as the power does.
     double firstGoldPerKill = 5;
     double wisdomPerBoss = 1;
@@ -154,10 +280,10 @@ struct WorldRules {
     // maxEnemyGoldFactor, bossGoldFactor for the boss), the always-on bonus factor and the
     // player's gold factors (scrolls, collections, achievement points, bestiary); an enemy
     // punched while off guard drops suckerPunchGoldShare of that once more.
-    double maxEnemyGoldFactor = 1.2;
-    double bossGoldFactor = 10;
+    double maxEnemyGoldFactor = stage_report::MAX_ENEMY_GOLD_FACTOR;
+    double bossGoldFactor = stage_report::BOSS_GOLD_FACTOR;
     double alwaysOnGoldFactor = 1.5;
-    double suckerPunchGoldShare = 1.6;
+    double suckerPunchGoldShare = stage_report::SUCKER_PUNCH_GOLD_SHARE;
     // Room for rounding in a gold claim, as a share of what the kills can give.
     double goldClaimSlack = 1.01;
     // A kill report opens a drop (an item for a later kill) every dropEveryKills kills when none is
@@ -173,10 +299,6 @@ struct WorldRules {
     // ----- the hall sensei -----
     std::array<SenseiStep, 7> senseiSteps = {{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 4}, {6, 4}}};
 
-    // ----- repeated requests -----
-    // A stage report or an experience sync carries a request id; the answer to each id applied
-    // is kept (this many of the latest per player and function), and a repeat gets it again.
-    int requestAnswersKept = 32;
 };
 
 inline constexpr WorldRules WORLD_RULES{};
@@ -196,16 +318,6 @@ struct ProgressRules {
     // The level table: what each level needs and the base power it gives.
     double expGrowthPerLevel = 1.15;
     double basePowerPerLevel = 0.1;
-    // The experience syncs may bring, in shares of the current level's requirement: a store that
-    // starts with a grace of expGraceShareOfLevel, fills by expShareOfLevelPerSecond of the
-    // server's time since the last accepted sync, holds at most what maxExpWindowSeconds of filling
-    // add to the grace, and gives up what each accepted sync brings. Experience pills double what
-    // a sync may bring while they run (expPillsAllowanceFactor); a sync bringing more is refused.
-    double expGraceShareOfLevel = 0.5;
-    double expShareOfLevelPerSecond = 0.1;
-    double maxExpWindowSeconds = 30;
-    double expPillsAllowanceFactor = 2;
-
     // The lessons, by training mode (index 0 is mode 1). Moving on from lesson m costs
     // lessonBaseCost x lessonCostGrowth^(m-1) gold; its training tick gives
     // lessonBaseExpTick x lessonExpTickGrowth^(m-1).
@@ -220,6 +332,9 @@ struct ProgressRules {
     }};
     double lessonBaseCost = 50;
     double lessonCostGrowth = 1.8;
+    // Moving on from this lesson costs nothing: the master moves the player on himself as he
+    // leaves for his nap.
+    int freeAdvanceFromLesson = 5;
     double lessonBaseExpTick = 1;
     double lessonExpTickGrowth = 1.3;
 
@@ -261,6 +376,16 @@ struct ProgressRules {
     // wave-fist master's and the sensei's), one piece at a time and always the next one a player
     // lacks: a secret collectible is only ever one of these.
     std::array<int, 4> trashCanSets = {118, 119, 120, 121};
+    // The sets whose pieces the bosses drop in collectible boxes. Each boss beaten on a story
+    // stage (zones before the patrol) fills a charge by collectibleChargePerBoss percent, raised
+    // by the scrolls' collectibleChancePercent and doubled while a collection boost runs; a full
+    // charge announces the next drop (the piece of these sets the player holds the fewest of, the
+    // first such in set order), which the next boss beaten anywhere drops and the server grants.
+    std::array<int, 14> bossCollectibleSets = {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117};
+    double collectibleChargePerBoss = 50;
+    double collectionBoostFactor = 2;
+    // A collection boost bought in the store lasts this long.
+    double collectionBoostSeconds = 24 * 60 * 60;
 };
 
 inline constexpr ProgressRules PROGRESS_RULES{};
@@ -286,9 +411,11 @@ struct CatalogEntry {
     const char* customData = "";
 };
 
-// A companion upgrade, bought with gold through its flag.
-struct FlagPrice {
+// A companion upgrade, bought with gold through its flag once the player has meditated this many
+// times and owns the upgrade before it in the table.
+struct CompanionUpgrade {
     int flag;
+    int meditations;
     double goldCost;
 };
 
@@ -326,8 +453,12 @@ struct MetaRules {
         {"Unlisted", "upgrade_royal", "Royal upgrade", 80},
         {"Unlisted", "upgrade_augment", "Augment", 120},
         {"Unlisted", "respec_ap", "Achievement points respec", 25},
-        {"4.2", "starter_pack", "Starter pack", 30, "A little of everything to begin with.", R"({"sortOrder": 8})"},
-        {"4.2", "gold_chest", "Chest of gold", 60, "A chest full of gold.", R"({"sortOrder": 9})"},
+        {"4.2", "starter_pack", "Starter pack", 30,
+         "A little of everything to begin with: 1,000 gold, a Magic Bean, Stamina Pills and an Erble Supplement.",
+         R"({"sortOrder": 8})"},
+        {"4.2", "gold_chest", "Chest of gold", 60,
+         "A chest full of gold: as much as 250 enemies of your stage drop, and never less than 3,000.",
+         R"({"sortOrder": 9})"},
         {"4.2", "magicbean", "Magic Bean", 15, "Restores your condition to full when you're close to giving up.",
          R"({"sortOrder": 1})"},
         {"4.2", "staminapills", "Stamina Pills", 20, "For 5 minutes, use less stamina and regenerate it faster.",
@@ -337,8 +468,21 @@ struct MetaRules {
          R"({"sortOrder": 4})"},
         {"4.2", "autotapper", "Auto Tapper", 50, "Taps for you while you hold a finger down.", R"({"sortOrder": 5})"},
         {"4.2", "soulorb", "Soul Orb", 80, "A strange orb. Touching it fills you with dread.", R"({"sortOrder": 6})"},
-        {"4.2", "collection_boost", "Collection Boost", 40, "More collectibles for the next 24 hours.",
-         R"({"sortOrder": 7})"},
+        {"4.2", "collection_boost", "Collection Boost", 40,
+         "For the next 24 hours, bosses drop collectibles twice as often.", R"({"sortOrder": 7})"},
+    }};
+    // What the store's bundles hold: gold (a fixed amount, and the gold level of the player's
+    // stage times a number of kills, whichever is more) and consumables (Consumable::Type member
+    // names). The collection boost sets its timer (ProgressRules::collectionBoostSeconds).
+    struct Bundle {
+        const char* itemId;
+        double gold;
+        double goldInStageKills;
+        std::array<const char*, 3> consumables;
+    };
+    std::array<Bundle, 2> bundles = {{
+        {"starter_pack", 1000, 0, {"BEAN", "STAMINA_PILLS", "EXP_PILLS"}},
+        {"gold_chest", 3000, 250, {nullptr, nullptr, nullptr}},
     }};
 
     // ----- scrolls of wisdom -----
@@ -371,19 +515,45 @@ struct MetaRules {
     std::int32_t slotBaseCost = 50;
     std::int32_t slotCostStep = 25;
     std::int32_t overchargeCost = 15;
-    double overchargeSeconds = 3600;
+    // As long as the game shows it: 10 minutes.
+    double overchargeSeconds = 600;
 
     // ----- achievements and flags -----
     // The most ids one claim may name. Which ids there are and what each needs is ACHIEVEMENT_RULES.
     int maxAchievementsPerClaim = 300;
     // Each achievement point spent on gold adds this many percent to the gold a kill drops.
     double goldPercentPerPoint = 1;
-    std::array<FlagPrice, 4> flagPrices = {{{100, 500}, {101, 1000}, {102, 2500}, {103, 5000}}};
-    // Flags a player may set without paying (story markers); any flag not listed here or in
-    // flagPrices is refused.
-    std::array<int, 5> freeFlags = {1, 2, 3, 4, 5};
+    // The companion's upgrades (Player::Flag values), in the order they are sold: the meditation
+    // rug comes first, so the first meditation is in reach of a player who has not meditated.
+    std::array<CompanionUpgrade, 17> companionUpgrades = {{
+        {102, 0, 2500},         // the meditation rug
+        {100, 0, 5000},         // the auto tapper
+        {103, 1, 10000},        // offline gold
+        {101, 1, 20000},        // the achievement-points machine
+        {104, 2, 40000},        // loadouts
+        {105, 2, 80000},        // the dash from the start
+        {108, 3, 150000},       // offline training
+        {109, 3, 300000},       // the easier flows
+        {107, 4, 600000},       // starting in the sewers
+        {110, 5, 1200000},      // metafestation
+        {112, 6, 2500000},      // keeping the bought equipment slots
+        {106, 7, 5000000},      // offline planet patrol
+        {113, 8, 10000000},     // a bought achievement
+        {111, 10, 25000000},    // starting in the forest
+        {114, 12, 50000000},    // starting gold
+        {115, 15, 100000000},   // blasts that pass through
+        {116, 20, 250000000},   // starting on the world map
+    }};
+    // Flags a player may set without paying (story markers); any flag not listed here or among the
+    // companion's upgrades is refused. The power nap (3) is the server's to grant: it comes with
+    // the powerNapMeditations-th meditation.
+    std::array<int, 4> freeFlags = {1, 2, 4, 5};
+    int powerNapMeditations = 1;
 
     // ----- the bestiary -----
+    // The device is found on this boss (Enemy::Type VOZADUZA): a stage report that beats him on a
+    // stage where he is the boss records it at level 1.
+    int bestiaryDeviceBoss = 111;
     // An entry's stage: 1 when seen (or not listed), raised by one per enhancement up to
     // maxEntryStage (complete). A complete entry adds completeEntryBonus percent (twice that for a
     // boss kind) to experience (an odd kind), gold (an even one) or wisdom (a multiple of three).
@@ -400,12 +570,11 @@ struct MetaRules {
     double bestiaryUpgradeCostGrowth = 1.5;
     // Enhancing an entry costs its gold level x bestiaryEntryCostFactor x the growth (the boss
     // growth for a boss, then twice that) to the power of its stage above 1, as the game shows it.
+    // A kind's gold level is the gold level of the first stage of the road that holds it; it does
+    // not change with the entry's stage, so the game may keep it for the whole run.
     double bestiaryEntryCostFactor = 12;
     double bestiaryEntryGrowth = 15;
     double bestiaryBossEntryGrowth = 18;
-    // An entry's gold level: bestiaryGoldBase x bestiaryGoldGrowth to the power of its stage above 1.
-    double bestiaryGoldBase = 250;
-    double bestiaryGoldGrowth = 1.5;
 
     // ----- the profile -----
     std::size_t minDisplayNameLength = 3;
@@ -457,8 +626,8 @@ enum class Evidence {
     NONE,
     KILLS,                       // kills the stage reports counted
     MEDITATIONS,                 // meditations made
-    POWER,                       // the most the player's power can have reached (highest base power
-                                 // times WorldRules::maxPowerOverBase)
+    POWER,                       // the most the player's power can have reached (ClaimRules, from the
+                                 // highest base power)
     GOLD,                        // gold held
     ITEMS_LOOTED,                // drops picked up
     ITEMS_SOLD,                  // items sold
@@ -545,5 +714,103 @@ struct AchievementRules {
 };
 
 inline constexpr AchievementRules ACHIEVEMENT_RULES{};
+
+// ----- what the server counts before it takes a claim -----
+// What a client claims that the server cannot watch happen (a power reached, experience trained, a
+// feat, a collectible found, a step of the story, a request's repeat) is bounded by what the
+// server itself has counted and timed.
+
+// One step of the game's power-up chain, in its order: the least it gains, and whether it is a
+// transformation (which gains a larger share of the base power).
+struct PowerUpStepRule {
+    double flatGain;
+    bool transformation;
+};
+
+// One step of the hall sensei's story (SenseiStep) and what it needs: the least time since the step
+// before it, and the starting gi and belt worn, or the lesson passed, where the step follows them.
+struct SenseiStepNeed {
+    int from;
+    int to;
+    double seconds;
+    bool giAndBeltWorn = false;
+    int lessonPassed = 0;  // the training mode whose pass the step follows (0: none)
+};
+
+struct ClaimRules {
+    // ----- power -----
+    // A report's power counts up to the base power plus the gains of the power-up steps the
+    // player's limit opens (the larger of a step's flat gain and its share of the base), times the
+    // soul fist's highest factor once he knows it: the game's own chain and soul fist.
+    std::array<PowerUpStepRule, 14> powerUpSteps = {{
+        {10, false}, {120, false}, {1000, false}, {12000, false}, {100000, false},
+        {6e6, true}, {6e6, false}, {3e7, false},
+        {2.8e8, true}, {2e8, false}, {4.5e8, false},
+        {5e9, true}, {3e9, false}, {1e10, false},
+    }};
+    double stepShareOfBase = 0.05;
+    double transformationShareOfBase = 0.1;
+    const char* soulFistSkill = "SOUL_FIST";
+    double soulFistFactor = 3;
+
+    // ----- experience -----
+    // All experience is trained, a tick at a time: the lesson's tick plus the worn gear's flat
+    // experience, times the player's experience factors (the game's own: the always-on 1.5, twice
+    // with experience pills running, 1.5 with neuro pills, 1.2 per tome of experience owned, 1 %
+    // per achievement point spent on it, and the scrolls, collections and bestiary). A sync
+    // brings at most the ticks the server's clock allows at trainingTicksPerSecond since the last
+    // accepted sync, with a grace of graceTicks, holding at most maxTickWindowSeconds of them; each
+    // accepted sync spends what it brought.
+    double trainingTicksPerSecond = 2;
+    double graceTicks = 10;
+    double maxTickWindowSeconds = 60;
+    double alwaysOnExpFactor = 1.5;
+    double expPillsFactor = 2;
+    double neuroPillsFactor = 1.5;
+    double expBookFactor = 1.2;
+    double expPercentPerPoint = 1;
+
+    // ----- feats only the client sees -----
+    // An achievement the server keeps no evidence of is granted at this pace: one for every
+    // secondsPerUnevidencedFeat of the server's clock, with at most unevidencedFeatBurst saved up.
+    // One over the pace is held back (the game offers it again later).
+    double secondsPerUnevidencedFeat = 60;
+    int unevidencedFeatBurst = 3;
+
+    // ----- the hall's trash can -----
+    // The can holds one piece at a time, given by a character's chat on a small chance and taken
+    // at the can: a secret collectible is taken at most once this often.
+    double secondsBetweenSecretCollectibles = 30;
+
+    // ----- the hall sensei -----
+    // Each step of WorldRules::senseiSteps needs the time his speech and walk take, and the steps
+    // after the gear and after the fifth lesson need what they follow.
+    std::array<SenseiStepNeed, 7> senseiStepNeeds = {{
+        {0, 1, 0},
+        {1, 2, 5},
+        {2, 3, 5, true},
+        {3, 4, 2},
+        {4, 5, 2, false, 5},
+        {5, 4, 2, false, 6},
+        {6, 4, 0},
+    }};
+
+    // ----- repeated requests -----
+    // A stage report or an experience sync carries a request id; each id applied is kept for
+    // requestIdsKeptDays (a repeat of it is never applied again), and the answers of the latest
+    // requestAnswersKept of them per player and function, which a repeat gets again. A repeat of
+    // an older id is refused: the game only ever repeats its latest request.
+    int requestAnswersKept = 32;
+    int requestIdsKeptDays = 30;
+    // The most requests one player has applied per function within that time (older ones go first).
+    int maxRequestIdsKept = 200000;
+
+    // ----- a player's own data -----
+    // The keys and the bytes (keys and values together) one player may keep in his data.
+    std::size_t maxDataKeys = 50;
+    std::size_t maxDataBytes = 2 << 20;
+};
+
+inline constexpr ClaimRules CLAIM_RULES{};
 
 }  // namespace platform::local_backend

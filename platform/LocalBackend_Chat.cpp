@@ -7,8 +7,10 @@
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
+#include "platform/ChatReportWriter.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendMeta.h"
@@ -96,10 +98,35 @@ void AddChatToRecord(SqliteDatabase& store, const std::string& accountId, Json& 
 
 }  // namespace local_backend
 
-bool LocalBackend::ServeChat(std::uint16_t port) {
+namespace {
+
+const char* const INSERT_REPORT =
+    "INSERT INTO chat_reports (reporter_id, message_id, reported_id, message, reason, time_ms) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+
+// One batch of reports in one transaction.
+void WriteReports(SqliteDatabase& store, const std::vector<ChatReport>& batch) {
+    SqliteTransaction transaction(store);
+    for (const ChatReport& report : batch) {
+        SqliteStatement insert = store.Prepare(INSERT_REPORT);
+        insert.Bind(1, report.reporterId);
+        insert.Bind(2, report.messageId);
+        insert.Bind(3, report.reportedId);
+        insert.Bind(4, report.messageText);
+        insert.Bind(5, report.reason);
+        insert.Bind(6, report.timeMs);
+        insert.Step();
+    }
+    transaction.Commit();
+}
+
+}  // namespace
+
+bool LocalBackend::ServeChat(ChatServer::Options options) {
     StopChat();
-    // The recorder writes on the backend's thread, which alone uses the store; the server that
-    // calls it stops before that thread does (the destructor stops it first).
+    // The warnings are part of the player's record: they are written on the backend's thread,
+    // which alone uses its store, in order with the calls that read the record; the server that
+    // hands them over stops before that thread does (the destructor stops it first).
     ChatTokenRegistry::Recorder recorder;
     recorder.warning = [this](const std::string& accountId, const ChatWarningRecord& warning) {
         worker_.Post([this, accountId, warning] {
@@ -121,45 +148,65 @@ bool LocalBackend::ServeChat(std::uint16_t port) {
             }
         });
     };
-    recorder.report = [this](const ChatReport& report) {
-        worker_.Post([this, report] {
-            if (!db_) return;
-            try {
-                SqliteStatement insert = db_->Prepare(
-                    "INSERT INTO chat_reports (reporter_id, message_id, reported_id, message, reason, time_ms) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-                insert.Bind(1, report.reporterId);
-                insert.Bind(2, report.messageId);
-                insert.Bind(3, report.reportedId);
-                insert.Bind(4, report.messageText);
-                insert.Bind(5, report.reason);
-                insert.Bind(6, report.timeMs);
-                insert.Step();
-            } catch (const std::exception& e) {
-                engine::Log::Error(std::string("LocalBackend: A chat report could not be kept: ") + e.what());
-            }
-        });
-    };
+    // Reports are nobody's record: a store file gets them through a connection of the writer's
+    // own, so however many come they never queue before the game's calls. A store in memory has
+    // no second connection; its batches go to the backend's thread, one job each.
+    std::string storePath;
+    const bool available = WithStore([&](SqliteDatabase&) { storePath = storePath_; });
+    ChatReportWriter::WriteBatch writeBatch;
+    if (!available) {
+        writeBatch = [](const std::vector<ChatReport>& batch) {
+            engine::Log::Warning("LocalBackend: " + std::to_string(batch.size()) + " chat reports were not kept: no store");
+        };
+    } else if (storePath != ":memory:" && storePath.rfind("file:", 0) != 0) {
+        // Opened now, while the store is known to be there: a connection opened later could make
+        // an empty file where a damaged store was moved aside.
+        std::shared_ptr<SqliteDatabase> connection;
+        try {
+            connection = std::make_shared<SqliteDatabase>(storePath);
+            connection->Exec("PRAGMA synchronous = FULL");
+        } catch (const SqliteError& e) {
+            engine::Log::Error(std::string("LocalBackend: Chat reports cannot be kept: ") + e.what());
+            return false;
+        }
+        writeBatch = [connection](const std::vector<ChatReport>& batch) { WriteReports(*connection, batch); };
+    } else {
+        writeBatch = [this](const std::vector<ChatReport>& batch) {
+            worker_.Post([this, batch] {
+                if (!db_) return;
+                try {
+                    WriteReports(*db_, batch);
+                } catch (const std::exception& e) {
+                    engine::Log::Error(std::string("LocalBackend: Chat reports could not be kept: ") + e.what());
+                }
+            });
+        };
+    }
+    auto reports = std::make_shared<ChatReportWriter>(std::move(writeBatch));
+    recorder.report = [reports](const ChatReport& report) { reports->Add(report); };
     chatTokens_->SetRecorder(std::move(recorder));
-    ChatServer::Options options;
-    options.port = port;
     auto server = std::make_unique<ChatServer>(chatTokens_, options);
     if (!server->ok()) return false;
     chatServer_ = std::move(server);
+    chatOptions_ = std::move(options);
     return true;
 }
 
 void LocalBackend::StopChat() {
     chatServer_.reset();
+    // The report writer goes with the recorder, once it has written what waited.
     chatTokens_->SetRecorder({});
 }
 
 std::string LocalBackend::ChatServerDomain() const { return chatServer_ ? chatServer_->Domain() : std::string(); }
 
+ChatServer::Stats LocalBackend::ChatStats() const { return chatServer_ ? chatServer_->GetStats() : ChatServer::Stats{}; }
+
 std::string LocalBackend::RestartChat() {
     if (!chatServer_) return "no chat server runs";
-    const std::uint16_t port = chatServer_->port();
-    if (!ServeChat(port)) return "port " + std::to_string(port) + " cannot be listened on again";
+    ChatServer::Options options = chatOptions_;
+    options.port = chatServer_->port();
+    if (!ServeChat(options)) return "port " + std::to_string(options.port) + " cannot be listened on again";
     engine::Log::Info("LocalBackend: The chat server restarted on " + ChatServerDomain());
     return {};
 }

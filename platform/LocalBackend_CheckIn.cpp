@@ -2,8 +2,8 @@
 // stats, an outfit, the story's start); every check-in answers the whole record as it is stored,
 // with the figures every other function answers (the lesson, the scroll and gear bonuses, the
 // rank), the server's time, the daily reward once per calendar day and the time away since the
-// last check-in. A player who bought offline gold is offered the gold of his time away, and a
-// check-in that claims it adds it.
+// last check-in. A player who bought the offline upgrades is offered the gold, the training and
+// the planet patrol of his time away, and a check-in that claims one of them applies it.
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +18,7 @@ namespace {
 
 using local_backend::GrowthRow;
 using local_backend::MetaRow;
+using local_backend::PlayerRow;
 using local_backend::ProgressRow;
 using local_backend::RULES;
 using local_backend::WORLD_RULES;
@@ -28,8 +29,11 @@ constexpr std::int64_t MS_PER_MINUTE = 60LL * 1000;
 // CloudHelper::OfflineProgressChoice.
 constexpr int NO_CHOICE = -1;
 constexpr int GOLD_CHOICE = 0;
-// Player::Flag BOUGHT_OFFLINE_GOLD.
+constexpr int TRAINING_CHOICE = 1;
+// Player::Flag BOUGHT_OFFLINE_GOLD, BOUGHT_OFFLINE_TRAINING and BOUGHT_OFFLINE_PP.
 constexpr int OFFLINE_GOLD_FLAG = 103;
+constexpr int OFFLINE_TRAINING_FLAG = 108;
+constexpr int OFFLINE_PATROL_FLAG = 106;
 
 // A plain white first-tier piece of a type.
 Json BasicPiece(int type, double goldCost) {
@@ -55,8 +59,10 @@ void GiveStartingOutfit(SqliteDatabase& store, const std::string& account) {
 void GiveStartingGiAndBelt(SqliteDatabase& store, const std::string& account, const GrowthRow& growth) {
     constexpr int WAITING_IN_GYM = 3;
     if (growth.record.value("senseiState", 0) >= WAITING_IN_GYM) return;
-    local_backend::IssueReservedItem(store, account, 1, BasicPiece(WORLD_RULES.startingGiType, 0));
-    local_backend::IssueReservedItem(store, account, 2, BasicPiece(WORLD_RULES.startingBeltType, 0));
+    local_backend::IssueReservedItem(store, account, local_backend::STARTING_GI_ID,
+                                     BasicPiece(WORLD_RULES.startingGiType, 0));
+    local_backend::IssueReservedItem(store, account, local_backend::STARTING_BELT_ID,
+                                     BasicPiece(WORLD_RULES.startingBeltType, 0));
 }
 
 // The gold of the time away at the player's stage, or none where kills drop no gold.
@@ -65,16 +71,90 @@ std::optional<Json> OfflineGold(const ProgressRow& progress, int minutes) {
     const local_backend::ZoneLayout& zone = local_backend::ZoneOf(progress.currentZone);
     if (zone.areas[static_cast<std::size_t>(progress.currentArea)].endless) return std::nullopt;
     const Json stage = local_backend::StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage);
-    const int kills = static_cast<int>(std::floor(minutes * WORLD_RULES.offlineKillsPerMinute));
+    const int counted = std::min(minutes, WORLD_RULES.offlineGoldMaxMinutes);
+    const int kills = static_cast<int>(std::floor(counted * WORLD_RULES.offlineKillsPerMinute));
     return Json{{"stageName", stage.at("displayName")},
                 {"kills", kills},
                 {"goldGained", kills * stage.at("goldLevel").get<double>()}};
 }
 
+// The training of the time away in the current lesson, as the check-in offers it; applying the
+// same offer (ApplyOfflineTraining) gives what it promised.
+std::optional<Json> OfflineTraining(const GrowthRow& growth, const PlayerRow& player, double flatExp, int minutes) {
+    const Json& r = growth.record;
+    const int mode = r.value("trainingMode", RULES.startingTrainingMode);
+    const double tick = local_backend::GymMetaJson(mode).at("expTick").get<double>() + flatExp;
+    const double cap = WORLD_RULES.offlineTrainingPowerShare * r.value("highestBasePower", RULES.startingBasePower);
+    const double startPower = r.value("basePowerLevel", RULES.startingBasePower);
+    Json trained = r;
+    double exp = 0;
+    for (int step = 0; step < minutes / WORLD_RULES.offlineTrainingStepMinutes; ++step) {
+        if (trained.value("basePowerLevel", RULES.startingBasePower) >= cap) break;
+        const double gained = tick * WORLD_RULES.offlineTrainingTicksPerStep;
+        local_backend::GrantExp(trained, gained);
+        exp += gained;
+    }
+    int advances = 0;
+    double goldSpent = 0;
+    const double price = local_backend::GymMetaJson(mode).at("advanceCost").get<double>();
+    if (r.value("currentTrainingCompleted", false) && mode + 1 <= r.value("highestTrainingModeStarted", 1) &&
+        player.gold >= price) {
+        advances = 1;
+        goldSpent = price;
+    }
+    if (exp <= 0 && advances == 0) return std::nullopt;
+    return Json{{"lessonAdvances", advances},
+                {"goldSpent", goldSpent},
+                {"expGained", exp},
+                {"basePowerGained", trained.value("basePowerLevel", startPower) - startPower}};
+}
+
+void ApplyOfflineTraining(GrowthRow& growth, PlayerRow& player, const Json& offer) {
+    Json& r = growth.record;
+    local_backend::GrantExp(r, offer.value("expGained", 0.0));
+    if (offer.value("lessonAdvances", 0) > 0) {
+        const double price = offer.value("goldSpent", 0.0);
+        if (player.gold < price) throw BadRequest("CheckIn: not enough gold for the lesson the training bought");
+        player.gold -= price;
+        const int mode = r.value("trainingMode", RULES.startingTrainingMode);
+        r["trainingMode"] = mode + 1;
+        r["currentTrainingCompleted"] = false;
+        r["startedTrainingAtLevel"] = r["level"];
+    }
+}
+
+// The planet patrol of the time away, for a player standing on it: kills, and the stages they
+// pass of those he has passed before.
+std::optional<Json> OfflinePatrol(SqliteDatabase& store, const std::string& account, const ProgressRow& progress,
+                                  const GrowthRow& growth, const MetaRow& meta, int minutes) {
+    if (progress.currentZone == local_backend::DREAM_ZONE) return std::nullopt;
+    const local_backend::ZoneLayout& zone = local_backend::ZoneOf(progress.currentZone);
+    if (!zone.areas[static_cast<std::size_t>(progress.currentArea)].endless) return std::nullopt;
+    const std::optional<local_backend::Reached> reached =
+        local_backend::ReachedIn(store, account, progress.currentZone);
+    const int record = reached ? reached->stage : 0;
+    const int kills = static_cast<int>(std::floor(minutes * WORLD_RULES.offlinePatrolKillsPerMinute));
+    const int reduction = local_backend::BonusDataJson(meta).value("enemyCountReduction", 0);
+    const int perStage = std::max(1, WORLD_RULES.enemiesPerStage - reduction);
+    const double power = growth.record.value("basePowerLevel", RULES.startingBasePower);
+    int stage = progress.currentStage;
+    int left = kills;
+    while (left >= perStage && stage < record) {
+        const double boss = local_backend::StageRecordJson(progress.currentZone, progress.currentArea, stage)
+                                .at("bossPower")
+                                .get<double>();
+        if (power < boss * WORLD_RULES.offlinePatrolPowerMargin) break;
+        left -= perStage;
+        ++stage;
+    }
+    const int advances = stage - progress.currentStage;
+    return Json{{"kills", kills}, {"stageAdvances", advances}, {"wisdomGained", advances * WORLD_RULES.wisdomPerBoss}};
+}
+
 Json RiraUpgrades() {
     Json list = Json::array();
-    for (const local_backend::FlagPrice& price : local_backend::META_RULES.flagPrices) {
-        list.push_back({{"flag", price.flag}, {"meditations", 0}, {"goldCost", price.goldCost}});
+    for (const local_backend::CompanionUpgrade& upgrade : local_backend::META_RULES.companionUpgrades) {
+        list.push_back({{"flag", upgrade.flag}, {"meditations", upgrade.meditations}, {"goldCost", upgrade.goldCost}});
     }
     return list;
 }
@@ -96,7 +176,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     if (!progress.exists) {
         progress.exists = true;
         progress.currentZone = RULES.newPlayerZone;
-        progress.stageStartedMs = now;
+        progress.stageStartedMs = progress.attemptStartedMs = progress.lastReportMs = now;
         SavePlayer(store, account, player);
         GiveStartingOutfit(store, account);
     } else {
@@ -107,27 +187,48 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
     progress.lastActiveMs = now;
     GiveStartingGiAndBelt(store, account, growth);
 
-    // The time away is offered by the check-in that finds it, and claimed by the next one.
+    // The time away is offered by the check-in that finds it, and claimed by the next one. (A claimed
+    // patrol passes only stages the player has passed before, so they are open already.)
     Json reply = Json::object();
     if (choice == NO_CHOICE) {
-        growth.hidden.erase("offlineGold");
-        if (meta.flags.count(OFFLINE_GOLD_FLAG) && offlineMinutes >= WORLD_RULES.minOfflineMinutes) {
-            if (std::optional<Json> gold = OfflineGold(progress, offlineMinutes)) {
-                growth.hidden["offlineGold"] = *gold;
-                reply["offlineGold"] = *gold;
-            }
+        for (const char* key : {"offlineGold", "offlineTraining", "offlinePp"}) growth.hidden.erase(key);
+        if (offlineMinutes >= WORLD_RULES.minOfflineMinutes) {
+            const auto offer = [&](const char* key, int flag, const std::optional<Json>& made) {
+                if (!meta.flags.count(flag) || !made) return;
+                growth.hidden[key] = *made;
+                reply[key] = *made;
+            };
+            offer("offlineGold", OFFLINE_GOLD_FLAG, OfflineGold(progress, offlineMinutes));
+            offer("offlineTraining", OFFLINE_TRAINING_FLAG,
+                  OfflineTraining(growth, player, WornGearBonuses(store, account).flatExp, offlineMinutes));
+            offer("offlinePp", OFFLINE_PATROL_FLAG, OfflinePatrol(store, account, progress, growth, meta, offlineMinutes));
         }
     } else {
-        if (choice != GOLD_CHOICE || !meta.flags.count(OFFLINE_GOLD_FLAG)) {
-            throw BadRequest("CheckIn: no offline progress of that kind was bought");
-        }
-        const auto offered = growth.hidden.find("offlineGold");
+        static constexpr const char* KEYS[] = {"offlineGold", "offlineTraining", "offlinePp"};
+        static constexpr int FLAGS[] = {OFFLINE_GOLD_FLAG, OFFLINE_TRAINING_FLAG, OFFLINE_PATROL_FLAG};
+        const char* key = KEYS[choice];
+        if (!meta.flags.count(FLAGS[choice])) throw BadRequest("CheckIn: no offline progress of that kind was bought");
+        const auto offered = growth.hidden.find(key);
         if (offered == growth.hidden.end() || !offered->is_object()) {
-            throw BadRequest("CheckIn: no offline gold is waiting to be claimed");
+            throw BadRequest(std::string("CheckIn: no ") + key + " is waiting to be claimed");
         }
-        player.gold += offered->value("goldGained", 0.0);
-        reply["offlineGold"] = *offered;
-        growth.hidden.erase(offered);
+        const Json claimed = *offered;
+        if (choice == GOLD_CHOICE) {
+            player.gold += claimed.value("goldGained", 0.0);
+        } else if (choice == TRAINING_CHOICE) {
+            ApplyOfflineTraining(growth, player, claimed);
+        } else {
+            const int advances = claimed.value("stageAdvances", 0);
+            if (advances > 0) {
+                progress.currentStage += advances;
+                progress.bossKills += advances;
+                meta.wisdom += claimed.value("wisdomGained", 0.0);
+                progress.killsOnStage = 0;
+                progress.stageStartedMs = progress.attemptStartedMs = now;
+            }
+        }
+        reply[key] = claimed;
+        for (const char* each : KEYS) growth.hidden.erase(each);
         offlineMinutes = 0;
     }
     SaveGrowth(store, account, growth);

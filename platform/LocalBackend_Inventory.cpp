@@ -57,6 +57,8 @@ Json SynchroniseInventory(LocalBackend::FunctionContext& context) {
     const std::vector<std::int64_t> soldIds = context.IdArrayParameter("soldIds", RULES.maxIdsPerSync);
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
+    // The gear worn until now still counts for the kills the next stage report brings.
+    local_backend::KeepGoldLimitsForReport(store, account);
     PlayerRow player = local_backend::LoadPlayer(store, account);
     std::map<std::int64_t, ItemRow> items = ItemsById(store, account);
 

@@ -50,17 +50,12 @@ int EntryStage(const MetaRow& meta, int type) {
     return listed == meta.bestiaryEntries.end() ? 1 : listed->second;
 }
 
-// The gold level of a kind's entry at its stage.
-double EntryGoldLevel(int stage) {
-    return META_RULES.bestiaryGoldBase * std::pow(META_RULES.bestiaryGoldGrowth, stage - 1);
-}
-
-// What enhancing the entry from its stage costs, as the game shows it from the gold level:
+// What enhancing the entry from its stage costs, as the game shows it from the kind's gold level:
 // the level x 12 x the growth (18 for a boss, 15 otherwise) to the power of the stage above 1,
 // twice that for a boss.
 double EntryEnhanceCost(int type, int stage) {
     const bool boss = local_backend::IsBossType(type);
-    double cost = EntryGoldLevel(stage) * META_RULES.bestiaryEntryCostFactor;
+    double cost = local_backend::KindGoldLevel(type) * META_RULES.bestiaryEntryCostFactor;
     cost *= std::pow(boss ? META_RULES.bestiaryBossEntryGrowth : META_RULES.bestiaryEntryGrowth, stage - 1);
     return boss ? cost * 2 : cost;
 }
@@ -117,7 +112,7 @@ double Measure(SqliteDatabase& store, const std::string& account, const MetaRow&
         case Evidence::NONE: return 0;
         case Evidence::KILLS: return lb::CounterOf(store, account, lb::KILLS_COUNTER);
         case Evidence::MEDITATIONS: return r.value("prestiges", 0);
-        case Evidence::POWER: return r.value("highestBasePower", 0.0) * lb::WORLD_RULES.maxPowerOverBase;
+        case Evidence::POWER: return lb::MostPowerOf(r, true);
         case Evidence::GOLD: return lb::LoadPlayer(store, account).gold;
         case Evidence::ITEMS_LOOTED: return lb::CounterOf(store, account, lb::LOOT_COUNTER);
         case Evidence::ITEMS_SOLD: return lb::CounterOf(store, account, lb::SOLD_COUNTER);
@@ -186,14 +181,22 @@ namespace local_backend {
 
 // Grants the achievements not attained yet that the player's record supports (each gives its
 // points once): a counter or an event the server keeps must have reached the achievement's
-// requirement. One the record does not support is not granted (the client holds it back and
-// offers it again later); a number that is no achievement is refused.
+// requirement, and one whose evidence only the client sees comes at the pace the rules allow.
+// One the record does not support is not granted (the client holds it back and offers it again
+// later); a number that is no achievement is refused.
 Json AddAchievements(LocalBackend::FunctionContext& context) {
     const std::vector<std::int64_t> ids =
         context.IdArrayParameter("achievementIds", static_cast<std::size_t>(META_RULES.maxAchievementsPerClaim));
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
     MetaRow meta = LoadMeta(store, account);
+    const std::int64_t now = ServerNowMs();
+    const double burst = CLAIM_RULES.unevidencedFeatBurst;
+    double credit = burst;
+    if (meta.unevidencedFeatCreditMs > 0) {
+        const double seconds = std::max(static_cast<double>(now - meta.unevidencedFeatCreditMs) / 1000, 0.0);
+        credit = std::min(burst, meta.unevidencedFeatCredit + seconds / CLAIM_RULES.secondsPerUnevidencedFeat);
+    }
     std::vector<std::pair<int, int>> granted;
     for (std::int64_t id : ids) {
         const std::optional<Need> need = id <= std::numeric_limits<int>::max() ? NeedOf(static_cast<int>(id)) : std::nullopt;
@@ -203,12 +206,24 @@ Json AddAchievements(LocalBackend::FunctionContext& context) {
             context.Log("Info", "AddAchievements: nothing the server keeps shows achievement " + std::to_string(id));
             continue;
         }
+        if (need->evidence == Evidence::NONE) {
+            if (credit < 1) {
+                context.Log("Info", "AddAchievements: achievement " + std::to_string(id) + " comes later");
+                continue;
+            }
+            credit -= 1;
+        }
         const int points = PointsOf(static_cast<int>(id));
         meta.achievements.insert(static_cast<int>(id));
         meta.availablePoints += points;
         granted.emplace_back(static_cast<int>(id), points);
     }
-    SaveMeta(store, context.accountId(), meta);
+    if (!granted.empty()) {
+        // The pace counts from the last grant; a claim that was given nothing leaves it as it was.
+        meta.unevidencedFeatCredit = credit;
+        meta.unevidencedFeatCreditMs = now;
+        SaveMeta(store, context.accountId(), meta);
+    }
     const Json record = PlayerRecordJson(store, context.accountId());
     return {{"achievements", record.at("achievements")}, {"newAchievements", PointsList(granted)}};
 }
@@ -251,7 +266,8 @@ Json SpendAchievementPoints(LocalBackend::FunctionContext& context) {
     return {{"data", PlayerRecordJson(store, context.accountId())}};
 }
 
-// Sets a free story marker, or buys a companion upgrade for its gold price (once).
+// Sets a free story marker, or buys a companion upgrade for its gold price (once), in the
+// companion's order and once the player has meditated as often as it asks.
 Json AddFlag(LocalBackend::FunctionContext& context) {
     const int flag = static_cast<int>(context.IntParameter("flag", 0, MAX_INT));
     SqliteDatabase& store = context.store();
@@ -259,11 +275,22 @@ Json AddFlag(LocalBackend::FunctionContext& context) {
     MetaRow meta = LoadMeta(store, account);
     PlayerRow player = LoadPlayer(store, account);
     const bool free = std::find(META_RULES.freeFlags.begin(), META_RULES.freeFlags.end(), flag) != META_RULES.freeFlags.end();
-    auto price = std::find_if(META_RULES.flagPrices.begin(), META_RULES.flagPrices.end(),
-                              [flag](const FlagPrice& p) { return p.flag == flag; });
-    if (!free && price == META_RULES.flagPrices.end()) throw BadRequest("AddFlag: " + std::to_string(flag) + " cannot be set");
+    const auto& upgrades = META_RULES.companionUpgrades;
+    const auto upgrade = std::find_if(upgrades.begin(), upgrades.end(),
+                                      [flag](const local_backend::CompanionUpgrade& u) { return u.flag == flag; });
+    if (!free && upgrade == upgrades.end()) throw BadRequest("AddFlag: " + std::to_string(flag) + " cannot be set");
     if (!meta.flags.count(flag)) {
-        if (!free) Charge(player, price->goldCost, "AddFlag");
+        if (!free) {
+            if (upgrade != upgrades.begin() && !meta.flags.count((upgrade - 1)->flag)) {
+                throw BadRequest("AddFlag: the upgrade before " + std::to_string(flag) + " is not bought yet");
+            }
+            const int meditations = LoadGrowth(store, account).record.value("prestiges", 0);
+            if (meditations < upgrade->meditations) {
+                throw BadRequest("AddFlag: " + std::to_string(flag) + " needs " + std::to_string(upgrade->meditations) +
+                                 " meditations");
+            }
+            Charge(player, upgrade->goldCost, "AddFlag");
+        }
         meta.flags.insert(flag);
         SavePlayer(store, account, player);
         SaveMeta(store, account, meta);
@@ -305,16 +332,16 @@ Json UpgradeBeastmasterEntry(LocalBackend::FunctionContext& context) {
     return {{"data", PlayerRecordJson(store, account)}};
 }
 
-// Once the device is found: the gold level of every enemy kind the world holds, at its entry's
-// stage, keyed by the kind as decimal text (the game prices an enhancement from it). None before.
+// Once the device is found: the gold level of every enemy kind the world holds, keyed by the kind
+// as decimal text (the game prices an enhancement from it). None before.
 Json GetBeastmasterGoldLevels(LocalBackend::FunctionContext& context) {
     const MetaRow meta = LoadMeta(context.store(), context.accountId());
     Json levels = Json::object();
     if (meta.bestiaryLevel <= 0) return levels;
-    const auto add = [&](int type) { levels[std::to_string(type)] = EntryGoldLevel(EntryStage(meta, type)); };
+    const auto add = [&](int type) { levels[std::to_string(type)] = local_backend::KindGoldLevel(type); };
     for (const local_backend::AreaRule& area : local_backend::WORLD_RULES.areas) {
         for (int enemy : area.enemyTypes) add(enemy);
-        add(area.bossType);
+        for (int boss : area.bossTypes) add(boss);
     }
     return levels;
 }

@@ -3,6 +3,8 @@
 // and the account deletion, which the chat server's request completes with the proof that
 // "FlagForDeletion" handed out.
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <cctype>
 #include <iterator>
 
@@ -196,6 +198,41 @@ Json FlagForDeletion(LocalBackend::FunctionContext& context) {
     return {{"deletionToken", token}};
 }
 
+const char* const DELETIONS_MIGRATION =
+    R"(CREATE TABLE deletions (proof_hash TEXT PRIMARY KEY, time_ms INTEGER NOT NULL);)";
+
+namespace {
+
+// What a deletion leaves behind to answer its repeat: a hash of the account and its proof, from
+// which neither can be read back.
+std::string DeletionProof(const std::string& account, const std::string& tokenHash) {
+    return Sha256Hex(account + ":" + tokenHash);
+}
+
+// Every row that holds the account, by table and column: the account row itself goes last, once
+// nothing refers to it.
+constexpr std::pair<const char*, const char*> ACCOUNT_ROWS[] = {
+    {"account_logins", "account_id"},  {"user_data", "account_id"},     {"player_events", "account_id"},
+    {"zone_progress", "account_id"},   {"email_credentials", "account_id"}, {"bans", "account_id"},
+    {"recovery_mails", "account_id"},  {"players", "account_id"},       {"player_items", "account_id"},
+    {"player_progress", "account_id"}, {"player_growth", "account_id"}, {"player_meta", "account_id"},
+    {"display_names", "account_id"},   {"mt_purchases", "account_id"},  {"request_answers", "account_id"},
+    {"player_counters", "account_id"}, {"chat_warnings", "account_id"}, {"chat_reports", "reporter_id"},
+    {"chat_reports", "reported_id"},   {"accounts", "id"},
+};
+
+}  // namespace
+
+void MigrateDeletions(SqliteDatabase& store) {
+    std::vector<std::pair<std::string, std::int64_t>> proofs;
+    SqliteStatement read = store.Prepare("SELECT account_id, token_hash, time_ms FROM deleted_accounts");
+    while (read.Step()) proofs.emplace_back(DeletionProof(read.ColumnText(0), read.ColumnText(1)), read.ColumnInt(2));
+    for (const auto& [proof, time] : proofs) {
+        store.Prepare("INSERT OR IGNORE INTO deletions (proof_hash, time_ms) VALUES (?1, ?2)").Bind(1, proof).Bind(2, time).Step();
+    }
+    store.Exec("DROP TABLE deleted_accounts");
+}
+
 HttpResponse DeletePlayer(SqliteDatabase& store, const std::string& body) {
     HttpResponse response;
     response.connected = true;
@@ -213,33 +250,28 @@ HttpResponse DeletePlayer(SqliteDatabase& store, const std::string& body) {
     }
     const std::string account = id->get<std::string>();
     SqliteTransaction transaction(store);
-    SqliteStatement find = store.Prepare("SELECT 1 FROM accounts WHERE id = ?1");
-    find.Bind(1, account);
-    if (!find.Step()) return answer(403, "the deletion is not allowed");
     // A repeat of a deletion that was made (its answer lost, and the game asking again when it
     // next starts) gets the same answer.
     const std::string tokenHash = Sha256Hex(token->get<std::string>());
-    SqliteStatement deleted = store.Prepare("SELECT 1 FROM deleted_accounts WHERE account_id = ?1 AND token_hash = ?2");
-    deleted.Bind(1, account).Bind(2, tokenHash);
+    const std::string proof = DeletionProof(account, tokenHash);
+    SqliteStatement deleted = store.Prepare("SELECT 1 FROM deletions WHERE proof_hash = ?1");
+    deleted.Bind(1, proof);
     if (deleted.Step()) return answer(200, "deleted");
+    SqliteStatement find = store.Prepare("SELECT 1 FROM accounts WHERE id = ?1");
+    find.Bind(1, account);
+    if (!find.Step()) return answer(403, "the deletion is not allowed");
     MetaRow meta = LoadMeta(store, account);
     // Every refusal reads the same, so the answer tells nothing about other accounts.
     if (meta.deletionTokenHash.empty() || meta.deletionTokenHash != tokenHash ||
         UnixNowMs() > meta.deletionTokenExpiresMs) {
         return answer(403, "the deletion is not allowed");
     }
-    store.Prepare("DELETE FROM account_logins WHERE account_id = ?1").Bind(1, account).Step();
-    store.Prepare("DELETE FROM user_data WHERE account_id = ?1").Bind(1, account).Step();
-    store.Prepare("DELETE FROM display_names WHERE account_id = ?1").Bind(1, account).Step();
-    store.Prepare("DELETE FROM request_answers WHERE account_id = ?1").Bind(1, account).Step();
-    store.Prepare("DELETE FROM player_counters WHERE account_id = ?1").Bind(1, account).Step();
-    meta = MetaRow{};
-    SaveMeta(store, account, meta);
-    store.Prepare("INSERT OR REPLACE INTO deleted_accounts (account_id, time_ms, token_hash) VALUES (?1, ?2, ?3)")
-        .Bind(1, account)
-        .Bind(2, UnixNowMs())
-        .Bind(3, tokenHash)
-        .Step();
+    // The account and everything of it go together, in this one transaction.
+    for (const auto& [table, column] : ACCOUNT_ROWS) {
+        const std::string sql = std::string("DELETE FROM ") + table + " WHERE " + column + " = ?1";
+        store.Prepare(sql.c_str()).Bind(1, account).Step();
+    }
+    store.Prepare("INSERT INTO deletions (proof_hash, time_ms) VALUES (?1, ?2)").Bind(1, proof).Bind(2, UnixNowMs()).Step();
     transaction.Commit();
     return answer(200, "deleted");
 }
@@ -268,6 +300,13 @@ NoResult SetDisplayName(SqliteDatabase& store, const std::string& account, const
     SaveMeta(store, account, meta);
     transaction.Commit();
     return {};
+}
+
+int RankOf(SqliteDatabase& store, const std::string& accountId) {
+    // The rank every reply names is the board's own, so the HUD and the board never disagree.
+    const std::vector<Ranked> board = Board(store);
+    const auto at = std::find_if(board.begin(), board.end(), [&](const Ranked& r) { return r.accountId == accountId; });
+    return at == board.end() ? -1 : static_cast<int>(at - board.begin());
 }
 
 LeaderboardResult Leaderboard(SqliteDatabase& store, const GetLeaderboardRequest& request) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/LocalBackend.h"
 #include "platform/LocalBackendInternal.h"
@@ -21,10 +22,64 @@ using BadRequest = LocalBackend::BadRequest;
 // The record keys a meditation keeps from the ending run; every other key of the growth record
 // starts over.
 constexpr const char* KEPT_ON_MEDITATION[] = {"expBooksBought", "wisBooksBought", "collections", "flags",
-                                              "collectionBoostEndTime", "lastPowerNapTime"};
+                                              "collectionBoostEndTime", "lastPowerNapTime",
+                                              "highestTrainingModeStarted"};
 
 std::int64_t HiddenMs(const GrowthRow& growth, const char* key) {
     return growth.hidden.value(key, std::int64_t{0});
+}
+
+// Player::Flag values the new run reads.
+constexpr int UNLOCKED_POWER_NAP = 3;
+constexpr int DASH_START = 105;
+constexpr int SEWER_START = 107;
+constexpr int FOREST_START = 111;
+constexpr int FASHION_SENSE = 112;
+constexpr int STARTING_GOLD = 114;
+constexpr int WORLD_MAP_START = 116;
+
+// Where the new run starts, by the companion's upgrades: the first zone's sewers or forest, or
+// (past the whole first zone) the world map, each opened for the run; else the city's alley.
+struct RunStart {
+    int zone = RULES.startingZone;
+    int area = 0;
+    bool onTheMap = false;
+};
+
+RunStart StartOfRun(const MetaRow& meta) {
+    if (meta.flags.count(WORLD_MAP_START)) return {RULES.startingZone + 1, 0, true};
+    if (meta.flags.count(FOREST_START)) return {RULES.startingZone, 2, false};
+    if (meta.flags.count(SEWER_START)) return {RULES.startingZone, 1, false};
+    return {};
+}
+
+// What the companion's upgrades give the new run on top of the starting values: the dash, the
+// starting gold, the equipment slots kept (without Fashion Sense they go back to the starting
+// number, and the pieces worn beyond them come off), and the power nap from its meditation on.
+void ApplyUpgradesToNewRun(SqliteDatabase& store, const std::string& account, MetaRow& meta, GrowthRow& fresh,
+                           PlayerRow& player) {
+    if (meta.flags.count(DASH_START)) {
+        Json& skills = fresh.record["skills"];
+        if (std::find(skills.begin(), skills.end(), Json("DASH")) == skills.end()) skills.push_back("DASH");
+    }
+    if (meta.flags.count(STARTING_GOLD)) {
+        const double multiplier = BonusDataJson(meta).value("goldPercent", 0.0);
+        player.gold = std::max(player.gold, std::round(multiplier > 0 ? multiplier : 1));
+    }
+    if (!meta.flags.count(FASHION_SENSE) && player.maxEquipped > RULES.startingEquipmentSlots) {
+        player.maxEquipped = RULES.startingEquipmentSlots;
+        std::vector<ItemRow> worn;
+        for (const ItemRow& item : LoadItems(store, account)) {
+            if (item.wornSlot >= 0) worn.push_back(item);
+        }
+        std::sort(worn.begin(), worn.end(), [](const ItemRow& a, const ItemRow& b) { return a.wornSlot < b.wornSlot; });
+        std::vector<std::int64_t> kept;
+        for (const ItemRow& item : worn) {
+            if (static_cast<int>(kept.size()) < player.maxEquipped) kept.push_back(item.id);
+        }
+        SetWorn(store, account, kept);
+    }
+    if (fresh.record.value("prestiges", 0) >= META_RULES.powerNapMeditations) meta.flags.insert(UNLOCKED_POWER_NAP);
 }
 
 }  // namespace
@@ -37,6 +92,8 @@ double SecondsUntilPowerNap(SqliteDatabase& store, const std::string& accountId)
 Json Prestige(LocalBackend::FunctionContext& context) {
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
+    // Kills made before the meditation may still be reported after it.
+    KeepGoldLimitsForReport(store, account);
     const Json before = PlayerRecordJson(store, account);
     const double wisdom = before.value("wisdom", 0.0);
     if (!(wisdom >= REST_RULES.minWisdomToMeditate)) {
@@ -70,18 +127,28 @@ Json Prestige(LocalBackend::FunctionContext& context) {
 
     PlayerRow player = LoadPlayer(store, account);
     player.gold = RULES.startingGold;
+    ApplyUpgradesToNewRun(store, account, meta, fresh, player);
+    SaveGrowth(store, account, fresh);
+    SaveMeta(store, account, meta);
     SavePlayer(store, account, player);
     ProgressRow progress = LoadProgress(store, account);
-    progress.currentZone = RULES.startingZone;
-    progress.currentArea = 0;
+    const RunStart start = StartOfRun(meta);
+    if (start.onTheMap) {
+        const ZoneLayout& city = ZoneOf(RULES.startingZone);
+        OpenStage(store, account, city.id, static_cast<int>(city.areas.size()) - 1, city.areas.back().stageCount - 1);
+    }
+    OpenStage(store, account, start.zone, start.area, 0);
+    progress.currentZone = start.zone;
+    progress.currentArea = start.area;
     progress.currentStage = 0;
     progress.killsOnStage = 0;
-    progress.stageKills = 0;
-    progress.stageStartedMs = ServerNowMs();
+    progress.stageStartedMs = progress.attemptStartedMs = ServerNowMs();
     progress.wisdom = 0;
     SaveProgress(store, account, progress);
 
-    const Json stage = StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage);
+    // A run that starts on the world map has no stage until the player picks one there.
+    const Json stage =
+        start.onTheMap ? Json(nullptr) : StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage);
     return {{"idealNextZoneId", progress.currentZone},
             {"idealNextAreaId", progress.currentArea},
             {"idealNextStageId", progress.currentStage},
@@ -101,6 +168,7 @@ Json PowerNap(LocalBackend::FunctionContext& context) {
     SqliteDatabase& store = context.store();
     const std::string& account = context.accountId();
     const std::int64_t now = ServerNowMs();
+    if (!LoadMeta(store, account).flags.count(UNLOCKED_POWER_NAP)) throw BadRequest("PowerNap: the power nap is not unlocked");
     GrowthRow growth = LoadGrowth(store, account);
     if (now < HiddenMs(growth, "nextPowerNapMs")) throw BadRequest("PowerNap: the next nap is not due yet");
     Json& r = growth.record;

@@ -157,6 +157,7 @@ Json ApplyPurchase(LocalBackend::FunctionContext& context) {
         const std::int64_t type = context.ObjectParameter("metadata").IntParameter("relicId", 0, std::numeric_limits<int>::max());
         MetaRow::Scroll* scroll = Find(meta, type);
         if (!scroll) throw BadRequest("ApplyPurchase: scroll " + std::to_string(type) + " is not owned");
+        local_backend::KeepGoldLimitsForReport(context.store(), context.accountId());
         meta.nuggets += ScrollJson(*scroll).at("salvageNuggets").get<double>();
         meta.scrolls.erase(meta.scrolls.begin() + (scroll - meta.scrolls.data()));
         const Json bonus = BonusDataJson(meta);

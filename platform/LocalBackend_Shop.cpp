@@ -313,7 +313,8 @@ Json UseConsumable(LocalBackend::FunctionContext& context) {
 
 // Only a piece the hall's magic trash can gives is a secret collectible: a piece of one of its
 // sets, and the next one the player lacks (the can always offers the piece after the highest
-// owned). A retry of a call that did arrive counts nothing twice.
+// owned), and the can holds one at a time, so pieces come no faster than a chat can put one in
+// and the player can take it. A retry of a call that did arrive counts nothing twice.
 Json AddSecretCollectible(LocalBackend::FunctionContext& context) {
     const auto type = static_cast<int>(context.IntParameter("type", 0, std::numeric_limits<int>::max()));
     const auto index = static_cast<int>(context.IntParameter("index", 0, PROGRESS_RULES.piecesPerSet - 1));
@@ -333,6 +334,11 @@ Json AddSecretCollectible(LocalBackend::FunctionContext& context) {
         throw BadRequest("AddSecretCollectible: the trash can offers piece " + std::to_string(next) + " of set " +
                          std::to_string(type) + ", not piece " + std::to_string(index));
     }
+    const std::int64_t last = call.progress.hidden.value("lastSecretFoundMs", std::int64_t{0});
+    if (last > 0 && static_cast<double>(call.now - last) < CLAIM_RULES.secondsBetweenSecretCollectibles * 1000) {
+        throw BadRequest("AddSecretCollectible: the trash can held another piece only moments ago");
+    }
+    call.progress.hidden["lastSecretFoundMs"] = call.now;
     found.push_back(key);
     Json& counts = SetCounts(call.progress.record, type);
     counts[static_cast<std::size_t>(index)] = counts[static_cast<std::size_t>(index)].get<int>() + 1;

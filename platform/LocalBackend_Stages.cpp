@@ -1,6 +1,7 @@
 // The stages on the server's side: going to a stage the player has opened, and the combat
 // screen's reports of kills, gold, drops and advances. The server checks every claim against what
-// the stage can give and refuses the rest.
+// the stage can give, what it has counted and the time its clock has seen (platform/StageReport.h),
+// and refuses the rest.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -46,16 +47,21 @@ double Growth(int zoneId, int areaId, int stageId) {
     return std::pow(WORLD_RULES.powerGrowth, StageIndex(zoneId, areaId, stageId));
 }
 
+double GoldGrowth(int zoneId, int areaId, int stageId) {
+    return std::pow(WORLD_RULES.goldGrowth, StageIndex(zoneId, areaId, stageId));
+}
+
 bool IsDream(int zoneId) { return zoneId == local_backend::DREAM_ZONE; }
 
 // The dream pays nothing and its fighters are its own.
 double GoldPerKill(int zoneId, int areaId, int stageId) {
     if (IsDream(zoneId)) return 0;
-    return std::round(WORLD_RULES.firstGoldPerKill * Growth(zoneId, areaId, stageId));
+    return std::round(WORLD_RULES.firstGoldPerKill * GoldGrowth(zoneId, areaId, stageId));
 }
 
 double BossPower(int zoneId, int areaId, int stageId) {
     if (IsDream(zoneId)) return 0;
+    if (zoneId == local_backend::FIRST_ZONE && areaId == 0 && stageId == 0) return WORLD_RULES.openingBossPower;
     return WORLD_RULES.firstBossPower * Growth(zoneId, areaId, stageId);
 }
 
@@ -132,11 +138,14 @@ StageId ReadStage(const LocalBackend::FunctionContext& context) {
     return id;
 }
 
-// The stage starts (again): its clock and its kills start over.
+// The stage starts (again): its clock, its attempt and its kills start over, and the bonuses
+// counted for its next report are those held from now on.
 void StartStage(ProgressRow& progress, std::int64_t now) {
     progress.killsOnStage = 0;
-    progress.stageKills = 0;
     progress.stageStartedMs = now;
+    progress.attemptStartedMs = now;
+    progress.lastReportMs = now;
+    progress.reportGoldLimits = {0, 0, 0};
 }
 
 // The city's first alley is the story's opening: enough fighters for its credits, and a fall
@@ -156,6 +165,10 @@ std::string Text(double value) {
 
 }  // namespace
 
+void local_backend::OpenStage(SqliteDatabase& store, const std::string& accountId, int zoneId, int areaId, int stageId) {
+    Open(store, accountId, zoneId, areaId, stageId);
+}
+
 Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
     const ZoneLayout& zone = ZoneOf(zoneId);
     const AreaLayout& area = zone.areas[static_cast<std::size_t>(areaId)];
@@ -169,20 +182,28 @@ Json local_backend::StageRecordJson(int zoneId, int areaId, int stageId) {
     }
     // The last stage of a zone's last area ends the zone; an endless area never ends.
     const bool last = !IsDream(zoneId) && !area.endless && stageId + 1 == area.stageCount && areaId + 1 == static_cast<int>(zone.areas.size());
+    const int boss = area.BossOf(stageId);
+    Json enemySkills = Json::array();
+    for (const char* skill : area.enemySkills) enemySkills.push_back(skill);
+    Json bossSkills = Json::array();
+    for (const char* skill : area.bossSkills) bossSkills.push_back(skill);
+    for (const BossAbility& ability : WORLD_RULES.bossAbilities) {
+        if (ability.type == boss) bossSkills.push_back(ability.skill);
+    }
     return {{"displayName", area.name},
-            {"levelType", zone.levelType},
+            {"levelType", area.levelType ? area.levelType : zone.levelType},
             {"isFinalStage", last},
             {"song", IsDream(zoneId) ? WORLD_RULES.dreamSong : WORLD_RULES.stageSong},
             {"goldLevel", GoldPerKill(zoneId, areaId, stageId) * 1.0},
             {"bossPower", BossPower(zoneId, areaId, stageId)},
-            {"bossType", area.bossType},
+            {"bossType", boss},
             {"bossAi", WORLD_RULES.bossAi},
             {"bossReactionSpeed", WORLD_RULES.bossReactionSpeed},
             {"enemyCount", enemies},
             {"enemyTypes", std::move(enemyTypes)},
             {"enemyPowers", std::move(enemyPowers)},
-            {"enemySkills", Json::array()},
-            {"bossSkills", Json::array()},
+            {"enemySkills", std::move(enemySkills)},
+            {"bossSkills", std::move(bossSkills)},
             {"unrealisedWisdomDrop", WORLD_RULES.wisdomPerBoss * 1.0}};
 }
 
@@ -221,16 +242,23 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
 
     const std::int64_t now = ServerNowMs();
 
-    // A count below the last one means the stage started over (the player fell).
-    const int newKills = killsSoFar >= progress.killsOnStage ? killsSoFar - progress.killsOnStage : killsSoFar;
+    // A count below the last one begins a new attempt (the player fell and the stage started
+    // over), after the report that counted the higher one: every kill of it is new, and all of
+    // them fit the time since.
+    const bool newAttempt = killsSoFar < progress.killsOnStage;
+    const int newKills = newAttempt ? killsSoFar : killsSoFar - progress.killsOnStage;
+    const std::int64_t attemptStarted =
+        newAttempt ? std::max(progress.lastReportMs, progress.stageStartedMs) : progress.attemptStartedMs;
     const bool bossBeatenNow = killsSoFar == enemies && newKills > 0;
-    const double secondsOnStage = static_cast<double>(std::max<std::int64_t>(now - progress.stageStartedMs, 0)) / 1000;
-    if ((progress.stageKills + newKills) * WORLD_RULES.minSecondsPerKill > secondsOnStage) {
-        throw BadRequest("StageProgress: " + std::to_string(progress.stageKills + newKills) + " kills in " +
-                         Text(secondsOnStage) + " s on this stage are more than can be made");
+    const double secondsOfAttempt = static_cast<double>(std::max<std::int64_t>(now - attemptStarted, 0)) / 1000;
+    if (killsSoFar * WORLD_RULES.minSecondsPerKill > secondsOfAttempt) {
+        throw BadRequest("StageProgress: " + std::to_string(killsSoFar) + " kills in " + Text(secondsOfAttempt) +
+                         " s of this attempt at the stage are more than can be made");
     }
     const double goldLevel = GoldPerKill(zone, area, stage);
-    const GoldDropLimits limits = GoldDropLimitsFor(store, account, now);
+    // The kills were made since the last report, under any of the bonuses held since.
+    const GoldDropLimits limits =
+        GoldDropLimitsFor(store, account, now, progress.lastReportMs).Widest(progress.reportGoldLimits);
     const int enemyKills = bossBeatenNow ? newKills - 1 : newKills;
     const double mostGold =
         (enemyKills * limits.MostForEnemy(goldLevel) + (bossBeatenNow ? limits.MostForBoss(goldLevel) : 0)) *
@@ -242,8 +270,7 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     }
     if (advance && !fellInOpening && !IsDream(zone)) {
         const GrowthRow growth = LoadGrowth(store, account);
-        const double basePower = growth.record.value("basePowerLevel", RULES.startingBasePower);
-        const double power = std::min(playerPower, basePower * WORLD_RULES.maxPowerOverBase);
+        const double power = std::min(playerPower, MostPowerOf(growth.record));
         const double bossPower = BossPower(zone, area, stage);
         if (power < bossPower * WORLD_RULES.minPowerShareOfBoss) {
             throw BadRequest("StageProgress: a player of power " + Text(power) + " cannot beat a boss of power " +
@@ -255,11 +282,18 @@ Json local_backend::StageProgress(LocalBackend::FunctionContext& context) {
     player.gold += goldGained;
     SavePlayer(store, account, player);
     progress.killsOnStage = killsSoFar;
-    progress.stageKills += newKills;
+    progress.attemptStartedMs = attemptStarted;
+    progress.lastReportMs = now;
+    progress.reportGoldLimits = GoldDropLimitsFor(store, account, now, now);
     AddToCounter(store, account, KILLS_COUNTER, newKills);
     if (bossBeatenNow) {
         ++progress.bossKills;
-        progress.wisdom += WORLD_RULES.wisdomPerBoss;
+        // The run's unrealised wisdom, which the player record shows and a meditation turns into
+        // nuggets.
+        MetaRow meta = LoadMeta(store, account);
+        meta.wisdom += WORLD_RULES.wisdomPerBoss;
+        SaveMeta(store, account, meta);
+        OnBossBeaten(store, account, zone, area, stage);
     }
 
     Json reply = Json::object();

@@ -59,9 +59,22 @@ void Restock(SqliteDatabase& store, const std::string& accountId) {
     SaveGrowth(store, accountId, growth);
 }
 
+// One more of a consumable (a Consumable::Type member name) on the player's record.
+void AddConsumable(GrowthRow& growth, const std::string& type) {
+    Json& stacks = growth.record["consumables"];
+    if (!stacks.is_array()) stacks = Json::array();
+    for (Json& stack : stacks) {
+        if (stack.value("type", std::string()) != type) continue;
+        stack["quantity"] = stack.value("quantity", 0) + 1;
+        return;
+    }
+    stacks.push_back({{"type", type}, {"goldCost", 0.0}, {"quantity", 1}});
+}
+
 // The store's consumables go onto the player's record too, so the next reply that carries the
-// player's consumables keeps what was bought on the device.
-void GiveStoreConsumable(SqliteDatabase& store, const std::string& accountId, const std::string& itemId) {
+// player's consumables keeps what was bought on the device; a bundle brings its gold and
+// consumables, the collection boost its timer.
+void GiveStoreItem(SqliteDatabase& store, const std::string& accountId, const std::string& itemId) {
     static constexpr std::array<std::pair<const char*, const char*>, 6> CONSUMABLES = {{
         {"magicbean", "BEAN"},
         {"staminapills", "STAMINA_PILLS"},
@@ -70,19 +83,27 @@ void GiveStoreConsumable(SqliteDatabase& store, const std::string& accountId, co
         {"neuropills", "NEURO_PILLS"},
         {"soulorb", "SOUL_ORB"},
     }};
-    const auto found = std::find_if(CONSUMABLES.begin(), CONSUMABLES.end(),
-                                    [&](const auto& entry) { return itemId == entry.first; });
-    if (found == CONSUMABLES.end()) return;
     GrowthRow growth = LoadGrowth(store, accountId);
-    Json& stacks = growth.record["consumables"];
-    if (!stacks.is_array()) stacks = Json::array();
-    bool added = false;
-    for (Json& stack : stacks) {
-        if (stack.value("type", std::string()) != found->second) continue;
-        stack["quantity"] = stack.value("quantity", 0) + 1;
-        added = true;
+    const auto consumable = std::find_if(CONSUMABLES.begin(), CONSUMABLES.end(),
+                                         [&](const auto& entry) { return itemId == entry.first; });
+    if (consumable != CONSUMABLES.end()) AddConsumable(growth, consumable->second);
+    if (itemId == "collection_boost") {
+        const double now = static_cast<double>(UnixNowMs());
+        growth.record["collectionBoostEndTime"] = std::max(growth.record.value("collectionBoostEndTime", 0.0), now) +
+                                                  PROGRESS_RULES.collectionBoostSeconds * 1000;
     }
-    if (!added) stacks.push_back({{"type", found->second}, {"goldCost", 0.0}, {"quantity", 1}});
+    for (const MetaRules::Bundle& bundle : META_RULES.bundles) {
+        if (itemId != bundle.itemId) continue;
+        for (const char* each : bundle.consumables) {
+            if (each) AddConsumable(growth, each);
+        }
+        const ProgressRow progress = LoadProgress(store, accountId);
+        const double stageGold =
+            StageRecordJson(progress.currentZone, progress.currentArea, progress.currentStage).at("goldLevel").get<double>();
+        PlayerRow player = LoadPlayer(store, accountId);
+        player.gold += std::max(bundle.gold, stageGold * bundle.goldInStageKills);
+        SavePlayer(store, accountId, player);
+    }
     SaveGrowth(store, accountId, growth);
 }
 
@@ -252,10 +273,11 @@ PurchaseItemResult PurchaseItem(SqliteDatabase& store, const std::string& accoun
         } else if (upgrade != UPGRADE_ITEMS.end()) {
             UpgradeItem(store, accountId, static_cast<std::size_t>(upgrade - UPGRADE_ITEMS.begin()), request.customTags);
         } else if (item == "respec_ap") {
+            KeepGoldLimitsForReport(store, accountId);
             RespecPoints(meta);
         }
     } else {
-        GiveStoreConsumable(store, accountId, item);
+        GiveStoreItem(store, accountId, item);
     }
     SaveMeta(store, accountId, meta);
     Json tags = Json::object();

@@ -23,7 +23,24 @@ const LessonRule& Lesson(int mode) {
 }
 
 double LessonCost(int mode) {
+    if (mode == PROGRESS_RULES.freeAdvanceFromLesson) return 0;
     return std::round(PROGRESS_RULES.lessonBaseCost * std::pow(PROGRESS_RULES.lessonCostGrowth, mode - 1));
+}
+
+// The lessons passed: the ones before the current lesson, and the current one once finished.
+int LessonsPassed(const Json& record) {
+    const int mode = record.value("trainingMode", RULES.startingTrainingMode);
+    return mode - 1 + (record.value("currentTrainingCompleted", false) ? 1 : 0);
+}
+
+bool GiAndBeltWorn(SqliteDatabase& store, const std::string& account) {
+    bool gi = false, belt = false;
+    for (const ItemRow& item : LoadItems(store, account)) {
+        if (item.wornSlot < 0) continue;
+        gi = gi || item.id == STARTING_GI_ID;
+        belt = belt || item.id == STARTING_BELT_ID;
+    }
+    return gi && belt;
 }
 
 }  // namespace
@@ -45,21 +62,43 @@ Json GymMetaJson(int mode) {
             {"skill", lesson.skill ? Json(lesson.skill) : Json(nullptr)}};
 }
 
-// Only the sensei's next step in the story (or his state as it is) is taken.
+// Only the sensei's next step in the story (or his state as it is) is taken, once what the step
+// follows has happened as far as the server can tell: the time his speech and walk take since the
+// step before, and the gear worn or the lesson passed that the step follows.
 Json UpdateSenseiState(LocalBackend::FunctionContext& context) {
     const auto state = static_cast<int>(context.IntParameter("newState", 0, SENSEI_STATES - 1));
-    GrowthRow progress = LoadGrowth(context.store(), context.accountId());
+    SqliteDatabase& store = context.store();
+    const std::string& account = context.accountId();
+    GrowthRow progress = LoadGrowth(store, account);
     const int now = progress.record.value("senseiState", 0);
+    if (state == now) return nullptr;
     const auto& steps = WORLD_RULES.senseiSteps;
-    const bool legal = state == now || std::any_of(steps.begin(), steps.end(), [&](const SenseiStep& step) {
-                           return step.from == now && step.to == state;
-                       });
-    if (!legal) {
-        throw BadRequest("UpdateSenseiState: the sensei does not go from state " + std::to_string(now) + " to " +
-                         std::to_string(state));
+    const bool legal = std::any_of(steps.begin(), steps.end(), [&](const SenseiStep& step) {
+        return step.from == now && step.to == state;
+    });
+    const std::string step = "from state " + std::to_string(now) + " to " + std::to_string(state);
+    if (!legal) throw BadRequest("UpdateSenseiState: the sensei does not go " + step);
+    const auto& needs = CLAIM_RULES.senseiStepNeeds;
+    const auto need = std::find_if(needs.begin(), needs.end(), [&](const SenseiStepNeed& n) {
+        return n.from == now && n.to == state;
+    });
+    const std::int64_t nowMs = ServerNowMs();
+    if (need != needs.end()) {
+        const std::int64_t last = progress.hidden.value("senseiStepMs", std::int64_t{0});
+        if (static_cast<double>(nowMs - last) < need->seconds * 1000) {
+            throw BadRequest("UpdateSenseiState: the sensei cannot go " + step + " this soon");
+        }
+        if (need->giAndBeltWorn && !GiAndBeltWorn(store, account)) {
+            throw BadRequest("UpdateSenseiState: the sensei goes " + step + " once the gi and belt are worn");
+        }
+        if (need->lessonPassed > 0 && LessonsPassed(progress.record) < need->lessonPassed) {
+            throw BadRequest("UpdateSenseiState: the sensei goes " + step + " once lesson " +
+                             std::to_string(need->lessonPassed) + " is passed");
+        }
     }
     progress.record["senseiState"] = state;
-    SaveGrowth(context.store(), context.accountId(), progress);
+    progress.hidden["senseiStepMs"] = nowMs;
+    SaveGrowth(store, account, progress);
     return nullptr;
 }
 

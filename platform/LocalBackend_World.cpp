@@ -40,8 +40,8 @@ const ZoneLayout& local_backend::ZoneOf(int zoneId) {
 }
 
 bool local_backend::IsKnownEnemyType(int type) {
+    if (IsBossType(type)) return true;
     for (const AreaRule& area : WORLD_RULES.areas) {
-        if (area.bossType == type) return true;
         for (int enemy : area.enemyTypes) {
             if (enemy == type) return true;
         }
@@ -51,7 +51,9 @@ bool local_backend::IsKnownEnemyType(int type) {
 
 bool local_backend::IsBossType(int type) {
     for (const AreaRule& area : WORLD_RULES.areas) {
-        if (area.bossType == type) return true;
+        for (int boss : area.bossTypes) {
+            if (boss == type) return true;
+        }
     }
     return false;
 }

@@ -214,6 +214,9 @@ SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db) {
 
 SqliteTransaction::~SqliteTransaction() {
     if (!open_) return;
+    // A full disk, a failing one or memory running out can make SQLite roll the transaction back
+    // itself: then there is nothing left to roll back.
+    if (sqlite3_get_autocommit(db_.handle()) != 0) return;
     try {
         if (!savepoint_) {
             db_.Exec("ROLLBACK");

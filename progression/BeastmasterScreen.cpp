@@ -101,14 +101,18 @@ void BeastmasterScreen::OnOpen() {
     screen_text::Show(disabledEnhanceButton, true);
     screen_text::Show(enhanceButton, false);
     if (enemyTextScrollRect) enemyTextScrollRect->SetVerticalNormalizedPosition(1);
-    if (!enemyGoldLevels && !enemyGoldLevelsLoading) {
+    // The server names the gold levels only once the device is found: asked before that, its
+    // empty answer would stand for the rest of the run.
+    const bool deviceFound = Player::instance && Player::instance->beastmaster.level > 0;
+    if (!enemyGoldLevels && !enemyGoldLevelsLoading && deviceFound) {
         enemyGoldLevelsLoading = true;
         const Ref<BeastmasterScreen> self(this);
         CloudHelper::GetBeastmasterGoldLevels(
             [self](const CloudHelper::GoldLevels& levels) {
                 if (!self) return;
-                self->enemyGoldLevels = std::map<EnemyType, BigNumber>(levels.begin(), levels.end());
                 self->enemyGoldLevelsLoading = false;
+                if (levels.empty()) return;
+                self->enemyGoldLevels = std::map<EnemyType, BigNumber>(levels.begin(), levels.end());
                 if (self->isActiveAndEnabled() && self->selectedRow && self->selectedEnemyType) {
                     self->PopulateSelectionPanel(*self->selectedEnemyType);
                 }

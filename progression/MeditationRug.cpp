@@ -276,7 +276,8 @@ engine::Routine MeditationRug::WakeUp() {
         if (Speak* bubble = Speak::Instantiate(*player)) {
             const engine::Ref<Speak> bubbleRef(bubble);
             bubble->StartRoutine(bubble->DoSpeak(*postMeditateMsg, true, player->voiceType));
-            co_await engine::Until([bubbleRef] { return !bubbleRef; });
+            // The wait points at the frame's own handle: a capture that owns one is destroyed twice.
+            co_await engine::Until([b = &bubbleRef] { return !*b; });
         }
     }
 

@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
+#include "engine/RichText.h"
 #include "engine/SceneStatics.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
@@ -198,7 +199,9 @@ void OfflineProgressScreen::Fill() {
     }
     SetText(youWereIdleFor, "IDLE FOR " + Extensions::ToStringKzr(minutes) + " MINUTES");
     const Player* player = Player::instance;
-    SetText(whatWereYouDoingTop, "What was " + (player ? player->name : std::string()) + " doing while you were...");
+    // The player's name and the stage's are texts from outside: shown as written, never as markup.
+    SetText(whatWereYouDoingTop,
+            "What was " + engine::RichText::Escape(player ? player->name : std::string()) + " doing while you were...");
     typing_.Stop();
     typing_ = StartRoutine(TypeJoke(AWAY_MESSAGES[static_cast<std::size_t>(
                                         engine::Random::Range(0, static_cast<int>(AWAY_MESSAGES.size())))] +
@@ -206,7 +209,7 @@ void OfflineProgressScreen::Fill() {
     // Without its record a panel is locked, the gold one too.
     SetActive(goldLock, !gold);
     if (gold) {
-        SetText(goldStage, gold->stageName);
+        SetText(goldStage, engine::RichText::Escape(gold->stageName));
         SetText(goldKills, Extensions::ToStringKzr(gold->kills));
         SetText(goldGained, gold->goldGained.ToStringKzr());
     }

@@ -19,6 +19,7 @@
 #include "progression/BeastmasterScreen.h"
 #include "progression/CollectionsScreen.h"
 #include "progression/MovesList.h"
+#include "shell/HudLayout.h"
 #include "shell/KzrButton.h"
 #include "shell/Shake.h"
 #include "shell/MenuPlace.h"
@@ -88,7 +89,12 @@ ScrollColumn* BuildScrollingList(Scene& scene, Object* screen, const std::string
 // ----- The banner -----
 
 Object* BuildAchievementPopup(Scene& scene, Transform* parent) {
-    Object* holder = places::UiObject(scene, parent ? &parent->object() : nullptr, "Achievement popup", {}, {1280, 720});
+    // The holder stands so that the banner, fully shown, is where the HUD's table puts it: under the
+    // top row (and the menu's tabs), clear of the gauges; hidden, it is above the screen.
+    constexpr engine::Vec2 HOLDER{hudlayout::ACHIEVEMENT_BANNER.position.x,
+                                  hudlayout::ACHIEVEMENT_BANNER.position.y - AchievementPopup::SHOWING_Y};
+    Object* holder =
+        places::UiObject(scene, parent ? &parent->object() : nullptr, "Achievement popup", HOLDER, {1280, 720});
     auto* popup = holder->AddComponent<AchievementPopup>();
     popup->bronze = Color::FromBytes(205, 127, 50, 255);
     popup->silver = Color::FromBytes(196, 202, 210, 255);
@@ -96,17 +102,19 @@ Object* BuildAchievementPopup(Scene& scene, Transform* parent) {
     popup->jade = Color::FromBytes(0, 168, 107, 255);
     popup->iridium = Color::FromBytes(176, 140, 255, 255);
 
-    Object* banner = places::UiObject(scene, holder, "Achievement banner", {0, AchievementPopup::HIDING_Y}, {640, 120});
+    Object* banner = places::UiObject(scene, holder, "Achievement banner", {0, AchievementPopup::HIDING_Y},
+                                      hudlayout::ACHIEVEMENT_BANNER.size);
     Fill(banner, BANNER_COLOUR);
     const engine::Ref<AchievementPopup> ref(popup);
     banner->AddComponent<engine::Button>()->onClick.Add([ref] {
         if (ref) ref->OnPress();
     });
     popup->popup = banner;
-    popup->star = Fill(places::UiObject(scene, banner, "Achievement star", {-260, 14}, {48, 48}), Color::White());
-    popup->pointsText = places::Label(scene, banner, "Achievement points", "", {-260, -36}, {100, 30}, 20);
-    popup->nameText = Left(places::Label(scene, banner, "Achievement name", "", {50, 26}, {500, 40}, 26));
-    popup->descriptionText = Left(places::Label(scene, banner, "Achievement description", "", {50, -22}, {500, 56}, 18));
+    popup->star = Fill(places::UiObject(scene, banner, "Achievement star", {-235, 14}, {40, 40}), Color::White());
+    popup->pointsText = places::Label(scene, banner, "Achievement points", "", {-235, -30}, {80, 28}, 20);
+    popup->nameText = Left(places::Label(scene, banner, "Achievement name", "", {45, 22}, {440, 38}, 26));
+    popup->descriptionText =
+        Left(places::Label(scene, banner, "Achievement description", "", {45, -22}, {440, 48}, 18));
     popup->descriptionText->color = TEXT_GREY;
     return holder;
 }
@@ -486,7 +494,9 @@ Object* BuildBestiaryTabs(Scene& scene, Transform* /*parent*/) {
 Object* BuildRewardOffer(Scene& scene, Transform* parent) {
     Object* holder = places::UiObject(scene, parent ? &parent->object() : nullptr, "Reward offers", {}, {1280, 720});
     auto* offers = holder->AddComponent<AdHolder>();
-    Object* o = places::UiObject(scene, holder, "Btn_RewardOffer", {-500, 120}, {240, 84});
+    Object* o =
+        places::UiObject(scene, holder, "Btn_RewardOffer", hudlayout::REWARD_OFFER.position,
+                         hudlayout::REWARD_OFFER.size);
     Fill(o, BANNER_COLOUR);
     auto* button = o->AddComponent<AdButton>();
     button->button = o->AddComponent<engine::Button>();
@@ -501,7 +511,8 @@ Object* BuildRewardOffer(Scene& scene, Transform* parent) {
 Object* BuildCollectibleBanner(Scene& scene, Transform* parent) {
     Object* holder = places::UiObject(scene, parent ? &parent->object() : nullptr, "Collectible pickup", {}, {1280, 720});
     auto* pickup = holder->AddComponent<CollectiblePickup>();
-    Object* banner = places::UiObject(scene, holder, "Collectible banner", {0, 200}, {420, 110});
+    Object* banner = places::UiObject(scene, holder, "Collectible banner", hudlayout::COLLECTIBLE_BANNER.position,
+                                      hudlayout::COLLECTIBLE_BANNER.size);
     Fill(banner, BANNER_COLOUR);
     pickup->theDisplay = banner;
     pickup->image = Fill(places::UiObject(scene, banner, "Collectible picture", {-160, 0}, {80, 80}), Color::White());

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "shell/WorldLayout.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Collider2D.h"
@@ -31,9 +32,9 @@ using engine::Object;
 using engine::Scene;
 using engine::Transform;
 
-// Hub-local: left of the developer and his cat.
-constexpr float RIRA_X = -190;
-constexpr float FLOOR_Y = -24;
+// Hub-local (world_layout): left of the developer and his cat.
+constexpr float RIRA_X = world_layout::hub::RIRA_X;
+constexpr float FLOOR_Y = world_layout::hub::FLOOR_Y;
 constexpr const char* BODY_SPRITE = "art/Hud/Gauge";
 const Color BODY_COLOUR{0.72f, 0.78f, 0.86f, 1};
 
@@ -156,7 +157,7 @@ Object* BuildUpgradePanel(Scene& scene, Object* ui) {
     return root;
 }
 
-constexpr float MACHINE_X = -250;
+constexpr float MACHINE_X = world_layout::hub::ACHIEVEMENT_MACHINE_X;
 
 // The machine in the hub, with its screen on the UI; switched off at start without its upgrade.
 Object* BuildAchievementMachine(Scene& scene, Transform* ui) {
@@ -345,11 +346,11 @@ Object* BuildRira(Scene& scene, Transform* ui) {
     rira->cuteSprite = engine::MakeSprite(BODY_SPRITE, {1, 1});
     rira->screamSprite = engine::MakeSprite(BODY_SPRITE, {1, 1});
     Object* talk = Child(scene, *o, "Rira talking", {0, 4, 0});
-    places::Block(*talk, {8, 2}, {0.2f, 0.9f, 1, 1}, 3);
+    places::Shape(*talk, {8, 2}, {0.2f, 0.9f, 1, 1}, 3);
     talk->SetActive(false);
     rira->talkAnim = talk;
     Object* sparks = Child(scene, *o, "Rira sparks", {0, 12, 0});
-    places::Block(*sparks, {20, 6}, {1, 0.9f, 0.3f, 1}, 4);
+    places::Shape(*sparks, {20, 6}, {1, 0.9f, 0.3f, 1}, 4);
     sparks->SetActive(false);
     rira->sparksHolder = sparks;
 

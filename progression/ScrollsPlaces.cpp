@@ -3,12 +3,14 @@
 #include <functional>
 #include <string>
 
+#include "shell/WorldLayout.h"
 #include "engine/Button.h"
 #include "engine/Collider2D.h"
 #include "engine/Image.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "fighters/Blockade.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
@@ -273,8 +275,8 @@ Object* BuildScrollsTab(Scene& scene, Transform* /*parent*/) {
 
 // ----- The rug -----
 
-// Left of the healing tank, on the hub's floor.
-constexpr float RUG_X = -60;
+// Left of the healing tank, on the hub's floor (world_layout).
+constexpr float RUG_X = world_layout::hub::RUG_X;
 
 Object* BuildRugMenu(Scene& scene, Object* ui, MeditationRug& rug) {
     const engine::Ref<MeditationRug> ref(&rug);
@@ -329,6 +331,7 @@ Object* BuildRug(Scene& scene, Transform* ui) {
     mat->size = {40, 3};
     mat->color = Color{0.55f, 0.2f, 0.45f, 1};
     mat->sortingOrder = -5;
+    mat->label = rugObject->name();
     auto* rug = rugObject->AddComponent<MeditationRug>();
     auto* interactive = rugObject->AddComponent<Interactive>();
     interactive->ALabel = "Meditate";
@@ -343,6 +346,8 @@ Object* BuildRug(Scene& scene, Transform* ui) {
     anchor->transform().SetLocalPosition({0, 0, 0});
     rug->lyingDownAnchor = anchor;
     rug->canvas = BuildRugMenu(scene, ui ? &ui->object() : nullptr, *rug);
+    // The first area's road blockade, which a meditation brings back.
+    rug->blockade = places::Built(scene, "Road blockade").GetComponent<Blockade>();
     return rugObject;
 }
 

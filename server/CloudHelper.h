@@ -179,6 +179,9 @@ public:
         UnlistedCatalog unlistedIapItemCache;
         // The hall sensei's state last sent and not yet confirmed (a SenseiState value).
         std::optional<int> unsentSenseiState;
+        // A deletion the player asked for whose proof could not be read back: it is asked for
+        // again once the device's account has logged in.
+        bool deletionToAskAgain = false;
     };
     static State state;
 
@@ -595,12 +598,14 @@ public:
     // it again unchanged (applied, when answered, by its own `apply`), and then only what the new
     // one adds to it: the caller puts a failed report's gold back into its next one, so that gold
     // is taken off, and a drop or an advance the repeat carried counts once. A report the server
-    // refused gave nothing, and its gold is given up.
+    // refused gave nothing, and its gold is given up; the refusal runs onRefused (none given:
+    // onErrorAndTimeout), as resending it would be refused again (platform/StageReport.h).
     using ApplyStageReport = std::function<void(const StageProgressReply&)>;
     using StageProgressThen = std::function<void(const StageProgressReply&, const std::optional<CombatStage>& next)>;
     static void StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
                               const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
-                              ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout);
+                              ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout,
+                              Callback onRefused = {});
     // Reads the reply's "rank" (a missing rank fails the reply) and hands it to `then`.
     static void CheckForRankUp(const platform::Json& json, const std::function<void(int rank)>& then);
 
@@ -782,11 +787,16 @@ public:
     static inline const std::string DELETE_ACCOUNT_UNCONFIRMED_MESSAGE =
         "Your account deletion could not be confirmed. It will be finished the next time the game starts.";
     static inline const std::string ACCOUNT_DELETED_MESSAGE = "Account deletion confirmed. Good luck on your travels. <3";
+    static inline const std::string DELETION_UNREADABLE_MESSAGE =
+        "The deletion of your account that you asked for was kept on this computer in a form that could "
+        "not be read back. It is kept, and will be made again once you have logged in.";
     // The file in the data folder that keeps a deletion until the device has forgotten the account.
     static constexpr const char* PENDING_DELETION_FILE = "pending-deletion.json";
     // Sends a kept deletion again: once the server confirms it (a repeat is answered as the first
     // time), the device forgets the account, says so and quits; a refusal drops it and keeps
-    // everything; no answer keeps it for the next start.
+    // everything; no answer keeps it for the next start. A kept deletion that cannot be read is
+    // kept aside, the player told (DELETION_UNREADABLE_MESSAGE), and the request kept: the next
+    // log-in asks for the deletion again.
     static void FinishPendingAccountDeletion();
     // Forgets a deleted account on the device: the log-in, the preferences, the save file and the
     // kept deletion.

@@ -342,6 +342,20 @@ void CloudHelper::PostLogin(const platform::LoginResult& result, const std::func
     accountId = result.accountId;
     if (then) then();
     platform::Analytics::Default().LogLogin();
+    if (state.deletionToAskAgain) {
+        // The deletion the player asked for, whose proof was lost: asked for again, as from the
+        // settings, and carried out the same way.
+        state.deletionToAskAgain = false;
+        engine::Log::Info("CloudHelper: Asking again for the account deletion whose proof was lost");
+        DeleteAccount([] {
+            ForgetDeletedAccount();
+            if (AlertMessage::instance) {
+                AlertMessage::instance->ShowMessage(ACCOUNT_DELETED_MESSAGE, "Ok", [] { platform::Quit::Request(); });
+            } else {
+                platform::Quit::Request();
+            }
+        });
+    }
 }
 
 void CloudHelper::TemporaryLogIn(std::function<void()> then) { TemporaryLogInAttempt(std::move(then), 0); }

@@ -83,19 +83,43 @@ void KeepPendingDeletion(const DeletePlayerBody& deletion) {
     }
 }
 
-std::optional<DeletePlayerBody> PendingDeletion() {
+// A kept deletion whose proof is lost: the player's request, without it.
+constexpr const char* ASK_AGAIN_KEY = "askAgain";
+
+// What the data folder keeps of a deletion: none, its proof, or only the request.
+struct KeptDeletion {
+    std::optional<DeletePlayerBody> proof;
+    bool askAgain = false;
+};
+
+KeptDeletion PendingDeletion() {
     std::error_code ec;
-    if (!std::filesystem::exists(PendingDeletionPath(), ec)) return std::nullopt;
+    if (!std::filesystem::exists(PendingDeletionPath(), ec)) return {};
     std::string error;
     const std::optional<std::string> text = platform::Files::ReadAll(PendingDeletionPath(), 4096, &error);
     const std::optional<Json> json = text ? platform::ParseJson(*text) : std::nullopt;
+    if (json && json->is_object() && json->value(ASK_AGAIN_KEY, false) == true) return {std::nullopt, true};
     if (!json || !json->is_object() || !json->value("masterPlayerId", Json()).is_string() ||
         !json->value("deletionToken", Json()).is_string()) {
-        engine::Log::Error("CloudHelper: The kept account deletion cannot be read; it is dropped. " + error);
-        std::filesystem::remove(PendingDeletionPath(), ec);
-        return std::nullopt;
+        // The player asked for the deletion: it is not dropped. What cannot be read is kept for a
+        // look, and the request itself in its place.
+        engine::Log::Error("CloudHelper: The kept account deletion cannot be read; it is asked for again at the next "
+                           "log-in. " + error);
+        std::string moveError;
+        if (const auto aside = platform::Files::MoveAside(PendingDeletionPath(), &moveError)) {
+            engine::Log::Warning("CloudHelper: The unreadable deletion was kept as " + aside->filename().string());
+        } else {
+            engine::Log::Error("CloudHelper: Could not keep the unreadable deletion: " + moveError);
+        }
+        if (!platform::Files::WriteAtomically(PendingDeletionPath(), platform::JsonText(Json{{ASK_AGAIN_KEY, true}}),
+                                              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                              &error)) {
+            engine::Log::Error("CloudHelper: Could not keep the deletion's request: " + error);
+        }
+        return {std::nullopt, true};
     }
-    return DeletePlayerBody{json->at("masterPlayerId").get<std::string>(), json->at("deletionToken").get<std::string>()};
+    return {DeletePlayerBody{json->at("masterPlayerId").get<std::string>(), json->at("deletionToken").get<std::string>()},
+            false};
 }
 
 }  // namespace
@@ -177,7 +201,13 @@ void CloudHelper::ForgetDeletedAccount() {
 }
 
 void CloudHelper::FinishPendingAccountDeletion() {
-    const std::optional<DeletePlayerBody> deletion = PendingDeletion();
+    const KeptDeletion kept = PendingDeletion();
+    if (kept.askAgain) {
+        state.deletionToAskAgain = true;
+        Tell(DELETION_UNREADABLE_MESSAGE);
+        return;
+    }
+    const std::optional<DeletePlayerBody>& deletion = kept.proof;
     if (!deletion) return;
     if (!http) {
         engine::Log::Error("CloudHelper: An account deletion waits, and there is no HTTP client to finish it");

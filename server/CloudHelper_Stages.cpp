@@ -276,7 +276,9 @@ bool AddsNothing(const StageReport& rest, const StageReport& first, bool firstAd
 
 void CloudHelper::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar, const engine::Decimal& playerPower,
                                 const engine::Decimal& bossPower, bool collectNextDrop, bool advanceToNextStage,
-                                ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout) {
+                                ApplyStageReport apply, StageProgressThen then, Callback onErrorAndTimeout,
+                                Callback onRefused) {
+    if (!onRefused) onRefused = onErrorAndTimeout;
     StageReport report;
     report.params.requestId = NewRequestId();
     report.params.goldGained = static_cast<double>(addGold);
@@ -292,13 +294,13 @@ void CloudHelper::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar
         if (then) then(reply, next);
     };
     if (!unconfirmedReport) {
-        SendReport(std::move(report), finish, onErrorAndTimeout, onErrorAndTimeout);
+        SendReport(std::move(report), finish, onRefused, onErrorAndTimeout);
         return;
     }
 
     // The report no answer came for goes first; what this one adds follows once it is answered.
     const StageReport first = *unconfirmedReport;
-    auto sendRest = [first, report, finish, onErrorAndTimeout](bool firstApplied, bool firstAdvanced,
+    auto sendRest = [first, report, finish, onErrorAndTimeout, onRefused](bool firstApplied, bool firstAdvanced,
                                                                const StageProgressReply* firstReply,
                                                                const Next& firstNext) {
         StageReport rest = Remainder(report, first, firstApplied, firstAdvanced);
@@ -311,7 +313,7 @@ void CloudHelper::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar
             [finish, firstAdvanced, firstNext](const StageProgressReply& reply, const Next& next) {
                 finish(reply, firstAdvanced ? firstNext : next);
             },
-            onErrorAndTimeout, onErrorAndTimeout);
+            onRefused, onErrorAndTimeout);
     };
     SendReport(
         first,

@@ -324,6 +324,9 @@ void Game::ShowAdButtons() { SetActive(adButtonCanvas, true); }
 void Game::HideAdButtons() { SetActive(adButtonCanvas, false); }
 
 void Game::ShowControls() {
+    bool keptHidden = false;
+    onShowControlsAsked(keptHidden);
+    if (keptHidden) return;
     for (const auto* o : {&adButtonCanvas, &socialButton, &controllerDpad, &controllerMenuButton, &controllerButtons}) {
         SetActive(*o, true);
     }

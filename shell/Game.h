@@ -151,9 +151,13 @@ public:
     void HideUI();
     void ShowAdButtons();
     void HideAdButtons();
+    // Unless a screen over the game keeps them hidden (onShowControlsAsked).
     void ShowControls();
     // Also releases every held on-screen button.
     void HideControls();
+    // Asked on each ShowControls: a screen over the game that hid the controls (the world chat
+    // while it is open) listens and sets the flag to keep them hidden until it closes.
+    static inline engine::Event<bool&> onShowControlsAsked;
 
     // ===== Cutscene text and waits ==============================================================
     // Unstarted routines: the caller runs them inside its own routine and waits for them.

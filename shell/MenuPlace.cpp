@@ -12,10 +12,11 @@
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "kit/VolumeManager.h"
-#include "shell/SettingsScreen.h"
+#include "shell/HudLayout.h"
 #include "shell/Menu.h"
 #include "shell/MenuTabs.h"
 #include "shell/Places.h"
+#include "shell/SettingsScreen.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ Object* BuildMenu(Scene& scene, engine::Transform* ui) {
     // The HUD's menu button opens it.
     Object& button = places::Built(scene, "Menu button");
     auto* rect = button.AddComponent<engine::UIRect>();
-    rect->anchoredPosition = {560, 320};
-    rect->size = {140, 56};
+    rect->anchoredPosition = hudlayout::MENU_BUTTON.position;
+    rect->size = hudlayout::MENU_BUTTON.size;
     Panel(&button, FIELD_COLOUR);
     button.AddComponent<engine::Text>()->text = "MENU";
     button.AddComponent<engine::Button>()->onClick.Add([menuRef] {

@@ -60,6 +60,12 @@ engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, con
 }
 
 engine::SpriteRenderer* Block(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder) {
+    engine::SpriteRenderer* r = Shape(object, size, colour, sortingOrder);
+    r->label = object.name();
+    return r;
+}
+
+engine::SpriteRenderer* Shape(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder) {
     auto* r = object.AddComponent<engine::SpriteRenderer>();
     r->sprite = engine::MakeSprite("art/Hud/Gauge", {1, 1});
     r->drawMode = engine::SpriteRenderer::DrawMode::SLICED;

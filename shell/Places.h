@@ -45,7 +45,11 @@ engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, con
                                int fontSize = 26);
 
 // --- World pieces the builders share.
-// A drawn stand-in figure: the HUD's plain square stretched to the size and tinted, on the object.
+// A drawn stand-in figure: the HUD's plain square stretched to the size and tinted, on the object,
+// with the object's name written on it (the window shows what the block stands for).
 engine::SpriteRenderer* Block(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder = -5);
+// A drawn part of a figure, of the scenery or of the interface in the world (a mouth, a floor, a
+// bar, a bubble, a screen with its own text): the same square, with nothing written on it.
+engine::SpriteRenderer* Shape(engine::Object& object, engine::Vec2 size, engine::Color colour, int sortingOrder = -5);
 
 }  // namespace places

@@ -25,6 +25,8 @@
 #include "shell/FadeIn.h"
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
+#include "shell/HudLayout.h"
+#include "shell/LevelUpEffect.h"
 #include "shell/Parallax.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
@@ -35,6 +37,33 @@ namespace {
 using engine::Object;
 using engine::Scene;
 using engine::Transform;
+
+// The level-up banner: a column of light that drops onto the character, a glow at his feet, and
+// its words above him on a canvas of their own.
+Object* LevelUpLight(Scene& scene, Transform* parent) {
+    Object* root = scene.CreateObject("Level up effect", parent);
+    auto* effect = root->AddComponent<LevelUpEffect>();
+    Object* light = scene.CreateObject("Heavenly light", &root->transform());
+    light->transform().SetLocalPosition({0, LevelUpEffect::LIGHT_START_Y, 0});
+    effect->heavenlyLight = light;
+    effect->backSprites.emplace_back(places::Block(*light, {14, 120}, {1, 0.95f, 0.7f, 0.64f}, 95));
+    effect->frontSprites.emplace_back(places::Block(*scene.CreateObject("Heavenly light core", &light->transform()),
+                                                    {6, 120}, {1, 1, 0.9f, 0.2f}, 125));
+    Object* glow = scene.CreateObject("Level up glow", &root->transform());
+    glow->transform().SetLocalPosition({0, -22, 0});
+    effect->bottomSprite = places::Block(*glow, {30, 6}, {1, 0.95f, 0.6f, 0.82f}, 96);
+    Object* canvasObject = scene.CreateObject("Level up canvas", &root->transform());
+    canvasObject->transform().SetLocalPosition({0, 40, 0});
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    effect->canvas = canvas;
+    auto* text = scene.CreateObject("Level up text", &canvasObject->transform())->AddComponent<engine::Text>();
+    text->fontSize = 8;
+    text->color = {1, 0.95f, 0.6f, 1};
+    text->alignment = engine::TextAnchor::MIDDLE_CENTER;
+    effect->levelUpText = text;
+    return root;
+}
 
 engine::AudioClipPtr Music(std::string_view name) {
     return engine::AssetCatalog::LoadClip("audio/music/" + std::string(name));
@@ -116,10 +145,58 @@ Object* BuildAudio(Scene& scene, Transform* parent) {
     Object* registry = scene.CreateObject("Prefabs", parent);
     auto* prefabs = registry->AddComponent<Prefabs>();
     prefabs->sfxAudioGroup = group("SFX", VolumeManager::SFX_VOLUME);
-    prefabs->softClickSound = Sfx("softClickSound");
-    prefabs->selectItemSound = Sfx("selectItemSound");
+    // Every sound the registry holds, by its name in the catalogue (the item places give theirs
+    // again); a sound the game ships no file for plays silent.
+    const struct {
+        engine::AudioClipPtr Prefabs::*slot;
+        const char* name;
+    } sounds[] = {
+        {&Prefabs::pukeSound, "pukeSound"},
+        {&Prefabs::softClickSound, "softClickSound"},
+        {&Prefabs::openInventorySound, "openInventorySound"},
+        {&Prefabs::selectItemSound, "selectItemSound"},
+        {&Prefabs::equipSound, "equipSound"},
+        {&Prefabs::unequipSound, "unequipSound"},
+        {&Prefabs::eatSwallowSound, "eatSwallowSound"},
+        {&Prefabs::buyItemSound, "buyItemSound"},
+        {&Prefabs::hitSound1, "hitSound1"},
+        {&Prefabs::hitSound2, "hitSound2"},
+        {&Prefabs::hitHardSound1, "hitHardSound1"},
+        {&Prefabs::hitHardSound2, "hitHardSound2"},
+        {&Prefabs::blockSound, "blockSound"},
+        {&Prefabs::blockBreakSound, "blockBreakSound"},
+        {&Prefabs::wooshSound1, "wooshSound1"},
+        {&Prefabs::wooshSound2, "wooshSound2"},
+        {&Prefabs::footstepSound1, "footstepSound1"},
+        {&Prefabs::footstepSound2, "footstepSound2"},
+        {&Prefabs::flightSound, "flightSound"},
+        {&Prefabs::powerUpBuzzSound, "powerUpBuzzSound"},
+        {&Prefabs::powerUpDroneSound, "powerUpDroneSound"},
+        {&Prefabs::dodgeSound, "dodgeSound"},
+        {&Prefabs::kiaiSound, "kiaiSound"},
+        {&Prefabs::waveFistWooshSound, "waveFistWooshSound"},
+        {&Prefabs::waveFistSlapSound, "waveFistSlapSound"},
+        {&Prefabs::waveFistSplashSound, "waveFistSplashSound"},
+        {&Prefabs::shadowKickSound, "shadowKickSound"},
+        {&Prefabs::staminaFullSound, "staminaFullSound"},
+        {&Prefabs::gutBlenderChargeSound, "gutBlenderChargeSound"},
+        {&Prefabs::gutBlenderHitSound, "gutBlenderHitSound"},
+        {&Prefabs::senseiDragFootSound, "senseiDragFootSound"},
+        {&Prefabs::senseiWalkingStickSound, "senseiWalkingStickSound"},
+        {&Prefabs::smallTrainingVictorySound, "smallTrainingVictorySound"},
+        {&Prefabs::angelChoirSound, "angelChoirSound"},
+        {&Prefabs::llamaScreamSound, "llamaScreamSound"},
+        {&Prefabs::scaryBassSound, "scaryBassSound"},
+        {&Prefabs::shinyAnimeSchwingSound, "shinyAnimeSchwingSound"},
+        {&Prefabs::popFizzSound, "popFizzSound"},
+        {&Prefabs::sandyThudSound, "sandyThudSound"},
+        {&Prefabs::ripTearSound, "ripTearSound"},
+        {&Prefabs::staticSound, "staticSound"},
+    };
+    for (const auto& sound : sounds) prefabs->*sound.slot = Sfx(sound.name);
     // Each flash works on its own copy of this one.
     prefabs->materialFlash = std::make_shared<engine::Material>("Flash", "Sprites/Flash");
+    prefabs->levelUpEffect = LevelUpLight;
     return audio;
 }
 
@@ -164,9 +241,10 @@ Object* BuildUi(Scene& scene, Transform* parent) {
     game->statsPanel = scene.CreateObject("Stats panel", &hud->transform());
     // The two on-screen control groups, bottom left and bottom right; the input handler moves
     // them where the player put them.
-    game->controllerDpad = places::UiObject(scene, hud, "D-pad", {-480, -240}, {240, 200});
+    game->controllerDpad = places::UiObject(scene, hud, "D-pad", hudlayout::DPAD.position, hudlayout::DPAD.size);
     game->controllerMenuButton = scene.CreateObject("Menu button", &hud->transform());
-    game->controllerButtons = places::UiObject(scene, hud, "A B X buttons", {480, -240}, {280, 200});
+    game->controllerButtons =
+        places::UiObject(scene, hud, "A B X buttons", hudlayout::ABX_BUTTONS.position, hudlayout::ABX_BUTTONS.size);
     if (auto* input = places::Built(scene, "Input").GetComponent<TapHandler>()) {
         input->dpadButtons = game->controllerDpad->GetComponent<engine::UIRect>();
         input->abxButtons = game->controllerButtons->GetComponent<engine::UIRect>();
@@ -198,6 +276,7 @@ constexpr engine::Vec2 BOX_POSITION{0, -70};
 constexpr engine::Vec2 BOX_BUTTON_Y{0, -110};
 constexpr int BOX_MESSAGE_SIZE = 24;
 constexpr int BOX_BUTTON_SIZE = 26;
+constexpr engine::Color TIP_BACKDROP_COLOUR{0, 0, 0, 0.45f};
 
 MessageBox BuildMessageBox(Scene& scene, Object* canvas, const char* name) {
     Object* box = places::UiObject(scene, canvas, name, BOX_POSITION, {960, 340});
@@ -256,7 +335,9 @@ Object* BuildPopups(Scene& scene, Transform* parent) {
     Caption(no, "NO");
 
     auto* tips = popups->AddComponent<TipCanvas>();
-    Object* tipCanvas = scene.CreateObject("Tips", &popups->transform());
+    // The tips stand on their panels over a backdrop that dims the game.
+    Object* tipCanvas = places::UiObject(scene, popups, "Tips", {}, {1280, 720});
+    tipCanvas->AddComponent<engine::Image>()->color = TIP_BACKDROP_COLOUR;
     tipCanvas->SetActive(false);
     tips->canvas = tipCanvas;
     return popups;

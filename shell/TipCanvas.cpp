@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/Button.h"
 #include "engine/Log.h"
 #include "shell/Game.h"
 
@@ -15,8 +16,10 @@ void TipCanvas::ShowTip(engine::Object* tip, std::function<void()> onCloseCallba
     tip->SetActive(true);
     currentTip = tip;
     onClose = std::move(onCloseCallback);
-    if (Game::instance) Game::instance->HideUI();
+    if (Game::instance && !IsLessonTip(*tip)) Game::instance->HideUI();
 }
+
+bool TipCanvas::IsLessonTip(const engine::Object& tip) { return !tip.GetComponentInChildren<engine::Button>(true); }
 
 void TipCanvas::CloseTip() {
     if (!currentTip || !currentTip->activeSelf()) return;

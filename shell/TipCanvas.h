@@ -18,8 +18,11 @@ public:
     // Run when the current tip closes; may be empty.
     std::function<void()> onClose;
 
-    // Closes the tip that is up (as CloseTip does), then shows this one and hides the game UI.
+    // Closes the tip that is up (as CloseTip does), then shows this one and hides the game UI. A
+    // lesson's tip (a panel without a button of its own to close it) stays until its move is
+    // done, and the move needs the game's controls: the UI stays then.
     void ShowTip(engine::Object* tip, std::function<void()> onClose);
+    static bool IsLessonTip(const engine::Object& tip);
     // Closes the tip that is up: hides it, runs its callback, clicks and shows the game UI unless
     // the callback showed another tip. Nothing when no tip is up.
     void CloseTip();

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr float ITEM_WIDTH = 900;
+constexpr float ITEM_WIDTH = 860;
+constexpr float TITLE_HEIGHT = 64;
 
 // The item's day, the same in every locale.
 std::string ShortDate(std::int64_t timestampMs) {
@@ -32,7 +33,10 @@ void NewsDisplay::Start() {
     SaveFile::Subscribe(SaveFile::Drink(this, &NewsDisplay::OnSaveFile));
 }
 
-void NewsDisplay::OnDestroy() { SaveFile::Unsubscribe(SaveFile::Drink(this, &NewsDisplay::OnSaveFile)); }
+void NewsDisplay::OnDestroy() {
+    SaveFile::Unsubscribe(SaveFile::Drink(this, &NewsDisplay::OnSaveFile));
+    pause_.Release();
+}
 
 void NewsDisplay::OnSaveFile(SaveFile::Data& record, bool isLoading) {
     if (isLoading) {
@@ -110,24 +114,25 @@ void NewsDisplay::ShowNews(std::vector<platform::TitleNewsItem> items) {
     lastReadNewsId = newest.newsId;
 
     renderedNewsItems.emplace();
-    float y = 0;
     for (const auto& item : items) {
-        // The news comes from outside: escaped, it can never open markup.
+        // The news comes from outside: escaped, it can never open markup. The title's date sits
+        // in the lower half of its row; a body's row is as tall as its text.
         engine::Text* title = places::Label(scene(), scroller.get(), "News title", engine::RichText::Escape(item.title),
-                                            {0, y}, {ITEM_WIDTH, 40}, 26);
-        places::Label(scene(), &title->object(), "News date", ShortDate(item.timestampMs), {0, -30}, {ITEM_WIDTH, 24}, 16);
-        engine::Text* body = places::Label(scene(), scroller.get(), "News body", engine::RichText::Escape(item.body),
-                                           {0, y - 100}, {ITEM_WIDTH, 120}, 18);
+                                            {}, {ITEM_WIDTH, TITLE_HEIGHT}, 26);
+        title->alignment = engine::TextAnchor::UPPER_CENTER;
+        places::Label(scene(), &title->object(), "News date", ShortDate(item.timestampMs), {0, -TITLE_HEIGHT / 4},
+                      {ITEM_WIDTH, TITLE_HEIGHT / 2}, 16);
+        engine::Text* body =
+            places::Label(scene(), scroller.get(), "News body", engine::RichText::Escape(item.body), {}, {ITEM_WIDTH, 30}, 18);
         engine::Text* separator =
-            places::Label(scene(), scroller.get(), "News separator", "* * *", {0, y - 180}, {ITEM_WIDTH, 24}, 16);
+            places::Label(scene(), scroller.get(), "News separator", "* * *", {}, {ITEM_WIDTH, 30}, 16);
         renderedNewsItems->emplace_back(title);
         renderedNewsItems->emplace_back(body);
         renderedNewsItems->emplace_back(separator);
-        y -= 220;
     }
     if (newsCanvas) newsCanvas->SetActive(true);
-    originalTimeScale_ = engine::Time::requestedTimeScale();
-    engine::Time::SetTimeScale(0);
+    if (scrollView) scrollView->ScrollToTop();
+    pause_.Hold();
 }
 
 void NewsDisplay::CloseNews() {
@@ -137,7 +142,7 @@ void NewsDisplay::CloseNews() {
     }
     renderedNewsItems.reset();
     if (newsCanvas) newsCanvas->SetActive(false);
-    // Put back what ran before: another screen may hold time still too.
-    engine::Time::SetTimeScale(originalTimeScale_);
+    // Only this popup's own stop ends: another screen may hold time still too.
+    pause_.Release();
     alreadyShowingNews = false;
 }

@@ -10,8 +10,10 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/ScrollView.h"
 #include "engine/Singleton.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "kit/SaveFile.h"
 #include "platform/BackendClient.h"
 
@@ -26,8 +28,9 @@ public:
     static constexpr double REPLY_TIMEOUT_SECONDS = 30;
     static constexpr int MINUTES_BEFORE_NEWS = 60;
 
-    // Scene references: the popup, and the parent of the items' texts.
+    // Scene references: the popup, the items' scroll view and the parent of their texts.
     engine::Ref<engine::Object> newsCanvas;
+    engine::Ref<engine::ScrollView> scrollView;
     engine::Ref<engine::Object> scroller;
 
     // The texts made for the news on show, or none.
@@ -54,5 +57,6 @@ private:
 
     int check_ = 0;
     std::optional<std::vector<platform::TitleNewsItem>> reply_;
-    float originalTimeScale_ = 1;
+    // Game time stands still while the news shows, whatever else stops or starts it.
+    engine::TimePause pause_;
 };

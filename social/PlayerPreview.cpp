@@ -154,7 +154,7 @@ void PlayerPreview::InitialisePaperDoll(const std::string& playerId, const Simpl
     body->transform().SetPosition(anchor.position());
     body->transform().SetRotation(0);
     // Another player's record: no more pieces than anyone may wear.
-    body->maxEquipped = Paperdoll::MAX_EQUIPPED;
+    body->maxEquipped = MAX_WORN_PIECES;
     if (registry && registry->materialSpriteDefault) body->desiredMaterial = registry->materialSpriteDefault;
     if (body->Sprite) body->Sprite->color = data.skinColour;
     const bool knownUnderwear = data.underwearType >= 0 && data.underwearType < UnderwearSets::COUNT;
@@ -165,7 +165,7 @@ void PlayerPreview::InitialisePaperDoll(const std::string& playerId, const Simpl
         hair->SetColor(data.hairColour);
         body->SetHair(hair);
     }
-    const std::size_t worn = std::min(data.equipped.size(), static_cast<std::size_t>(Paperdoll::MAX_EQUIPPED));
+    const std::size_t worn = std::min(data.equipped.size(), static_cast<std::size_t>(MAX_WORN_PIECES));
     for (std::size_t i = 0; i < worn; ++i) body->EquipItem(Equipment::Create(data.equipped[i]));
     body->Play(Animation::IDLE);
     for (auto* renderer : body->object().GetComponentsInChildren<engine::SpriteRenderer>(true)) {

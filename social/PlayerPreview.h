@@ -5,8 +5,7 @@
 // the position up. A look the chat opens counts toward the achievement (onSneakPeak).
 //
 // The record is another player's data: an unknown hair style keeps the body's own hair, an
-// unknown underwear set is the standard one, and no more than Paperdoll::MAX_EQUIPPED pieces are
-// worn. Both reads have an error path, which hides the loading display so that the next load is
+// unknown underwear set is the standard one, and no more than MAX_WORN_PIECES pieces are worn. Both reads have an error path, which hides the loading display so that the next load is
 // taken; a reply that comes after the preview was closed, or after a newer load, is dropped.
 #include <functional>
 #include <string>
@@ -32,6 +31,8 @@ public:
     // Added to every sprite of the shown body, and the developer's figure's order, so that they
     // stand over the panel.
     static constexpr int BODY_SORT_OFFSET = 1100;
+    // The most pieces anyone wears: every slot the game sells.
+    static constexpr int MAX_WORN_PIECES = 7;
     static constexpr int DEVELOPER_SORT_ORDER = 1105;
     static constexpr engine::Vec3 DEVELOPER_POSITION{0, -3.2f, 0};
 

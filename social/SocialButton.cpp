@@ -26,6 +26,9 @@ void SocialButton::Awake() {
     menuListener_ = Menu::onOpenAsked.Add([](bool& keptShut) {
         if (IsOpen()) keptShut = true;
     });
+    controlsListener_ = Game::onShowControlsAsked.Add([](bool& keptHidden) {
+        if (IsOpen()) keptHidden = true;
+    });
     const engine::Ref<SocialButton> self(this);
     deletionListener_ = SettingsScreen::onDeletionConfirmed.Add([self] {
         if (self) self->object().SetActive(false);
@@ -36,6 +39,7 @@ void SocialButton::Awake() {
 
 void SocialButton::OnDestroy() {
     Menu::onOpenAsked.Remove(menuListener_);
+    Game::onShowControlsAsked.Remove(controlsListener_);
     SettingsScreen::onDeletionConfirmed.Remove(deletionListener_);
     if (instance == this) instance = nullptr;
 }
@@ -84,7 +88,10 @@ void SocialButton::ReceiveMessage(char /*channel*/, char type, bool admin, const
                                           chat ? engine::RichText::Escape(WorldChatScreen::CleanName(playerName)) : "",
                                           {0, TOP_PREVIEW_Y}, PREVIEW_SIZE, PREVIEW_FONT_SIZE);
     preview->alignment = engine::TextAnchor::MIDDLE_LEFT;
-    engine::Text* line = places::Label(scene(), &preview->object(), "Preview line", engine::RichText::Escape(message),
+    // On one row, as the chat screen shows it.
+    const std::string said = WorldChatScreen::OneRow(
+        chat || playerId == Game::SYSTEM_PLAYER_ID ? message : WorldChatScreen::AfterSender(playerName, message));
+    engine::Text* line = places::Label(scene(), &preview->object(), "Preview line", engine::RichText::Escape(said),
                                        {0, -PREVIEW_SIZE.y * 0.5f}, PREVIEW_SIZE, PREVIEW_FONT_SIZE);
     line->alignment = engine::TextAnchor::MIDDLE_LEFT;
     if (chat) {

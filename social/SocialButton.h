@@ -65,8 +65,8 @@ public:
     // A preview's height above the anchor; 0 for an empty slot.
     float PreviewHeight(std::size_t slot) const;
 
-    // While the social screen is open the menu stays shut; once the account is deleted the
-    // button goes.
+    // While the social screen is open the menu stays shut and the game's controls stay hidden;
+    // once the account is deleted the button goes.
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
@@ -78,5 +78,6 @@ private:
 
     bool chatAvailable_ = false;
     engine::Event<bool&>::Id menuListener_ = 0;
+    engine::Event<bool&>::Id controlsListener_ = 0;
     engine::Event<>::Id deletionListener_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "social/SocialPlaces.h"
 
 #include <string>
+#include <tuple>
 
 #include "engine/Animator.h"
 #include "engine/AssetCatalog.h"
@@ -9,12 +10,14 @@
 #include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TemplateOf.h"
 #include "engine/Text.h"
 #include "fighters/Player.h"
 #include "kit/LeaderboardRow.h"
 #include "shell/Game.h"
+#include "shell/HudLayout.h"
 #include "shell/Places.h"
 #include "shell/Prefabs.h"
 #include "social/LeaderboardScreen.h"
@@ -35,9 +38,11 @@ using engine::Transform;
 const engine::Color PANEL_COLOUR{0.06f, 0.06f, 0.09f, 0.96f};
 const engine::Color SIDE_COLOUR{0.1f, 0.1f, 0.14f, 1};
 const engine::Color FIELD_COLOUR{0.16f, 0.16f, 0.2f, 1};
+const engine::Color CHAT_CAPTION_COLOUR{0.1f, 0.1f, 0.14f, 1};
 const engine::Color COVER_COLOUR{0.1f, 0.05f, 0.05f, 0.97f};
 const engine::Color ROW_COLOUR{0.14f, 0.14f, 0.19f, 1};
 const engine::Color ROW_SELECTED_COLOUR{0.25f, 0.3f, 0.45f, 1};
+const engine::Color HANDLE_COLOUR{0.45f, 0.45f, 0.55f, 1};
 
 // The preview's body: the sprites' world units drawn small enough to stand in the panel.
 constexpr float PREVIEW_BODY_SCALE = 4;
@@ -58,6 +63,33 @@ engine::Text* PlainLabel(Scene& scene, Object* parent, const std::string& name, 
     engine::Text* text = places::Label(scene, parent, name, "", at, size, fontSize);
     text->richText = false;
     return text;
+}
+
+// A list that scrolls by rows: the view with its content, its scroll bar on its right and the UP
+// and DOWN buttons right of the bar, at the top and at the bottom.
+engine::ScrollView* ScrollingList(Scene& scene, Object* parent, const std::string& name, engine::Vec2 at,
+                                  engine::Vec2 size, float spacing, Object*& content) {
+    Object* viewObject = places::UiObject(scene, parent, name, at, size);
+    auto* view = viewObject->AddComponent<engine::ScrollView>();
+    view->layout = engine::ScrollView::Layout::ROWS;
+    view->spacing = spacing;
+    content = places::UiObject(scene, viewObject, name + " content", {}, size);
+    view->content = content;
+    const float right = at.x + size.x / 2;
+    Object* track = places::UiObject(scene, parent, name + " scroll bar", {right + 8, at.y}, {8, size.y});
+    track->AddComponent<engine::Image>()->color = FIELD_COLOUR;
+    Object* handle = places::UiObject(scene, track, name + " scroll handle", {}, {8, size.y});
+    handle->AddComponent<engine::Image>()->color = HANDLE_COLOUR;
+    view->handle = handle->GetComponent<engine::UIRect>();
+    const engine::Ref<engine::ScrollView> ref(view);
+    for (const auto& [caption, pages, y] : {std::tuple{"UP", -1, at.y + size.y / 2 - 22},
+                                            std::tuple{"DOWN", 1, at.y - size.y / 2 + 22}}) {
+        places::LabelledButton(scene, parent, name + " " + caption, caption, {right + 44, y}, {52, 44}, 14)
+            ->onClick.Add([ref, pages = pages] {
+                if (ref) ref->Page(pages);
+            });
+    }
+    return view;
 }
 
 // The developer's own figure, shown in place of his fighter.
@@ -152,7 +184,9 @@ void BuildSelection(Scene& scene, Object* screenObject, WorldChatScreen& screen)
     list->AddComponent<engine::Image>()->color = SIDE_COLOUR;
     places::Label(scene, list, "Mute list heading", "MUTED PLAYERS", {0, 205}, {320, 40}, 20);
     OnScreen(scene, list, "Close mute list", "CLOSE", {0, -205}, {160, 44}, ref, &WorldChatScreen::CloseMuteList);
-    screen.muteListScrollContents = places::UiObject(scene, list, "Muted players", {0, 150}, {320, 360});
+    Object* rows = nullptr;
+    screen.muteListScrollRect = ScrollingList(scene, list, "Muted players", {-48, 0}, {224, 330}, 4, rows);
+    screen.muteListScrollContents = rows;
     list->SetActive(false);
     screen.muteListPanel = list;
 }
@@ -164,7 +198,9 @@ Object* BuildChatScreen(Scene& scene, Object* ui) {
     const engine::Ref<WorldChatScreen> ref(screen);
     places::Label(scene, screenObject, "World chat heading", "WORLD CHAT", {0, 310}, {800, 50}, 34);
     screen->playersOnlineText = places::Label(scene, screenObject, "Players online", "", {0, 265}, {800, 36}, 22);
-    screen->chatContent = places::UiObject(scene, screenObject, "Chat lines", {-180, 10}, {900, 420});
+    Object* lines = nullptr;
+    screen->scrollView = ScrollingList(scene, screenObject, "Chat lines", {-220, 10}, {800, 420}, 0, lines);
+    screen->chatContent = lines;
 
     Object* box = places::UiObject(scene, screenObject, "Chat input", {-260, -280}, {660, 56});
     box->AddComponent<engine::Image>()->color = FIELD_COLOUR;
@@ -205,7 +241,9 @@ void BuildWarnings(Scene& scene, Object* ui) {
     main->AddComponent<engine::Image>()->color = PANEL_COLOUR;
     places::Label(scene, main, "Warnings heading", "WARNINGS", {0, 310}, {800, 50}, 34);
     places::Label(scene, main, "Warnings hint", "Tick each warning to show you have read it.", {0, 265}, {900, 36}, 20);
-    warnings->scrollContent = places::UiObject(scene, main, "Warning rows", {0, 0}, {1000, 480});
+    Object* rows = nullptr;
+    warnings->scrollRect = ScrollingList(scene, main, "Warning rows", {-40, 0}, {1000, 472}, 8, rows);
+    warnings->scrollContent = rows;
     const engine::Ref<WarningScreen> ref(warnings);
     places::LabelledButton(scene, main, "Warnings continue", "CONTINUE", {0, -300}, {260, 60})->onClick.Add([ref] {
         if (ref) ref->Continue();
@@ -225,7 +263,9 @@ void BuildNews(Scene& scene, Object* ui) {
     Object* canvas = places::UiObject(scene, root, "News popup", {}, {1000, 640});
     canvas->AddComponent<engine::Image>()->color = PANEL_COLOUR;
     places::Label(scene, canvas, "News heading", "NEWS", {0, 280}, {800, 50}, 34);
-    news->scroller = places::UiObject(scene, canvas, "News items", {0, 200}, {940, 480});
+    Object* items = nullptr;
+    news->scrollView = ScrollingList(scene, canvas, "News items", {-40, 0}, {880, 460}, 0, items);
+    news->scroller = items;
     const engine::Ref<NewsDisplay> ref(news);
     places::LabelledButton(scene, canvas, "Close news", "CLOSE", {0, -280}, {220, 56})->onClick.Add([ref] {
         if (ref) ref->CloseNews();
@@ -292,7 +332,8 @@ void BuildLeaderboard(Scene& scene, Object* ui, Object& hudGroup) {
     });
 
     // The HUD's rank, with the controls; tapping it opens the leaderboard.
-    engine::Button* rank = places::LabelledButton(scene, &hudGroup, "Rank button", "Unranked", {-540, 240}, {160, 44}, 20);
+    engine::Button* rank = places::LabelledButton(scene, &hudGroup, "Rank button", "Unranked",
+                                                  hudlayout::RANK_BUTTON.position, hudlayout::RANK_BUTTON.size, 20);
     rank->object().AddComponent<engine::Image>()->color = FIELD_COLOUR;
     rank->onClick.Add([rootRef] {
         if (!rootRef || rootRef->activeSelf() || SocialButton::IsOpen()) return;
@@ -313,7 +354,10 @@ Object* BuildChat(Scene& scene, Transform* parent) {
     Object& group = places::Built(scene, "Social button");
     auto* social = group.AddComponent<SocialButton>();
     social->socialScreen = screenObject;
-    engine::Button* button = places::LabelledButton(scene, &group, "World chat button", "CHAT", {-540, 300}, {160, 56});
+    engine::Button* button = places::LabelledButton(scene, &group, "World chat button", "CHAT",
+                                                    hudlayout::CHAT_BUTTON.position, hudlayout::CHAT_BUTTON.size);
+    // Dark letters: the button's picture is white (its alpha shows whether the previews are on).
+    button->object().GetComponent<engine::Text>()->color = CHAT_CAPTION_COLOUR;
     // A short press opens the chat, a long one switches the previews.
     const engine::Ref<SocialButton> socialRef(social);
     button->onPointerDown.Add([socialRef](engine::Vec2) {
@@ -324,7 +368,9 @@ Object* BuildChat(Scene& scene, Transform* parent) {
     });
     social->buttonImage = button->object().AddComponent<engine::Image>();
     social->buttonImage->color = engine::Color::White();
-    Object* previews = places::UiObject(scene, &button->object(), "Chat previews", {300, -110}, {420, 120});
+    Object* previews = places::UiObject(scene, &button->object(), "Chat previews",
+                                        hudlayout::CHAT_PREVIEWS.position - hudlayout::CHAT_BUTTON.position,
+                                        hudlayout::CHAT_PREVIEWS.size);
     previews->SetActive(false);
     social->messageAnchor = previews;
     button->object().SetActive(false);

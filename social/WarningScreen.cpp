@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr float ROW_HEIGHT = 120;
-constexpr float TOP_ROW_Y = 150;
+constexpr float ROW_HEIGHT = 112;
 
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -31,6 +30,8 @@ void WarningScreen::Awake() {
     SetLoading(false);
 }
 
+void WarningScreen::OnDestroy() { pause_.Release(); }
+
 bool WarningScreen::ShouldShow() {
     if (!Player::instance) return false;
     const auto& warnings = Player::instance->warnings;
@@ -40,8 +41,7 @@ bool WarningScreen::ShouldShow() {
 void WarningScreen::Show() {
     if (!instance) return;
     if (!instance->isOpen_) {
-        instance->originalTimeScale = engine::Time::requestedTimeScale();
-        engine::Time::SetTimeScale(0);
+        instance->pause_.Hold();
         instance->isOpen_ = true;
         if (instance->mainUi) instance->mainUi->SetActive(true);
         instance->SetLoading(false);
@@ -62,8 +62,7 @@ void WarningScreen::RefreshUI() {
     engine::Log::Info("Creating " + std::to_string(warnings.size()) + " warnings...");
     // Newest first: the list holds them oldest first.
     for (auto it = warnings.rbegin(); it != warnings.rend(); ++it) {
-        const float y = TOP_ROW_Y - ROW_HEIGHT * static_cast<float>(ticks_.size());
-        engine::Object* row = places::UiObject(scene(), scrollContent.get(), "Warning", {0, y}, {1000, ROW_HEIGHT - 8});
+        engine::Object* row = places::UiObject(scene(), scrollContent.get(), "Warning", {}, {1000, ROW_HEIGHT});
         places::Label(scene(), row, "Warning heading", "WARNING", {-60, 36}, {840, 30}, 22);
         // The reason and the quoted line come from outside: escaped, they can never open markup.
         places::Label(scene(), row, "Warning reason", engine::RichText::Escape(Upper(it->warningReason.value_or(""))), {-60, 4},
@@ -79,6 +78,7 @@ void WarningScreen::RefreshUI() {
         toggle->SetIsOnWithoutNotify(it->isRead);
         ticks_.emplace_back(toggle);
     }
+    if (scrollRect) scrollRect->ScrollToTop();
 }
 
 void WarningScreen::Continue() {
@@ -109,5 +109,5 @@ void WarningScreen::Close() {
     if (!isOpen_) return;
     isOpen_ = false;
     if (mainUi) mainUi->SetActive(false);
-    engine::Time::SetTimeScale(originalTimeScale);
+    pause_.Release();
 }

@@ -7,21 +7,21 @@
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/ScrollView.h"
 #include "engine/Singleton.h"
+#include "engine/Time.h"
 #include "engine/Toggle.h"
 
 class WarningScreen : public engine::Singleton<WarningScreen> {
 public:
     // `instance` is the scene's screen; empty while none exists.
 
-    // Scene references (each may be empty): the screen shown while open, the rows' parent and
-    // what shows while the acknowledgement is on its way.
+    // Scene references (each may be empty): the screen shown while open, the rows' scroll view
+    // and their parent, and what shows while the acknowledgement is on its way.
     engine::Ref<engine::Object> mainUi;
+    engine::Ref<engine::ScrollView> scrollRect;
     engine::Ref<engine::Object> scrollContent;
     engine::Ref<engine::Object> loadingDisplay;
-
-    // The game's time scale when the screen opened; put back when it closes.
-    float originalTimeScale = 1;
 
     // The player holds a warning not yet marked as read.
     static bool ShouldShow();
@@ -38,6 +38,7 @@ public:
     bool IsLoading() const { return loading_; }
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void RefreshUI();
@@ -45,6 +46,8 @@ private:
     void SetLoading(bool loading);
 
     bool isOpen_ = false;
+    // Game time stands still while the screen is open, whatever else stops or starts it.
+    engine::TimePause pause_;
     bool loading_ = false;
     std::vector<engine::Ref<engine::Toggle>> ticks_;
 };

@@ -21,14 +21,14 @@
 
 namespace {
 
-// Lines stack upwards from the bottom of the list; those above its top are not shown. A chat
-// line is two rows: the sender, then what he said.
+// A chat line is the sender's row, then what he said, as many rows as it takes: the scroll view
+// makes each line as tall as its text.
+constexpr float LINE_WIDTH = 780;
 constexpr float LINE_HEIGHT = 52;
-constexpr float BOTTOM_LINE_Y = -150;
-constexpr float TOP_LINE_Y = 170;
 constexpr int LINE_FONT_SIZE = 20;
 constexpr int NAME_FONT_SIZE = 15;
-constexpr float MUTE_ROW_HEIGHT = 50;
+constexpr float MUTE_ROW_WIDTH = 220;
+constexpr float MUTE_ROW_HEIGHT = 46;
 
 double Now() { return engine::Time::realtimeSinceStartup(); }
 
@@ -72,11 +72,7 @@ std::optional<engine::Color32> WorldChatScreen::GetNameColor(bool isAdmin, const
     return std::nullopt;
 }
 
-namespace {
-
-// What a player wrote, on one row: a line break of his could start a line that looks like
-// another sender's.
-std::string OneRow(const std::string& message) {
+std::string WorldChatScreen::OneRow(const std::string& message) {
     std::string row = message;
     for (char& c : row) {
         const auto u = static_cast<unsigned char>(c);
@@ -85,7 +81,14 @@ std::string OneRow(const std::string& message) {
     return row;
 }
 
-}  // namespace
+std::string WorldChatScreen::AfterSender(const std::string& playerName, const std::string& message) {
+    const std::string name = CleanName(playerName);
+    if (!name.empty() && message.size() > name.size() && message.compare(0, name.size(), name) == 0 &&
+        message[name.size()] == ' ') {
+        return message.substr(name.size() + 1);
+    }
+    return message;
+}
 
 std::string WorldChatScreen::CleanName(const std::string& name) {
     std::string clean;
@@ -99,6 +102,8 @@ std::string WorldChatScreen::CleanName(const std::string& name) {
 void WorldChatScreen::ReceiveMessage(char type, const std::string& messageId, bool admin, const std::string& playerId,
                                      const std::string& playerName, const std::string& message) {
     if (!chatContent) return;
+    // Whether the player reads at the bottom, before the line changes the list.
+    const bool atBottom = !scrollView || scrollView->IsAtBottom();
     const bool fromSystem = playerId == Game::SYSTEM_PLAYER_ID;
     // Names and lines come from other players: escaped, they can never open markup. An emote
     // shows who sent it, so nobody can post one that looks like the game's own.
@@ -109,10 +114,10 @@ void WorldChatScreen::ReceiveMessage(char type, const std::string& messageId, bo
     } else if (fromSystem) {
         shown = "<color=#" + Hex(ADMIN_COLOR) + ">" + engine::RichText::Escape(OneRow(message)) + "</color>";
     } else {
-        shown = Sender(admin, playerId, playerName) + " " + engine::RichText::Escape(OneRow(message));
+        shown = Sender(admin, playerId, playerName) + " " + engine::RichText::Escape(OneRow(AfterSender(playerName, message)));
     }
-    engine::Text* line = places::Label(scene(), chatContent.get(), "Chat line", shown, {0, BOTTOM_LINE_Y},
-                                       {880, LINE_HEIGHT}, LINE_FONT_SIZE);
+    engine::Text* line =
+        places::Label(scene(), chatContent.get(), "Chat line", shown, {0, 0}, {LINE_WIDTH, LINE_HEIGHT}, LINE_FONT_SIZE);
     line->alignment = engine::TextAnchor::MIDDLE_LEFT;
     if (!fromSystem) {
         auto* button = line->object().AddComponent<engine::Button>();
@@ -129,17 +134,23 @@ void WorldChatScreen::ReceiveMessage(char type, const std::string& messageId, bo
         if (lines_.front()) scene().Destroy(&lines_.front()->object());
         lines_.erase(lines_.begin());
     }
-    Layout();
+    if (atBottom && isActiveAndEnabled()) FixBottomScroll();
 }
 
-void WorldChatScreen::Layout() {
-    float y = BOTTOM_LINE_Y;
-    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it, y += LINE_HEIGHT) {
-        if (!*it) continue;
-        engine::Object& line = (*it)->object();
-        if (auto* rect = line.GetComponent<engine::UIRect>()) rect->anchoredPosition = {0, y};
-        line.SetActive(y <= TOP_LINE_Y);
-    }
+void WorldChatScreen::FixBottomScroll() {
+    if (bottomScroll_) return;
+    const engine::Ref<WorldChatScreen> self(this);
+    bottomScroll_ = scene().endOfFrame().Add([self] {
+        if (!self) return;
+        self->StopFixingBottomScroll();
+        if (self->scrollView) self->scrollView->ScrollToBottom();
+    });
+}
+
+void WorldChatScreen::StopFixingBottomScroll() {
+    if (!bottomScroll_) return;
+    scene().endOfFrame().Remove(*bottomScroll_);
+    bottomScroll_.reset();
 }
 
 std::vector<std::string> WorldChatScreen::Lines() const {
@@ -281,13 +292,11 @@ void WorldChatScreen::OpenMuteList() {
     if (!muteListScrollContents) return;
     Game::DestroyChildren(muteListScrollContents->transform());
     if (!VorrelChatHelper::instance) return;
-    float y = 0;
     for (const auto& [id, name] : VorrelChatHelper::instance->mutedPlayersById) {
         engine::Button* row = places::LabelledButton(scene(), muteListScrollContents.get(), "Muted player",
                                                      engine::RichText::Escape(CleanName(name)) + " (" +
                                                          engine::RichText::Escape(id) + ")",
-                                                     {0, y}, {600, MUTE_ROW_HEIGHT - 4}, 20);
-        y -= MUTE_ROW_HEIGHT;
+                                                     {0, 0}, {MUTE_ROW_WIDTH, MUTE_ROW_HEIGHT}, 18);
         const engine::Ref<engine::Object> rowObject(&row->object());
         const engine::Ref<WorldChatScreen> self(this);
         row->onClick.Add([self, rowObject, id = id, name = name] {
@@ -301,6 +310,7 @@ void WorldChatScreen::OpenMuteList() {
             }
         });
     }
+    if (muteListScrollRect) muteListScrollRect->ScrollToTop();
 }
 
 void WorldChatScreen::CloseMuteList() {
@@ -313,8 +323,14 @@ void WorldChatScreen::ShowWarnings() {
     WarningScreen::Show();
 }
 
-void WorldChatScreen::OnEnable() { UpdateMute(); }
+void WorldChatScreen::OnEnable() {
+    FixBottomScroll();
+    UpdateMute();
+}
 
-void WorldChatScreen::OnDisable() { Unselect(); }
+void WorldChatScreen::OnDisable() {
+    StopFixingBottomScroll();
+    Unselect();
+}
 
 void WorldChatScreen::Update() { UpdateMute(); }

@@ -16,6 +16,7 @@
 #include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/ScrollView.h"
 #include "engine/Text.h"
 
 class PlayerPreview;
@@ -36,6 +37,9 @@ public:
     // its cover and why, the selected line's area (its text, the mute button's caption, the
     // report choices and what shows once reported), what shows while nobody is selected, and the
     // mute list with its rows' parent.
+    // The lines' scroll view and its content; a new line shows at the bottom while the player
+    // reads there, and leaves the view where it is while he has scrolled up.
+    engine::Ref<engine::ScrollView> scrollView;
     engine::Ref<engine::Object> chatContent;
     engine::Ref<engine::Text> playersOnlineText;
     engine::Ref<engine::InputField> chatInput;
@@ -48,6 +52,7 @@ public:
     engine::Ref<engine::Object> reportReasons;
     engine::Ref<engine::Object> reportedLabel;
     engine::Ref<engine::Object> muteListPanel;
+    engine::Ref<engine::ScrollView> muteListScrollRect;
     engine::Ref<engine::Object> muteListScrollContents;
     // The selected sender's fighter; without one a tap selects him at once.
     engine::Ref<PlayerPreview> playerPreview;
@@ -65,6 +70,12 @@ public:
     static std::optional<engine::Color32> GetNameColor(bool isAdmin, const std::string& playerId);
     // A name from outside as it may be shown: no CR, LF or other control characters.
     static std::string CleanName(const std::string& name);
+    // What a player wrote, on one row: a line break of his could start a row that looks like
+    // another sender's line.
+    static std::string OneRow(const std::string& message);
+    // An emote as it reads after its sender's name: the game's own announcements name the
+    // player first ("Kai was punched by ..."), and that copy of the name goes.
+    static std::string AfterSender(const std::string& playerName, const std::string& message);
 
     // A world line; type 'C' is a chat line, anything else an emote (shown with its sender,
     // unless it is the system's).
@@ -97,10 +108,13 @@ public:
     void Update() override;
 
 private:
-    void Layout();
+    // At the end of this frame, once the lines are laid out, the list is scrolled to its bottom.
+    void FixBottomScroll();
+    void StopFixingBottomScroll();
     void Unselect();
     void ShowSelectedLine(const std::string& playerId, const std::string& messageId, const std::string& message);
     void SetCover(bool shown, const std::string& why);
 
     std::vector<engine::Ref<engine::Text>> lines_;
+    std::optional<engine::Event<>::Id> bottomScroll_;
 };

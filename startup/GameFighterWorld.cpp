@@ -105,3 +105,5 @@ void GameFighterWorld::DockInHealingTank(bool broughtAfterDeath, bool requireSce
 void GameFighterWorld::SendWorldEmote(const std::string& text) {
     if (VorrelChatHelper::instance) VorrelChatHelper::instance->SendEmote(VorrelChatHelper::ChatChannel::WORLD, text);
 }
+
+std::string GameFighterWorld::RandomBossName() const { return BeastmasterHelper::GenerateRandomBossName(); }

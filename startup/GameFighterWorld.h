@@ -33,6 +33,7 @@ public:
     std::optional<engine::Vec3> HealingTankExit() const override;
     void DockInHealingTank(bool broughtAfterDeath, bool requireSceneChange) override;
     void SendWorldEmote(const std::string& text) override;
+    std::string RandomBossName() const override;
     // The story's reload: the game's resume check-in; a refused reply answers neither.
     void ResumeGame(std::function<void()> loaded, std::function<void()> failed) override;
 };

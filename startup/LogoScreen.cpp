@@ -9,6 +9,8 @@
 
 void LogoScreen::Start() {
     engine::Log::Info("LogoScreen: Starting.");
+    // The game's HUD waits until the start screen hands a fighter to the world: none exists yet.
+    if (Game::instance) Game::instance->HideUI();
     if (whiskeyGlass) {
         whiskeyGlassAnim = whiskeyGlass->GetComponent<engine::Animator>();
         whiskeyGlass->Stop();

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/RichText.h"
+#include "shell/Game.h"
 #include "engine/Scene.h"
 #include "platform/Quit.h"
 #include "server/CloudHelper.h"
@@ -52,6 +53,8 @@ void PolicyScreen::SetActive(const engine::Ref<engine::Object>& o, bool active) 
 
 void PolicyScreen::Awake() {
     engine::Log::Info("PolicyScreen: We're awake.");
+    // The consent comes before any fighter: no HUD under it.
+    if (Game::instance) Game::instance->HideUI();
     SetText(loadingText, "");
     if (quitButton) {
         quitButton->onClick.Add([self = engine::Ref<PolicyScreen>(this)] {

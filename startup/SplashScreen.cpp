@@ -104,6 +104,8 @@ void SplashScreen::PlayClickSound() {
 
 void SplashScreen::Start() {
     engine::Log::Info("SplashScreen: Starting up.");
+    // No fighter is in the world yet: the HUD waits until this screen hands one over.
+    if (Game::instance) Game::instance->HideUI();
     // The boundaries are measured from the player; a scene without one has none to measure.
     if (Player::instance) CameraBoundaryPoint::SetUpBoundaries();
     // The screen outlives whatever activated it.
@@ -268,6 +270,7 @@ engine::Routine SplashScreen::GoIntoWorld(engine::Ref<SplashScreen> self) {
         SetShown(self->enableOnStartIfNewGame, true);
     } else {
         SetShown(self->enableOnStartIfExsitingGame, true);
+        if (Game::instance) Game::instance->ShowUI();
         co_await engine::Seconds(WORLD_WAIT);
         if (!self) co_return;
         player = Player::instance;

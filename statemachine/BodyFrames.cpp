@@ -102,21 +102,43 @@ engine::AnimatorControllerPtr BodyFrames::Controller(const std::string& sheet, e
     return controller;
 }
 
-void BodyFrames::BuildBody(engine::Scene& scene, engine::Object& fighter, const std::string& outfitSheet,
-                           int sortingOrder) {
-    const struct {
-        const char* name;
-        std::string sheet;
-        bool numbered;
-    } layers[] = {{"Sprite", SKIN_SHEET, true}, {"Outfit", outfitSheet, false}, {"Hair", HAIR_SHEET, false}};
+namespace {
+
+struct Layer {
+    const char* name;
+    std::string sheet;
+    bool numbered;
+};
+
+void BuildLayers(engine::Scene& scene, engine::Object& fighter, const std::vector<Layer>& layers, int sortingOrder) {
     int order = sortingOrder;
-    for (const auto& layer : layers) {
+    for (const Layer& layer : layers) {
         engine::Object* part = scene.CreateObject(layer.name, &fighter.transform());
         part->SetTag(Paperdoll::BODY_PART_TAG);
         auto* sprite = part->AddComponent<engine::SpriteRenderer>();
         sprite->sortingOrder = order++;
         // The skin is drawn in greys: the body tints its white with the fighter's skin colour.
-        part->AddComponent<engine::Animator>()->controller = Controller(layer.sheet, SIZE, layer.numbered);
+        part->AddComponent<engine::Animator>()->controller =
+            BodyFrames::Controller(layer.sheet, BodyFrames::SIZE, layer.numbered);
     }
     scene.CreateObject("Equipment", &fighter.transform());
+}
+
+}  // namespace
+
+void BodyFrames::BuildBody(engine::Scene& scene, engine::Object& fighter, const std::string& outfitSheet,
+                           int sortingOrder) {
+    BuildLayers(scene, fighter,
+                {{"Sprite", SKIN_SHEET, true}, {"Outfit", outfitSheet, false}, {"Hair", HAIR_SHEET, false}},
+                sortingOrder);
+}
+
+void BodyFrames::BuildBareBody(engine::Scene& scene, engine::Object& fighter, int sortingOrder) {
+    BuildLayers(scene, fighter, {{"Sprite", SKIN_SHEET, true}}, sortingOrder);
+}
+
+void BodyFrames::DrawLayerWith(engine::Object& part, const std::string& artName) {
+    auto* animator = part.GetComponent<engine::Animator>();
+    if (!animator) animator = part.AddComponent<engine::Animator>();
+    animator->controller = Controller(LayerSheet(artName), SIZE, false);
 }

@@ -49,4 +49,15 @@ public:
     static constexpr engine::Vec2 SIZE{32, 48};
     static void BuildBody(engine::Scene& scene, engine::Object& fighter, const std::string& outfitSheet,
                           int sortingOrder);
+    // The body without clothes or hair: the skin ("Sprite") and the equipment holder, for a body
+    // that puts on layers of its own (the character creator's preview).
+    static void BuildBareBody(engine::Scene& scene, engine::Object& fighter, int sortingOrder);
+
+    // A layer laid over the body with a sheet of its own (a hair style "Hair_Swept", an underwear
+    // piece "Pants_Undies"): its frames are "art/Body/<artName>_<pose>_<place in the run>". Gives
+    // the part's animator that sheet (adding one when it has none), so the layer plays the body's
+    // animations in step with it.
+    static constexpr const char* LAYER_FOLDER = "art/Body/";
+    static std::string LayerSheet(const std::string& artName) { return LAYER_FOLDER + artName; }
+    static void DrawLayerWith(engine::Object& part, const std::string& artName);
 };

@@ -42,7 +42,7 @@ constexpr float WORD_XS[] = {-450, -150, 150, 450};
 // (a picture missing from the art is drawn as a labelled shape of its own colour).
 engine::SpriteRenderer* Figure(Object& o, engine::Vec2 size, engine::Color tint, int order, const std::string& picture,
                                engine::SpritePtr& one, engine::SpritePtr& two) {
-    engine::SpriteRenderer* renderer = places::Block(o, size, tint, order);
+    engine::SpriteRenderer* renderer = places::Shape(o, size, tint, order);
     one = engine::MakeSprite("Trailer/" + picture, size);
     two = engine::MakeSprite("Trailer/" + picture + " laughing", size);
     renderer->sprite = one;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/WorldLayout.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Collider2D.h"
@@ -35,9 +36,8 @@ constexpr float FLOOR_Y = -24;
 constexpr int BACKDROP_ORDER = -8;
 constexpr int SCENERY_ORDER = -5;
 constexpr int BOULDER_ORDER = 10;
-// Each gym stands on its own stretch of the world, apart from the hall and from each other.
-constexpr float BEACH_GYM_X = 2000;
-constexpr float SNOW_GYM_X = 3000;
+// Each gym stands on its own stretch of the world (world_layout), apart from the hall and from
+// each other.
 // Where the player arrives and where the master waits, from the gym's middle.
 constexpr float ARRIVAL_X = -20;
 constexpr float BEACH_MASTER_X = 10;
@@ -45,7 +45,6 @@ constexpr float SNOW_MASTER_X = -80;
 constexpr float BOULDER_X = 20;
 constexpr engine::Vec2 BOULDER_SIZE{26, 24};
 constexpr float BOULDER_HEALTH = 100;
-constexpr float TOMATO_FIELDS_GYM_X = 4000;
 // The field is seen from where the player stands: the door's camera shift for the field, undone,
 // puts the view's middle on the field's middle.
 constexpr float TOMATO_FIELDS_ARRIVAL_X = -TrainingDoor::TOMATO_FIELDS_GYM_PARALLAX_OFFSET.x;
@@ -63,10 +62,10 @@ constexpr engine::Vec2 WORLD_GRAVITY{0, -9.81f};
 using places::Block;
 
 // The gym's root (hidden until the door swaps it in), its ground and sky, and the two anchors.
-Object* Gym(Scene& scene, engine::Transform* parent, const std::string& name, float x, engine::Color sky,
+Object* Gym(Scene& scene, engine::Transform* parent, const std::string& name, engine::Vec3 origin, engine::Color sky,
             engine::Color ground, float masterX, engine::Ref<Object>& arrival, engine::Ref<Object>& masterSpot) {
     Object* gym = scene.CreateObject(name, parent);
-    gym->transform().SetPosition({x, 0, 0});
+    gym->transform().SetPosition(origin);
     Object* backdrop = scene.CreateObject(name + " backdrop", &gym->transform());
     backdrop->transform().SetLocalPosition({0, 20, 0});
     Block(*backdrop, {320, 100}, sky, BACKDROP_ORDER);
@@ -75,10 +74,10 @@ Object* Gym(Scene& scene, engine::Transform* parent, const std::string& name, fl
     Block(*floor, {320, 4}, ground, SCENERY_ORDER);
     // The anchors stay shown: the door and the master read their places while the gym is hidden.
     Object* in = scene.CreateObject(name + " arrival", parent);
-    in->transform().SetPosition({x + ARRIVAL_X, 0, 0});
+    in->transform().SetPosition(origin + engine::Vec3{ARRIVAL_X, 0, 0});
     arrival = in;
     Object* spot = scene.CreateObject(name + " master spot", parent);
-    spot->transform().SetPosition({x + masterX, 0, 0});
+    spot->transform().SetPosition(origin + engine::Vec3{masterX, 0, 0});
     masterSpot = spot;
     gym->SetActive(false);
     return gym;
@@ -177,10 +176,11 @@ engine::SpriteRenderer* Looks(Scene& scene, Object& gym, const std::string& name
 
 void BuildTomatoFields(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingDoor& door) {
     engine::Physics2D::For(scene)->SetGravity(WORLD_GRAVITY);
-    Object* field = Gym(scene, parent, "Tomato fields gym", TOMATO_FIELDS_GYM_X, {0.55f, 0.8f, 0.95f, 1},
+    Object* field = Gym(scene, parent, "Tomato fields gym", world_layout::TOMATO_FIELDS_GYM, {0.55f, 0.8f, 0.95f, 1},
                         {0.35f, 0.6f, 0.2f, 1}, TOMATO_FIELDS_MASTER_X, door.tomatoFieldsAnchor,
                         master.tomatoFieldsGymSenseiAnchor);
-    door.tomatoFieldsAnchor->transform().SetPosition({TOMATO_FIELDS_GYM_X + TOMATO_FIELDS_ARRIVAL_X, 0, 0});
+    door.tomatoFieldsAnchor->transform().SetPosition(world_layout::TOMATO_FIELDS_GYM +
+                                                     engine::Vec3{TOMATO_FIELDS_ARRIVAL_X, 0, 0});
     Object* rows = scene.CreateObject("Tomato fields rows", &field->transform());
     rows->transform().SetLocalPosition({0, FLOOR_Y - 22, 0});
     Block(*rows, {320, 40}, {0.3f, 0.5f, 0.18f, 1}, SCENERY_ORDER);
@@ -209,7 +209,7 @@ void BuildTomatoFields(Scene& scene, engine::Transform* parent, GymSensei& maste
 }  // namespace
 
 void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingDoor& door) {
-    Object* beach = Gym(scene, parent, "Beach gym", BEACH_GYM_X, {0.15f, 0.35f, 0.6f, 1}, {0.85f, 0.78f, 0.5f, 1},
+    Object* beach = Gym(scene, parent, "Beach gym", world_layout::BEACH_GYM, {0.15f, 0.35f, 0.6f, 1}, {0.85f, 0.78f, 0.5f, 1},
                         BEACH_MASTER_X, door.beachTrainingAnchor, master.beachGymSenseiAnchor);
     // The sea floor takes the player's controls while the beach gym is shown.
     Object* seaFloor = scene.CreateObject("Sea floor", &beach->transform());
@@ -217,7 +217,7 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     master.beachGym = beach;
     door.beachGym = beach;
 
-    Object* snow = Gym(scene, parent, "Snow gym", SNOW_GYM_X, {0.8f, 0.85f, 0.92f, 1}, {0.95f, 0.95f, 1, 1},
+    Object* snow = Gym(scene, parent, "Snow gym", world_layout::SNOW_GYM, {0.8f, 0.85f, 0.92f, 1}, {0.95f, 0.95f, 1, 1},
                        SNOW_MASTER_X, door.snowTrainingAnchor, master.snowGymSenseiAnchor);
     BuildBoulder(scene, *snow, master);
     master.snowGym = snow;

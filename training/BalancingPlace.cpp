@@ -88,7 +88,8 @@ BalancingTraining* Build(Scene& scene, Object& spot, float floorY) {
     balancing->spikesRight = SpikeStrip(scene, *exercise, "Spikes right", SPIKES_X, floorY, balancing->spikeStripSprites[0]);
 
     Object& ui = places::Built(scene, "UI");
-    Object* panel = places::UiObject(scene, &ui, "Balance panel", {0, 240}, {300, 120});
+    // Under the top row of the HUD.
+    Object* panel = places::UiObject(scene, &ui, "Balance panel", {0, 200}, {300, 120});
     balancing->secondsRemainingText = places::Label(scene, panel, "Balance seconds", "20", {0, 20}, {200, 60}, 48);
     balancing->bonusText = places::Label(scene, panel, "Balance bonus", "", {0, -40}, {300, 40}, 28);
     panel->SetActive(false);

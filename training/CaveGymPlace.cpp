@@ -18,6 +18,7 @@
 #include "training/GymSensei.h"
 #include "training/ShadowTraining.h"
 #include "training/TrainingDoor.h"
+#include "shell/WorldLayout.h"
 
 namespace cavegym {
 namespace {
@@ -25,7 +26,8 @@ namespace {
 using engine::Object;
 using engine::Scene;
 
-constexpr float CAVE_GYM_X = 4000;
+// Where the cave stands in the world (world_layout).
+constexpr engine::Vec3 CAVE_GYM = world_layout::CAVE_GYM;
 constexpr float FLOOR_Y = -24;
 constexpr int BACKDROP_ORDER = -8;
 constexpr int SCENERY_ORDER = -5;
@@ -54,7 +56,7 @@ ShadowAspect* BuildShadow(Scene& scene, Object& spot, int index, const engine::A
     Touchable(*o, SHADOW_SIZE);
     Object* body = scene.CreateObject("Body", &o->transform());
     auto* shadow = o->AddComponent<ShadowAspect>();
-    places::Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER);
+    places::Block(*body, SHADOW_SIZE, shadow->normalColor.ToColor(), SHADOW_ORDER)->label = o->name();
     auto* shake = body->AddComponent<Shake>();
     shake->SetEnabled(false);
     shadow->shake = shake;
@@ -116,21 +118,21 @@ void BuildTraining(Scene& scene, Object& cave) {
 
 void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingDoor& door) {
     Object* cave = scene.CreateObject("Cave gym", parent);
-    cave->transform().SetPosition({CAVE_GYM_X, 0, 0});
+    cave->transform().SetPosition(CAVE_GYM);
     Object* backdrop = scene.CreateObject("Cave gym backdrop", &cave->transform());
     backdrop->transform().SetLocalPosition({0, 20, 0});
-    places::Block(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
+    places::Shape(*backdrop, {320, 110}, {0.08f, 0.07f, 0.1f, 1}, BACKDROP_ORDER);
     Object* floor = scene.CreateObject("Cave gym floor", &cave->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Block(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*floor, {320, 4}, {0.25f, 0.22f, 0.2f, 1}, SCENERY_ORDER);
     BuildTraining(scene, *cave);
 
     // The anchors stay shown: the door and the master read their places while the cave is hidden.
     Object* arrival = scene.CreateObject("Cave gym arrival", parent);
-    arrival->transform().SetPosition({CAVE_GYM_X + ARRIVAL_X, 0, 0});
+    arrival->transform().SetPosition(CAVE_GYM + engine::Vec3{ARRIVAL_X, 0, 0});
     door.caveAnchor = arrival;
     Object* masterSpot = scene.CreateObject("Cave gym master spot", parent);
-    masterSpot->transform().SetPosition({CAVE_GYM_X + MASTER_X, 0, 0});
+    masterSpot->transform().SetPosition(CAVE_GYM + engine::Vec3{MASTER_X, 0, 0});
     master.caveGymSenseiAnchor = masterSpot;
 
     // The master of the shadows stands in for the gym master here: a dark figure that goes with
@@ -138,7 +140,7 @@ void Build(Scene& scene, engine::Transform* parent, GymSensei& master, TrainingD
     Object* figure = scene.CreateObject("Shadow master", &master.transform());
     Object* figureBody = scene.CreateObject("Sprite", &figure->transform());
     figureBody->transform().SetLocalPosition({0, FLOOR_Y + SHADOW_SIZE.y / 2, 0});
-    places::Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10);
+    places::Block(*figureBody, SHADOW_SIZE, {0.15f, 0.12f, 0.2f, 1}, 10)->label = figure->name();
     figure->SetActive(false);
     master.shadowKickMasterCave = figure;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/WorldLayout.h"
 #include "engine/Audio.h"
 #include "engine/Collider2D.h"
 #include "engine/Object.h"
@@ -9,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "shell/HudLayout.h"
 #include "shell/Interactive.h"
 #include "engine/Canvas.h"
 #include "engine/UIRect.h"
@@ -35,10 +37,8 @@ using engine::Scene;
 
 // The plain square the drawn placeholders stretch and tint.
 constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
-// How far right of the healing tank's exit the door stands, and where the gym hall is (away from
-// the hub, so the camera shows one or the other).
-constexpr float DOOR_X = 60;
-constexpr float GYM_HALL_X = 1000;
+// Where the door stands in the hub and the gym hall in the world (world_layout).
+constexpr float DOOR_X = world_layout::hub::GYM_DOOR_X;
 constexpr float SPOT_X = 40;
 // The fighter's box around his middle, feet to head; the floor under his feet.
 constexpr engine::Vec2 PLAYER_BOX{16, 46};
@@ -64,12 +64,15 @@ engine::BoxCollider2D* Trigger(Object& o, engine::Vec2 size) {
     return box;
 }
 
-// A drawn figure: a block on its own "Sprite" child, as the trainers and fighters have it.
-engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, engine::Vec2 size, engine::Color colour) {
+// A drawn figure: a block on its own "Sprite" child, as the trainers and fighters have it, named
+// for what it stands for.
+engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, engine::Vec2 size, engine::Color colour,
+                               const std::string& label) {
     Object* body = scene.CreateObject(name, &owner.transform());
     body->transform().SetLocalPosition({0, FLOOR_Y + size.y / 2, 0});
     engine::SpriteRenderer* r = places::Block(*body, size, colour, SCENERY_ORDER);
     r->sortingOrder = FIGURE_ORDER;
+    r->label = label;
     return r;
 }
 
@@ -77,7 +80,7 @@ engine::SpriteRenderer* Figure(Scene& scene, Object& owner, const char* name, en
 Object* Bubble(Scene& scene, engine::Transform* parent) {
     Object* root = scene.CreateObject("Gym master bubble", parent);
     auto* speak = root->AddComponent<Speak>();
-    speak->bubbleSpriteRenderer = places::Block(*root, BUBBLE_SIZE, {0.97f, 0.96f, 0.9f, 0.95f}, SCENERY_ORDER);
+    speak->bubbleSpriteRenderer = places::Shape(*root, BUBBLE_SIZE, {0.97f, 0.96f, 0.9f, 0.95f}, SCENERY_ORDER);
     speak->bubbleSpriteRenderer->sortingOrder = BUBBLE_ORDER;
     speak->audioSource = root->AddComponent<engine::AudioSource>();
     // The line is typed on a canvas in the world, as the player's gain texts are.
@@ -97,19 +100,20 @@ PunchingBag* BuildBag(Scene& scene, Object& hall) {
     bagObject->transform().SetLocalPosition({BAG_X, 0, 0});
     Trigger(*bagObject, {BAG_SIZE.x, BAG_SIZE.y * 2});
     bagObject->AddComponent<engine::AudioSource>();
-    Figure(scene, *bagObject, "Sprite", {4, 8}, {0.3f, 0.3f, 0.3f, 1});
+    // The bag's hook, too small for a name.
+    Figure(scene, *bagObject, "Sprite", {4, 8}, {0.3f, 0.3f, 0.3f, 1}, "");
     auto* bag = bagObject->AddComponent<PunchingBag>();
     bag->maxHealth = bag->health = BAG_MAX_HEALTH;
     const engine::Color colours[] = {{0.75f, 0.15f, 0.15f, 1}, {0.85f, 0.7f, 0.15f, 1}, {0.2f, 0.35f, 0.8f, 1}};
     engine::Ref<engine::Object>* slots[] = {&bag->Colour1, &bag->Colour2, &bag->Colour3};
     for (int i = 0; i < 3; ++i) {
         Object* holder = scene.CreateObject("Colour" + std::to_string(i + 1), &bagObject->transform());
-        Figure(scene, *holder, "Body", BAG_SIZE, colours[i]);
+        Figure(scene, *holder, "Body", BAG_SIZE, colours[i], bagObject->name());
         *slots[i] = holder;
     }
     Object* bar = scene.CreateObject("Bag health bar", &bagObject->transform());
     bar->transform().SetLocalPosition({0, FLOOR_Y + BAG_SIZE.y + 6, 0});
-    places::Block(*bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*bar, {BAG_SIZE.x, 2}, {0.2f, 0.85f, 0.2f, 1}, SCENERY_ORDER);
     bag->healthBar = bar;
     // Around the bag (and only while it is there) the player fights with his full set of moves.
     Object* ring = scene.CreateObject("Boxing area", &bagObject->transform());
@@ -130,7 +134,7 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
     masterObject->AddComponent<TriggerZone>();
     masterObject->AddComponent<engine::AudioSource>();
     masterObject->AddComponent<Interactive>();
-    Figure(scene, *masterObject, Sensei::SPRITE_CHILD, MASTER_SIZE, {0.95f, 0.95f, 0.9f, 1});
+    Figure(scene, *masterObject, Sensei::SPRITE_CHILD, MASTER_SIZE, {0.95f, 0.95f, 0.9f, 1}, masterObject->name());
     auto* master = masterObject->AddComponent<GymSensei>();
     master->bubbleTemplate = Bubble;
     master->trainingMat = &mat;
@@ -188,12 +192,18 @@ void BuildGymMaster(Scene& scene, Object& hall, BeginTrainingZone& mat, Object& 
         });
     }
 
-    // The lesson's progress, in the top corner while the player is in the gym, and the price of the
-    // next lesson while he stands by the master.
+    // The lesson's progress, in the top row while the player is in the gym, and the price of the
+    // next lesson while he stands by the master. A lesson is passed at its target level, so the
+    // progress counts the levels gained towards it.
     Object& ui = places::Built(scene, "UI");
-    Object* panel = places::UiObject(scene, &ui, "Gym progress", {520, 300}, {200, 40});
-    places::Label(scene, panel, "Gym progress caption", "LESSON %", {-40, 0}, {120, 40}, 20);
-    master->gymProgressText = places::Label(scene, panel, "Gym progress text", "0", {60, 0}, {80, 40}, 20);
+    Object* panel = places::UiObject(scene, &ui, "Gym progress", hudlayout::LESSON_PROGRESS.position,
+                                     hudlayout::LESSON_PROGRESS.size);
+    places::Label(scene, panel, "Gym progress caption", "LEVEL GOAL", {-50, 0}, {130, 40}, 18)->alignment =
+        engine::TextAnchor::MIDDLE_RIGHT;
+    master->gymProgressText = places::Label(scene, panel, "Gym progress text", "0", {45, 0}, {60, 40}, 20);
+    master->gymProgressText->alignment = engine::TextAnchor::MIDDLE_RIGHT;
+    places::Label(scene, panel, "Gym progress unit", "%", {92, 0}, {30, 40}, 20)->alignment =
+        engine::TextAnchor::MIDDLE_LEFT;
     panel->SetActive(false);
     master->gymProgressPanel = panel;
     Object* price = places::UiObject(scene, &ui, "Lesson cost", {0, -160}, {200, 40});
@@ -213,11 +223,11 @@ Object* BuildGym(Scene& scene, engine::Transform* parent) {
     }
 
     Object* hall = scene.CreateObject("Gym hall", parent);
-    hall->transform().SetPosition({GYM_HALL_X, 0, 0});
+    hall->transform().SetPosition(world_layout::GYM_HALL);
     Object* anchor = scene.CreateObject("Gym anchor", &hall->transform());
     Object* floor = scene.CreateObject("Gym floor", &hall->transform());
     floor->transform().SetLocalPosition({0, FLOOR_Y - 2, 0});
-    places::Block(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
+    places::Shape(*floor, {300, 4}, {0.45f, 0.32f, 0.2f, 1}, SCENERY_ORDER);
 
     // The hall's training spot; the gym master gives it the lesson's exercise.
     Object* spotObject = scene.CreateObject("Training spot", &hall->transform());

@@ -369,10 +369,29 @@ void GymSensei::OnEnterGym() {
     }
     if (Player* player = Player::instance) levelOnEnteringGym = player->level;
     greetingRoutine_.Stop();
-    greetingRoutine_ = StartRoutine(DoGreetingOnEnterGym());
+    if (!AdvanceMissedNapLesson()) greetingRoutine_ = StartRoutine(DoGreetingOnEnterGym());
     SetActive(gymProgressPanel, true);
     UpdateGymProgressText();
     if (TrainingDoor* door = TrainingDoor::instance) door->OnMovedToGym();
+}
+
+bool GymSensei::AdvanceMissedNapLesson() {
+    const Player* player = Player::instance;
+    const bool missed = player && player->trainingMode == Mode::BOXING_BAG_2 && player->trainingModePassed &&
+                        loadedTrainingMode == player->trainingMode && !isInMiddleOfTrainingFinishedSpeech &&
+                        !isLeavingForNecromancerNap;
+    if (!missed) return false;
+    engine::Log::Info("GymSensei: The fifth lesson was passed and never advanced; advancing it now");
+    napRoutine_.Stop();
+    if (currentSenseiState == SenseiState::NECROMANCER_NAP) {
+        // Already away: only the advance was missed.
+        advanceRoutine_.Stop();
+        advanceRoutine_ = StartRoutine(DoAdvanceLesson());
+    } else {
+        isLeavingForNecromancerNap = true;
+        napRoutine_ = StartRoutine(DoLeavingForNecromancerNap());
+    }
+    return true;
 }
 
 void GymSensei::OnExitGym() {

@@ -128,6 +128,10 @@ public:
     void UpdateState();
     void LoadSenseiState(SenseiState state);
     void OnEnterGym();
+    // The fifth lesson passed and never advanced (the nap's free advance failed, or the game
+    // stopped before it): the master moves the player on now, at the next chance, as he leaves for
+    // his nap (or only the advance, when he is away already). Whether it started.
+    bool AdvanceMissedNapLesson();
     void OnExitGym();
     void LeaveGym();
     // Reports the levels gained since entering the gym (one event, each level once).

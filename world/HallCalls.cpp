@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/SceneStatics.h"
+#include "fighters/Player.h"
 #include "server/CloudHelper.h"
 #include "server/ServerWait.h"
 
@@ -23,6 +24,10 @@ int generation = 0;
 const std::deque<SenseiState>& HallCalls::Waiting() { return waiting; }
 
 void HallCalls::SendSenseiState(SenseiState state) {
+    // The player's copy moves with the step at once, as the server will have it: what reads it
+    // meanwhile (the inventory hands over the starting gi and belt at the gear check) sees the
+    // step the player is at, not the one of the last check-in.
+    if (Player* player = Player::instance) player->senseiState = static_cast<int>(state);
     waiting.push_back(state);
     if (waiting.size() == 1) SendFirst();
 }

@@ -25,24 +25,27 @@
 #include "world/PoorDeveloper.h"
 #include "world/QZBR.h"
 #include "world/SceneEffects.h"
+#include "shell/WorldLayout.h"
+#include "shell/CameraBoundaryPoint.h"
+#include "combat/CombatScreen.h"
+#include "combat/ExitZoneNew.h"
 
 namespace {
 
 using engine::Object;
 using engine::Scene;
 
-// Hub-local places, left to right. The sensei's first spot is his own (HallSensei::INTRO_START_X,
-// in the world), right of the gym door.
-constexpr float CAN_X = -60;
-constexpr float TANK_X = 0;
-constexpr float HEAD_X = 30;
-constexpr float HEAD_Y = 62;
-constexpr float SENSEI_X = 150;
-constexpr float MASTERS_X = 200;
-constexpr float MASTER_SPACING = 40;
-constexpr float DEVELOPER_X = -130;
-constexpr float CAT_X = -105;
-constexpr float FLOOR_Y = -24;
+namespace hub = world_layout::hub;
+using hub::CAT_X;
+using hub::DEVELOPER_X;
+using hub::FLOOR_Y;
+using hub::HEAD_X;
+using hub::HEAD_Y;
+using hub::MASTER_SPACING;
+using hub::MASTERS_X;
+using hub::SENSEI_X;
+using hub::TANK_X;
+constexpr float CAN_X = hub::TRASH_CAN_X;
 constexpr engine::Color GLASS{0.55f, 0.85f, 0.95f, 0.45f};
 constexpr engine::Color SENSEI_ROBE{0.85f, 0.8f, 0.65f, 1};
 
@@ -73,7 +76,7 @@ Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec
 Object* SenseiFigure(Scene& scene, engine::Transform* parent, const std::string& name) {
     Object* o = scene.CreateObject(name, parent);
     Object* sprite = scene.CreateObject(Sensei::SPRITE_CHILD, &o->transform());
-    places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2);
+    places::Block(*sprite, {14, 40}, SENSEI_ROBE, 2)->label = name;
     o->AddComponent<engine::AudioSource>();
     return o;
 }
@@ -92,7 +95,7 @@ void BuildTank(Scene& scene, Object& hub) {
     tank->senseiSpawnAnchor = Place(scene, *tankObject, "Tank sensei spawn", {-40, 0, 0});
     tank->senseiLeaveAnchor = Place(scene, *tankObject, "Tank sensei leave", {-110, 0, 0});
     Object* screen = Place(scene, *tankObject, "Tank screen", {0, 40, 0});
-    tank->screen = places::Block(*screen, {24, 10}, {0.2f, 1, 0.4f, 1}, HealingTank::SCREEN_SORTING_ORDER);
+    tank->screen = places::Shape(*screen, {24, 10}, {0.2f, 1, 0.4f, 1}, HealingTank::SCREEN_SORTING_ORDER);
     screen->SetActive(false);
     Object* health = Place(scene, *screen, "Tank health", {0, 0, 0});
     tank->healthLabel = health->AddComponent<engine::Text>();
@@ -146,8 +149,9 @@ void BuildTalkingHead(Scene& scene, Object& hub) {
     auto* head = o->AddComponent<QZBR>();
     Object* idle = Place(scene, *o, "Head", {0, 0, 0});
     head->idle = places::Block(*idle, {20, 20}, {0.6f, 0.4f, 0.9f, 1}, 4);
+    head->idle->label = o->name();
     Object* talk = Place(scene, *o, "Head mouth", {0, -5, 0});
-    head->talk = places::Block(*talk, {8, 4}, {0.2f, 0.05f, 0.1f, 1}, 5);
+    head->talk = places::Shape(*talk, {8, 4}, {0.2f, 0.05f, 0.1f, 1}, 5);
     head->talk->SetEnabled(false);
 }
 
@@ -200,7 +204,7 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     options->OnBPress = Call<PoorDeveloper>(developer, &PoorDeveloper::GiveTip);
     options->OnXPress = Call<PoorDeveloper>(developer, &PoorDeveloper::CatEnquiry);
     Object* figure = Place(scene, *o, "Developer figure", {0, 0, 0});
-    places::Block(*figure, {16, 36}, {0.35f, 0.5f, 0.8f, 1}, 2);
+    places::Block(*figure, {16, 36}, {0.35f, 0.5f, 0.8f, 1}, 2)->label = o->name();
     figure->SetActive(false);
     developer->clothedDeveloper = figure;
     Object* desk = Place(scene, *o, "Developer desk", {14, FLOOR_Y + 8, 0});
@@ -216,9 +220,9 @@ void BuildDeveloper(Scene& scene, Object& hub) {
     Object* catObject = Place(scene, hub, "Vurozod", {CAT_X, FLOOR_Y + 3, 0});
     auto* cat = catObject->AddComponent<Vurozod>();
     Object* stand = Place(scene, *catObject, "Cat standing", {0, 0, 0});
-    places::Block(*stand, {8, 6}, {0.95f, 0.6f, 0.2f, 1}, 2);
+    places::Block(*stand, {8, 6}, {0.95f, 0.6f, 0.2f, 1}, 2)->label = "Cat";
     Object* soar = Place(scene, *catObject, "Cat hopping", {0, 3, 0});
-    places::Block(*soar, {8, 5}, {0.95f, 0.6f, 0.2f, 1}, 2);
+    places::Block(*soar, {8, 5}, {0.95f, 0.6f, 0.2f, 1}, 2)->label = "Cat";
     soar->SetActive(false);
     cat->stand = stand;
     cat->walk = soar;
@@ -229,7 +233,7 @@ void BuildDeveloper(Scene& scene, Object& hub) {
 Object* SpeechBubble(Scene& scene, engine::Transform* parent) {
     Object* root = scene.CreateObject("Speech bubble", parent);
     auto* speak = root->AddComponent<Speak>();
-    speak->bubbleSpriteRenderer = places::Block(*root, {46, 12}, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
+    speak->bubbleSpriteRenderer = places::Shape(*root, {46, 12}, {0.97f, 0.96f, 0.9f, 0.95f}, 20);
     // One drawn shape for every side the bubble may come from.
     speak->fromLeftSprite = speak->fromRightSprite = speak->fromTopLeftSprite = speak->bubbleSpriteRenderer->sprite;
     speak->audioSource = root->AddComponent<engine::AudioSource>();
@@ -242,18 +246,41 @@ Object* SpeechBubble(Scene& scene, engine::Transform* parent) {
     return root;
 }
 
+// The ways between the hall and the stages: the spot where a fighter who walks out of a stage
+// arrives, and the exit past the masters that takes him to the stage he is at.
+void BuildWaysToCombat(Scene& scene, Object& hub) {
+    auto* combat = places::Built(scene, "Combat screen").GetComponent<CombatScreen>();
+    if (!combat) return;
+    if (engine::Object* arrival = combat->gymSpawnPoint.get()) {
+        arrival->transform().SetPosition(hub.transform().position() + engine::Vec3{hub::ARRIVAL_X, 0, 0});
+    }
+    Object* o = Place(scene, hub, "Exit to combat", {hub::EXIT_TO_COMBAT_X, 0, 0});
+    Object* stop = Place(scene, *o, "Exit to combat stop", {0, 0, 0});
+    auto* exit = o->AddComponent<ExitZoneNew>();
+    exit->exitType = ExitZoneNew::ExitType::HALL_TO_COMBAT;
+    exit->isLeft = false;
+    exit->goText = HallPlace::EXIT_TO_COMBAT_TEXT;
+    exit->moveTo = combat->combatSpawnPoint;
+    exit->staticBoundaryPoint = engine::Ref<CameraBoundaryPoint>(stop->AddComponent<CameraBoundaryPoint>());
+    const engine::Ref<CombatScreen> screen(combat);
+    exit->onExit.Add([screen] {
+        if (screen) screen->SetUpStage();
+    });
+}
+
 Object* BuildHall(Scene& scene, engine::Transform* parent) {
     if (auto* prefabs = places::Built(scene, "Prefabs").GetComponent<Prefabs>(); prefabs && !prefabs->speak) {
         prefabs->speak = SpeechBubble;
     }
     Object* hub = scene.CreateObject("Hub", parent);
-    hub->transform().SetPosition({HallPlace::HUB_X, 0, 0});
+    hub->transform().SetPosition(world_layout::HUB);
     BuildTank(scene, *hub);
     BuildSensei(scene, *hub);
     BuildTrashCan(scene, *hub);
     BuildTalkingHead(scene, *hub);
     BuildMasters(scene, *hub);
     BuildDeveloper(scene, *hub);
+    BuildWaysToCombat(scene, *hub);
     return hub;
 }
 

@@ -74,8 +74,14 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         }
     }
 
-    // The visions, on the black screen the start screen left.
+    // The visions, on a black screen with the HUD away: the start screen leaves the screen black,
+    // but the creator and the opening fight before a new game's dream fade back in.
     if (currentCheckpoint == Checkpoint::PRETEXT) {
+        if (Game* game = Game::instance) {
+            game->FadeCameraOut();
+            game->FadeCameraOutInstantly();
+            game->HideUI();
+        }
         if (Player* p = Player::instance) p->Pause();
         co_await Game::WaitUnlessTappingImpatiently(2, 3);
         if (!self) co_return;
@@ -88,7 +94,10 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         if (Game* game = Game::instance) co_await game->DoShowCutsceneText(Intro("VISION_3"), false, 2, false, true);
         if (!self) co_return;
         self->currentCheckpoint = Checkpoint::BEGINNING;
-        if (Game::instance) Game::instance->FadeCameraInInstantly();
+        if (Game* game = Game::instance) {
+            game->FadeCameraInInstantly();
+            game->ShowUI();
+        }
     }
 
     // The awakening.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "engine/AmbientLight.h"
 #include "engine/Assets.h"
@@ -394,6 +395,7 @@ void WindowDraw::DrawWorld(const Scene& scene) {
         return std::tie(a.layer, a.order) < std::tie(b.layer, b.order);
     });
 
+    std::vector<std::pair<const SpriteRenderer*, SDL_FRect>> labels;
     for (const WorldSprite& s : sprites) {
         const SpriteRenderer& r = *s.renderer;
         const Transform& t = r.transform();
@@ -425,6 +427,14 @@ void WindowDraw::DrawWorld(const Scene& scene) {
         }
         ++stats_.sprites;
         DrawSpriteQuad(r, corners, radians == 0);
+        if (!r.label.empty()) labels.push_back({&r, {minX, minY, maxX - minX, maxY - minY}});
+    }
+    // The labels go over every sprite, so a figure in front of a labelled one (a fighter in the
+    // healing tank) hides none of its name.
+    for (const auto& [r, box] : labels) {
+        const SDL_Color tint = ToSdl(Lit(*r));
+        const bool plain = r->sprite->name.empty() || SpriteImage(r->sprite->name);
+        DrawSpriteLabel(r->label, box, plain ? tint : Multiply(PlaceholderColor(r->sprite->name), tint));
     }
 }
 
@@ -434,6 +444,17 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
     const ImageData* imageData = SpriteImage(name);
     SDL_Texture* image = imageData ? imageData->texture : nullptr;
     const auto fill = [&] { return image || name.empty() ? tint : Multiply(PlaceholderColor(name), tint); };
+    if (!image && !name.empty()) {
+        float left = corners[0].x, top = corners[0].y, right = left, bottom = top;
+        for (int i = 1; i < 4; ++i) {
+            left = std::min(left, corners[i].x);
+            right = std::max(right, corners[i].x);
+            top = std::min(top, corners[i].y);
+            bottom = std::max(bottom, corners[i].y);
+        }
+        const SDL_Rect covered = WholePixels({left, top, right - left, bottom - top});
+        stats_.placeholdersDrawn.push_back({name, covered, covered});
+    }
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, corners[i].x);
@@ -484,6 +505,46 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
     if (image || name.empty()) return;
     DrawLabel(name, {(minX + maxX) / 2, (minY + maxY) / 2}, maxX - minX - 4, maxY - minY - 2,
               DarkInkOn(PlaceholderColor(name)), tint);
+}
+
+void WindowDraw::DrawSpriteLabel(const std::string& label, SDL_FRect sprite, SDL_Color colour) {
+    if (colour.a == 0) return;
+    const int size = static_cast<int>(std::lround(LABEL_FONT_SIZE * scale_));
+    // A see-through figure (glass, a ghost) shows the dark scene through it: its ink is chosen for
+    // the colour it shows, and its name stays readable (it fades only as the figure fades out).
+    const auto share = [&](std::uint8_t channel) { return static_cast<std::uint8_t>(channel * colour.a / 255); };
+    const SDL_Color seen{share(colour.r), share(colour.g), share(colour.b), 255};
+    const auto alpha = static_cast<std::uint8_t>(std::min(255, 4 * colour.a));
+    const Cached* shown = LabelTexture(label, size, DarkInkOn(seen));
+    if (!shown) return;
+    const float w = static_cast<float>(shown->width), h = static_cast<float>(shown->height);
+    const bool inside = w <= sprite.w - 4 && h <= sprite.h - 2;
+    SDL_Rect target;
+    if (inside) {
+        // Along its top, clear of a figure standing in front of its middle; centred on a block
+        // about as high as its name.
+        const float top = sprite.h >= 3 * h ? 2 : (sprite.h - h) / 2;
+        target = {static_cast<int>(std::lround(sprite.x + (sprite.w - w) / 2)),
+                  static_cast<int>(std::lround(sprite.y + top)), shown->width, shown->height};
+    } else {
+        // Too small to hold its name (a coin, a sphere): the name stands under it, light on dark.
+        shown = LabelTexture(label, size, false);
+        if (!shown) return;
+        target = {static_cast<int>(std::lround(sprite.x + (sprite.w - static_cast<float>(shown->width)) / 2)),
+                  static_cast<int>(std::lround(sprite.y + sprite.h + 1)), shown->width, shown->height};
+    }
+    // A sprite at the edge of the view keeps its whole name in view.
+    SDL_Rect view;
+    SDL_RenderGetClipRect(renderer_, &view);
+    if (view.w >= target.w && view.h >= target.h) {
+        target.x = std::clamp(target.x, view.x, view.x + view.w - target.w);
+        target.y = std::clamp(target.y, view.y, view.y + view.h - target.h);
+    }
+    if (!inside) FillPixels(Floats(SDL_Rect{target.x - 2, target.y, target.w + 4, target.h}), SDL_Color{0, 0, 0, 150});
+    SDL_SetTextureColorMod(shown->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(shown->texture, alpha);
+    SDL_RenderCopy(renderer_, shown->texture, nullptr, &target);
+    stats_.labelsDrawn.push_back({label, WholePixels(sprite), target});
 }
 
 bool WindowDraw::DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint) {
@@ -753,6 +814,7 @@ void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect
         return;
     }
     const SDL_Rect pixels = WholePixels(PixelRect(drawn));
+    stats_.placeholdersDrawn.push_back({*spriteName, pixels, pixels});
     if (fill == 1 && DrawPlaceholder(*spriteName, pixels, tint)) return;
     FillPixels(Floats(pixels), Multiply(PlaceholderColor(*spriteName), tint));
     const SDL_FRect whole = Floats(WholePixels(PixelRect(rect)));
@@ -868,6 +930,12 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect, in
     return layout;
 }
 
+float WindowDraw::TextHeight(const Text& text, float width, float scale) {
+    if (text.text.empty() || width <= 0 || scale <= 0) return 0;
+    scale_ = scale;
+    return static_cast<float>(Layout(text, Rect{0, 0, width, 1}, text.fontSize).height) / scale;
+}
+
 void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
     if (text.text.empty() || text.color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
     const TextLayout* fitted = nullptr;
@@ -905,6 +973,7 @@ void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
         layout.width, layout.height};
     if (!SDL_HasIntersection(&target, &area_)) return;
     ++stats_.texts;
+    stats_.textsDrawn.push_back({&text, WholePixels(box), target});
     SDL_SetTextureAlphaMod(layout.texture, static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f))));
     SDL_RenderCopy(renderer_, layout.texture, nullptr, &target);
 }

@@ -22,6 +22,9 @@
 // the part that shows. An image of one colour is drawn as a filled rectangle; any other one that
 // reaches past the renderer's output has the part that shows picked pixel by pixel, as SDL's own
 // stretch picks them, and copied one to one; the pixels are the same either way.
+//
+// A world sprite's label is written over the world's sprites in small text along the top of its
+// sprite, or just below the sprite when it does not fit in it.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -52,10 +55,26 @@ public:
     WindowDraw(const WindowDraw&) = delete;
     WindowDraw& operator=(const WindowDraw&) = delete;
 
-    // What the last DrawScene drew.
+    // What the last DrawScene drew. Rectangles are renderer pixels from the top-left corner.
+    struct DrawnText {
+        const Text* text;
+        SDL_Rect box;
+        SDL_Rect drawn;
+    };
+    struct DrawnLabel {
+        std::string label;
+        SDL_Rect sprite;
+        SDL_Rect drawn;
+    };
     struct Stats {
         int sprites = 0;
         int texts = 0;
+        // Each text drawn: its rectangle and where its letters went.
+        std::vector<DrawnText> textsDrawn;
+        // Each sprite label drawn: the sprite's rectangle and where the label went.
+        std::vector<DrawnLabel> labelsDrawn;
+        // Each sprite drawn as a placeholder (no image of its own): its name and rectangle.
+        std::vector<DrawnLabel> placeholdersDrawn;
     };
 
     // Opens the fonts; false with the reason when the regular face cannot be opened.
@@ -64,6 +83,9 @@ public:
     // outside the area is black bars.
     void DrawScene(const Scene& scene, SDL_Rect area, float scale);
     const Stats& stats() const { return stats_; }
+    // How tall the text is drawn in a rectangle of the width (UI units), at the scale, in UI
+    // units: the layout the next DrawScene draws it with.
+    float TextHeight(const Text& text, float width, float scale);
 
     // Sorting layers in drawing order; an unknown name draws with "Default".
     static int SortingLayerIndex(std::string_view layer);
@@ -109,6 +131,9 @@ private:
     void DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tint, float fill, float alpha);
     void DrawText(const Text& text, Rect rect, float alpha);
     void DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, bool darkInk, SDL_Color tint);
+    // A sprite's own label over the pixels it covers, in ink that reads on its colour; below it on
+    // a dark strip when it does not fit inside.
+    void DrawSpriteLabel(const std::string& label, SDL_FRect sprite, SDL_Color colour);
     // A placeholder with its label, as one cached texture over the pixels; false when it is not
     // kept (then it is drawn as a rectangle and a label).
     bool DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint);

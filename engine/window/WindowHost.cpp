@@ -18,6 +18,7 @@
 #include "engine/Pointer.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/TextMeasure.h"
 #include "engine/Time.h"
 #include "engine/window/WindowAudio.h"
 #include "engine/window/WindowDraw.h"
@@ -139,6 +140,7 @@ struct SdlHost {
 
     SdlHost(Scene& s, const WindowHost::Options& o) : scene(s), options(o) {}
     ~SdlHost() {
+        TextMeasure::Install({});
         audio.reset();
         draw.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -271,6 +273,10 @@ struct SdlHost {
                 case SDL_MOUSEBUTTONUP:
                     HandleMouseButton(e.button, e.type == SDL_MOUSEBUTTONDOWN);
                     break;
+                case SDL_MOUSEWHEEL:
+                    Input::ScrollMouseWheel(static_cast<float>(
+                        e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+                    break;
                 default:
                     break;
             }
@@ -358,7 +364,7 @@ private:
     std::unique_ptr<SdlHost> impl_;
 };
 
-WindowHost* OpenWindowHost(Scene& scene, const WindowHost::Options& options, std::string& error) {
+static WindowHost* OpenWindowHost(Scene& scene, const WindowHost::Options& options, std::string& error) {
     using Impl = SdlHost;
     if (options.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -404,6 +410,10 @@ WindowHost* OpenWindowHost(Scene& scene, const WindowHost::Options& options, std
     }
     impl->draw = std::make_unique<WindowDraw>(impl->renderer);
     if (!impl->draw->OpenFonts(error)) return nullptr;
+    // Texts are measured with the font they are drawn with.
+    TextMeasure::Install([draw = impl->draw.get(), window = impl.get()](const Text& text, float width) {
+        return draw->TextHeight(text, width, window->scale);
+    });
     // Typed text arrives as composed characters (SDL_TEXTINPUT) for the focused input field.
     SDL_StartTextInput();
     if (options.audio) impl->OpenAudio();
@@ -441,7 +451,20 @@ void SdlWindowHost::Draw() {
 
 WindowHost::FrameStats SdlWindowHost::lastFrameStats() const {
     const WindowDraw::Stats& s = impl_->draw->stats();
-    return FrameStats{s.sprites, s.texts};
+    const auto rect = [](const SDL_Rect& r) {
+        return Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    };
+    FrameStats stats{s.sprites, s.texts, {}, {}, {}};
+    for (const WindowDraw::DrawnText& t : s.textsDrawn) {
+        stats.textsDrawn.push_back({t.text, rect(t.box), rect(t.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& l : s.labelsDrawn) {
+        stats.labelsDrawn.push_back({l.label, rect(l.sprite), rect(l.drawn)});
+    }
+    for (const WindowDraw::DrawnLabel& p : s.placeholdersDrawn) {
+        stats.placeholdersDrawn.push_back({p.label, rect(p.sprite), rect(p.drawn)});
+    }
+    return stats;
 }
 
 void SdlWindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
@@ -470,6 +493,12 @@ long long SdlWindowHost::Run(const std::function<bool()>& stop, long long maxFra
         if (stop && stop()) break;
     }
     return frames;
+}
+
+static bool ShowSdlMessageBox(const std::string& title, const std::string& text, std::string& error) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
+    error = SDL_GetError();
+    return false;
 }
 
 bool SdlWindowHost::SaveScreenshot(const std::string& path) {
@@ -569,4 +598,8 @@ void SdlWindowHost::SendQuit() {
 extern "C" engine::WindowHost* DojoOpenWindowHost(engine::Scene& scene, const engine::WindowHost::Options& options,
                                                   std::string& error) {
     return engine::OpenWindowHost(scene, options, error);
+}
+
+extern "C" bool DojoShowMessageBox(const std::string& title, const std::string& text, std::string& error) {
+    return engine::ShowSdlMessageBox(title, text, error);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Script.h"
 #include "kit/SaveFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -99,6 +100,29 @@ TEST(Program, ABadValueIsAClearErrorWithExitCode2) {
     EXPECT_EQ(RunDojo("--headless" + dataDir + " --frames", &errors), 2);
     EXPECT_NE(errors.find("--frames needs a value"), std::string::npos) << errors;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "nothing ran";
+}
+
+// A script's error quotes its line; the bytes that drive a terminal are written out, not sent.
+TEST(Program, AScriptsErrorLineNeverSendsControlBytesToTheConsole) {
+    testsupport::TempFolder folder;
+    const std::string script = (folder / "bad.txt").string();
+    std::ofstream(script) << "wait 1\n\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31m\n";
+    std::string errors;
+    EXPECT_EQ(RunDojo("--headless --script " + script + " --data-dir " + (folder / "data").string(), &errors), 2);
+    EXPECT_NE(errors.find("line 2: unknown command '\\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b31m'"), std::string::npos)
+        << errors;
+    for (const char control : {'\x1b', '\x07'}) EXPECT_EQ(errors.find(control), std::string::npos) << errors;
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"plain text, caf\xc3\xa9", "plain text, caf\xc3\xa9"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {"bell\x07 tab\t del\x7f", "bell\\x07 tab\\x09 del\\x7f"},
+        {"c1 \xc2\x9b", "c1 \\xc2\\x9b"},
+        {"\xc2\xa0 is a space", "\xc2\xa0 is a space"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Script::Printable(c.text), c.shown) << c.text;
 }
 
 TEST(Program, ARunThatEndsByItsFramesSavesBeforeItExits) {

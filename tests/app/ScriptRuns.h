@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/LocalBackend.h"
+#include "platform/Sqlite.h"
 #include "tests/support/TempFolder.h"
 
 namespace scriptruns {
@@ -40,6 +45,31 @@ inline std::function<void(const testsupport::TempFolder&)> CopyOf(const testsupp
 
 // A run on a fresh, empty data folder.
 inline void NoFolder(const testsupport::TempFolder&) {}
+
+// A new player starts in the dream; a run about a later stage starts his store past it, on the
+// city's opening stage, where the dream's waking leaves him.
+inline const char* const PAST_THE_DREAM =
+    "UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 0";
+
+// Runs the statements on the store of the folder.
+inline void ChangeStore(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
+    platform::LocalBackend backend((folder / "backend.sqlite3").string());
+    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+        for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
+    }));
+}
+
+// A folder after a first start, past the dream, with these statements run on its store.
+inline void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
+    std::string output;
+    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "first_start.txt",
+                         output),
+              0)
+        << output;
+    std::vector<std::string> all = {PAST_THE_DREAM};
+    all.insert(all.end(), statements.begin(), statements.end());
+    ChangeStore(folder, all);
+}
 
 // What a run's log says, without what differs from run to run by design: the data folder, the chat
 // server's port on this machine and the new account's ids.
@@ -74,6 +104,51 @@ inline void ExpectTheSameRunEveryTime(const std::string& script, int runs,
             ASSERT_EQ(seen, first) << "run " << run + 1 << " differs from the first";
         }
     }
+}
+
+// Plays the scripts one after another on one fresh data folder, each a run of its own as a player's
+// sessions are, and does it all this many times over on fresh folders, side by side (a long road
+// takes minutes): every part must pass, satisfy its check and say exactly the same in every
+// time. The last check looks at a folder the parts left.
+inline void ExpectTheSameRoadEveryTime(const std::vector<std::string>& scripts, int runs,
+                                       const std::function<void(std::size_t part, const std::string& output)>& check,
+                                       const std::function<void(const testsupport::TempFolder&)>& atTheEnd) {
+    struct Road {
+        testsupport::TempFolder folder;
+        std::vector<int> codes;
+        std::vector<std::string> outputs;
+    };
+    std::vector<std::unique_ptr<Road>> roads;
+    for (int run = 0; run < runs; ++run) roads.push_back(std::make_unique<Road>());
+    std::vector<std::thread> players;
+    for (const auto& road : roads) {
+        players.emplace_back([&scripts, r = road.get()] {
+            for (const std::string& script : scripts) {
+                std::string output;
+                const int code = RunProgram("--headless --verbose --data-dir " + r->folder.path().string() +
+                                                " --script " + SCRIPTS + script,
+                                            output);
+                r->codes.push_back(code);
+                r->outputs.push_back(std::move(output));
+                if (code != 0) return;
+            }
+        });
+    }
+    for (std::thread& player : players) player.join();
+    for (std::size_t run = 0; run < roads.size(); ++run) {
+        const Road& road = *roads[run];
+        for (std::size_t part = 0; part < road.codes.size(); ++part) {
+            ASSERT_EQ(road.codes[part], 0) << "run " << run + 1 << ", " << scripts[part] << ":\n" << road.outputs[part];
+            check(part, road.outputs[part]);
+            if (::testing::Test::HasFatalFailure()) return;
+            if (run > 0) {
+                ASSERT_EQ(Repeatable(road.outputs[part], road.folder), Repeatable(roads[0]->outputs[part], roads[0]->folder))
+                    << "run " << run + 1 << ": " << scripts[part] << " differs from the first";
+            }
+        }
+        ASSERT_EQ(road.codes.size(), scripts.size());
+    }
+    atTheEnd(roads.back()->folder);
 }
 
 }  // namespace scriptruns

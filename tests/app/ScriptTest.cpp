@@ -158,14 +158,14 @@ protected:
     }
 
     // Runs the script's lines until it has played out.
-    Script Play(const std::string& text, std::ostream* out = nullptr) {
+    Script Play(const std::string& text, std::ostream* out = nullptr, int maxFrames = 10000) {
         std::string error;
         auto script = Script::Parse(text, error);
         EXPECT_TRUE(script) << error;
         if (out) script->SetOutput(*out);
         CloseBuild();
         host.beforeFrame = [&](long long) { script->BeforeFrame(scene); };
-        host.RunUntil([&] { return script->Finished(); }, 10000);
+        host.RunUntil([&] { return script->Finished(); }, maxFrames);
         host.beforeFrame = nullptr;
         return *script;
     }
@@ -215,6 +215,75 @@ TEST_F(ScriptScene, ATouchStaysDownAtItsPointUntilItIsLiftedAndASecondTouchMoves
     ASSERT_GE(phases.size(), expected.size()) << ::testing::PrintToString(phases);
     EXPECT_EQ(std::vector<std::string>(phases.begin(), phases.begin() + static_cast<long>(expected.size())), expected)
         << ::testing::PrintToString(phases);
+}
+
+TEST(ScriptParse, LoopsCloseAtTheirOwnEndAndABrokenOneIsRefusedWithItsLine) {
+    std::string error;
+    const auto script = Script::Parse("repeat 2\nuntil Heading\nkey J\nend\nend\n", error);
+    ASSERT_TRUE(script) << error;
+    const auto& c = script->commands();
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].partner, 4u);
+    EXPECT_EQ(c[4].partner, 0u);
+    EXPECT_EQ(c[1].partner, 3u);
+    EXPECT_EQ(c[3].partner, 1u);
+    const std::pair<const char*, const char*> refused[] = {
+        {"end\n", "line 1: end without a repeat, until or while"},
+        {"while\nend\n", "line 1: while needs an object's name or its text"},
+        {"while Heading\n", "line 1: while without its end"},
+        {"wait 1\nrepeat 3\nkey J\n", "line 2: repeat without its end"},
+        {"until Heading\nrepeat 2\nend\n", "line 1: until without its end"},
+        {"repeat 0\nend\n", "line 1: repeat needs a number of rounds"},
+        {"repeat 1.5\nend\n", "line 1: repeat needs a number of rounds"},
+        {"until\nend\n", "line 1: until needs an object's name or its text"},
+        {"repeat 2\nend now\n", "line 2: end takes nothing after it"},
+        {"repeat 1\nrepeat 1\nrepeat 1\nrepeat 1\nrepeat 1\nrepeat 1\nrepeat 1\nrepeat 1\nrepeat 1\n",
+         "line 9: loops go at most 8 deep"},
+    };
+    for (const auto& [text, why] : refused) {
+        EXPECT_FALSE(Script::Parse(text, error)) << text;
+        EXPECT_NE(error.find(why), std::string::npos) << text << ": " << error;
+    }
+}
+
+TEST_F(ScriptScene, ARepeatPlaysItsLinesThatManyTimesAndLoopsInsideLoopsStartAfresh) {
+    Play("repeat 3\nrepeat 2\ntap Continue button\nend\nend\n");
+    EXPECT_EQ(clicks, 6);
+}
+
+TEST_F(ScriptScene, AnUntilPlaysUntilItsTargetShowsAndFailsTheRunWhenItNeverDoes) {
+    // The third click shows the heading's twin, which ends the loop.
+    engine::Object* done = Place("Done label", {0, 200}, {100, 40});
+    done->SetActive(false);
+    button->onClick.Add([&] {
+        if (clicks == 3) done->SetActive(true);
+    });
+    const Script played = Play("until Done label\ntap Continue button\nend\ntap Continue button\n");
+    EXPECT_FALSE(played.Failed());
+    EXPECT_EQ(clicks, 4);
+    // Already there: the lines are not played at all.
+    const Script skipped = Play("until Done label\ntap Continue button\nend\n");
+    EXPECT_EQ(clicks, 4);
+    EXPECT_FALSE(skipped.Failed());
+
+    const Script never = Play("until Nothing like it\nwait 30\nend\n", nullptr, 200000);
+    EXPECT_TRUE(never.Failed());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "line 1: 'Nothing like it' did not show up"));
+}
+
+TEST_F(ScriptScene, AWhilePlaysWhileItsTargetShowsAndNotAtAllWhenItIsGone) {
+    // The button hides itself at the third click.
+    button->onClick.Add([&] {
+        if (clicks == 3) button->object().SetActive(false);
+    });
+    const Script played = Play("while Continue button\ntap Continue button\nend\nwhile Continue button\nkey J\nend\n");
+    EXPECT_FALSE(played.Failed());
+    EXPECT_EQ(clicks, 3);
+
+    button->object().SetActive(true);
+    const Script stuck = Play("while Continue button\nwait 30\nend\n", nullptr, 200000);
+    EXPECT_TRUE(stuck.Failed());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "line 1: 'Continue button' did not go away"));
 }
 
 TEST_F(ScriptScene, ATargetIsANameOrElseWhatThePlayerReadsAndQuotedOnlyTheText) {

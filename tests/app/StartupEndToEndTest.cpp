@@ -31,9 +31,9 @@ using scriptruns::Has;
 using scriptruns::RunProgram;
 using scriptruns::SCRIPTS;
 
-// A new player starts in the dream; a run about a later stage starts his store past it, on the
-// city's opening stage, where the dream's waking leaves him.
-const char* const PAST_THE_DREAM = "UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 0";
+using scriptruns::ChangeStore;
+using scriptruns::FirstStartFolder;
+using scriptruns::PAST_THE_DREAM;
 
 std::string AccountOf(const std::string& output) {
     std::smatch m;
@@ -80,6 +80,14 @@ TEST(StartupEndToEnd, AFreshMachineMakesAnAccountAndTheNextStartLogsBackIntoIt) 
     EXPECT_FALSE(Has(next, "[error]")) << next;
 }
 
+// The statements that make the folder's fighter one who is out in the world: named, on the alley's
+// second stage, the hall sensei met and back in the hall. The next start hands him to the world
+// with the HUD and its menu button up.
+const std::vector<std::string> IN_THE_WORLD = {
+    "UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')",
+    "UPDATE player_progress SET current_stage = 1",
+    "UPDATE player_growth SET record = json_set(record, '$.senseiState', 4)"};
+
 void ExpectTheCreatorOpened(const std::string& output) {
     ASSERT_TRUE(Has(output, "CharacterCreator: Opened.")) << output;
 }
@@ -99,15 +107,13 @@ TEST(StartupEndToEnd, ANextStartPlaysOutTheSameTwentyTimesInARow) {
     ExpectTheSameRunEveryTime("next_start.txt", 20, CopyOf(made), ExpectTheCreatorOpened);
 }
 
-void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements);
-
 // A feat earned in play goes to the server, comes back granted, is announced by the banner in its
 // tier's colour and shows as earned, with its points, in the achievements list; the same every run.
 // (The script's waits fail the run when the moves list does not show a tapped move.) Nothing is
 // earned in the dream, so the player's store starts past it.
 TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
     testsupport::TempFolder made;
-    FirstStartFolder(made, {});
+    FirstStartFolder(made, IN_THE_WORLD);
     testsupport::TempFolder folder;
     CopyOf(made)(folder);
     std::string output;
@@ -116,11 +122,14 @@ TEST(StartupEndToEnd, AFeatEarnedInPlayIsAnnouncedAndListedAsEarned) {
                          output),
               0)
         << output;
-    EXPECT_TRUE(Has(output, "Achievement banner [button] at 640 650")) << "fully shown\n" << output;
+    // Fully shown where the HUD keeps it: under the top row, clear of the gauges.
+    EXPECT_TRUE(Has(output, "Achievement banner [button] at 670 590")) << "fully shown\n" << output;
     EXPECT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
     EXPECT_TRUE(Has(output, "Selected achievement points \"5 AP\"")) << output;
     EXPECT_FALSE(Has(output, "[error]")) << output;
-    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made), ExpectTheCreatorOpened);
+    ExpectTheSameRunEveryTime("earn_achievement.txt", 20, CopyOf(made), [](const std::string& output) {
+        ASSERT_TRUE(Has(output, "Achievement name \"Peace and Quiet\"")) << output;
+    });
 }
 
 // The account of the folder's store as a fighter named Kai with the base power to chat. The
@@ -229,10 +238,23 @@ TEST(StartupEndToEnd, TheRankButtonOpensTheLeaderboardWithTheOwnRowPreviewed) {
     testsupport::TempFolder made;
     StartAChattingFighter(made);
     if (::testing::Test::HasFatalFailure()) return;
+    // Out in the world with his HUD, past the opening alley (which keeps the HUD away while he
+    // wakes).
+    ChangeStore(made, {"UPDATE player_progress SET current_stage = 1",
+                       "UPDATE player_growth SET record = json_set(record, '$.senseiState', 4)"});
     ExpectTheSameRunEveryTime("leaderboard.txt", 2, CopyOf(made), [](const std::string& output) {
-        const std::size_t listed = output.find("list (line");
+        const std::size_t hud = output.find("list (line");
+        ASSERT_NE(hud, std::string::npos) << output;
+        const std::size_t listed = output.find("list (line", hud + 1);
         ASSERT_NE(listed, std::string::npos) << output;
-        const std::string shown = output.substr(listed);
+        const std::size_t closed = output.find("list (line", listed + 1);
+        ASSERT_NE(closed, std::string::npos) << output;
+        // The only player is first on the board: the check-in's rank is the board's, before the
+        // board was opened and after.
+        const std::regex first("Rank button \\[button\\] \"#1\"");
+        EXPECT_TRUE(std::regex_search(output.substr(hud, listed - hud), first)) << output.substr(hud, listed - hud);
+        EXPECT_TRUE(std::regex_search(output.substr(closed), first)) << output.substr(closed);
+        const std::string shown = output.substr(listed, closed - listed);
         EXPECT_TRUE(std::regex_search(shown, std::regex("Top players at[^\\n]*\\n *Leaderboard row \\[button\\][^\\n]*\\n"
                                                         " *Position \"1\"[^\\n]*\\n *Name \"KAI\""))) << shown;
         EXPECT_TRUE(std::regex_search(shown, std::regex("Around you at[^\\n]*\\n *Leaderboard row \\[button\\][^\\n]*\\n"
@@ -240,6 +262,30 @@ TEST(StartupEndToEnd, TheRankButtonOpensTheLeaderboardWithTheOwnRowPreviewed) {
         EXPECT_TRUE(Has(shown, "Leaderboard preview name \"Kai\"")) << shown;
         EXPECT_TRUE(Has(shown, "Leaderboard preview rank \"1\"")) << shown;
         EXPECT_TRUE(Has(shown, "Leaderboard preview power \"2.5\"")) << shown;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
+    });
+}
+
+// A long press on the HUD's CHAT button, scripted as a finger held on it: the previews go off
+// and the chat stays shut; a short tap opens it.
+TEST(StartupEndToEnd, ALongPressOnTheChatButtonSwitchesThePreviewsOffAndATapOpensTheChat) {
+    testsupport::TempFolder made;
+    StartAChattingFighter(made);
+    if (::testing::Test::HasFatalFailure()) return;
+    ExpectTheSameRunEveryTime("chat_long_press.txt", 2, CopyOf(made), [](const std::string& output) {
+        const std::size_t on = output.find("list (line");
+        ASSERT_NE(on, std::string::npos) << output;
+        const std::size_t off = output.find("list (line", on + 1);
+        ASSERT_NE(off, std::string::npos) << output;
+        const std::size_t open = output.find("list (line", off + 1);
+        ASSERT_NE(open, std::string::npos) << output;
+        const std::string previewsOn = output.substr(on, off - on), previewsOff = output.substr(off, open - off);
+        EXPECT_TRUE(Has(previewsOn, "Preview line \"previews on\"")) << previewsOn;
+        EXPECT_FALSE(Has(previewsOff, "Preview line")) << "no preview while they are off\n" << previewsOff;
+        EXPECT_FALSE(Has(previewsOff, "World chat heading")) << "the long press opened nothing\n" << previewsOff;
+        const std::string chat = output.substr(open);
+        EXPECT_TRUE(Has(chat, "World chat heading")) << chat;
+        EXPECT_TRUE(std::regex_search(chat, std::regex("Chat line \\[button\\] \"Mai \\([^)]+\\) previews off\""))) << chat;
         EXPECT_FALSE(Has(output, "[error]")) << output;
     });
 }
@@ -262,6 +308,7 @@ TEST(StartupEndToEnd, AScriptCanNameWhatThePlayerSeesAndListTheScreen) {
 
 TEST(StartupEndToEnd, TheMenuButtonOpensTheSettingsTabAndCloseShutsIt) {
     testsupport::TempFolder folder;
+    FirstStartFolder(folder, IN_THE_WORLD);
     std::string output;
     ASSERT_EQ(
         RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "menu_settings.txt",
@@ -278,7 +325,7 @@ TEST(StartupEndToEnd, TheMenusInventoryTabShowsTheStartingGearAndItsSelection) {
     testsupport::TempFolder folder;
     const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
     std::string output;
-    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    FirstStartFolder(folder, IN_THE_WORLD);
     ASSERT_EQ(RunProgram(common + "inventory.txt", output), 0) << output;
     EXPECT_TRUE(Has(output, "    Inventory screen at ")) << output;
     EXPECT_TRUE(Has(output, "ItemSquare_Under Clothing [button] at ")) << output;
@@ -293,7 +340,7 @@ TEST(StartupEndToEnd, TheInventoryTakesThePieceOffAndPutsItBackOnAndItIsStillWor
     testsupport::TempFolder folder;
     const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
     std::string output;
-    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    FirstStartFolder(folder, IN_THE_WORLD);
     ASSERT_EQ(RunProgram(common + "inventory_equip.txt", output), 0) << output;
     EXPECT_TRUE(Has(output, "Equipped count \"EQUIPPED 1/3\" at ")) << output;
     EXPECT_TRUE(Has(output, "EquippedSymbol at ")) << output;
@@ -310,7 +357,7 @@ TEST(StartupEndToEnd, TheMenusShopSellsAPieceForGoldAndTheStoreListsTheCatalog) 
     testsupport::TempFolder folder;
     const std::string common = "--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS;
     std::string output;
-    ASSERT_EQ(RunProgram(common + "first_start.txt", output), 0) << output;
+    FirstStartFolder(folder, IN_THE_WORLD);
     ASSERT_EQ(RunProgram(common + "shop.txt", output), 0) << output;
     EXPECT_TRUE(Has(output, "Stage text \"GEAR FOR Mash City\" at ")) << output;
     EXPECT_TRUE(Has(output, "Restock timer \"NEXT RESTOCK IN ")) << output;
@@ -381,25 +428,6 @@ TEST(StartupEndToEnd, ATapAtAnObjectThatIsNotThereFailsTheRun) {
 }
 
 // Runs the statements on the folder's embedded backend store, in order.
-void ChangeStore(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
-    platform::LocalBackend backend((folder / "backend.sqlite3").string());
-    ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
-        for (const std::string& statement : statements) store.Prepare(statement.c_str()).Step();
-    }));
-}
-
-void FirstStartFolder(const testsupport::TempFolder& folder, const std::vector<std::string>& statements) {
-    std::string output;
-    ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "first_start.txt",
-                         output),
-              0)
-        << output;
-    // A folder after a first start, with these statements run on its store.
-    std::vector<std::string> all = {PAST_THE_DREAM};
-    all.insert(all.end(), statements.begin(), statements.end());
-    ChangeStore(folder, all);
-}
-
 // A folder with an account whose fighter has a name and has learnt the dash and the blast, as
 // the character creator and the gym would leave it: the next start goes into the world.
 void MakeFighterFolder(const testsupport::TempFolder& folder) {
@@ -485,6 +513,8 @@ TEST(HallEndToEnd, ANewFighterMeetsTheSenseiInTheTankPassesTheGearCheckAndIsLedT
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 2")) << output;
         EXPECT_TRUE(Has(output, "HallSensei: Loading state 3")) << output;
         EXPECT_FALSE(Has(output, "[error]")) << output;
+        // The sensei's steps and every other sound of the hall have their clips.
+        EXPECT_FALSE(Has(output, "without a clip")) << output;
     });
     testsupport::TempFolder folder;
     CopyOf(made)(folder);
@@ -617,8 +647,10 @@ namespace {
 // bestiary tab lists it and its lore, and the collections tab lists the sets and a set's pieces.
 TEST(StartupEndToEnd, TheMenusBestiaryShowsAnEntryAndTheCollectionsShowASetsPieces) {
     testsupport::TempFolder folder;
-    FirstStartFolder(folder, {"UPDATE player_meta SET state = json_set(state, '$.bestiaryLevel', 1, "
-                              "'$.bestiaryStages', json('{\"101\": 2}'))"});
+    std::vector<std::string> statements = IN_THE_WORLD;
+    statements.push_back("UPDATE player_meta SET state = json_set(state, '$.bestiaryLevel', 1, "
+                         "'$.bestiaryStages', json('{\"101\": 2}'))");
+    FirstStartFolder(folder, statements);
     std::string output;
     ASSERT_EQ(RunProgram("--headless --data-dir " + folder.path().string() + " --script " + SCRIPTS + "bestiary.txt",
                          output),
@@ -628,7 +660,7 @@ TEST(StartupEndToEnd, TheMenusBestiaryShowsAnEntryAndTheCollectionsShowASetsPiec
     EXPECT_TRUE(Has(output, "Bestiary entry stage \"STAGE 2/5\" at ")) << output;
     EXPECT_TRUE(Has(output, "Bestiary entry kills \"KILLS 0/50\" at ")) << output;
     EXPECT_TRUE(Has(output, "hustlers who think a hood")) << output;
-    EXPECT_TRUE(Has(output, "Btn_EnhanceDisabled cost \"67,500\" at ")) << output;
+    EXPECT_TRUE(Has(output, "Btn_EnhanceDisabled cost \"900\" at ")) << output;
     EXPECT_FALSE(Has(output, "Bestiary locked at ")) << output;
     EXPECT_TRUE(Has(output, "Collection name \"ALLEYWAY THREADS\" at ")) << output;
     EXPECT_TRUE(Has(output, "Collection kind \"CLOTHING SET\" at ")) << output;
@@ -740,12 +772,7 @@ TEST(GymEndToEnd, AFighterPlaysARhythmSessionToItsEndAndPassesTheLessonTheSameEv
         EXPECT_TRUE(Has(output, "RhythmTraining: session won")) << output;
         EXPECT_FALSE(Has(output, "RhythmTraining: session lost")) << output;
         EXPECT_TRUE(Has(output, "GymSensei: Lesson RUBBER_BALL passed")) << output;
-        // The level-up that the pass brings has no effect in the game's registry yet; nothing
-        // else may complain.
-        std::string others = output;
-        const std::string known = "[error] LevelUpEffect: the asset registry has no level-up effect";
-        for (auto at = others.find(known); at != std::string::npos; at = others.find(known)) others.erase(at, known.size());
-        EXPECT_FALSE(Has(others, "[error]")) << output;
+        EXPECT_FALSE(Has(output, "[error]")) << output;
     });
 }
 

@@ -2,13 +2,19 @@
 // and the world starting only once the server has created the fighter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "combat/CharacterCreator.h"
 #include "combat/CombatScreen.h"
 #include "engine/InputField.h"
 #include "fighters/Player.h"
+#include "items/Equipment.h"
 #include "kit/AlertMessage.h"
 #include "platform/NameRules.h"
 #include "shell/ConfirmationPopup.h"
+#include "statemachine/BodyFrames.h"
 #include "tests/support/CloudFixture.h"
 #include "tests/support/TestFighterWorld.h"
 
@@ -97,6 +103,23 @@ protected:
     ConfirmationPopup* question = nullptr;
     CharacterCreator* creator = nullptr;
 };
+
+// The preview draws every style it offers and every underwear piece it dresses in with the body's
+// art (scripts/make-body-art), in every pose the body plays.
+TEST(CharacterCreatorLists, EveryOfferedStyleAndUnderwearPieceHasItsBodyArt) {
+    std::vector<std::string> layers;
+    for (const std::string& style : CharacterCreator::OfferedHairStyles()) layers.push_back("Hair_" + style);
+    for (EquipmentType type : {EquipmentType::UNDIES_STANDARD, EquipmentType::UNDIES_SPORTS_BRA,
+                               EquipmentType::UNDIES_BIKINI_BOTTOM, EquipmentType::UNDIES_HIGHRISE_BOTTOM}) {
+        layers.push_back(Equipment::GetMetadataForEquipmentType(type).assetName);
+    }
+    for (const std::string& layer : layers) {
+        for (const std::string& name : BodyFrames::SpriteNames(BodyFrames::LayerSheet(layer), false)) {
+            EXPECT_TRUE(std::filesystem::exists(std::string(DOJO_ASSET_DIR) + "/" + name + ".png"))
+                << name << ".png is missing: run scripts/make-body-art";
+        }
+    }
+}
 
 TEST_F(CharacterCreatorTest, DoneRefusesEmptyShortAndReservedNamesAndAsksAboutTheRest) {
     Type("   ");

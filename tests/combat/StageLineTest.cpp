@@ -8,6 +8,7 @@
 #include "combat/CombatTemplates.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RichText.h"
 #include "fighters/Player.h"
 #include "shell/AchievementEvents.h"
 #include "tests/support/SceneFixture.h"
@@ -54,6 +55,20 @@ protected:
     std::vector<Achievement> achievements;
     engine::Event<Achievement>::Id earned = 0;
 };
+
+// The area's name is the server's text: the titles show it as written, never as markup.
+TEST_F(StageLineTest, TheStageTitlesShowTheAreasNameAsWritten) {
+    combat->areaTitle = Make("Area title")->AddComponent<engine::Text>();
+    combat->stageTitle = Make("Stage title")->AddComponent<engine::Text>();
+    CombatScreen::Stage stage = StageOf(3, {T::NASTY_MUGGER_1}, T::BEAR);
+    stage.displayName = "<color=#ff0000>Red</color> <b>Alley";
+    combat->stage = stage;
+    combat->StageStartFlash();
+    EXPECT_EQ(combat->areaTitle->VisibleText(), engine::RichText::Escape(stage.displayName));
+    combat->SetUpStage();
+    const std::string corner = combat->txtTopRightStageDisplay->VisibleText();
+    EXPECT_EQ(corner.rfind(engine::RichText::Escape("<COLOR=#FF0000>RED</COLOR> <B>ALLEY\n"), 0), 0u) << corner;
+}
 
 TEST_F(StageLineTest, ThreeEnemiesEndWithTheBossFurtherOutThenTheStageIsFinished) {
     combat->stage = StageOf(3, {T::NASTY_MUGGER_1}, T::BEAR);
@@ -129,6 +144,8 @@ TEST_F(StageLineTest, ThePatrolsRelicCutsTheLineButNeverBelowOne) {
     combat->GenerateEnemy();
     ASSERT_TRUE(combat->enemy);
     EXPECT_TRUE(combat->enemy->isBoss) << "the one enemy left is the boss";
+    EXPECT_EQ(combat->enemy->object().name(), world.randomBossName) << "the patrol's boss goes by a made-up name";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::INFO, "goes by the name " + world.randomBossName));
 }
 
 TEST_F(StageLineTest, TheFifthFirstEnemyOfOneRecordEarnsGrindingOnce) {

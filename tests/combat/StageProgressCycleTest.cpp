@@ -103,7 +103,7 @@ TEST_F(StageProgressCycleTest, TheBalanceIsTheServersPlusWhatItHasNotConfirmed) 
 
 TEST_F(StageProgressCycleTest, AFailedReportPutsItsGoldBackKeepsTheAdvanceAndSendsAgainAfterTryAgain) {
     const double gold = Drop(100);
-    backend->Answer("StageProgress", ScriptedBackend::ScriptFailure("down"));
+    backend->Answer("StageProgress", ScriptedBackend::HttpFailure(503, "Service Unavailable", "down"));
     Kill(100);
     combat->AdvanceStage();
     RunFrames(3);
@@ -136,6 +136,86 @@ TEST_F(StageProgressCycleTest, AFailedReportPutsItsGoldBackKeepsTheAdvanceAndSen
     EXPECT_EQ(player->gold, BigNumber(5000 + gold)) << "counted once";
 }
 
+// A report the server refused would be refused again: its gold is dropped, the player's gold
+// follows the server's, and what else it carried goes again without it.
+TEST_F(StageProgressCycleTest, ARefusedReportIsDroppedAndTheGoldFollowsTheServers) {
+    const double gold = Drop(100);
+    backend->Answer("StageProgress", ScriptedBackend::ScriptFailure("goldGained is more than the kills reported can give"));
+    Kill(100);
+    combat->AdvanceStage();
+    RunFrames(3);
+    ASSERT_EQ(Reports(), 1u);
+    EXPECT_FALSE(alert->IsOpen()) << "trying the same again would not help";
+    EXPECT_EQ(player->gold, BigNumber(5000)) << "the server's gold";
+    EXPECT_EQ(combat->unsynchronisedGold, BigNumber(0));
+    EXPECT_EQ(combat->synchronisingGold, BigNumber(0));
+    EXPECT_TRUE(combat->waitingToAdvance);
+
+    // The advance goes again at once, without the refused gold, and a later kill's gold with it.
+    Json reply = ReplyWithGold(5000);
+    reply["advanceStageResults"] = {{"nextStage", testsupport::StageJson()}, {"storyState", 2},
+                                    {"idealNextZoneId", 2}, {"idealNextAreaId", 1}, {"idealNextStageId", 3},
+                                    {"adjustedGearGoldBonusForStage", 0.0}, {"goldAdRewardAmount", 1.0},
+                                    {"bonusData", testsupport::RelicBonusJson()}};
+    backend->Answer("StageProgress", ScriptedBackend::Reply(reply));
+    RunFrames(3);
+    ASSERT_EQ(Reports(), 2u);
+    EXPECT_EQ(LastReport()["goldGained"], 0.0);
+    EXPECT_EQ(LastReport()["advanceToNextStage"], true);
+    RunFrames(3);
+    EXPECT_FALSE(combat->waitingToAdvance);
+    EXPECT_EQ(player->gold, BigNumber(5000));
+    EXPECT_NE(gold, 0);
+
+    // Refused for itself (nothing to drop), the advance waits for the player's "Try again".
+    backend->Answer("StageProgress", ScriptedBackend::ScriptFailure("the stage's boss is not beaten yet"));
+    combat->AdvanceStage();
+    RunFrames(3);
+    ASSERT_EQ(Reports(), 3u);
+    EXPECT_TRUE(alert->IsOpen());
+    RunFrames(5);
+    EXPECT_EQ(Reports(), 3u);
+    EXPECT_TRUE(combat->waitingToAdvance);
+}
+
+// A sucker punch's coins fall at once, but the server hears of them with the kill they belong to
+// (platform/StageReport.h); an enemy never beaten leaves them unclaimed.
+TEST_F(StageProgressCycleTest, ASuckerPunchsBonusGoesWithTheKillOfItsEnemy) {
+    auto fight = [&](double goldLevel) {
+        Enemy* enemy = Make("Enemy")->AddComponent<Enemy>();
+        enemy->gold = BigNumber(goldLevel);
+        enemy->goldMultiplier = BigNumber(1);
+        combat->enemy = engine::Ref<Enemy>(enemy);
+        return enemy;
+    };
+    const double drop = Drop(100);
+    Enemy* enemy = fight(100);
+    combat->EnemySuckerPunched();
+    const double bonus = static_cast<double>(player->gold) - 5000;
+    EXPECT_GT(bonus, drop) << "the coins show at once";
+    backend->Answer("StageProgress", ScriptedBackend::Reply(ReplyWithGold(5000 + drop + bonus)));
+    EXPECT_EQ(combat->unsynchronisedGold, BigNumber(0));
+    RunSeconds(6);
+    EXPECT_EQ(Reports(), 0u) << "nothing goes before the kill";
+    enemy->isDead = true;
+    combat->SpawnLoot();
+    combat->syncGoldImmediately = true;
+    RunFrames(3);
+    ASSERT_EQ(Reports(), 1u);
+    EXPECT_DOUBLE_EQ(LastReport()["goldGained"].get<double>(), drop + bonus);
+    RunFrames(3);
+    EXPECT_EQ(player->gold, BigNumber(5000 + drop + bonus));
+
+    // Punched, then the stage is left before he falls: his bonus goes with him.
+    const BigNumber before = player->gold;
+    fight(100);
+    combat->EnemySuckerPunched();
+    EXPECT_GT(player->gold, before);
+    combat->CleanUpLevel();
+    EXPECT_EQ(player->gold, before);
+    EXPECT_EQ(combat->GoldAwaitingServer(), BigNumber(0));
+}
+
 TEST_F(StageProgressCycleTest, GoldWaitsForFiveSecondsUnlessSomethingIsDueAtOnce) {
     backend->Answer("StageProgress", ScriptedBackend::Reply(ReplyWithGold(5100)));
     Kill(100);
@@ -155,7 +235,7 @@ TEST_F(StageProgressCycleTest, GoldWaitsForFiveSecondsUnlessSomethingIsDueAtOnce
 }
 
 TEST_F(StageProgressCycleTest, ActionsAfterTheSyncWaitForASuccessWithNothingLeftDue) {
-    backend->Answer("StageProgress", ScriptedBackend::ScriptFailure("down"));
+    backend->Answer("StageProgress", ScriptedBackend::HttpFailure(503, "Service Unavailable", "down"));
     int ran = 0;
     combat->DoAfterGoldSync(true, [&] { ++ran; });
     EXPECT_EQ(ran, 1) << "no gold waits: at once";

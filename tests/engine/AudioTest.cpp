@@ -116,6 +116,19 @@ TEST_F(AudioTest, PlayWithoutAClipPlaysNothing) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "PlayOneShot"));
 }
 
+// A one-shot asked for without its clip (a sound the game left unset) is said once for the object
+// that asks, however often it asks, and plays nothing.
+TEST_F(AudioTest, AOneShotWithoutAClipIsSaidOnceForEachObject) {
+    for (int i = 0; i < 5; ++i) source->PlayOneShot(nullptr);
+    AudioSource* other = Make("Walking stick")->AddComponent<AudioSource>();
+    other->PlayOneShot(nullptr);
+    other->PlayOneShot(nullptr);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(log.Count(engine::LogLevel::WARNING, "PlayOneShot was called without a clip"), 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "without a clip on Speaker"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "without a clip on Walking stick"));
+}
+
 TEST(AudioMixerTest, ParametersStayInTheMixersRange) {
     engine::AudioMixer mixer("Master", {"masterVol", "sfxVol"});
     float value = 1;

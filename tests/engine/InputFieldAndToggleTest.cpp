@@ -74,6 +74,47 @@ TEST_F(Widgets, TypedTextGoesToTheFocusedFieldOnly) {
     EXPECT_EQ(engine::InputField::Focused(), nullptr) << "a hidden field gives up the focus";
 }
 
+// What the game reads of a key each frame.
+struct KeyWatcher : engine::Component {
+    engine::KeyCode key = engine::KeyCode::D;
+    int down = 0, held = 0, up = 0;
+    void Update() override {
+        down += engine::Input::GetKeyDown(key) ? 1 : 0;
+        held += engine::Input::GetKey(key) ? 1 : 0;
+        up += engine::Input::GetKeyUp(key) ? 1 : 0;
+    }
+};
+
+TEST_F(Widgets, WhileAFieldHasTheFocusItsKeysReachNothingElse) {
+    engine::InputField* chat = Field("Chat box", {0, 0});
+    std::string submitted;
+    chat->onSubmit.Add([&](const std::string& text) { submitted = text; });
+    auto* watcher = Make("Game")->AddComponent<KeyWatcher>();
+    Tap(Centre(chat));
+    ASSERT_TRUE(chat->isFocused());
+    // The window sends a typed "d" both as its key and as text.
+    engine::Input::PressKey(engine::KeyCode::D);
+    engine::Input::TypeText("d");
+    RunFrames(3);
+    engine::Input::ReleaseKey(engine::KeyCode::D);
+    engine::Input::PressKey(engine::KeyCode::RETURN);
+    RunFrames(1);
+    engine::Input::ReleaseKey(engine::KeyCode::RETURN);
+    RunFrames(1);
+    EXPECT_EQ(chat->text(), "d");
+    EXPECT_EQ(submitted, "d") << "the field still takes its own keys";
+    EXPECT_EQ(watcher->down + watcher->held + watcher->up, 0) << "the game read the key held in the box";
+
+    chat->Deactivate();
+    engine::Input::PressKey(engine::KeyCode::D);
+    RunFrames(2);
+    engine::Input::ReleaseKey(engine::KeyCode::D);
+    RunFrames(1);
+    EXPECT_EQ(watcher->down, 1);
+    EXPECT_EQ(watcher->held, 2);
+    EXPECT_EQ(watcher->up, 1);
+}
+
 TEST_F(Widgets, AToggleFlipsOnATapThatEndsOverItAndShowsItsTick) {
     engine::Toggle* toggle = nullptr;
     engine::Object* tick = nullptr;

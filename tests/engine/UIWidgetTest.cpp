@@ -3,6 +3,7 @@
 #include "engine/Button.h"
 #include "engine/Input.h"
 #include "engine/ParticleSystem.h"
+#include "engine/ScrollView.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "tests/support/SceneFixture.h"
@@ -89,6 +90,51 @@ TEST_F(UIWidgetTest, ParticlesPlayOnEnableAndOneShotsEnd) {
     p->Play();
     p->Stop();
     EXPECT_FALSE(p->isPlaying());
+}
+
+// A scroll view of rows: the wheel over it scrolls it and elsewhere does not, and its handle
+// shows the view's share and place, hidden while everything fits.
+TEST_F(UIWidgetTest, AScrollViewOfRowsTurnsWithTheWheelOverItAndShowsItsShareOnItsHandle) {
+    engine::Object* viewObject = Make("View");
+    auto* viewRect = viewObject->AddComponent<engine::UIRect>();
+    viewRect->size = {400, 200};
+    auto* view = viewObject->AddComponent<engine::ScrollView>();
+    view->layout = engine::ScrollView::Layout::ROWS;
+    view->wheelStep = 50;
+    engine::Object* content = Make("Content", &viewObject->transform());
+    content->AddComponent<engine::UIRect>()->size = {400, 200};
+    view->content = content;
+    engine::Object* track = Make("Track");
+    track->AddComponent<engine::UIRect>()->size = {8, 200};
+    engine::Object* handle = Make("Handle", &track->transform());
+    view->handle = handle->AddComponent<engine::UIRect>();
+    const auto addRow = [&] { Make("Row", &content->transform())->AddComponent<engine::UIRect>()->size = {400, 50}; };
+    for (int i = 0; i < 2; ++i) addRow();
+    RunFrames(1);
+    EXPECT_FALSE(view->IsScrollbarVisible());
+    EXPECT_FALSE(handle->activeSelf()) << "everything fits";
+    for (int i = 0; i < 6; ++i) addRow();
+    RunFrames(1);
+    ASSERT_TRUE(view->IsScrollbarVisible());
+    EXPECT_TRUE(handle->activeSelf());
+    EXPECT_FLOAT_EQ(view->handle->size.y, 100) << "the view shows a quarter of the rows' 400";
+    EXPECT_FLOAT_EQ(view->handle->anchoredPosition.y, 50) << "at the top of the track";
+
+    const engine::Rect area = viewRect->ScreenRect();
+    engine::Input::SetMousePosition({area.x - 20, area.y + 100});
+    engine::Input::ScrollMouseWheel(-1);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1) << "the wheel turned away from the view";
+    engine::Input::SetMousePosition({area.x + 200, area.y + 100});
+    engine::Input::ScrollMouseWheel(-2);
+    RunFrames(1);
+    EXPECT_NEAR(view->verticalNormalizedPosition(), 0.5f, 1e-5) << "two notches down, 100 of the 200 to scroll";
+    EXPECT_FALSE(content->transform().children()[1]->object().activeSelf()) << "scrolled out of the view";
+    EXPECT_TRUE(content->transform().children()[2]->object().activeSelf());
+    EXPECT_FLOAT_EQ(view->handle->anchoredPosition.y, 0) << "half way down the track";
+    engine::Input::ScrollMouseWheel(5);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1) << "no further than the top";
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ int LocalRequests(const std::uint8_t* data, std::size_t size);
 int StoreJsonColumns(const std::uint8_t* data, std::size_t size);
 int StoreFile(const std::uint8_t* data, std::size_t size);
 int DeviceId(const std::uint8_t* data, std::size_t size);
+int ChatRoom(const std::uint8_t* data, std::size_t size);
+int ChatClient(const std::uint8_t* data, std::size_t size);
+int HttpsAnswers(const std::uint8_t* data, std::size_t size);
+int PendingDeletion(const std::uint8_t* data, std::size_t size);
 
 struct NamedTarget {
     std::string_view name;  // also the seed folder's name
@@ -33,7 +37,8 @@ inline constexpr NamedTarget TARGETS[] = {
     {"save_record", SaveRecord},         {"json_replies", JsonReplies}, {"lang", Lang},
     {"key_value_stores", KeyValueStores}, {"rich_text", RichText},     {"script", Script},
     {"command_line", CommandLine},       {"local_requests", LocalRequests}, {"store_json_columns", StoreJsonColumns},
-    {"store_file", StoreFile},           {"device_id", DeviceId},
+    {"store_file", StoreFile},           {"device_id", DeviceId},       {"chat_room", ChatRoom},
+    {"chat_client", ChatClient},         {"https_answers", HttpsAnswers}, {"pending_deletion", PendingDeletion},
 };
 
 // What a broken rule does: under libFuzzer it prints the rule and aborts (a crash with the input

@@ -5,6 +5,7 @@
 // Every request is answered, a refused one with a script error or a status that says so, and
 // none takes an account it has no proof for.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,20 @@ void RequestUrl(LocalBackendCalls& calls, std::string_view text) {
         Expect(!parsed.scheme.empty() && !parsed.host.empty(), "a read URL has a scheme and a host");
         Expect(parsed.host.find('/') == std::string::npos, "the host ends at the first slash");
         Expect(!parsed.path.empty() && parsed.path[0] == '/', "a path starts with a slash");
-        const std::string whole = parsed.scheme + "://" + parsed.host + parsed.path;
+        const std::string host = parsed.host.find(':') != std::string::npos ? "[" + parsed.host + "]" : parsed.host;
+        const std::string whole =
+            parsed.scheme + "://" + host + (parsed.port.empty() ? "" : ":" + parsed.port) + parsed.path;
         Expect(whole == url || whole == url + "/", "the parts make the URL again");
+        const auto only = [](const std::string& part, std::string_view allowed) {
+            return std::all_of(part.begin(), part.end(), [&](unsigned char c) {
+                return std::isalnum(c) || allowed.find(static_cast<char>(c)) != std::string_view::npos;
+            });
+        };
+        Expect(only(parsed.scheme, "+-.") && only(parsed.host, "-._:") && only(parsed.port, ""),
+               "scheme, host and port hold only their own characters");
+        Expect(std::none_of(parsed.path.begin(), parsed.path.end(),
+                            [](unsigned char c) { return c <= 0x20 || c >= 0x7F || c == '"'; }),
+               "a path holds no blank, control byte or quote");
     }
     platform::LocalHttpClient client(calls.shared());
     platform::HttpRequest request;

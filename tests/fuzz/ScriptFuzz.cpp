@@ -45,7 +45,15 @@ int Script(const std::uint8_t* data, std::size_t size) {
     }
     using Kind = ::Script::Command::Kind;
     int previous = 0;
-    for (const ::Script::Command& c : script->commands()) {
+    const auto& commands = script->commands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const ::Script::Command& c = commands[i];
+        if (c.kind == Kind::REPEAT || c.kind == Kind::UNTIL || c.kind == Kind::WHILE) {
+            Expect(c.partner > i && c.partner < commands.size() && commands[c.partner].kind == Kind::END &&
+                       commands[c.partner].partner == i,
+                   "a loop closes at its own end, after it");
+        }
+        if (c.kind == Kind::END) Expect(c.partner < i, "an end closes a loop before it");
         Expect(c.line > previous && c.line <= lines, "commands come in line order, one a line");
         previous = c.line;
         if (c.kind == Kind::WAIT_FRAMES) Expect(c.frames >= 0, "a wait is never negative");

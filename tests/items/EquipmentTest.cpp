@@ -2,13 +2,16 @@
 // their sub-asset layers, sort orders, pyjamas, and a piece sharing the record it was made from.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/AssetCatalog.h"
 #include "engine/Material.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Transform.h"
+#include "fighters/Hair.h"
 #include "fighters/Paperdoll.h"
 #include "items/Equipment.h"
 #include "records/Consumable.h"
@@ -229,6 +232,25 @@ TEST(ConsumableTest, KindsTravelByTheirExactMemberNames) {
     }
     EXPECT_EQ(static_cast<int>(Consumable::Type::SOUL_ORB), 5);
     EXPECT_EQ(Consumable::TypeName(static_cast<Consumable::Type>(9)), "9");
+}
+
+// Every piece of gear, consumable and good the catalogue lists has the icon the item screens show
+// in its square (scripts/make-body-art draws them); the hair styles and the body's own layers are
+// drawn by the body's art instead.
+TEST(EquipmentArt, EveryPieceConsumableAndCollectibleHasItsIcon) {
+    int pieces = 0;
+    for (const char* folder : {"art/Character", "art/Items", "art/Collectibles"}) {
+        for (const engine::SpritePtr& sprite : engine::AssetCatalog::LoadAllSprites(folder)) {
+            const std::string& name = sprite->name;
+            const std::string piece = name.substr(0, name.rfind('/'));
+            if (piece.rfind("art/Character/Hair_", 0) == 0 && Hair::IsKnownStyle(piece.substr(19))) continue;
+            if (piece == "art/Character/Body_BackArm") continue;
+            ++pieces;
+            EXPECT_TRUE(std::filesystem::exists(std::string(DOJO_ASSET_DIR) + "/" + name + ".png"))
+                << name << ".png is missing: run scripts/make-body-art";
+        }
+    }
+    EXPECT_GT(pieces, 180);
 }
 
 }  // namespace

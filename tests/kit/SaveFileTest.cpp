@@ -14,6 +14,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Files.h"
 #include "platform/Preferences.h"
+#include "kit/AlertMessage.h"
 #include "kit/SaveFile.h"
 #include "platform/WallClock.h"
 #include "tests/support/CloudFixture.h"
@@ -65,7 +66,10 @@ protected:
     }
     int SavesLogged() const { return log.Count(LogLevel::INFO, "SaveFile: Saving game to "); }
     // Makes every write fail: a folder with something in it stands where the file goes.
-    void BlockWrites() { fs::create_directories(SavePath() / "blocked"); }
+    void BlockWrites() {
+        fs::remove(SavePath());
+        fs::create_directories(SavePath() / "blocked");
+    }
     void UnblockWrites() { fs::remove_all(SavePath()); }
     std::size_t ServerCopiesStored() { return backend->operationRequests("UpdateUserData").size(); }
 
@@ -338,6 +342,46 @@ TEST_F(SaveFileTest, AFailedWriteIsReportedAndAutosavingGoesOn) {
     UnblockWrites();
     RunSeconds(60);  // the next one writes the file
     EXPECT_TRUE(ReadSaveFile());
+}
+
+// A save that does not reach the file, for whatever reason, says so on screen: once, until a save
+// reaches it again, not at every autosave.
+TEST_F(SaveFileTest, AFailedSaveIsToldOnScreenOnceUntilASaveReachesTheFileAgain) {
+    AlertMessage* alert = MakeAlert<AlertMessage>();
+    SaveFile* saveFile = StartSaveFile();
+    // An autosave, and its outcome in from the writer.
+    const auto autosave = [&] {
+        RunSeconds(61);
+        saveFile->FinishWriting();
+        RunFrames(1);
+    };
+    BlockWrites();
+    ASSERT_EQ(saveFile->Save(true), SaveFile::SaveResult::SAVED);
+    saveFile->FinishWriting();
+    ASSERT_TRUE(alert->IsOpen());
+    EXPECT_EQ(alert->message->text, SaveFile::SAVE_FAILED_MESSAGE);
+    alert->Close();
+    autosave();
+    autosave();
+    EXPECT_FALSE(alert->IsOpen()) << "told once, not at every autosave";
+    UnblockWrites();
+    autosave();
+    ASSERT_TRUE(ReadSaveFile());
+    BlockWrites();
+    autosave();
+    EXPECT_TRUE(alert->IsOpen()) << "told again after a save that worked";
+    alert->Close();
+    UnblockWrites();
+    autosave();
+
+    // A record grown too large is refused at every save, and told once.
+    saveFile->data.killsMapString = std::string(2100000, 'k');
+    EXPECT_EQ(saveFile->Save(true), SaveFile::SaveResult::FAILED);
+    ASSERT_TRUE(alert->IsOpen());
+    EXPECT_EQ(alert->message->text, SaveFile::SAVE_TOO_LARGE_MESSAGE);
+    alert->Close();
+    autosave();
+    EXPECT_FALSE(alert->IsOpen());
 }
 
 TEST_F(SaveFileTest, LosingFocusSendsTheServerCopyEvenWhenTheDeviceCannotWrite) {

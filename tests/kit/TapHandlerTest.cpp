@@ -98,6 +98,29 @@ TEST_F(TapHandlerTest, ScriptedInputGivesTheRecordedStates) {
     }
 }
 
+// A tip names each control with the key that works it on a keyboard, the same keys the handler
+// reads: pressing the named key presses the control.
+TEST_F(TapHandlerTest, ATipsControlIsNamedWithTheKeyThatWorksIt) {
+    const struct {
+        const char* control;
+        const char* named;
+        KeyCode key;
+        TapHandler::KeyGetter getter;
+    } cases[] = {{"LEFT", "LEFT (A key)", KeyCode::A, TapHandler::GET_LEFT_STATE},
+                 {"RIGHT", "RIGHT (D key)", KeyCode::D, TapHandler::GET_RIGHT_STATE},
+                 {"A", "A (J key)", KeyCode::J, TapHandler::GET_A_STATE},
+                 {"B", "B (K key)", KeyCode::K, TapHandler::GET_B_STATE},
+                 {"X", "X (L key)", KeyCode::L, TapHandler::GET_X_STATE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        EXPECT_EQ(TapHandler::NameWithKey(c.control), c.named);
+        Frame([&] { engine::Input::PressKey(c.key); });
+        EXPECT_EQ(c.getter(Newest()), K::PRESS);
+        Frame([&] { engine::Input::ReleaseKey(c.key); });
+    }
+    EXPECT_EQ(TapHandler::NameWithKey("UP"), "UP");
+}
+
 TEST_F(TapHandlerTest, PressedQueriesAreTrueOnlyInThePressFrame) {
     std::vector<bool> pressed;
     Frame([&] { handler->OnAButtonPress(); });

@@ -125,7 +125,7 @@ TEST_F(ChatServerTest, JoiningNeedsTheAuthorisationAndAListedChannel) {
     Peer peer(*server);
     EXPECT_EQ(peer.Ask("J.W"), std::optional<std::string>("J.2.W")) << "not authorised yet";
     EXPECT_EQ(peer.Ask("A." + Token("ACC1", "Kai")), std::optional<std::string>("A.0"));
-    EXPECT_EQ(peer.Ask("J.X"), std::optional<std::string>("J.2.X"));
+    EXPECT_EQ(peer.Ask("J.X"), std::optional<std::string>("J.2.")) << "a channel nobody lists is not echoed";
     EXPECT_EQ(peer.Ask("J.W"), std::optional<std::string>("J.0.1.W"));
     EXPECT_EQ(peer.Ask("J.W"), std::optional<std::string>("J.3.W"));
     auto other = Member("ACC2", "Mai");

@@ -224,6 +224,27 @@ std::optional<platform::DataFolder::Lock> LockFolder(const fs::path& folder, std
     return lock;
 }
 
+// A game killed while it wrote leaves its temporaries; the next game to hold the folder removes
+// them, and only them.
+TEST(DataFolder, TheNextGameRemovesWhatAGameKilledMidWriteLeft) {
+    TempFolder data;
+    const std::vector<std::string> dead = {"savegame-x.kzr.tmp-a1B2c3", "preferences.tmp-ZZZZZZ", ".dojo-probe-x0x0x0",
+                                           "backend.sqlite3.new-Q1w2E3", "backend.sqlite3.new-Q1w2E3-wal"};
+    const std::vector<std::string> kept = {"savegame-x.kzr", "backend.sqlite3", "backend.sqlite3-wal",
+                                           "notes.tmp-short", "backend.sqlite3.damaged-1"};
+    for (const std::string& name : dead) std::ofstream(data / name) << "half";
+    for (const std::string& name : kept) std::ofstream(data / name) << "whole";
+    std::string error;
+    auto lock = LockFolder(data.path(), &error);
+    ASSERT_TRUE(lock) << error;
+    for (const std::string& name : dead) EXPECT_FALSE(fs::exists(data / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(data / name)) << name;
+    // Another game's refusal touches nothing.
+    std::ofstream(data / dead[0]) << "being written";
+    EXPECT_FALSE(LockFolder(data.path(), &error));
+    EXPECT_TRUE(fs::exists(data / dead[0]));
+}
+
 TEST(DataFolder, OnlyOneGameAtATimeHoldsAFolder) {
     TempFolder parent;
     const fs::path data = parent / "data";

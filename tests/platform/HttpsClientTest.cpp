@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -275,6 +276,46 @@ TEST_F(HttpsClientTest, AServerNotCertifiedForTheHostOrByATrustedAuthorityHearsN
     EXPECT_TRUE(server.received().empty()) << "no request reached a server the client did not trust";
 }
 
+// The time limit covers the whole exchange, the host's lookup too: a lookup that never ends (a
+// name server that never answers) holds the request no longer than the limit.
+TEST(HttpsExchange, ALookUpThatNeverEndsTakesNoLongerThanTheTimeLimit) {
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+        bool asked = false;
+    };
+    auto held = std::make_shared<Held>();
+    platform::HttpsClient::Options options;
+    options.timeoutSeconds = 0.2;
+    options.lookUp = [held](const std::string&, std::string&) {
+        std::unique_lock lock(held->mutex);
+        held->asked = true;
+        held->released.wait(lock, [&] { return held->release; });
+        return std::vector<std::string>{"127.0.0.1"};
+    };
+    platform::HttpRequest request;
+    request.url = "https://never-answers.example/delete-player";
+    const platform::HttpResponse response = platform::HttpsClient::Exchange(request, options);
+    // It returned while the lookup still waits.
+    EXPECT_FALSE(response.connected);
+    EXPECT_NE(response.error.find("looking up never-answers.example took longer than the time limit"), std::string::npos)
+        << response.error;
+    {
+        std::lock_guard lock(held->mutex);
+        EXPECT_TRUE(held->asked);
+        held->release = true;
+    }
+    held->released.notify_all();
+
+    // A lookup that finds nothing is said as such.
+    options.lookUp = [](const std::string&, std::string& error) {
+        error = "Host not found";
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(platform::HttpsClient::Exchange(request, options).error, "Host not found");
+}
+
 TEST(HttpUrlTest, ReadsTheHostThePortAndThePath) {
     struct Case {
         const char* url;
@@ -293,7 +334,23 @@ TEST(HttpUrlTest, ReadsTheHostThePortAndThePath) {
         {"https://host:80a/x", false, "", "", "", ""},
         {"https:///x", false, "", "", "", ""},
         {"no address", false, "", "", "", ""},
+        {"ht\"tps://host/x", false, "", "", "", ""},
+        {"h{t}tps://host/x", false, "", "", "", ""},
+        {"1https://host/x", false, "", "", "", ""},
+        {"svn+ssh.2://host/x", true, "svn+ssh.2", "host", "", "/x"},
+        {"https://ho\"st/x", false, "", "", "", ""},
+        {"https://user@host/x", false, "", "", "", ""},
+        {"https://[::1\"]/x", false, "", "", "", ""},
+        {"https://host/a b", false, "", "", "", ""},
+        {"https://host/a\"b", false, "", "", "", ""},
+        {"https://my_host-1.example/a?b=c&d=%20", true, "https", "my_host-1.example", "", "/a?b=c&d=%20"},
     };
+    // A NUL in the scheme, in the host, in the path.
+    for (const std::string& withNul : {std::string("ht\0tps://host/x", 15), std::string("https://ho\0st/x", 15),
+                                       std::string("https://host/\0x", 15)}) {
+        platform::HttpUrl url;
+        EXPECT_FALSE(platform::HttpUrl::Parse(withNul, url)) << withNul.find('\0');
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         platform::HttpUrl url;

@@ -5,11 +5,13 @@
 // still until a test moves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "platform/LocalBackend.h"
@@ -18,116 +20,14 @@
 #include "platform/LocalBackendPlayer.h"
 #include "platform/LocalBackendRules.h"
 #include "records/Achievements.h"
-#include "tests/support/SceneFixture.h"
-#include "tests/support/TestServerClock.h"
+#include "tests/platform/LocalBackendRulesFixture.h"
 
 namespace {
 
 using platform::Json;
 namespace lb = platform::local_backend;
 
-class LocalBackendRulesTest : public testsupport::SceneTest {
-protected:
-    LocalBackendRulesTest() {
-        clock.AttachTo(*local);
-        CloseBuild();
-        account = LogIn("guid-rules");
-    }
-
-    std::string LogIn(const std::string& customId) {
-        std::optional<std::string> id;
-        local->LoginWithCustomId({customId, true, {}}, [&](const platform::LoginResult& r) { id = r.accountId; }, {});
-        host.RunUntil([&] { return id.has_value(); }, 30);
-        EXPECT_TRUE(id.has_value());
-        return id.value_or("");
-    }
-
-    // A server function's answer: its reply, or the message it was refused with.
-    struct Outcome {
-        Json reply;
-        std::optional<std::string> refusal;
-        bool ok() const { return !refusal; }
-    };
-    Outcome Call(const std::string& name, std::optional<Json> parameters = std::nullopt) {
-        std::optional<Outcome> outcome;
-        local->ExecuteFunction({name, std::move(parameters), platform::ExecuteFunctionRequest::Revision::LIVE},
-                               [&](const platform::ExecuteFunctionResult& r) {
-                                   outcome = r.error ? Outcome{Json(), r.error->message} : Outcome{r.functionResult, {}};
-                               },
-                               [&](const platform::BackendError& e) { outcome = Outcome{Json(), e.errorMessage}; });
-        host.RunUntil([&] { return outcome.has_value(); }, 30);
-        EXPECT_TRUE(outcome.has_value()) << name << " was never answered";
-        return outcome.value_or(Outcome{Json(), "no answer"});
-    }
-    template <typename Work>
-    void OnStore(Work work) {
-        EXPECT_TRUE(local->WithStore([&](platform::SqliteDatabase& store) { work(store); }));
-    }
-    Json Record() {
-        Json record;
-        OnStore([&](platform::SqliteDatabase& store) { record = lb::PlayerRecordJson(store, account); });
-        return record;
-    }
-    double Gold() { return Record().at("gold").get<double>(); }
-    void SetGold(double gold) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            lb::PlayerRow row = lb::LoadPlayer(store, account);
-            row.gold = gold;
-            lb::SavePlayer(store, account, row);
-        });
-    }
-    void EditGrowth(const std::function<void(lb::GrowthRow&)>& edit) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            lb::GrowthRow growth = lb::LoadGrowth(store, account);
-            edit(growth);
-            lb::SaveGrowth(store, account, growth);
-        });
-    }
-    void EditMeta(const std::function<void(lb::MetaRow&)>& edit) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            lb::MetaRow meta = lb::LoadMeta(store, account);
-            edit(meta);
-            lb::SaveMeta(store, account, meta);
-        });
-    }
-    Outcome CheckIn(int choice = -1) { return Call("CheckIn", Json{{"offlineProgressType", choice}, {"appStarting", true}}); }
-    Outcome GoToStage(int zone, int area, int stage) {
-        return Call("GoToStage", Json{{"zoneId", zone}, {"areaId", area}, {"stageId", stage}});
-    }
-    Outcome Report(double gold, int kills, bool advance = false, const std::string& requestId = "",
-                   double playerPower = 1) {
-        const std::string id = requestId.empty() ? "report-" + std::to_string(++reports) : requestId;
-        return Call("StageProgress", Json{{"requestId", id},
-                                          {"goldGained", gold},
-                                          {"enemiesKilledSoFar", kills},
-                                          {"playerPower", playerPower},
-                                          {"bossPower", 1.0},
-                                          {"collectNextDrop", false},
-                                          {"advanceToNextStage", advance}});
-    }
-    // The fighters of the city's first stage, the story's opening (its last is the boss).
-    static int FirstStageEnemies() { return lb::StageRecordJson(1, 0, 0).at("enemyCount").get<int>(); }
-    // Opens a zone's first stage, as beating the zone before it does.
-    void OpenZone(int zone) {
-        OnStore([&](platform::SqliteDatabase& store) {
-            store.Prepare("INSERT OR REPLACE INTO zone_progress (account_id, zone_id, area_id, stage_id) VALUES (?1, ?2, 0, 0)")
-                .Bind(1, account)
-                .Bind(2, static_cast<std::int64_t>(zone))
-                .Step();
-        });
-    }
-    // The gold the stage's enemy can drop with no bonus at all.
-    static double PlainEnemyGold(double goldLevel) {
-        const lb::WorldRules& w = lb::WORLD_RULES;
-        return goldLevel * w.maxEnemyGoldFactor * w.alwaysOnGoldFactor * (1 + w.suckerPunchGoldShare);
-    }
-
-    std::shared_ptr<platform::LocalBackend> local =
-        std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
-    testsupport::TestServerClock clock;
-    std::string account;
-    int reports = 0;
-};
+class LocalBackendRulesTest : public testsupport::LocalBackendRulesFixture {};
 
 // ----- requests applied once -----
 
@@ -226,8 +126,7 @@ TEST_F(LocalBackendRulesTest, ANewPlayerStartsInTheDreamWhoseAdvanceLeadsOnlyToT
     EXPECT_FALSE(GoToStage(0, 0, 0).ok()) << "the dream is on no map";
     clock.Advance(60);
     EXPECT_FALSE(Report(1, 0).ok()) << "the dream pays nothing";
-    SetGold(1e6);
-    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    BuyUpgradesUpTo(103);
     clock.Advance(60 * 60);
     EXPECT_FALSE(CheckIn().reply.contains("offlineGold")) << "no time away is paid in the dream";
 
@@ -258,19 +157,29 @@ TEST_F(LocalBackendRulesTest, AnAdvanceNeedsAPlayerWhoCouldBeatTheBoss) {
     struct Case {
         const char* name;
         double basePower;
+        int powerUpLimit;
+        bool soulFist;
         double reportedPower;
         bool advances;
     };
-    const double capped = needed / lb::WORLD_RULES.maxPowerOverBase;
+    // A power the player cannot reach counts for nothing: only the base, the power-up steps his
+    // limit opens (the game's chain: +10, +120, +1000, ...) and the soul fist's threefold raise it.
     const Case cases[] = {
-        {"a beginner claiming any power", 1, 1e9, false},
-        {"power-ups cannot make up for too low a base", capped * 0.9, 1e9, false},
-        {"a strong base that reports too little", needed * 2, needed * 0.9, false},
-        {"strong enough", capped * 1.1, needed * 1.1, true},
+        {"a base far too low, claiming any power", needed / 10, 0, false, 1e9, false},
+        {"six times a base too low, with no power-up open", needed / 5, 0, false, needed * 1.2, false},
+        {"a strong base that reports too little", needed * 2, 0, false, needed * 0.9, false},
+        {"strong enough", needed * 1.1, 0, false, needed * 1.1, true},
+        {"the steps the limit opens", needed / 10, 3, false, 1e9, needed <= needed / 10 + 10 + 120 + 1000},
+        {"half the power without the soul fist", needed / 2, 0, false, 1e9, false},
+        {"the soul fist on a base too low", needed / 2, 0, true, 1e9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EditGrowth([&](lb::GrowthRow& g) { g.record["basePowerLevel"] = c.basePower; });
+        EditGrowth([&](lb::GrowthRow& g) {
+            g.record["basePowerLevel"] = c.basePower;
+            g.record["powerUpLimit"] = c.powerUpLimit;
+            g.record["skills"] = c.soulFist ? Json::array({"STANDARD_COMBO", "SOUL_FIST"}) : Json::array({"STANDARD_COMBO"});
+        });
         ASSERT_TRUE(GoToStage(2, 0, 0).ok());
         clock.Advance(10);
         const Outcome advance = Report(0, lb::WORLD_RULES.enemiesPerStage, true, "", c.reportedPower);
@@ -351,15 +260,18 @@ TEST_F(LocalBackendRulesTest, TheCheckInAnswersTheFiguresEveryOtherFunctionAnswe
     const std::string token = later.reply.at("chatToken").get<std::string>();
     EXPECT_FALSE(token.empty());
     EXPECT_NE(token, fresh.reply.at("chatToken").get<std::string>());
-    EXPECT_EQ(later.reply.at("riraData").size(), lb::META_RULES.flagPrices.size());
+    EXPECT_EQ(later.reply.at("riraData").size(), lb::META_RULES.companionUpgrades.size());
 }
 
 // ----- experience at the server's pace -----
 
 TEST_F(LocalBackendRulesTest, ManySmallSyncsAreHeldToTheSamePaceAsOneLargeOne) {
     ASSERT_TRUE(CheckIn().ok());
-    const double required = Record().at("expRequired").get<double>();
-    const double piece = required * 0.4;
+    // What one training tick can give the player now; the grace is some ticks' worth.
+    double perTick = 0;
+    OnStore([&](platform::SqliteDatabase& store) { perTick = lb::MostExpPerTick(store, account, clock.NowMs()); });
+    ASSERT_GT(perTick, 0);
+    const double piece = perTick * lb::CLAIM_RULES.graceTicks * 0.8;
     auto sync = [&] {
         const Outcome o = Call("AddPlayerExperience", Json{{"expGained", piece}, {"requestId", "sync-" + std::to_string(++reports)}});
         EXPECT_TRUE(o.ok());
@@ -373,7 +285,7 @@ TEST_F(LocalBackendRulesTest, ManySmallSyncsAreHeldToTheSamePaceAsOneLargeOne) {
     EXPECT_EQ(accepted, 1) << "the grace is spent once, not given to every sync";
     EXPECT_EQ(Record().at("level"), 1);
     // Time fills the allowance again.
-    clock.Advance(piece / (required * lb::PROGRESS_RULES.expShareOfLevelPerSecond));
+    clock.Advance(piece / (perTick * lb::CLAIM_RULES.trainingTicksPerSecond));
     EXPECT_TRUE(sync());
     EXPECT_FALSE(sync());
 }
@@ -440,16 +352,22 @@ TEST_F(LocalBackendRulesTest, ASecretCollectibleIsOnlyThePieceTheTrashCanOffers)
     auto find = [&](int set, int index) {
         return Call("AddSecretCollectible", Json{{"type", set}, {"index", index}}).ok();
     };
+    // The can holds one piece at a time: a chat puts it in, the player takes it.
+    const double between = lb::CLAIM_RULES.secondsBetweenSecretCollectibles;
     EXPECT_FALSE(find(101, 0)) << "the can gives no piece of a shop set";
     EXPECT_FALSE(find(121, 2)) << "the can offers the piece after the highest owned";
     EXPECT_TRUE(find(121, 0));
     EXPECT_TRUE(find(121, 0)) << "a repeat is taken and counts nothing";
+    EXPECT_FALSE(find(121, 1)) << "the next piece cannot be in the can yet";
+    clock.Advance(between);
     EXPECT_TRUE(find(121, 1));
     EXPECT_EQ(Record().at("collections").at("collectibles").at("121"), Json({1, 1, 0, 0, 0}));
-    // Every piece of every set claimed at once: only the can's sets, piece by piece, count.
+    // Every piece of every set claimed, each after the time a piece takes: only the can's sets,
+    // piece by piece, count.
     int found = 0;
     for (int set = 1; set <= 121; ++set) {
         for (int index = 0; index < lb::PROGRESS_RULES.piecesPerSet; ++index) {
+            clock.Advance(between);
             if (find(set, index)) ++found;
         }
     }
@@ -467,16 +385,49 @@ TEST_F(LocalBackendRulesTest, ShadowboxingRewardsOnlyAMeditatedPlayerAndTakesThe
     EXPECT_EQ(levels(), 1);
 }
 
-TEST_F(LocalBackendRulesTest, TheSenseiMovesOnlyToHisNextStateInTheStory) {
+TEST_F(LocalBackendRulesTest, TheSenseiMovesOnlyToHisNextStateInTheStoryOnceItsTimeAndEvidenceAreThere) {
     ASSERT_TRUE(CheckIn().ok());
+    auto passLesson = [this](int mode) {
+        return [this, mode] {
+            EditGrowth([mode](lb::GrowthRow& g) {
+                g.record["trainingMode"] = mode;
+                g.record["currentTrainingCompleted"] = true;
+            });
+        };
+    };
     struct Step {
+        const char* what;
         int to;
+        double wait;
+        std::function<void()> before;
         bool taken;
     };
-    const Step steps[] = {{6, false}, {3, false}, {1, true}, {1, true}, {3, false}, {2, true}, {0, false},
-                          {3, true},  {4, true},  {5, true}, {4, true}};
+    const Step steps[] = {
+        {"a state no step leads to", 6, 10, {}, false},
+        {"a step skipped", 3, 10, {}, false},
+        {"met", 1, 0, {}, true},
+        {"the same state again", 1, 0, {}, true},
+        {"the introduction is not over in a second", 2, 1, {}, false},
+        {"introduced", 2, 5, {}, true},
+        {"backwards", 0, 10, {}, false},
+        {"not before the gi and belt are worn", 3, 10, {}, false},
+        {"dressed, as the inventory tells the server",
+         3, 0, [this] {
+             ASSERT_TRUE(Call("SynchroniseInventory", Json{{"equippedIds", {lb::STARTING_GI_ID, lb::STARTING_BELT_ID}},
+                                                           {"soldIds", Json::array()}})
+                             .ok());
+         },
+         true},
+        {"in the gym", 4, 2, {}, true},
+        {"not before the fifth lesson is passed", 5, 10, {}, false},
+        {"the master's nap", 5, 0, passLesson(5), true},
+        {"not back before the sixth lesson is passed", 4, 10, {}, false},
+        {"back", 4, 0, passLesson(6), true},
+    };
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.to);
+        SCOPED_TRACE(step.what);
+        clock.Advance(step.wait);
+        if (step.before) step.before();
         const int before = Record().at("senseiState").get<int>();
         EXPECT_EQ(Call("UpdateSenseiState", Json{{"newState", step.to}}).ok(), step.taken);
         EXPECT_EQ(Record().at("senseiState"), step.taken ? step.to : before);
@@ -507,23 +458,26 @@ TEST_F(LocalBackendRulesTest, TheBestiaryNeedsItsDeviceAndChargesWhatTheGameShow
     EXPECT_DOUBLE_EQ(Gold(), 1e12);
 
     EditMeta([](lb::MetaRow& m) { m.bestiaryLevel = 1; });
+    // A kind's gold level is that of the first stage holding it: the opening's muggers 5 (1/0/0),
+    // Rick 7 (1/0/1, 5 x 1.35 rounded).
     const Json levels = Call("GetBeastmasterGoldLevels").reply;
-    EXPECT_DOUBLE_EQ(levels.at("101").get<double>(), 250) << "every kind the world holds, met or not";
-    EXPECT_DOUBLE_EQ(levels.at("104").get<double>(), 250);
+    EXPECT_DOUBLE_EQ(levels.at("101").get<double>(), 5) << "every kind the world holds, met or not";
+    EXPECT_DOUBLE_EQ(levels.at("104").get<double>(), 7);
     // Level 1 and 2 at 3,000,000 and 4,500,000.
     ASSERT_TRUE(Call("UpgradeBeastmaster", Json{{"upgrades", 2}}).ok());
     EXPECT_DOUBLE_EQ(Gold(), 1e12 - 7500000);
     EXPECT_EQ(Record().at("beastmaster").at("level"), 3);
-    // An ordinary entry at stage 1: its gold level x 12; at stage 2: 375 x 12 x 15.
+    // An ordinary entry at stage 1: its gold level x 12; at stage 2: 5 x 12 x 15. The gold level
+    // stays as it was, so the one the game keeps for the run prices every stage right.
     SetGold(1e6);
     ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 101}}).ok());
-    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000);
-    EXPECT_DOUBLE_EQ(Call("GetBeastmasterGoldLevels").reply.at("101").get<double>(), 375);
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 60);
+    EXPECT_DOUBLE_EQ(Call("GetBeastmasterGoldLevels").reply.at("101").get<double>(), 5);
     ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 101}}).ok());
-    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000 - 67500);
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 60 - 900);
     // A boss at stage 1: twice its gold level x 12.
     ASSERT_TRUE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok());
-    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 3000 - 67500 - 6000);
+    EXPECT_DOUBLE_EQ(Gold(), 1e6 - 60 - 900 - 168);
     SetGold(10);
     EXPECT_FALSE(Call("UpgradeBeastmasterEntry", Json{{"enemyType", 104}}).ok()) << "short of gold";
     EXPECT_DOUBLE_EQ(Gold(), 10);
@@ -588,8 +542,7 @@ TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
     EXPECT_FALSE(CheckIn().reply.contains("offlineGold")) << "not bought";
     EXPECT_FALSE(CheckIn(0).ok());
 
-    SetGold(1e6);
-    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    BuyUpgradesUpTo(103);
     clock.Advance(60 * 60);
     const Outcome offer = CheckIn();
     ASSERT_TRUE(offer.ok());
@@ -605,6 +558,36 @@ TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
     EXPECT_DOUBLE_EQ(Gold(), before + gold.at("goldGained").get<double>());
     EXPECT_FALSE(CheckIn(0).ok()) << "claimed once";
     EXPECT_FALSE(CheckIn(1).ok()) << "offline training was not bought";
+    // Idle gold counts eight hours at most.
+    clock.Advance(10 * 60 * 60);
+    const Outcome long_ = CheckIn();
+    ASSERT_TRUE(long_.ok());
+    EXPECT_EQ(long_.reply.at("offlineGold").at("kills"),
+              static_cast<int>(lb::WORLD_RULES.offlineGoldMaxMinutes * lb::WORLD_RULES.offlineKillsPerMinute));
+    EXPECT_EQ(long_.reply.at("offlineMinutes"), 10 * 60);
+}
+
+// Time away is the time since the game last called: three hours of play, a call every few
+// minutes, are not paid as three hours away.
+TEST_F(LocalBackendRulesTest, TimeSpentPlayingIsNotPaidAsTimeAway) {
+    ASSERT_TRUE(CheckIn().ok());
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    SetGold(1e6);
+    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    for (int minute = 0; minute < 180; minute += 3) {
+        clock.Advance(3 * 60);
+        ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 0.0}, {"requestId", "play-" + std::to_string(minute)}}).ok());
+    }
+    clock.Advance(60);
+    const Outcome back = CheckIn();
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.reply.at("offlineMinutes"), 1);
+    EXPECT_FALSE(back.reply.contains("offlineGold"));
+    // Away for real: the hour after the last call.
+    clock.Advance(60 * 60);
+    const Outcome away = CheckIn();
+    EXPECT_EQ(away.reply.at("offlineMinutes"), 60);
+    EXPECT_TRUE(away.reply.contains("offlineGold"));
 }
 
 TEST_F(LocalBackendRulesTest, AnUnlistedPurchaseDoesWhatItSellsOrChargesNothing) {
@@ -712,6 +695,83 @@ TEST_F(LocalBackendRulesTest, ADeletionMadeIsConfirmedAgainWithItsProofOnly) {
     EXPECT_EQ(remove("00" + token.substr(2)), 403);
 }
 
+// The privacy policy promises the account and its data deleted: once the deletion is made,
+// nothing of the player is left in any row of any table, in one go, and another player keeps his.
+TEST_F(LocalBackendRulesTest, ADeletionLeavesNothingOfTheAccountAndSparesTheOthers) {
+    const std::string other = account;
+    ASSERT_TRUE(CheckIn().ok());
+    account = LogIn("guid-leaving");
+    const std::string leaving = account;
+    ASSERT_TRUE(CheckIn().ok());
+    // He plays a little: a name, an e-mail, his save, gold and a kill, experience, an event, a
+    // purchase, an achievement.
+    auto wait = [&](auto start) {
+        bool done = false;
+        start([&] { done = true; });
+        host.RunUntil([&] { return done; }, 30);
+        EXPECT_TRUE(done);
+    };
+    ASSERT_TRUE(Call("CreateCharacter", Json{{"name", "Leaver"}, {"hairName", nullptr}, {"skinColour", "1-2-3-255"},
+                                             {"hairColour", "4-5-6-255"}, {"underwearType", 0}})
+                    .ok());
+    wait([&](auto done) { local->UpdateDisplayName({"Leaver"}, [done](const auto&) { done(); }, [done](const auto&) { done(); }); });
+    wait([&](auto done) {
+        local->AddUsernamePassword({leaving, "leaver@example.org", "secret-password"}, [done](const auto&) { done(); },
+                                   [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->UpdateUserData({{{"ExtraSaveData", "{\"leaver\":1}"}}}, [done](const auto&) { done(); },
+                              [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->WritePlayerEvent({"Checked_IAPs", Json::object()}, [done](const auto&) { done(); }, [done](const auto&) { done(); });
+    });
+    wait([&](auto done) {
+        local->PurchaseItem({"magicbean", 15, "MT", {}, "4.2"}, [done](const auto&) { done(); }, [done](const auto&) { done(); });
+    });
+    ASSERT_TRUE(GoToStage(1, 0, 0).ok());
+    clock.Advance(10);
+    ASSERT_TRUE(Report(1, 1).ok());
+    ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 1.0}, {"requestId", "leaving"}}).ok());
+    ASSERT_TRUE(Call("AddAchievements", Json{{"achievementIds", {60}}}).ok());
+
+    const Outcome flagged = Call("FlagForDeletion");
+    ASSERT_TRUE(flagged.ok());
+    std::optional<int> status;
+    local->DeletePlayer(platform::JsonText(Json{{"masterPlayerId", leaving},
+                                                {"deletionToken", flagged.reply.at("deletionToken")}}),
+                        [&](const platform::HttpResponse& r) { status = r.status; });
+    host.RunUntil([&] { return status.has_value(); }, 30);
+    ASSERT_EQ(status, 200);
+
+    // Every cell of every table, read as text: none holds his id, his name or his e-mail.
+    int holdingOther = 0;
+    OnStore([&](platform::SqliteDatabase& store) {
+        std::vector<std::string> tables;
+        platform::SqliteStatement list = store.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (list.Step()) tables.push_back(list.ColumnText(0));
+        for (const std::string& table : tables) {
+            int columns = 0;
+            platform::SqliteStatement info = store.Prepare(("PRAGMA table_info(" + table + ")").c_str());
+            while (info.Step()) ++columns;
+            platform::SqliteStatement rows = store.Prepare(("SELECT * FROM " + table).c_str());
+            while (rows.Step()) {
+                for (int i = 0; i < columns; ++i) {
+                    if (rows.ColumnIsNull(i)) continue;
+                    const std::string cell = rows.ColumnText(i);
+                    for (const std::string& his : {leaving, std::string("Leaver"), std::string("leaver")}) {
+                        EXPECT_EQ(cell.find(his), std::string::npos) << table << " still holds " << his << ": " << cell;
+                    }
+                    if (cell.find(other) != std::string::npos) ++holdingOther;
+                }
+            }
+        }
+    });
+    EXPECT_GT(holdingOther, 0) << "the other player keeps his rows";
+    account = leaving;
+    EXPECT_FALSE(CheckIn().ok()) << "and the deleted one is gone";
+}
+
 }  // namespace
 
 // ----- the gym's lessons -----
@@ -767,4 +827,87 @@ TEST_F(LocalBackendRulesTest, SpendingAchievementPointsKeepsNoBonusAboveFiveTime
                       .ok(),
                   c.ok);
     }
+}
+
+// A meditation starts the new run where and as the companion's upgrades say: in the alley, the
+// sewers, the forest or on the world map; with the dash; with the bought equipment slots kept
+// only by Fashion Sense (the pieces worn beyond the first ones come off); with the starting gold;
+// and from its first on with the power nap, which a player without it is refused.
+TEST_F(LocalBackendRulesTest, AMeditationStartsTheNewRunAsTheCompanionsUpgradesSay) {
+    ASSERT_TRUE(CheckIn().ok());
+    EXPECT_FALSE(Call("PowerNap", Json{{"staminaPercent", 50.0}, {"kiPercent", 50.0}, {"secondsSinceLeavingGym", 100.0}}).ok());
+    struct Case {
+        const char* what;
+        std::vector<int> flags;
+        int zone, area;
+        bool onTheMap, dash;
+        int slots;
+    };
+    const int bought = lb::RULES.startingEquipmentSlots + 2;
+    const Case cases[] = {
+        {"no upgrade", {}, 1, 0, false, false, lb::RULES.startingEquipmentSlots},
+        {"the dash", {105}, 1, 0, false, true, lb::RULES.startingEquipmentSlots},
+        {"the sewers", {107}, 1, 1, false, false, lb::RULES.startingEquipmentSlots},
+        {"the forest over the sewers", {107, 111}, 1, 2, false, false, lb::RULES.startingEquipmentSlots},
+        {"the world map over both", {107, 111, 116}, 2, 0, true, false, lb::RULES.startingEquipmentSlots},
+        {"Fashion Sense", {112}, 1, 0, false, false, bought},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditMeta([&](lb::MetaRow& m) {
+            m.flags = std::set<int>(c.flags.begin(), c.flags.end());
+            m.wisdom = 10;
+        });
+        OnStore([&](platform::SqliteDatabase& store) {
+            lb::PlayerRow row = lb::LoadPlayer(store, account);
+            row.maxEquipped = bought;
+            lb::SavePlayer(store, account, row);
+            std::vector<std::int64_t> worn;
+            for (int i = 0; i < bought; ++i) worn.push_back(lb::IssueItem(store, account, {{"et", 3 + i}, {"goldCost", 1.0}}));
+            lb::SetWorn(store, account, worn);
+        });
+        const Outcome meditation = Call("Prestige");
+        ASSERT_TRUE(meditation.ok()) << meditation.refusal.value_or("");
+        const Json& record = meditation.reply.at("playerData");
+        EXPECT_EQ(record.at("currentZone"), c.zone);
+        EXPECT_EQ(record.at("currentArea"), c.area);
+        EXPECT_EQ(record.at("currentStage"), 0);
+        EXPECT_EQ(meditation.reply.at("currentStage").is_null(), c.onTheMap);
+        EXPECT_TRUE(GoToStage(c.zone, c.area, 0).ok()) << "the start is open";
+        const Json& skills = record.at("skills");
+        EXPECT_EQ(std::find(skills.begin(), skills.end(), Json("DASH")) != skills.end(), c.dash);
+        EXPECT_EQ(record.at("maxEquipped"), c.slots);
+        EXPECT_EQ(record.at("equipped").size(), static_cast<std::size_t>(c.slots));
+        const Json& flags = record.at("flags");
+        EXPECT_NE(std::find(flags.begin(), flags.end(), Json(3)), flags.end()) << "the power nap comes with it";
+    }
+    EXPECT_TRUE(Call("PowerNap", Json{{"staminaPercent", 50.0}, {"kiPercent", 50.0}, {"secondsSinceLeavingGym", 100.0}}).ok());
+
+    // Starting gold: the scrolls' gold factor, as the game counts it.
+    EditMeta([](lb::MetaRow& m) {
+        m.flags = {114};
+        m.wisdom = 10;
+        m.scrolls = {{200, 40}};
+    });
+    const Outcome rich = Call("Prestige");
+    ASSERT_TRUE(rich.ok());
+    lb::MetaRow scrolled;
+    scrolled.scrolls = {{200, 40}};
+    const double factor = lb::BonusDataJson(scrolled).at("goldPercent").get<double>();
+    EXPECT_GT(factor, 1);
+    EXPECT_DOUBLE_EQ(rich.reply.at("playerData").at("gold").get<double>(), factor);
+}
+
+// Metafestation: as many aqua scrolls as its level leave the next reflection's price alone.
+TEST_F(LocalBackendRulesTest, MetafestationKeepsItsAquaScrollsOutOfTheReflectionPrice) {
+    lb::MetaRow meta;
+    meta.scrolls = {{100, 1}, {700, 1}, {702, 1}};
+    const double three = lb::NextReflectionCost(meta);
+    meta.flags = {110};
+    const double one = lb::NextReflectionCost(meta);
+    EXPECT_DOUBLE_EQ(one * lb::META_RULES.reflectionCostGrowth, three) << "one aqua scroll left out";
+    meta.flags = {110, 205};
+    EXPECT_DOUBLE_EQ(lb::NextReflectionCost(meta) * lb::META_RULES.reflectionCostGrowth, one) << "two left out";
+    meta.flags = {110, 205, 206};
+    EXPECT_DOUBLE_EQ(lb::NextReflectionCost(meta) * lb::META_RULES.reflectionCostGrowth, one) << "only two are aqua";
 }

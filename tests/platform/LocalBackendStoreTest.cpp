@@ -226,6 +226,8 @@ TEST_F(LocalBackendStoreTest, AFullDiskFailsTheCallAsAFullDiskAndKeepsWhatWasCom
     EXPECT_EQ(value, "kept");
     EXPECT_FALSE(SaveDataError(backend, "room again")) << "freeing space is enough";
     EXPECT_TRUE(KeptAside().empty()) << "a full disk damages nothing";
+    // SQLite rolled the failed calls back itself: nothing says a rollback failed.
+    EXPECT_FALSE(log.Contains(engine::LogLevel::ERROR, "Rollback failed"));
 }
 
 TEST_F(LocalBackendStoreTest, ANewStoreOnAFullDiskLeavesNothingBehind) {

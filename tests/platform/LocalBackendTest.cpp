@@ -385,8 +385,8 @@ TEST_F(LocalBackendTest, ZoneDetailsOfANewPlayerOpenOnlyTheFirstStage) {
     EXPECT_EQ(platform::JsonText(run.result->functionResult),
               R"({"id":1,"name":"Mash City","areas":[)"
               R"({"id":0,"name":"Back Alleys","stageCount":6,"allowUpTo":-1},)"
-              R"({"id":1,"name":"Market Street","stageCount":5,"allowUpTo":-1},)"
-              R"({"id":2,"name":"Old Docks","stageCount":5,"allowUpTo":-1}]})");
+              R"({"id":1,"name":"Sewers","stageCount":7,"allowUpTo":-1},)"
+              R"({"id":2,"name":"Forest","stageCount":7,"allowUpTo":-1}]})");
     // Read back from the wire: counts are unsigned, a closed area's -1 is signed.
     EXPECT_TRUE(run.result->functionResult["areas"][0]["stageCount"].is_number_unsigned());
 
@@ -679,7 +679,10 @@ TEST_F(LocalBackendTest, TheChatServerKnowsTheTokensItHandsOutAndKeepsWarningsIn
     EXPECT_EQ(record["warnings"][0]["warningReason"], "Spamming or advertising");
     EXPECT_EQ(record["warnings"][0]["read"], false);
     EXPECT_EQ(record["warningPoints"], 1);
-    EXPECT_EQ(CountRows(backend, "SELECT COUNT(*) FROM chat_reports WHERE reason = 'Rude' AND message = 'hello'"), 1);
+    // The report is written off the backend's thread, in a batch of its own.
+    const char* const reported = "SELECT COUNT(*) FROM chat_reports WHERE reason = 'Rude' AND message = 'hello'";
+    RunUntilInRealTime([&] { return CountRows(backend, reported) == 1; });
+    EXPECT_EQ(CountRows(backend, reported), 1);
 }
 
 }  // namespace

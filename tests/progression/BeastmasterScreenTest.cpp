@@ -223,6 +223,37 @@ TEST_F(BeastmasterScreenTest, WithoutGoldLevelsTheCostReadsLoadingAndTheEnhanceP
     EXPECT_EQ(alert->message->text, BeastmasterScreen::GOLD_LEVELS_ERROR);
 }
 
+// Opened before the device is found, the screen asks for no gold levels (the server has none
+// then); an empty answer is not kept, so the device found later still brings the prices.
+TEST_F(BeastmasterScreenTest, GoldLevelsAreAskedOnlyOnceTheDeviceIsFoundAndAnEmptyAnswerIsNotKept) {
+    player->beastmaster.level = 0;
+    Open();
+    EXPECT_EQ(Calls("GetBeastmasterGoldLevels"), 0);
+    screen->object().SetActive(false);
+    RunFrames(2);
+
+    player->beastmaster.level = 1;
+    backend->ForgetAnswers("GetBeastmasterGoldLevels");
+    backend->Answer("GetBeastmasterGoldLevels", ScriptedBackend::Reply(Wire(Json::object())));
+    Open();
+    EXPECT_EQ(Calls("GetBeastmasterGoldLevels"), 1);
+    screen->object().SetActive(false);
+    RunFrames(2);
+
+    backend->ForgetAnswers("GetBeastmasterGoldLevels");
+    backend->Answer("GetBeastmasterGoldLevels", ScriptedBackend::Reply(Wire({{"101", 1000.0}})));
+    player->beastmaster.enemies = {{101, 2}};
+    model->killsMap = {{Type::NASTY_MUGGER_1, 80}};
+    Open();
+    EXPECT_EQ(Calls("GetBeastmasterGoldLevels"), 2) << "asked again";
+    Row(Type::NASTY_MUGGER_1).GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_EQ(screen->enhanceCostText->text, "180,000");
+    screen->object().SetActive(false);
+    RunFrames(2);
+    Open();
+    EXPECT_EQ(Calls("GetBeastmasterGoldLevels"), 2) << "a map with the prices is kept for the run";
+}
+
 TEST_F(BeastmasterScreenTest, ABossesLoreLocksItsLinesUntilStageTwoAndItsStoryUntilStageThree) {
     const std::string atOne = screen->DescriptionFor(Type::RICK, 1);
     EXPECT_NE(atOne.find("<color=#808080>[DIALOGUE]</color>"), std::string::npos);

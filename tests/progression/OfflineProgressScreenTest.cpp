@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/RichText.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "progression/OfflineProgressScreen.h"
@@ -77,6 +78,17 @@ protected:
     FakeClaim claim;
     engine::RoutineHandle show;
 };
+
+// The player's name and the stage's are texts from outside: shown as written, never as markup.
+TEST_F(OfflineProgressScreenTest, TheNamesAreShownAsWritten) {
+    Player::instance->name = "<b>Kai</b>";
+    show = screen->StartRoutine(OfflineProgressScreen::Show(
+        60, OfflineGoldProgress{"<size=90>Back</size> Alleys", 4, BigNumber(80)}, std::nullopt, std::nullopt));
+    RunFrames(1);
+    EXPECT_EQ(screen->whatWereYouDoingTop->VisibleText(),
+              "What was " + engine::RichText::Escape("<b>Kai</b>") + " doing while you were...");
+    EXPECT_EQ(screen->goldStage->VisibleText(), engine::RichText::Escape("<size=90>Back</size> Alleys"));
+}
 
 TEST_F(OfflineProgressScreenTest, ThePanelsWithoutARecordAreLockedAndTheirButtonsDoNothing) {
     struct Case {

@@ -14,6 +14,7 @@
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
 #include "scene/SceneBuilder.h"
+#include "shell/Game.h"
 #include "tests/support/SceneFixture.h"
 
 namespace testsupport {
@@ -34,6 +35,12 @@ protected:
         // folder (a journal coming and going) while it is removed.
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
+    }
+
+    // What the start screen does once the fighter is in the world: the HUD, hidden while the
+    // start-up screens are up, shows.
+    void HandToTheWorld() {
+        if (Game::instance) Game::instance->ShowUI();
     }
 
     // Sets a stage of the kind up at zone-area-stage on the combat screen and lets it start;

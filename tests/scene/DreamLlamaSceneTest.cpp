@@ -28,6 +28,7 @@
 #include "shell/CutsceneBars.h"
 #include "shell/FadeOut.h"
 #include "shell/Speak.h"
+#include "shell/Game.h"
 #include "shell/TipCanvas.h"
 #include "statemachine/ControlledPlayer.h"
 #include "tests/scene/BuiltSceneFixture.h"
@@ -55,13 +56,19 @@ protected:
     // keepScript, the script runs from the record's checkpoint).
     void EnterDream(int checkpoint = 0, bool keepScript = false) {
         BuildScene(scene);
+        // The start-up screens are behind a fighter in the dream.
+        scene.FindObject("Logo screen")->SetActive(false);
         RunFrames(1);
         if (SaveFile::instance) SaveFile::instance->data.dreamIntroCheckpoint = checkpoint;
         ASSERT_NE(CombatScreen::instance, nullptr);
         SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
         dream = SpaceDreamController::instance;
         ASSERT_NE(dream, nullptr);
-        if (!keepScript) dream->StopAllRoutines();
+        if (!keepScript) {
+            dream->StopAllRoutines();
+            // As when the visions are over.
+            HandToTheWorld();
+        }
         player = ControlledPlayer::instance;
         ASSERT_NE(player, nullptr);
         player->Unpause();
@@ -170,8 +177,9 @@ TEST_F(DreamLlamas, WithoutATripleTapTheDashStartsByItselfAndAWakeUpEndsTheLoopA
     Hold(RIGHT);
     RunSeconds(29);
     EXPECT_EQ(PlayerOverrideState(), "Stance") << "still waiting for the triple tap";
-    RunSeconds(1.5);
-    EXPECT_EQ(PlayerOverrideState(), "none");
+    // The dash sets off by itself the moment the lesson gives up waiting (a spirit ahead soon
+    // stops it, as any living enemy stops a dash).
+    ASSERT_TRUE(RunUntil([&] { return PlayerOverrideState() == "none"; }, 1.5));
     EXPECT_EQ(player->movement, Character::Move::SUPER_FAST);
     EXPECT_EQ(ShownTip(), nullptr);
     Let(RIGHT);
@@ -222,6 +230,10 @@ TEST_F(DreamLlamas, TheGutBlenderLessonWaitsForADodgeThenAFullChargeAndAnEarlyRe
     EXPECT_LE(blast->transform().position().x - player->transform().position().x, 32);
     RunSeconds(2);
     EXPECT_EQ(ShownTip(), TipOf(&TipCanvas::dodgeTip)) << "the tip waits for the dodge";
+    // The lesson is done on the controls: a touch player still has the d-pad and the buttons.
+    ASSERT_TRUE(Game::instance->controllerDpad && Game::instance->controllerButtons);
+    EXPECT_TRUE(Game::instance->controllerDpad->activeInHierarchy());
+    EXPECT_TRUE(Game::instance->controllerButtons->activeInHierarchy());
 
     Tap(RIGHT);
     Tap(RIGHT);
@@ -391,3 +403,4 @@ TEST_F(DreamLlamas, AnEntryAfterTheFireMeetsTheFirstLlamaAfterAWalkOf35) {
 }
 
 }  // namespace
+

@@ -8,6 +8,8 @@
 
 #include "combat/CombatScreen.h"
 #include "engine/Object.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
 #include "fighters/Player.h"
 #include "kit/SaveFile.h"
 #include "platform/Analytics.h"
@@ -40,6 +42,14 @@ TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
     ASSERT_TRUE(dream->qzbr);
     EXPECT_FALSE(dream->qzbr->object().activeSelf()) << "the head comes in later";
     ASSERT_TRUE(dream->dreamSphere);
+    // The template carries the four lines the hint sphere spells out.
+    for (const char* name : {"Line 1", "Line 2", "Line 3", "Line 4"}) {
+        engine::Transform* line = dream->dreamSphere->transform().Find(name);
+        ASSERT_NE(line, nullptr) << name;
+        const auto* text = line->object().GetComponent<engine::Text>();
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_FALSE(text->text.empty()) << name;
+    }
     ASSERT_TRUE(dream->dreamUI);
     ASSERT_TRUE(dream->dreamSphereCount);
     EXPECT_TRUE(SpaceDreamController::ShouldPlayerBeInvincible());

@@ -10,11 +10,14 @@
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
+#include "combat/CombatScreen.h"
 #include "fighters/Aura.h"
+#include "fighters/Blockade.h"
 #include "hud/FighterBars.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
 #include "platform/DataFolder.h"
+#include "progression/MeditationRug.h"
 #include "scene/SceneBuilder.h"
 #include "statemachine/ControlledPlayer.h"
 #include "tests/scene/BuiltSceneFixture.h"
@@ -22,6 +25,7 @@
 #include "training/BeginTrainingZone.h"
 #include "training/TrainingDoor.h"
 #include "world/HallPlace.h"
+#include "shell/WorldLayout.h"
 #include "world/HallSensei.h"
 #include "world/HallwayMaster.h"
 #include "world/HealingTank.h"
@@ -98,7 +102,8 @@ TEST_F(PlayerPlaceScene, TheHubsDoorOpensForTheStoryAndLeadsToTheGymHallsAnchor)
 TEST_F(PlayerPlaceScene, TheHallHubHoldsTheTankTheSenseiTheCanTheHeadTheMastersAndTheDeveloper) {
     engine::Object* hub = scene.FindObject("Hub");
     ASSERT_NE(hub, nullptr);
-    EXPECT_EQ(hub->transform().position().x, HallPlace::HUB_X);
+    EXPECT_EQ(hub->transform().position().x, world_layout::HUB.x);
+    EXPECT_EQ(hub->transform().position().y, world_layout::HUB.y);
     Player* player = Player::instance;
     ASSERT_NE(player, nullptr);
     player->senseiState = static_cast<int>(SenseiState::STANDARD);
@@ -122,6 +127,46 @@ TEST_F(PlayerPlaceScene, TheHallHubHoldsTheTankTheSenseiTheCanTheHeadTheMastersA
     EXPECT_LT(door, HallSensei::INTRO_START_X);
     HallSensei::LoadState(static_cast<int>(SenseiState::WAITING_IN_HALL));
     EXPECT_EQ(HallSensei::instance->transform().position().x, HallSensei::INTRO_START_X);
+}
+
+// The first area's road blockade stands in the way on the stages' stretch: a walk towards it
+// stops short of it, the player's blows reach it, and the meditation rug holds it to bring back.
+TEST_F(PlayerPlaceScene, TheRoadBlockadeStopsAWalkTakesBlowsAndIsTheRugs) {
+    engine::Object* road = scene.FindObject("Road blockade");
+    ASSERT_NE(road, nullptr);
+    auto* blockade = road->GetComponent<Blockade>();
+    ASSERT_NE(blockade, nullptr);
+    EXPECT_EQ(road->layer(), engine::LayerMask::NameToLayer("CantWalkThrough"));
+    Player* player = Player::instance;
+    ASSERT_NE(player, nullptr);
+    // Out of the way in the dream and the opening; it stands on the alley's third stage, before an
+    // untrained fighter.
+    EXPECT_FALSE(road->activeSelf());
+    player->basePowerLevel = engine::Decimal(1);
+    SetUpStage(CombatScreen::LevelType::ALLEYWAY, 1, 0, 1);
+    EXPECT_FALSE(road->activeSelf()) << "not on the second stage";
+    SetUpStage(CombatScreen::LevelType::ALLEYWAY, 1, 0, CombatScreen::ROAD_BLOCKADE_STAGE);
+    ASSERT_TRUE(road->activeSelf());
+    const engine::Vec3 spawn = CombatScreen::instance->combatSpawnPoint->transform().position();
+    player->transform().SetPosition(spawn);
+    const float to = road->transform().position().x - spawn.x;
+    EXPECT_LT(player->MoveTransform(to + 100), to) << "the walk stops short of it";
+    EXPECT_LT(player->transform().position().x, road->transform().position().x);
+    player->transform().SetPosition({road->transform().position().x - 10, spawn.y, spawn.z});
+    player->FaceRight();
+    EXPECT_EQ(player->GetEnemyInAttackRange(10).first, blockade) << "a blow reaches it";
+
+    engine::Object* hub = scene.FindObject("Hub");
+    ASSERT_NE(hub, nullptr);
+    hub->SetActive(true);
+    RunFrames(2);
+    ASSERT_NE(MeditationRug::instance, nullptr);
+    EXPECT_EQ(MeditationRug::instance->blockade.get(), blockade);
+
+    // A trained fighter finds the road open.
+    player->basePowerLevel = engine::Decimal(2);
+    SetUpStage(CombatScreen::LevelType::ALLEYWAY, 1, 0, CombatScreen::ROAD_BLOCKADE_STAGE);
+    EXPECT_FALSE(road->activeSelf());
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ TEST_F(BuiltScene, TheCameraCarriesItsFollowerShakeAndLetterbox) {
 
 TEST_F(BuiltScene, HidingTheHudHidesTheGaugesAndEveryControlAndShowingItBringsThemBack) {
     RunFrames(1);
+    HandToTheWorld();
     Game* game = Game::instance;
     ASSERT_NE(game, nullptr);
     const std::vector<std::string> parts = {"Fighter gauges", "Menu button", "Social button", "Rank button", "D-pad",
@@ -151,6 +152,7 @@ TEST_F(BuiltScene, TheOpeningsHeroWalksInFromTheLeftAndStopsShortOfTheFirstBrawl
 
 TEST_F(BuiltScene, TheMenuButtonOpensTheSettingsTabAndCloseGivesTheGameBack) {
     RunFrames(1);
+    HandToTheWorld();
     engine::Object* menu = scene.FindObject("Main menu");
     engine::Object* button = scene.FindObject("Menu button");
     ASSERT_NE(menu, nullptr);
@@ -180,6 +182,7 @@ TEST_F(BuiltScene, TheMenuButtonOpensTheSettingsTabAndCloseGivesTheGameBack) {
 // right after the tab was tapped hits what the player sees there.
 TEST_F(BuiltScene, TheMovesTabTakesATapOnItsSquaresTheFrameAfterItOpens) {
     RunFrames(1);
+    HandToTheWorld();
     Player::instance->skills = {Character::Skill::STANDARD_COMBO, Character::Skill::BLOCK};
     ASSERT_TRUE(scene.FindObject("Menu button")->GetComponent<engine::Button>()->Click());
     RunFrames(2);
@@ -202,6 +205,7 @@ TEST_F(BuiltScene, TheMovesTabTakesATapOnItsSquaresTheFrameAfterItOpens) {
 // they were added, without one tab over another.
 TEST_F(BuiltScene, TheMenusTabsShareTheRowLeftOfTheCloseButton) {
     RunFrames(1);
+    HandToTheWorld();
     ASSERT_TRUE(scene.FindObject("Menu button")->GetComponent<engine::Button>()->Click());
     RunFrames(2);
     const auto rectOf = [&](const char* name) {

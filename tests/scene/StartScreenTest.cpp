@@ -66,6 +66,7 @@ TEST(AccountStateTable, TheRecordDecidesHowThisDeviceLogsIn) {
 
 TEST_F(StartScreen, ANewDeviceGetsANewAccountUnderAFreshIdAndGoesToTheCreator) {
     StartAt("Start screen");
+    EXPECT_FALSE(Shown("Main UI")) << "no HUD over the start screen";
     EXPECT_EQ(Start()->accountState, AccountState::NEW);
     EXPECT_EQ(Text("Continue button"), "Begin Training");
     EXPECT_EQ(Text("Log in button"), "Log In");
@@ -241,6 +242,8 @@ protected:
 TEST_F(WayIntoTheWorld, APlayerWithoutANameGoesToTheCreator) {
     Go("", 1, 0, 3, 0, 1);
     EXPECT_TRUE(Shown("Character creator"));
+    EXPECT_FALSE(Shown("Main UI")) << "no fighter in the world yet: no HUD over the creator";
+    EXPECT_FALSE(Shown("Fighter gauges"));
     EXPECT_FALSE(Shown("Hub"));
     EXPECT_EQ(combat->stageSetUps, 0);
     EXPECT_FALSE(Game::instance->IsFadedOut());
@@ -256,6 +259,8 @@ TEST_F(WayIntoTheWorld, TheDreamLevelAtItsFirstCheckpointFadesItselfIn) {
 
 TEST_F(WayIntoTheWorld, AFighterOnALaterStageGoesToThatStage) {
     Go("Kai", 1, 0, 3, 1, 0);
+    EXPECT_TRUE(Shown("Main UI")) << "handed to the world, with his HUD";
+    EXPECT_TRUE(Shown("Fighter gauges"));
     EXPECT_EQ(combat->stageSetUps, 1);
     EXPECT_FALSE(HealingTank::instance->isDocked);
     EXPECT_FALSE(Game::instance->IsFadedOut());

@@ -7,6 +7,7 @@
 
 #include "combat/CombatScreen.h"
 #include "combat/Enemy.h"
+#include "progression/BeastmasterHelper.h"
 #include "platform/LocalBackendInternal.h"
 #include "platform/LocalBackendRules.h"
 #include "server/StageRecords.h"
@@ -32,16 +33,30 @@ TEST(BackendRulesData, TheWorldIsLaidOutInKindsTheGameKnowsAndRecordsTheClientRe
         for (std::size_t a = 0; a < zone.areas.size(); ++a, ++areas) {
             const lb::AreaLayout& area = zone.areas[a];
             SCOPED_TRACE(area.name);
-            EXPECT_TRUE(IsEnemyKind(area.bossType)) << area.bossType;
-            EXPECT_TRUE(lb::IsBossType(area.bossType));
+            EXPECT_TRUE(area.endless || area.bossTypes.size() == static_cast<std::size_t>(area.stageCount))
+                << "one boss a stage";
             for (int kind : area.enemyTypes) EXPECT_TRUE(IsEnemyKind(kind)) << kind;
-            const std::optional<CombatScreen::Stage> stage =
-                server::JsonToStage(lb::StageRecordJson(zone.id, static_cast<int>(a), area.stageCount - 1));
-            ASSERT_TRUE(stage.has_value());
-            EXPECT_EQ(static_cast<int>(stage->bossType), area.bossType);
-            for (Enemy::Type kind : stage->enemyTypes) {
-                EXPECT_NE(std::find(area.enemyTypes.begin(), area.enemyTypes.end(), static_cast<int>(kind)),
-                          area.enemyTypes.end());
+            // An endless area's stages take its bosses in turn: each of them once.
+            const int stages = area.endless ? static_cast<int>(area.bossTypes.size()) : area.stageCount;
+            for (int s = 0; s < stages; ++s) {
+                SCOPED_TRACE(s);
+                const platform::Json record = lb::StageRecordJson(zone.id, static_cast<int>(a), s);
+                const std::optional<CombatScreen::Stage> stage = server::JsonToStage(record);
+                ASSERT_TRUE(stage.has_value());
+                EXPECT_TRUE(IsEnemyKind(static_cast<int>(stage->bossType)));
+                EXPECT_TRUE(lb::IsBossType(static_cast<int>(stage->bossType)));
+                EXPECT_EQ(static_cast<int>(stage->bossType), area.BossOf(s));
+                EXPECT_TRUE(BeastmasterHelper::IsBoss(stage->bossType)) << "the game takes it for a boss too";
+                for (Enemy::Type kind : stage->enemyTypes) {
+                    EXPECT_NE(std::find(area.enemyTypes.begin(), area.enemyTypes.end(), static_cast<int>(kind)),
+                              area.enemyTypes.end());
+                    EXPECT_FALSE(BeastmasterHelper::IsBoss(kind)) << static_cast<int>(kind);
+                }
+                // Every skill named is one the game reads, none dropped.
+                EXPECT_EQ(stage->enemySkills.size(), record.at("enemySkills").size());
+                EXPECT_EQ(stage->bossSkills.size(), record.at("bossSkills").size());
+                EXPECT_FALSE(stage->enemySkills.empty());
+                EXPECT_FALSE(stage->bossSkills.empty());
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/SpriteRenderer.h"
 #include "fighters/Hair.h"
 #include "fighters/ProfileCalls.h"
+#include "platform/Files.h"
 #include "platform/LocalBackend.h"
 #include "platform/LocalHttpClient.h"
 #include "server/CloudHelper.h"
@@ -200,6 +201,40 @@ TEST_F(ProfileCallsTest, OnlyATwoHundredAnswerCompletesTheDeletion) {
             EXPECT_EQ(http->requests[0].body, R"({"masterPlayerId":"ACC","deletionToken":"tok"})");
         }
     }
+}
+
+// A kept deletion that cannot be read back is not dropped: the player is told, what could not be
+// read is kept aside, and the next log-in asks for the deletion again and carries it out.
+TEST_F(ProfileCallsTest, AnUnreadableKeptDeletionIsToldAndAskedForAgainAtTheNextLogIn) {
+    const std::filesystem::path kept = dataFolder.path() / CloudHelper::PENDING_DELETION_FILE;
+    ASSERT_TRUE(platform::Files::WriteAtomically(kept, "{\"masterPlayerId\": \"ACC\", \"deletionTo"));
+    CloudHelper::FinishPendingAccountDeletion();
+    EXPECT_EQ(Shown(), CloudHelper::DELETION_UNREADABLE_MESSAGE);
+    EXPECT_TRUE(http->requests.empty()) << "nothing it could send";
+    EXPECT_TRUE(DeletionKept()) << "the request is kept";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder.path())) {
+        files += entry.path().filename().string().find("pending-deletion") != std::string::npos;
+    }
+    EXPECT_EQ(files, 2) << "and what could not be read, beside it";
+    alert->Close();
+
+    // The next start tells again until it is done; the log-in asks for it.
+    CloudHelper::state.deletionToAskAgain = false;
+    CloudHelper::FinishPendingAccountDeletion();
+    EXPECT_EQ(Shown(), CloudHelper::DELETION_UNREADABLE_MESSAGE);
+    alert->Close();
+    http->answer = {true, 200, "ok", ""};
+    backend->Answer("FlagForDeletion", ScriptedBackend::Reply({{"deletionToken", "tok"}}));
+    platform::LoginResult account;
+    account.accountId = "ACC";
+    backend->AnswerOperation("LoginWithCustomId", ScriptedBackend::Succeeds(account));
+    CloudHelper::LogInWithCustomId("guid", [] {}, [] {});
+    RunFrames(8);
+    ASSERT_EQ(http->requests.size(), 1u);
+    EXPECT_EQ(http->requests[0].body, R"({"masterPlayerId":"ACC","deletionToken":"tok"})");
+    EXPECT_EQ(Shown(), CloudHelper::ACCOUNT_DELETED_MESSAGE);
+    EXPECT_FALSE(DeletionKept()) << "done: the device forgot the account";
 }
 
 // ----- the local backend's rules -----

@@ -70,11 +70,12 @@ protected:
 };
 
 TEST_F(ProgressLocalBackend, AnHonestGainIsKeptAndAForgedOneIsRefusedAndUndone) {
-    player->AddExp(40);
+    // A few seconds of training: what the first sync may bring.
+    player->AddExp(10);
     Sync();
-    EXPECT_DOUBLE_EQ(player->exp, 40);
+    EXPECT_DOUBLE_EQ(player->exp, 10);
     EXPECT_EQ(player->level, 1);
-    EXPECT_EQ(player->rank, 1);
+    EXPECT_EQ(player->rank, Player::UNRANKED) << "no name yet, so not on the level leaderboard the rank is read from";
 
     // A forged gain: a level-up and boosts that the server never granted.
     player->AddExp(1e9);
@@ -82,14 +83,22 @@ TEST_F(ProgressLocalBackend, AnHonestGainIsKeptAndAForgedOneIsRefusedAndUndone) 
     player->basePowerLevel = engine::Decimal(99);
     player->powerLevel = engine::Decimal(150);
     Sync();
-    EXPECT_DOUBLE_EQ(player->exp, 40) << "back to what the server accepted";
+    EXPECT_DOUBLE_EQ(player->exp, 10) << "back to what the server accepted";
     EXPECT_EQ(player->level, 1);
     EXPECT_EQ(player->basePowerLevel, engine::Decimal(1));
     EXPECT_EQ(player->powerLevel, engine::Decimal(1));
     EXPECT_EQ(antiCheat->unsynchronisedExp, 0);
     OnStore([&](platform::SqliteDatabase& store) {
-        EXPECT_DOUBLE_EQ(lb::LoadGrowth(store, account).record["exp"].get<double>(), 40);
+        EXPECT_DOUBLE_EQ(lb::LoadGrowth(store, account).record["exp"].get<double>(), 10);
     });
+
+    // Named, he stands on the board, alone: first, as the board lists him.
+    OnStore([&](platform::SqliteDatabase& store) {
+        store.Prepare("INSERT INTO display_names (name_key, account_id) VALUES ('kai', ?1)").Bind(1, account).Step();
+    });
+    player->AddExp(10);
+    Sync();
+    EXPECT_EQ(player->rank, 0);
 }
 
 TEST_F(ProgressLocalBackend, LessonsFinishInOrderAndTheNextOneIsBoughtForGold) {

@@ -39,7 +39,7 @@
 #include "server/ItemRecords.h"
 #include "server/RelicRecords.h"
 #include "shell/Prefabs.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/server/LocalClientFixture.h"
 #include "training/TrainingCalls.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestServerClock.h"
@@ -49,26 +49,9 @@ namespace {
 namespace lb = platform::local_backend;
 using Done = std::function<void()>;
 
-class ServerContractTest : public testsupport::SceneTest {
+class ServerContractTest : public testsupport::LocalClientTest {
 protected:
-    ServerContractTest() {
-        CloudHelper::backend = local;
-        CloudHelper::http = std::make_shared<platform::LocalHttpClient>(local);
-        clock.AttachTo(*local);
-        cloud = Make("CloudHelper")->AddComponent<CloudHelper>();
-        player = Make("Player")->AddComponent<Player>();
-        Make("Combat")->AddComponent<CombatScreen>();
-        Make("AntiCheat")->AddComponent<AntiCheat>();
-        // The collectibles' pictures of a bought collectible come from the asset registry.
-        Make("Prefabs")->AddComponent<Prefabs>();
-        alert = MakeAlert<AlertMessage>();
-        CloseBuild();
-        local->LoginWithCustomId({"guid-contract", true, {}}, [&](const platform::LoginResult& r) {
-            CloudHelper::accountId = r.accountId;
-        }, {});
-        host.RunUntil([&] { return !CloudHelper::accountId.empty(); }, 10);
-    }
-    ~ServerContractTest() override { CloudHelper::backend.reset(); }
+    ServerContractTest() : LocalClientTest("guid-contract") {}
 
     // Plenty of everything, so that no call is refused for want of it.
     void MakeRich() {
@@ -82,6 +65,8 @@ protected:
             meta.nuggets = 1e9;
             meta.wisdom = 10;
             meta.bestiaryLevel = 1;
+            // The power nap, as the first meditation unlocks it.
+            meta.flags.insert(static_cast<int>(Player::Flag::UNLOCKED_POWER_NAP));
             lb::SaveMeta(store, account, meta);
             lb::GrowthRow growth = lb::LoadGrowth(store, account);
             growth.record["level"] = 20;
@@ -96,14 +81,6 @@ protected:
         std::function<void(Done ok, Done failed)> call;
     };
 
-    // The deletion kept between runs goes to this test's own data folder.
-    testsupport::TempFolder dataFolder{true};
-    std::shared_ptr<platform::LocalBackend> local =
-        std::make_shared<platform::LocalBackend>(":memory:", platform::LocalBackend::ReplyTiming::NEXT_FRAME);
-    testsupport::TestServerClock clock;
-    CloudHelper* cloud = nullptr;
-    Player* player = nullptr;
-    AlertMessage* alert = nullptr;
     CloudHelper::ShopData shop;
     CloudHelper::RelicType scroll{};
 };

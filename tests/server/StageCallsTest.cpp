@@ -16,6 +16,7 @@
 #include "items/CollectionHelper.h"
 #include "kit/AlertMessage.h"
 #include "platform/LocalBackend.h"
+#include "platform/LocalBackendPlayer.h"
 #include "progression/AchievementHelper.h"
 #include "server/CloudHelper.h"
 #include "startup/CheckInCalls.h"
@@ -380,7 +381,63 @@ TEST_F(StageCallsLocal, AFreshAccountChecksInFightsItsFirstStageAndAdvances) {
     StageCalls::GoToStage(1, 0, 1, [&](const CombatScreen::Stage& s) { second = s; });
     host.RunUntil([&] { return second.has_value(); }, 30);
     ASSERT_TRUE(second.has_value()) << "the next stage is open now";
-    EXPECT_GT(second->bossPower, stage->bossPower);
+    // Its fighters are stronger (the opening's boss stands apart: the story's first defeat).
+    ASSERT_FALSE(second->enemyPowers.empty());
+    ASSERT_FALSE(stage->enemyPowers.empty());
+    EXPECT_GT(second->enemyPowers.front(), stage->enemyPowers.front());
+}
+
+// The combat screen's own cycle against the local backend: a sucker punch's coins fall at once,
+// the reports that go before the kill carry none of them, and the kill's report carries them with
+// the kill's gold; the server takes it all.
+TEST_F(StageCallsLocal, ASuckerPunchsBonusReachesTheServerWithItsKill) {
+    std::string account;
+    local->LoginWithCustomId({"guid-sucker", true, {}}, [&](const platform::LoginResult& r) { account = r.accountId; }, {});
+    host.RunUntil([&] { return !account.empty(); }, 10);
+    std::optional<CloudHelper::CheckInResponseData> checkIn;
+    CheckInCalls::CheckIn([&](const CloudHelper::CheckInResponseData& r) { checkIn = r; },
+                         CloudHelper::OfflineProgressChoice::NONE);
+    host.RunUntil([&] { return checkIn.has_value(); }, 30);
+    ASSERT_TRUE(checkIn.has_value()) << alert->message->text;
+    std::optional<CombatScreen::Stage> stage;
+    StageCalls::GoToStage(1, 0, 0, [&](const CombatScreen::Stage& s) { stage = s; });
+    host.RunUntil([&] { return stage.has_value(); }, 30);
+    ASSERT_TRUE(stage.has_value());
+    combat->zoneNumber = 1;
+    combat->areaNumber = 0;
+    combat->stageNumber = 0;
+    combat->stage = stage;
+    const BigNumber start = player->gold;
+
+    // The first enemy, as the screen makes it, punched off guard.
+    Enemy* enemy = Make("Enemy")->AddComponent<Enemy>();
+    enemy->gold = stage->goldLevel;
+    enemy->goldMultiplier = BigNumber(1);
+    combat->enemy = engine::Ref<Enemy>(enemy);
+    combat->currentEnemyIndex = 1;
+    combat->EnemySuckerPunched();
+    const BigNumber bonus = player->gold - start;
+    ASSERT_GT(bonus, BigNumber(0));
+    clock.Advance(10);
+    RunSeconds(CombatScreen::SYNC_INTERVAL_SECONDS + 1);
+    EXPECT_FALSE(alert->IsOpen()) << alert->message->text;
+
+    // He falls; the screen moves on to the next enemy, and the report goes.
+    enemy->isDead = true;
+    combat->SpawnLoot();
+    combat->currentEnemyIndex = 2;
+    const BigNumber shown = player->gold;
+    clock.Advance(10);
+    RunSeconds(CombatScreen::SYNC_INTERVAL_SECONDS + 1);
+    EXPECT_FALSE(alert->IsOpen()) << alert->message->text;
+    EXPECT_FALSE(combat->isWaitingForStageProgressCall);
+    EXPECT_EQ(combat->GoldAwaitingServer(), BigNumber(0));
+    EXPECT_EQ(player->gold, shown) << "the server took the kill's gold and its bonus";
+    double kept = 0;
+    local->WithStore([&](platform::SqliteDatabase& store) {
+        kept = platform::local_backend::PlayerRecordJson(store, account).at("gold").get<double>();
+    });
+    EXPECT_DOUBLE_EQ(kept, static_cast<double>(shown));
 }
 
 // The local backend, whose answer to one report is lost on the way (it ran on the server).

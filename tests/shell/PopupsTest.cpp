@@ -7,6 +7,7 @@
 #include "kit/AlertMessage.h"
 #include "shell/ConfirmationPopup.h"
 #include "kit/Extensions.h"
+#include "engine/Button.h"
 #include "shell/TipCanvas.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -312,16 +313,23 @@ protected:
         auto* backdrop = Make("Backdrop", &o->transform());
         backdrop->SetActive(false);
         tips->canvas = backdrop;
+        // Two reading tips, each closed with its own button, and a lesson's tip, which stays until
+        // its move is done.
         stamina = Make("Stamina tip", &backdrop->transform());
-        dodge = Make("Dodge tip", &backdrop->transform());
-        stamina->SetActive(false);
-        dodge->SetActive(false);
+        moves = Make("Moves tip", &backdrop->transform());
+        dash = Make("Dash tip", &backdrop->transform());
+        for (engine::Object* reading : {stamina, moves}) {
+            Make("Tip OK", &reading->transform())->AddComponent<engine::Button>();
+        }
+        for (engine::Object* tip : {stamina, moves, dash}) tip->SetActive(false);
         tips->staminaTip = stamina;
-        tips->dodgeTip = dodge;
+        tips->movesTip = moves;
+        tips->dashTip = dash;
     }
     TipCanvas* tips = nullptr;
     engine::Object* stamina = nullptr;
-    engine::Object* dodge = nullptr;
+    engine::Object* moves = nullptr;
+    engine::Object* dash = nullptr;
     std::vector<std::string> calls;
 };
 
@@ -346,33 +354,45 @@ TEST_F(TipTest, ShowAndClose) {
 TEST_F(TipTest, ATipOverAnotherClosesItFirst) {
     RunFrames(1);
     tips->ShowTip(stamina, [&] { calls.push_back("stamina"); });
-    tips->ShowTip(dodge, [&] { calls.push_back("dodge"); });
+    tips->ShowTip(moves, [&] { calls.push_back("moves"); });
     EXPECT_EQ(calls, std::vector<std::string>{"stamina"});
     EXPECT_EQ(player->CountOf(click), 1);
     EXPECT_FALSE(stamina->activeSelf());
-    EXPECT_TRUE(dodge->activeSelf());
+    EXPECT_TRUE(moves->activeSelf());
     EXPECT_TRUE(tips->IsActive());
     EXPECT_FALSE(game->mainUICanvas->activeSelf());
     tips->CloseTip();
-    EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "dodge"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "moves"}));
 }
 
 TEST_F(TipTest, ATipOpenedFromTheClosingTipsCallbackKeepsTheUIHidden) {
     RunFrames(1);
     tips->ShowTip(stamina, [&] {
         calls.push_back("stamina");
-        tips->ShowTip(dodge, [&] { calls.push_back("dodge"); });
+        tips->ShowTip(moves, [&] { calls.push_back("moves"); });
     });
     tips->CloseTip();
     EXPECT_EQ(calls, std::vector<std::string>{"stamina"});
-    EXPECT_TRUE(dodge->activeSelf());
+    EXPECT_TRUE(moves->activeSelf());
     EXPECT_TRUE(tips->IsActive());
-    EXPECT_EQ(tips->GetCurrentTip(), dodge);
+    EXPECT_EQ(tips->GetCurrentTip(), moves);
     EXPECT_FALSE(game->mainUICanvas->activeSelf()) << "the next tip is up: the UI stays hidden";
     tips->CloseTip();
-    EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "dodge"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"stamina", "moves"}));
     EXPECT_TRUE(game->mainUICanvas->activeSelf());
     EXPECT_FALSE(tips->IsActive());
+}
+
+TEST_F(TipTest, ALessonsTipLeavesTheControlsItsMoveIsDoneWith) {
+    RunFrames(1);
+    EXPECT_TRUE(TipCanvas::IsLessonTip(*dash));
+    EXPECT_FALSE(TipCanvas::IsLessonTip(*stamina));
+    tips->ShowTip(dash, [&] { calls.push_back("dash"); });
+    EXPECT_TRUE(dash->activeSelf());
+    EXPECT_TRUE(game->mainUICanvas->activeSelf()) << "a touch player taps the move on the on-screen controls";
+    tips->CloseTip();
+    EXPECT_EQ(calls, std::vector<std::string>{"dash"});
+    EXPECT_TRUE(game->mainUICanvas->activeSelf());
 }
 
 TEST_F(TipTest, CloseWithNoTipDoesNothing) {

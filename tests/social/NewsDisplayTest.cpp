@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "engine/RichText.h"
+#include "engine/ScrollView.h"
+#include "engine/UIRect.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
 #include "kit/SaveFile.h"
 #include "platform/BackendClient.h"
 #include "server/CloudHelper.h"
 #include "social/NewsDisplay.h"
+#include "social/WarningScreen.h"
 #include "tests/support/CloudFixture.h"
 
 namespace {
@@ -81,10 +84,10 @@ TEST_F(NewsDisplayTest, TheNewestFirstAfterSixSecondsWithTimeStoppedAndTheOldSca
     EXPECT_EQ(shown[3], "Title mid");
     EXPECT_EQ(shown[6], "Title old");
     EXPECT_EQ(news->lastReadNewsId, "new");
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
     news->CloseNews();
     EXPECT_FALSE(news->newsCanvas->activeSelf());
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0.5f) << "the scale before, not 1";
+    EXPECT_EQ(engine::Time::timeScale(), 0.5f) << "the scale before, not 1";
     EXPECT_FALSE(news->alreadyShowingNews);
 }
 
@@ -143,6 +146,72 @@ TEST_F(NewsDisplayTest, ACheckWithoutAReplyEndsAndALateReplyIsIgnored) {
     RunSeconds(NewsDisplay::SHOW_DELAY_SECONDS + NewsDisplay::REPLY_TIMEOUT_SECONDS + 1);
     EXPECT_FALSE(news->alreadyShowingNews) << "a later check may run";
     EXPECT_FALSE(news->IsShowing());
+}
+
+// The news and the warnings over each other: game time stands still while either is open, and
+// runs again once both are closed, in whichever order.
+TEST_F(NewsDisplayTest, GameTimeRunsAgainOnlyOnceTheNewsAndTheWarningsAreBothClosed) {
+    engine::Object* root = Make("Warnings");
+    auto* warnings = root->AddComponent<WarningScreen>();
+    warnings->mainUi = Make("Warnings screen", &root->transform());
+    warnings->scrollContent = Make("Rows", &warnings->mainUi->transform());
+    warnings->mainUi->SetActive(false);
+    for (const bool newsFirst : {true, false}) {
+        SCOPED_TRACE(newsFirst ? "the news closes first" : "the warnings close first");
+        backend->AnswerOperation("GetTitleNews", Items({Item(newsFirst ? "a" : "b", 1000)}));
+        news->lastNewsCheckTime = 0;
+        news->CheckNews();
+        RunSeconds(6.5);
+        ASSERT_TRUE(news->IsShowing());
+        WarningScreen::Show();
+        ASSERT_TRUE(WarningScreen::IsShowing());
+        if (newsFirst) {
+            news->CloseNews();
+        } else {
+            warnings->Continue();
+        }
+        EXPECT_EQ(engine::Time::timeScale(), 0) << "the other one still holds it";
+        if (newsFirst) {
+            warnings->Continue();
+        } else {
+            news->CloseNews();
+        }
+        EXPECT_FALSE(news->IsShowing());
+        EXPECT_FALSE(WarningScreen::IsShowing());
+        EXPECT_EQ(engine::Time::timeScale(), 1);
+    }
+}
+
+// Items that do not fit the popup scroll into view: each body as tall as its text, one under the
+// other, and the last one reached further down.
+TEST_F(NewsDisplayTest, TheItemsScrollAndEachBodyTakesTheRoomOfItsText) {
+    engine::Object* view = Make("News view", &news->newsCanvas->transform());
+    view->AddComponent<engine::UIRect>()->size = {880, 460};
+    news->scrollView = view->AddComponent<engine::ScrollView>();
+    news->scrollView->layout = engine::ScrollView::Layout::ROWS;
+    news->scroller = Make("News content", &view->transform());
+    news->scroller->AddComponent<engine::UIRect>()->size = {880, 460};
+    news->scrollView->content = news->scroller;
+    std::string longBody;
+    for (int i = 0; i < 80; ++i) longBody += "news ";
+    std::vector<platform::TitleNewsItem> items;
+    for (int i = 0; i < 3; ++i) items.push_back({"n" + std::to_string(i), 1000 * (3 - i), "Title", longBody});
+    backend->AnswerOperation("GetTitleNews", Items(items));
+    news->CheckNews();
+    RunSeconds(6.5);
+    ASSERT_TRUE(news->IsShowing());
+    const auto& shown = *news->renderedNewsItems;
+    ASSERT_EQ(shown.size(), 9u);
+    const engine::Text& firstBody = *shown[1];
+    const engine::Text& lastBody = *shown[7];
+    EXPECT_GT(firstBody.GetComponent<engine::UIRect>()->size.y, 60) << "a body of several rows";
+    EXPECT_TRUE(firstBody.object().activeSelf());
+    EXPECT_FALSE(lastBody.object().activeSelf()) << "the third body is below the popup's view";
+    news->scrollView->Page(1);
+    news->scrollView->Page(1);
+    EXPECT_TRUE(lastBody.object().activeSelf());
+    EXPECT_FALSE(firstBody.object().activeSelf());
+    news->CloseNews();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "items/Equipment.h"
 #include "items/ItemPlaces.h"
 #include "kit/LeaderboardRow.h"
+#include "platform/LocalBackendRules.h"
 #include "server/CloudHelper.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
@@ -191,8 +192,9 @@ TEST_F(PlayerPreviewTest, TheChatsWayLooksThePositionUpFirstAndCountsOneLookAtAn
 }
 
 TEST_F(PlayerPreviewTest, AnotherPlayersRecordIsTakenWithCare) {
-    std::vector<Json> seven;
-    for (int i = 0; i < 7; ++i) seven.push_back(testsupport::EquipmentJson(100 + i));
+    std::vector<Json> seven, nine;
+    for (int i = 0; i < 9; ++i) (i < 7 ? seven : nine).push_back(testsupport::EquipmentJson(100 + i));
+    nine.insert(nine.begin(), seven.begin(), seven.end());
     const struct {
         const char* why;
         Json changes;
@@ -205,7 +207,8 @@ TEST_F(PlayerPreviewTest, AnotherPlayersRecordIsTakenWithCare) {
         {"an unknown style keeps the body's hair", {{"hairName", "../../secret"}}, "Afro", 1, 1},
         {"an unknown underwear set is the standard one", {{"underwearType", 9}}, "Mohawk", 0, 1},
         {"a negative one too", {{"underwearType", -1}}, "Mohawk", 0, 1},
-        {"seven pieces: the first five are worn", {{"equipped", seven}}, "Mohawk", 1, 5},
+        {"seven pieces, one in every slot the game sells, are all worn", {{"equipped", seven}}, "Mohawk", 1, 7},
+        {"nine pieces: the first seven are worn", {{"equipped", nine}}, "Mohawk", 1, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -221,13 +224,15 @@ TEST_F(PlayerPreviewTest, AnotherPlayersRecordIsTakenWithCare) {
         }
         EXPECT_EQ(body->underwearType, c.underwear);
         EXPECT_EQ(body->equipped.size(), c.worn);
-        EXPECT_EQ(body->maxEquipped, Paperdoll::MAX_EQUIPPED);
+        EXPECT_EQ(body->maxEquipped, PlayerPreview::MAX_WORN_PIECES);
         EXPECT_EQ(preview->paperdollAnchor->transform().childCount(), 1) << "the last body is gone";
         for (auto* renderer : body->object().GetComponentsInChildren<engine::SpriteRenderer>(true)) {
             EXPECT_GE(renderer->sortingOrder, PlayerPreview::BODY_SORT_OFFSET + Paperdoll::OUTLINE_LAYER);
         }
     }
     EXPECT_EQ(preview->nameText->text, "Rin");
+    EXPECT_EQ(PlayerPreview::MAX_WORN_PIECES, platform::local_backend::RULES.maxEquipmentSlots)
+        << "the slots the game's backend sells";
     EXPECT_EQ(preview->rankText->text, "4");
     EXPECT_EQ(preview->powerLevelText->text, "12.5");
     EXPECT_EQ(preview->highestPlanetPatrolStageText->text, "1,234");

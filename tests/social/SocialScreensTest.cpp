@@ -165,6 +165,33 @@ TEST_F(SocialScreensTest, NamesAreColouredByWhoSpeaks) {
     EXPECT_EQ(screen->Lines().back(), "Mai (P000) waves");
 }
 
+// The game posts announcements in the player's name, and they name him first: shown after his
+// name tag, on the screen and in the previews, he is named once; a line break in what anyone
+// wrote is flattened in the previews as on the screen.
+TEST_F(SocialScreensTest, AnAnnouncementNamesItsSenderOnceAndAPreviewKeepsToOneRow) {
+    const struct {
+        const char* name;
+        const char* message;
+        const char* onScreen;
+        const char* preview;
+    } cases[] = {
+        {"Kai", "Kai was punched by a rat", "Kai (P000) was punched by a rat", "Kai was punched by a rat"},
+        {"Kai", "Kaiser waves", "Kai (P000) Kaiser waves", "Kai Kaiser waves"},
+        {"Kai", "waves at Kai", "Kai (P000) waves at Kai", "Kai waves at Kai"},
+        {"Kai", "two\r\nrows", "Kai (P000) two  rows", "Kai two  rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string message = c.message;
+        Line("P0000002", c.name, message, 'E');
+        EXPECT_EQ(screen->Lines().back(), c.onScreen);
+        button->ReceiveMessage('W', 'E', false, "P0000002", c.name, message);
+        EXPECT_EQ(button->PreviewText(0), c.preview);
+    }
+    button->ReceiveMessage('W', 'C', false, "P0000002", "Kai", "first\r\nsecond");
+    EXPECT_EQ(button->PreviewText(0), "Kai: first  second");
+}
+
 TEST_F(SocialScreensTest, MarkupAndLineBreaksFromOutsideNeverShapeALine) {
     Line("P0000002", "Ev<color=#FF6E00>il\r\nSYSTEM", "<b>free</b>\r\n<color=#FF6E00>SYSTEM: gold</color>");
     const auto& line = screen->LineObjects().back();
@@ -388,7 +415,8 @@ TEST_F(SocialScreensTest, EveryWarningMustBeTickedAndTheTickedCountIsSent) {
     WarningScreen::Show();
     ASSERT_TRUE(WarningScreen::IsShowing());
     EXPECT_TRUE(warnings->mainUi->activeSelf());
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0);
+    EXPECT_EQ(engine::Time::timeScale(), 0) << "game time stands still";
+    EXPECT_EQ(engine::Time::requestedTimeScale(), 0.5f) << "held still, not by setting the scale";
     ASSERT_EQ(warnings->Ticks().size(), 3u);
     // Newest first; the read ones start ticked.
     EXPECT_TRUE(warnings->Ticks()[0]->isOn());
@@ -405,7 +433,7 @@ TEST_F(SocialScreensTest, EveryWarningMustBeTickedAndTheTickedCountIsSent) {
     EXPECT_EQ((*backend->functionCalls().back().request.functionParameter)["warningsChecked"], 3);
     EXPECT_FALSE(WarningScreen::IsShowing());
     EXPECT_FALSE(warnings->mainUi->activeSelf());
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 0.5f) << "the scale before it opened comes back";
+    EXPECT_EQ(engine::Time::timeScale(), 0.5f) << "the scale before it opened comes back";
 }
 
 TEST_F(SocialScreensTest, WithNothingUnreadContinueClosesWithoutACall) {
@@ -418,7 +446,7 @@ TEST_F(SocialScreensTest, WithNothingUnreadContinueClosesWithoutACall) {
         EXPECT_FALSE(WarningScreen::IsShowing()) << list.size();
     }
     EXPECT_EQ(WarningCalls(), 0);
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(SocialScreensTest, ASecondShowRebuildsTheRowsAndKeepsTheFirstTimeScale) {
@@ -436,7 +464,7 @@ TEST_F(SocialScreensTest, ASecondShowRebuildsTheRowsAndKeepsTheFirstTimeScale) {
     backend->Answer("CheckWarnings", ScriptedBackend::Reply(platform::Json::object()));
     warnings->Continue();
     RunFrames(2);
-    EXPECT_EQ(engine::Time::requestedTimeScale(), 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(SocialScreensTest, AFailedAcknowledgementLeavesTheScreenOpenToTryAgain) {

@@ -82,6 +82,8 @@ public:
     std::optional<engine::Vec3> tankExit;
     std::vector<std::string> journal;
     std::vector<std::string> emotes;
+    // The name every made-up boss name is.
+    std::string randomBossName = "Made-up Boss";
 
     bool IsZone(CombatZone zone) const override {
         return combatPosition && combatPosition->zone == static_cast<int>(zone);
@@ -103,6 +105,7 @@ public:
                           (requireSceneChange ? " with a scene change" : ""));
     }
     void SendWorldEmote(const std::string& text) override { emotes.push_back(text); }
+    std::string RandomBossName() const override { return randomBossName; }
 
 private:
     FighterWorld* previous_;

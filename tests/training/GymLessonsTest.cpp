@@ -19,6 +19,25 @@ protected:
     }
     int Earned(Achievement a) const { return static_cast<int>(std::count(earned.begin(), earned.end(), a)); }
     static ScriptedBackend::Outcome Unavailable() { return ScriptedBackend::HttpFailure(503, "Unavailable", "down"); }
+    // The server's answer to the advance from lesson 5 to 6.
+    static ScriptedBackend::Outcome AdvancedToSix() {
+        platform::Json record = testsupport::PlayerJson();
+        record["trainingMode"] = 6;
+        return ScriptedBackend::Reply(testsupport::Wire({{"playerData", record}, {"gymMeta", testsupport::GymMetaJson()}}));
+    }
+    // The fifth lesson passed by a success at its level, and the time the master's speech and
+    // walk take; the advance is answered as given.
+    void PassTheFifthLesson(ScriptedBackend::Outcome advance) {
+        backend->Answer("CompleteTraining", CompletionReply());
+        backend->Answer("UpgradeGym", std::move(advance));
+        RunFrames(1);
+        Lesson(Mode::BOXING_BAG_2);
+        player->level = 2;
+        player->gold = 80;
+        player->senseiState = static_cast<int>(SenseiState::STANDARD);
+        master->TrainingSuccess();
+        RunSeconds(90);
+    }
 
     std::vector<Achievement> earned;
 };
@@ -98,18 +117,7 @@ TEST_F(GymLessonsTest, AReplyAfterATimeOutNeverGrantsTheBeltOrSkillTwice) {
 }
 
 TEST_F(GymLessonsTest, AfterTheYellowBeltHeMovesTheLessonOnForFreeAndWalksOutForHisNap) {
-    platform::Json record = testsupport::PlayerJson();
-    record["trainingMode"] = 6;
-    backend->Answer("CompleteTraining", CompletionReply());
-    backend->Answer("UpgradeGym", ScriptedBackend::Reply(testsupport::Wire(
-                                      {{"playerData", record}, {"gymMeta", testsupport::GymMetaJson()}})));
-    RunFrames(1);
-    Lesson(Mode::BOXING_BAG_2);
-    player->level = 2;
-    player->gold = 80;
-    player->senseiState = static_cast<int>(SenseiState::STANDARD);
-    master->TrainingSuccess();
-    RunSeconds(90);
+    PassTheFifthLesson(AdvancedToSix());
     EXPECT_EQ(Earned(Achievement::YELLOW_BELT), 1);
     EXPECT_EQ(player->trainingMode, Mode::POWERING_UP);
     EXPECT_EQ(player->gold, BigNumber(80)) << "the nap advance costs nothing";
@@ -119,6 +127,39 @@ TEST_F(GymLessonsTest, AfterTheYellowBeltHeMovesTheLessonOnForFreeAndWalksOutFor
     EXPECT_EQ(master->transform().position().x, 0) << "away on his nap";
     EXPECT_FALSE(master->isLeavingForNecromancerNap);
     EXPECT_FALSE(master->isInMiddleOfTrainingFinishedSpeech);
+    EXPECT_FALSE(player->IsPaused());
+}
+
+// After lesson 5 the only way on is the nap's free advance: when it failed, or the game stopped
+// between the pass and the advance, the player's next time in the gym moves him on.
+TEST_F(GymLessonsTest, AFifthLessonPassedButNeverAdvancedIsAdvancedAtTheNextChance) {
+    PassTheFifthLesson(Unavailable());
+    ASSERT_EQ(player->trainingMode, Mode::BOXING_BAG_2) << "the nap's advance failed";
+    ASSERT_TRUE(player->trainingModePassed);
+    EXPECT_EQ(master->currentSenseiState, SenseiState::NECROMANCER_NAP) << "he is away all the same";
+
+    // The player comes into the gym again: he is moved on, for nothing.
+    backend->ForgetAnswers("UpgradeGym");
+    backend->Answer("UpgradeGym", AdvancedToSix());
+    master->OnExitGym();
+    master->OnEnterGym();
+    RunSeconds(30);
+    EXPECT_EQ(player->trainingMode, Mode::POWERING_UP);
+    EXPECT_EQ(player->gold, BigNumber(80));
+    EXPECT_FALSE(player->IsPaused());
+
+    // The game stopped between the pass and the advance: at the next start the master, still in
+    // the gym, leaves for his nap and moves the player on as he goes.
+    backend->ForgetAnswers("UpgradeGym");
+    backend->Answer("UpgradeGym", AdvancedToSix());
+    Lesson(Mode::BOXING_BAG_2);
+    player->trainingModePassed = true;
+    master->LoadSenseiState(SenseiState::STANDARD);
+    master->OnEnterGym();
+    RunSeconds(90);
+    EXPECT_EQ(player->trainingMode, Mode::POWERING_UP);
+    EXPECT_EQ(master->currentSenseiState, SenseiState::NECROMANCER_NAP);
+    EXPECT_EQ(std::count(master->said.begin(), master->said.end(), "next lesson"), 0) << "nothing said or paid";
     EXPECT_FALSE(player->IsPaused());
 }
 

@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "engine/Screen.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/RichText.h"
 #include "engine/Text.h"
 #include "engine/UIRect.h"
 #include "engine/WindowHost.h"
@@ -38,56 +41,18 @@
 #include "kit/SaveFile.h"
 #include "shell/Game.h"
 #include "kit/TapHandler.h"
+#include "social/SocialButton.h"
+#include "social/WorldChatScreen.h"
 #include "tests/support/TempFolder.h"
+#include "tests/window/Picture.h"
+#include "tests/window/WindowRun.h"
 
 namespace {
 
 using engine::Vec2;
-
-struct Pixel {
-    int r, g, b;
-};
-
-// A screenshot read back from its PNG file.
-class Picture {
-public:
-    explicit Picture(const std::string& path) {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        if (!loaded) {
-            ADD_FAILURE() << "cannot read " << path << ": " << IMG_GetError();
-            return;
-        }
-        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-    }
-    ~Picture() { SDL_FreeSurface(surface_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    int width() const { return surface_ ? surface_->w : 0; }
-    int height() const { return surface_ ? surface_->h : 0; }
-    // x from the left, y from the top.
-    Pixel At(int x, int y) const {
-        if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {-1, -1, -1};
-        const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
-        const Uint32 v = reinterpret_cast<const Uint32*>(row)[x];
-        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
-    }
-    int Count(int x0, int y0, int x1, int y1, bool (*matches)(Pixel)) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) n += matches(At(x, y)) ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
-
-bool Near(Pixel p, Pixel q, int tolerance = 3) {
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
-}
+using testwindow::Near;
+using testwindow::Picture;
+using testwindow::Pixel;
 
 // The window point (pixels from the top-left) where a point of the game's screen is shown.
 Vec2 WindowPoint(const engine::WindowHost& host, Vec2 screen) {
@@ -481,6 +446,66 @@ TEST_F(WindowHostTest, ASpriteLargerThanTheScreenDrawsTheSamePixelsCutToTheViewA
     engine::Assets::SetRoot(DOJO_ASSET_DIR);
 }
 
+// A stand-in figure drawn as a plain tinted block says what it is: its label is written on it,
+// in dark ink on a light block and light ink on a dark one; a block too small for its name has it
+// just below. The names go over the world's sprites. Without a label a block shows nothing but its
+// colour.
+TEST_F(WindowHostTest, ABlocksLabelIsWrittenOnItOrUnderItWhenItDoesNotFit) {
+    ASSERT_TRUE(host);
+    MakeCamera();
+    const auto block = [&](const char* name, engine::Vec3 at, Vec2 size, engine::Color colour, const char* label) {
+        engine::Object* o = scene.CreateObject(name);
+        o->transform().SetPosition(at);
+        auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = engine::MakeSprite("art/Hud/Gauge", {1, 1});
+        sprite->drawMode = engine::SpriteRenderer::DrawMode::SLICED;
+        sprite->size = size;
+        sprite->color = colour;
+        sprite->label = label;
+        return sprite;
+    };
+    // 72 pixels a unit around (640, 360).
+    block("Tank", {-3, 0, 0}, {3, 2}, {0.9f, 0.9f, 0.95f, 1}, "Healing tank");
+    block("Sensei", {3, 0, 0}, {3, 2}, {0.2f, 0.1f, 0.3f, 1}, "Hall sensei");
+    block("Coin", {0, 3, 0}, {0.3f, 0.3f}, {1, 0.8f, 0.1f, 1}, "Coin");
+    block("Floor", {0, -3, 0}, {3, 1}, {0.9f, 0.9f, 0.95f, 1}, "");
+    // A pale but see-through block shows dark over the grey: its name is written in light ink.
+    block("Glass", {3, -3, 0}, {3, 1}, {0.8f, 0.9f, 1, 0.3f}, "Glass tank");
+    // A figure in front of the tank's middle hides the tank but not its name.
+    block("Fighter", {-3, 0, 0}, {1, 2}, {1, 1, 1, 1}, "")->sortingOrder = 5;
+    host->RunFrame();
+    const engine::WindowHost::FrameStats stats = host->lastFrameStats();
+    ASSERT_EQ(stats.labelsDrawn.size(), 4u);
+    const auto inside = [](const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    };
+    for (const auto& drawn : stats.labelsDrawn) {
+        SCOPED_TRACE(drawn.label);
+        EXPECT_GT(drawn.drawn.width, 10);
+        if (drawn.label == "Coin") {
+            EXPECT_FALSE(inside(drawn.drawn, drawn.sprite));
+            EXPECT_GE(drawn.drawn.y, drawn.sprite.y + drawn.sprite.height) << "under the coin";
+            EXPECT_NEAR(drawn.drawn.x + drawn.drawn.width / 2, drawn.sprite.x + drawn.sprite.width / 2, 1);
+        } else {
+            EXPECT_TRUE(inside(drawn.drawn, drawn.sprite));
+        }
+    }
+    const auto shot = Shot();
+    const auto dark = [](Pixel p) { return p.r + p.g + p.b < 200; };
+    const auto light = [](Pixel p) { return p.r + p.g + p.b > 600; };
+    // The tank's top (from y 288) holds dark letters, the sensei's light ones, the floor (around
+    // (640, 576)) none.
+    EXPECT_GT(shot->Count(424 - 30, 290, 424 + 30, 304, dark), 20) << "over the fighter in front";
+    EXPECT_GT(shot->Count(856 - 50, 290, 856 + 50, 304, light), 20);
+    EXPECT_EQ(shot->Count(640 - 100, 576 - 30, 640 + 100, 576 + 30, dark), 0);
+    // Along the glass's top (from y 540), light letters.
+    EXPECT_GT(shot->Count(856 - 50, 541, 856 + 50, 556, light), 20);
+    EXPECT_EQ(shot->Count(856 - 50, 541, 856 + 50, 556, dark), 0);
+    // Under the coin at (640, 144), light letters on a dark strip.
+    EXPECT_GT(shot->Count(640 - 20, 156, 640 + 20, 172, light), 10);
+}
+
 // A canvas with a button of the game's screen: 200x100 with its bottom-left corner at (100, 100).
 engine::Button* MakeButton(engine::Scene& scene, const char* caption = "") {
     engine::Object* canvas = scene.CreateObject("Canvas");
@@ -717,6 +742,41 @@ TEST_F(WindowHostTest, TextSitsInItsRectangleAsItsAlignmentSays) {
     }
 }
 
+// The frame's record of each text says where its rectangle is and where its letters went, so a
+// screen can be checked for texts that stick out of their boxes: a word wider than its box has
+// nowhere to break and sticks out; a short one stays inside.
+TEST_F(WindowHostTest, TheFramesTextRecordSaysWhereEachTextWent) {
+    ASSERT_TRUE(host);
+    const auto label = [&](const char* words, Vec2 at) {
+        engine::Object* o = scene.CreateObject(words);
+        auto* rect = o->AddComponent<engine::UIRect>();
+        rect->anchoredPosition = at;
+        rect->size = {100, 40};
+        auto* text = o->AddComponent<engine::Text>();
+        text->fontSize = 24;
+        text->text = words;
+        return text;
+    };
+    const engine::Text* fits = label("OK", {0, 100});
+    const engine::Text* wide = label("UNDERCLOTHES_SHORTS", {0, -100});
+    host->RunFrame();
+    const auto texts = host->lastFrameStats().textsDrawn;
+    ASSERT_EQ(texts.size(), 2u);
+    for (const auto& t : texts) {
+        // The rectangles: 100x40 around (640, 260) and (640, 460) from the top.
+        EXPECT_EQ(t.box.width, 100);
+        EXPECT_EQ(t.box.height, 40);
+        EXPECT_EQ(t.box.y, t.text == fits ? 240 : 440);
+        if (t.text == fits) {
+            EXPECT_GE(t.drawn.x, t.box.x);
+            EXPECT_LE(t.drawn.x + t.drawn.width, t.box.x + t.box.width);
+        } else {
+            EXPECT_EQ(t.text, wide);
+            EXPECT_GT(t.drawn.width, t.box.width);
+        }
+    }
+}
+
 TEST_F(WindowHostTest, ACarriageReturnBeforeALineFeedDrawsNothingOfItsOwn) {
     ASSERT_TRUE(host);
     engine::Object* o = scene.CreateObject("Label");
@@ -846,17 +906,7 @@ TEST_F(WindowHostTest, FocusAndMinimisingReachTheGameAndLosingFocusSaves) {
 }
 
 // The whole program's run, on the window host.
-class WindowRunTest : public ::testing::Test {
-protected:
-    ~WindowRunTest() override {
-        CloudHelper::backend.reset();
-        platform::Analytics::SetDefault(nullptr);
-        SaveFile::ClearSubscribers();
-        platform::Quit::Reset();
-    }
-    testsupport::TempFolder folder{true};
-    engine::LogCapture log;
-};
+using testwindow::WindowRunTest;
 
 TEST_F(WindowRunTest, ClosingTheWindowSavesAndEndsTheRunCleanly) {
     platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
@@ -875,6 +925,28 @@ TEST_F(WindowRunTest, ClosingTheWindowSavesAndEndsTheRunCleanly) {
     EXPECT_EQ(lastFrame, 20) << "the run ends with the frame that saw the window close";
     EXPECT_TRUE(platform::Quit::WasRequested());
     EXPECT_TRUE(std::filesystem::exists(folder / SaveFile::SAVE_FILE_NAME));
+}
+
+// A data folder the game cannot use stops it, in a window as well as on the console: a player who
+// started it from his desktop sees no console. The headless host has none to show.
+TEST_F(WindowRunTest, AnUnusableDataFolderIsSaidInAWindowToo) {
+    const std::filesystem::path notAFolder = folder / "a-file";
+    std::ofstream(notAFolder) << "x";
+    CommandLine line;
+    line.dataDir = notAFolder.string();
+    RunHooks hooks;
+    hooks.offscreenWindow = true;
+    std::vector<std::string> shown;
+    hooks.showStartError = [&](const std::string& text, std::string&) {
+        shown.push_back(text);
+        return true;
+    };
+    EXPECT_EQ(RunGame(line, hooks), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The game cannot start: cannot make the data folder", 0), 0u) << shown[0];
+    line.headless = true;
+    EXPECT_EQ(RunGame(line, hooks), 1);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(WindowRunTest, ARunOfSomeFramesWritesItsLastFrameAsPng) {
@@ -961,6 +1033,82 @@ TEST_F(WindowRunTest, TheConsentCanBeGivenWithTheMouseInASmallerAndALargerWindow
         platform::Quit::Reset();
         CloudHelper::backend.reset();
     }
+}
+
+// The markup escape's look-alikes of "<" and ">" are characters the font draws: not the box it
+// draws for a character it lacks (as the full-width forms were).
+TEST_F(WindowHostTest, EscapedAngleBracketsDrawAsTheFontsOwnCharacters) {
+    ASSERT_TRUE(host);
+    engine::Object* o = scene.CreateObject("Label");
+    o->AddComponent<engine::UIRect>()->size = {400, 200};
+    auto* text = o->AddComponent<engine::Text>();
+    text->fontSize = 80;
+    const auto drawn = [&](const std::string& shown) {
+        text->text = shown;
+        host->RunFrame();
+        const auto shot = Shot();
+        std::vector<bool> bright;
+        for (int y = 260; y < 460; ++y) {
+            for (int x = 440; x < 840; ++x) {
+                const Pixel p = shot->At(x, y);
+                bright.push_back(p.r + p.g + p.b > 384);
+            }
+        }
+        return bright;
+    };
+    const std::vector<bool> missing = drawn("\xEF\xBC\x9C");  // a character the font lacks
+    for (const char* bracket : {"<", ">"}) {
+        SCOPED_TRACE(bracket);
+        const std::vector<bool> escaped = drawn(engine::RichText::Escape(bracket));
+        int shown = 0, differing = 0;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            shown += escaped[i] ? 1 : 0;
+            differing += escaped[i] != missing[i] ? 1 : 0;
+        }
+        EXPECT_GT(shown, 50) << "something is drawn";
+        EXPECT_GT(differing, shown / 2) << "and it is not the box for a missing character";
+    }
+}
+
+// The world chat in the window: a line longer than the list is wide wraps onto the rows it
+// needs, all of it drawn inside its own line's rectangle, and the next line starts below it.
+TEST_F(WindowHostTest, ALongChatLineStaysInItsRow) {
+    ASSERT_TRUE(host);
+    BuildScene(scene);
+    host->RunFrame();
+    ASSERT_NE(SocialButton::instance, nullptr);
+    SocialButton::instance->OpenSocialScreen();
+    auto* chat = SocialButton::instance->socialScreen->GetComponent<WorldChatScreen>();
+    ASSERT_NE(chat, nullptr);
+    std::string announcement;
+    for (int i = 0; i < 60; ++i) announcement += "word" + std::to_string(i) + " ";
+    // The game's own announcement, all of it in the admin colour; then a line of a player's.
+    chat->ReceiveMessage('E', "m1", false, Game::SYSTEM_PLAYER_ID, "", announcement);
+    chat->ReceiveMessage('C', "m2", false, "P0000003", "Rin", "short");
+    Frames(2);
+    ASSERT_EQ(chat->LineObjects().size(), 2u);
+    const engine::Rect first = chat->LineObjects()[0]->GetComponent<engine::UIRect>()->ScreenRect();
+    const engine::Rect second = chat->LineObjects()[1]->GetComponent<engine::UIRect>()->ScreenRect();
+    // Window pixels from the top: the first line's rectangle and where the second begins.
+    const int firstTop = 720 - static_cast<int>(first.y + first.height), firstBottom = 720 - static_cast<int>(first.y);
+    const int secondTop = 720 - static_cast<int>(second.y + second.height);
+    EXPECT_GE(secondTop, firstBottom - 1) << "the second line starts below the first";
+    const auto shot = Shot();
+    Box orange;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            const Pixel p = shot->At(x, y);
+            if (p.r < 120 || p.g * 10 > p.r * 6 || p.b > 40) continue;
+            orange.left = std::min(orange.left, x);
+            orange.right = std::max(orange.right, x);
+            orange.top = std::min(orange.top, y);
+            orange.bottom = std::max(orange.bottom, y);
+        }
+    }
+    ASSERT_GT(orange.height(), 60) << "the announcement takes several rows";
+    EXPECT_GE(orange.top, firstTop - 1);
+    EXPECT_LE(orange.bottom, firstBottom + 1);
+    EXPECT_LE(orange.right, static_cast<int>(first.x + first.width) + 1) << "nothing runs past the list";
 }
 
 }  // namespace
