@@ -112,6 +112,14 @@ ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId) {
     return row;
 }
 
+void StartStage(ProgressRow& progress, std::int64_t now) {
+    progress.killsOnStage = 0;
+    progress.stageStartedMs = now;
+    progress.attemptStartedMs = now;
+    progress.lastReportMs = now;
+    progress.reportGoldLimits = {0, 0, 0};
+}
+
 void MarkActive(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs) {
     store.Prepare("UPDATE player_progress SET last_active_ms = ?2 WHERE account_id = ?1 AND last_active_ms < ?2")
         .Bind(1, accountId)

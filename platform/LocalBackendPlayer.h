@@ -94,6 +94,9 @@ struct ProgressRow {
     GoldDropLimits reportGoldLimits{0, 0, 0};
 };
 ProgressRow LoadProgress(SqliteDatabase& store, const std::string& accountId);
+// The stage starts (again): its clock, its attempt and its kills start over, and the bonuses
+// counted for its next report are those held from now on.
+void StartStage(ProgressRow& progress, std::int64_t now);
 // The player was active at nowMs (a call of the game came): his time away starts from there.
 void MarkActive(SqliteDatabase& store, const std::string& accountId, std::int64_t nowMs);
 void SaveProgress(SqliteDatabase& store, const std::string& accountId, const ProgressRow& progress);

@@ -223,8 +223,7 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
                 progress.currentStage += advances;
                 progress.bossKills += advances;
                 meta.wisdom += claimed.value("wisdomGained", 0.0);
-                progress.killsOnStage = 0;
-                progress.stageStartedMs = progress.attemptStartedMs = now;
+                local_backend::StartStage(progress, now);
             }
         }
         reply[key] = claimed;

@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 
 using local_backend::ProgressRow;
+using local_backend::StartStage;
 using local_backend::WORLD_RULES;
 using local_backend::ZoneOf;
 using BadRequest = LocalBackend::BadRequest;
@@ -136,16 +137,6 @@ StageId ReadStage(const LocalBackend::FunctionContext& context) {
     id.stage = static_cast<int>(
         context.IntParameter("stageId", 0, area.endless ? std::numeric_limits<int>::max() : area.stageCount - 1));
     return id;
-}
-
-// The stage starts (again): its clock, its attempt and its kills start over, and the bonuses
-// counted for its next report are those held from now on.
-void StartStage(ProgressRow& progress, std::int64_t now) {
-    progress.killsOnStage = 0;
-    progress.stageStartedMs = now;
-    progress.attemptStartedMs = now;
-    progress.lastReportMs = now;
-    progress.reportGoldLimits = {0, 0, 0};
 }
 
 // The city's first alley is the story's opening: enough fighters for its credits, and a fall

@@ -97,10 +97,14 @@ TEST_F(LocalBackendCheatsTest, EachClaimTheServerCannotBackIsRefusedAndChangesNo
         {"the hall sensei's introduction skipped in no time",
          [this] { ASSERT_TRUE(Call("UpdateSenseiState", Json{{"newState", 1}}).ok()); },
          [this] { return Call("UpdateSenseiState", Json{{"newState", 2}}).ok(); }},
-        {"a beginner reporting six times his base power to advance",
+        {"a fighter too weak for the boss reporting six times his base power to advance",
          [this] {
              OpenStage(1, 0, 1);
              ASSERT_TRUE(GoToStage(1, 0, 1).ok());
+             // A fifth of the power the boss asks for, with no power-up open.
+             const double needed =
+                 lb::StageRecordJson(1, 0, 1).at("bossPower").get<double>() * lb::WORLD_RULES.minPowerShareOfBoss;
+             EditGrowth([&](lb::GrowthRow& g) { g.record["basePowerLevel"] = needed / 5; });
              clock.Advance(60);
          },
          [this] {

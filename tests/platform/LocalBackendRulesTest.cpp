@@ -572,8 +572,7 @@ TEST_F(LocalBackendRulesTest, OfflineGoldIsOfferedToABuyerAndClaimedOnce) {
 TEST_F(LocalBackendRulesTest, TimeSpentPlayingIsNotPaidAsTimeAway) {
     ASSERT_TRUE(CheckIn().ok());
     ASSERT_TRUE(GoToStage(1, 0, 0).ok());
-    SetGold(1e6);
-    ASSERT_TRUE(Call("AddFlag", Json{{"flag", 103}}).ok());
+    BuyUpgradesUpTo(103);
     for (int minute = 0; minute < 180; minute += 3) {
         clock.Advance(3 * 60);
         ASSERT_TRUE(Call("AddPlayerExperience", Json{{"expGained", 0.0}, {"requestId", "play-" + std::to_string(minute)}}).ok());

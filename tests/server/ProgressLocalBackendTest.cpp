@@ -96,7 +96,8 @@ TEST_F(ProgressLocalBackend, AnHonestGainIsKeptAndAForgedOneIsRefusedAndUndone) 
     OnStore([&](platform::SqliteDatabase& store) {
         store.Prepare("INSERT INTO display_names (name_key, account_id) VALUES ('kai', ?1)").Bind(1, account).Step();
     });
-    player->AddExp(10);
+    // (A little: the first sync spent most of the training ticks the server's clock allows.)
+    player->AddExp(1);
     Sync();
     EXPECT_EQ(player->rank, 0);
 }

@@ -24,6 +24,8 @@
 #include "items/ItemPlaces.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsRecorder.h"
+#include "platform/LocalBackend.h"
+#include "platform/Sqlite.h"
 #include "tests/window/ScreenChecks.h"
 #include "tests/window/WindowRun.h"
 
@@ -127,6 +129,20 @@ TEST_F(ItemScreensRun, TheInventoryShopAndStoreShowEveryPieceReadably) {
     line.scriptPath = SCRIPTS + "first_start.txt";
     ASSERT_EQ(RunGame(line), 0);
     ResetAfterRun();
+    // Out in the world, as the first start and the dream leave a fighter: named, on the alley's
+    // second stage, the hall sensei met and back in the hall. The next start hands him to the world
+    // with the HUD and its menu button up.
+    {
+        platform::LocalBackend backend((folder.path() / "backend.sqlite3").string());
+        ASSERT_TRUE(backend.WithStore([](platform::SqliteDatabase& store) {
+            for (const char* statement :
+                 {"UPDATE player_progress SET current_zone = 1, current_area = 0, current_stage = 1",
+                  "UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')",
+                  "UPDATE player_growth SET record = json_set(record, '$.senseiState', 4)"}) {
+                store.Prepare(statement).Step();
+            }
+        }));
+    }
 
     platform::Analytics::SetDefault(std::make_shared<platform::AnalyticsRecorder>());
     line.headless = false;
