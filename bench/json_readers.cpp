@@ -1,6 +1,10 @@
 // Reading a check-in-sized server reply (about 50 KB: a whole player record with a full inventory,
 // the gym, scroll bonuses and stage) from its text into typed values with the JSON value readers.
+// Beside it, in the same run: the same text read by the reference reader alone (what ParseJson
+// leaves to it), and simdjson's own document of the same bytes, which ParseJson's fast reader
+// builds the value tree from: the floor of any reading.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <string>
 #include <vector>
@@ -140,7 +144,7 @@ std::size_t ReadReply(const Json& reply) {
     read += CloudHelper::ParseJsonList<std::int64_t>(player, "equipped",
                                                      [](const Json& v) { return CloudHelper::ParseJsonLong(v); })
                 .size();
-    read += CloudHelper::ParseJsonList<Character::Skill>(player, "skills", [](const Json& v) {
+    read += CloudHelper::ParseJsonList<CharacterSkill>(player, "skills", [](const Json& v) {
                 return CloudHelper::ParseJsonSkill(v.get_ref<const std::string&>());
             }).size();
     read += CloudHelper::ParseJsonList<int>(player, "flags", CloudHelper::ParseInt).size();
@@ -176,6 +180,28 @@ void BM_ParseCheckInText(benchmark::State& state) {
     state.counters["replyBytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ParseCheckInText);
+
+void BM_ParseCheckInTextByReference(benchmark::State& state) {
+    const std::string text = CheckInReply();
+    for (auto _ : state) {
+        auto reply = platform::ParseJsonByReference(text);
+        benchmark::DoNotOptimize(reply);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseCheckInTextByReference);
+
+void BM_SimdjsonDocumentOfTheText(benchmark::State& state) {
+    const std::string text = CheckInReply();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return state.SkipWithError("no document");
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SimdjsonDocumentOfTheText);
 
 void BM_ReadCheckInIntoValues(benchmark::State& state) {
     const std::string text = CheckInReply();

@@ -1,6 +1,11 @@
 // The local backend's calls per second, answered from a store file on disk: a read (the title
 // data), a write (one player-data value) and a whole check-in. Each call goes the game's way: made
-// on the main thread, run on the backend's thread, answered on the next frame.
+// on the main thread, run on the backend's thread, answered on the next frame. A write is in the
+// store file, synced, before it is answered.
+//
+// Writes made together: many in one frame, as a frame that saves, reports and spends at once
+// makes them; the backend commits the calls that reach it together once. Beside them, their
+// reference: one write at a time, each waiting for its answer (BM_StoreWrite).
 //
 // The journal variants set the store's journal after it opened, so one run compares them:
 // "as_opened" is the store as the game opens it; "wal_full" and "wal_normal" are write-ahead
@@ -129,6 +134,36 @@ void BM_StoreWrite(benchmark::State& state) {
     Report(state, journal);
 }
 BENCHMARK(BM_StoreWrite)->DenseRange(AS_OPENED, DELETE_FULL)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_StoreWritesMadeTogether(benchmark::State& state) {
+    const auto journal = static_cast<Journal>(state.range(0));
+    const int together = static_cast<int>(state.range(1));
+    Store store(journal);
+    if (!store.ready()) return state.SkipWithError("the store did not open");
+    platform::UpdateUserDataRequest request;
+    int n = 0;
+    for (auto _ : state) {
+        int answered = 0;
+        for (int i = 0; i < together; ++i) {
+            // Each call its own key, as the game's calls of one frame write different things.
+            request.data.clear();
+            request.data["Data" + std::to_string(i)] = std::string(1024, 'a' + static_cast<char>(++n % 26));
+            store.backend().UpdateUserData(request, [&](const platform::NoResult&) { ++answered; },
+                                           [&](const platform::BackendError&) { ++answered; });
+        }
+        store.Until([&] { return answered == together; });
+    }
+    state.SetLabel(std::string(JournalName(journal)) + ", " + std::to_string(together) + " a frame");
+    state.counters["calls_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * together, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StoreWritesMadeTogether)
+    ->Args({AS_OPENED, 1})
+    ->Args({AS_OPENED, 8})
+    ->Args({AS_OPENED, 32})
+    ->Args({AS_OPENED, 128})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_StoreCheckIn(benchmark::State& state) {
     const auto journal = static_cast<Journal>(state.range(0));

@@ -89,6 +89,7 @@ public:
 // to 0.
 class AudioSource : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::AUDIO_SOURCE;
     AudioClipPtr clip;
     float volume = 1;
     bool loop = false;

@@ -9,6 +9,7 @@ namespace engine {
 
 class Button : public PointerEvents {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::BUTTON;
     Event<> onClick;
     bool interactable = true;
 

@@ -13,6 +13,7 @@ namespace engine {
 
 class Camera : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::CAMERA;
     static constexpr const char* MAIN_CAMERA_TAG = "MainCamera";
 
     float orthographicSize = 5;

@@ -10,6 +10,7 @@ class Camera;
 
 class Canvas : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::CANVAS;
     enum class RenderMode { SCREEN_SPACE_OVERLAY = 0, SCREEN_SPACE_CAMERA = 1, WORLD_SPACE = 2 };
 
     RenderMode renderMode = RenderMode::SCREEN_SPACE_OVERLAY;

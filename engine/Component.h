@@ -12,6 +12,7 @@
 //   OnDestroy  when destroyed, if it ever woke
 #include <functional>
 
+#include "engine/ComponentKind.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -87,12 +88,16 @@ private:
     void RefreshEnabled();
 
     Object* object_ = nullptr;
+    ComponentKind kind_ = ComponentKind::NONE;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;
     bool started_ = false;
     bool removed_ = false;
     bool pendingWake_ = false;  // added in a build scope that has not closed yet
+    // Its object's activeInHierarchy and not being destroyed, kept here by the object, so that a
+    // pass of the frame reads nothing but the component to know whether it runs.
+    bool objectRuns_ = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@ namespace engine {
 
 class Image : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::IMAGE;
     SpritePtr sprite;
     Color color = Color::White();
     // The drawn fraction, 0 to 1.

@@ -12,19 +12,35 @@ Object::~Object() {
     EndLifetime();
 }
 
-bool Object::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent()) {
-        if (!t->object().activeSelf_) return false;
-    }
-    return true;
+bool Object::IsRemoved(const Component& c) { return c.removed_; }
+
+bool Object::IsOfKind(const Component& c, ComponentKind kind) { return c.kind_ == kind; }
+
+void Object::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_.parent();
+    activeInHierarchy_ = activeSelf_ && (!parent || parent->object().activeInHierarchy_);
+    RefreshComponentsRun();
+    for (Transform* child : transform_.children()) child->object().RefreshActiveInHierarchy();
 }
 
-bool Object::IsRemoved(const Component& c) { return c.removed_; }
+void Object::RefreshComponentsRun() {
+    const bool runs = activeInHierarchy_ && !destroying_;
+    for (const auto& c : components_) c->objectRuns_ = runs;
+}
+
+void Object::RefreshKinds() {
+    kinds_ = 0;
+    for (const auto& c : components_) {
+        if (!c->removed_) kinds_ |= KindBit(c->kind_);
+    }
+}
 
 void Object::SetActive(bool active) {
     if (active == activeSelf_) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    // Every flag below is right before the first callback runs.
+    RefreshActiveInHierarchy();
     OnHierarchyActiveMaybeChanged(wasActive);
 }
 
@@ -48,11 +64,14 @@ void Object::PropagateActivation(bool nowActive) {
     }
 }
 
-void Object::Attach(std::unique_ptr<Component> component, bool earlyUpdate) {
+void Object::Attach(std::unique_ptr<Component> component, std::uint8_t hooks, ComponentKind kind) {
     Component* c = component.get();
     c->object_ = this;
+    c->kind_ = kind;
+    c->objectRuns_ = activeInHierarchy_ && !destroying_;
+    kinds_ |= KindBit(kind);
     components_.push_back(std::move(component));
-    scene_.Register(c, earlyUpdate);
+    scene_.Register(c, hooks);
     if (scene_.IsBuilding()) {
         scene_.QueueWake(c);
     } else if (activeInHierarchy()) {

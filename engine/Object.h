@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/ComponentKind.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
 
@@ -31,8 +32,8 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
 
     bool activeSelf() const { return activeSelf_; }
-    // Active itself and every ancestor active.
-    bool activeInHierarchy() const;
+    // Active itself and every ancestor active (kept as the flags and the parents change).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activating wakes and enables the components below that become active; deactivating disables
     // them and stops their routines.
     void SetActive(bool active);
@@ -47,25 +48,44 @@ public:
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        // Only components that override EarlyUpdate join the input phase's list.
-        constexpr bool early = !std::is_same_v<decltype(&T::EarlyUpdate), void (Component::*)()>;
-        Attach(std::move(owned), early);
+        // Each pass of the frame calls only the components that override its hook.
+        using Hook = void (Component::*)();
+        constexpr std::uint8_t hooks =
+            (std::is_same_v<decltype(&T::EarlyUpdate), Hook> ? 0 : EARLY_UPDATE_HOOK) |
+            (std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0 : FIXED_UPDATE_HOOK) |
+            (std::is_same_v<decltype(&T::Update), Hook> ? 0 : UPDATE_HOOK) |
+            (std::is_same_v<decltype(&T::LateUpdate), Hook> ? 0 : LATE_UPDATE_HOOK);
+        Attach(std::move(owned), hooks, KindOf<T>());
         return raw;
     }
 
     // The first component of type T (or derived from it), or nullptr.
     template <typename T>
     T* GetComponent() const {
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(*c)) return t;
+        if constexpr (KindedComponent<T>) {
+            if (!(kinds_ & KindBit(T::KIND))) return nullptr;
+            for (const auto& c : components_) {
+                if (IsOfKind(*c, T::KIND) && !IsRemoved(*c)) return static_cast<T*>(c.get());
+            }
+        } else {
+            for (const auto& c : components_) {
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(*c)) return t;
+            }
         }
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(*c)) out.push_back(t);
+        if constexpr (KindedComponent<T>) {
+            if (!(kinds_ & KindBit(T::KIND))) return out;
+            for (const auto& c : components_) {
+                if (IsOfKind(*c, T::KIND) && !IsRemoved(*c)) out.push_back(static_cast<T*>(c.get()));
+            }
+        } else {
+            for (const auto& c : components_) {
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(*c)) out.push_back(t);
+            }
         }
         return out;
     }
@@ -109,7 +129,14 @@ private:
     }
 
     static bool IsRemoved(const Component& c);
-    void Attach(std::unique_ptr<Component> component, bool earlyUpdate);
+    static bool IsOfKind(const Component& c, ComponentKind kind);
+    void Attach(std::unique_ptr<Component> component, std::uint8_t hooks, ComponentKind kind);
+    // Brings activeInHierarchy in line with the flags and parents, here and below.
+    void RefreshActiveInHierarchy();
+    // Tells its components whether it is active in hierarchy and not being destroyed.
+    void RefreshComponentsRun();
+    // The kinds of the components it holds, after one was taken off.
+    void RefreshKinds();
     // Runs the wake/enable or disable callbacks below this object after its hierarchy state may
     // have changed from wasActive.
     void OnHierarchyActiveMaybeChanged(bool wasActive);
@@ -121,7 +148,9 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
+    std::uint32_t kinds_ = 0;  // KindBit of each kind among its components
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroying_ = false;
 };
 

@@ -78,7 +78,8 @@ Scene::~Scene() {
     for (auto& t : routines_) t->Destroy();
     routines_.clear();
     components_.clear();
-    earlyComponents_.clear();
+    for (auto* list : {&earlyComponents_, &fixedComponents_, &updateComponents_, &lateComponents_}) list->clear();
+    for (auto& list : byKind_) list.clear();
     pendingWakes_.clear();
     for (auto& o : objects_) o->transform_.DetachFromParent();
     objects_.clear();
@@ -140,6 +141,7 @@ Object* Scene::CreateObject(std::string name, Transform* parent) {
     if (parent) {
         o->transform_.parent_ = parent;
         parent->children_.push_back(&o->transform_);
+        o->RefreshActiveInHierarchy();
     }
     return o;
 }
@@ -168,6 +170,7 @@ void Scene::Destroy(Object* object) {
     // Mark the whole subtree now, so no later phase of this frame calls into it.
     std::function<void(Object*)> mark = [&](Object* o) {
         o->destroying_ = true;
+        o->RefreshComponentsRun();
         for (Transform* child : o->transform().children()) mark(&child->object());
     };
     mark(object);
@@ -187,9 +190,13 @@ void Scene::Destroy(Component* component) {
     componentDestroyQueue_.emplace_back(component);
 }
 
-void Scene::Register(Component* c, bool earlyUpdate) {
+void Scene::Register(Component* c, std::uint8_t hooks) {
     components_.push_back(c);
-    if (earlyUpdate) earlyComponents_.push_back(c);
+    if (hooks & EARLY_UPDATE_HOOK) earlyComponents_.push_back(c);
+    if (hooks & FIXED_UPDATE_HOOK) fixedComponents_.push_back(c);
+    if (hooks & UPDATE_HOOK) updateComponents_.push_back(c);
+    if (hooks & LATE_UPDATE_HOOK) lateComponents_.push_back(c);
+    if (c->kind_ != ComponentKind::NONE) byKind_[static_cast<std::size_t>(c->kind_)].push_back(c);
 }
 
 void Scene::PostToMainThread(std::function<void()> task) {
@@ -227,6 +234,21 @@ bool Runs(const Component* c) {
 }
 }  // namespace
 
+template <typename Hook>
+void Scene::RunPass(const std::vector<Component*>& list, const char* what, Hook hook) {
+    // By index up to the length at the start, not over a copy: the lists only grow until the
+    // destroy flush, so the ones added by a callback are left for the next pass.
+    const std::size_t count = list.size();
+    // Components lie apart on the heap: the ones a few places ahead are fetched while this one runs.
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + AHEAD < count) __builtin_prefetch(list[i + AHEAD]);
+        Component* c = list[i];
+        // Runs(c), from the component's own fields alone.
+        if (c->started_ && c->enabled_ && !c->removed_ && c->objectRuns_) Guarded(what, [&] { hook(c); });
+    }
+}
+
 void Scene::Step(double realDelta) {
     Check(buildDepth_ == 0, "Scene::Step ran while a build scope is open: close the scope (BuildScope::Close) "
                             "before running frames");
@@ -240,13 +262,9 @@ void Scene::Step(double realDelta) {
     RunStarts();
     RunInput();
     RunFixedSteps();
-    for (Component* c : Snapshot()) {
-        if (c->started_ && Runs(c)) Guarded("Update", [&] { c->Update(); });
-    }
+    RunPass(updateComponents_, "Update", [](Component* c) { c->Update(); });
     RunRoutines();
-    for (Component* c : Snapshot()) {
-        if (c->started_ && Runs(c)) Guarded("LateUpdate", [&] { c->LateUpdate(); });
-    }
+    RunPass(lateComponents_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     RunPostedTasks();
     endOfFrame_.Invoke();
     FlushDestroys();
@@ -267,10 +285,7 @@ void Scene::RunStarts() {
 
 void Scene::RunInput() {
     pointers_->Dispatch(*this);
-    const std::vector<Component*> early = earlyComponents_;
-    for (Component* c : early) {
-        if (c->started_ && Runs(c)) Guarded("EarlyUpdate", [&] { c->EarlyUpdate(); });
-    }
+    RunPass(earlyComponents_, "EarlyUpdate", [](Component* c) { c->EarlyUpdate(); });
 }
 
 void Scene::RunFixedSteps() {
@@ -280,9 +295,7 @@ void Scene::RunFixedSteps() {
         clock_.fixedTime += Clock::FIXED_DELTA;
         clock_.inFixedStep = true;
         fixedStepSystems_.Invoke(Clock::FIXED_DELTA);
-        for (Component* c : Snapshot()) {
-            if (c->started_ && Runs(c)) Guarded("FixedUpdate", [&] { c->FixedUpdate(); });
-        }
+        RunPass(fixedComponents_, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         clock_.inFixedStep = false;
     }
     if (clock_.fixedAccumulator < 0) clock_.fixedAccumulator = 0;
@@ -359,6 +372,7 @@ void Scene::RemoveComponentNow(Component* c) {
     }
     StopRoutinesOf(c);
     c->removed_ = true;
+    removedKinds_ |= KindBit(c->kind_);
 }
 
 void Scene::FlushDestroys() {
@@ -403,14 +417,22 @@ void Scene::FlushDestroys() {
             for (std::size_t i = 0; i < o->components_.size(); ++i) RemoveComponentNow(o->components_[i].get());
         }
 
-        std::erase_if(components_, [](Component* c) { return c->removed_; });
-        std::erase_if(earlyComponents_, [](Component* c) { return c->removed_; });
-        std::erase_if(pendingStarts_, [](Component* c) { return c->removed_; });
+        const auto removed = [](Component* c) { return c->removed_; };
+        std::erase_if(components_, removed);
+        for (auto* list : {&earlyComponents_, &fixedComponents_, &updateComponents_, &lateComponents_}) {
+            std::erase_if(*list, removed);
+        }
+        for (std::size_t kind = 1; kind < std::size(byKind_); ++kind) {
+            if (removedKinds_ & KindBit(static_cast<ComponentKind>(kind))) std::erase_if(byKind_[kind], removed);
+        }
+        removedKinds_ = 0;
+        std::erase_if(pendingStarts_, removed);
         std::erase_if(routines_, [](const std::shared_ptr<RoutineTask>& t) { return t->done && !t->running; });
 
         for (Component* c : loose) {
-            auto& list = c->object().components_;
-            std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            Object& owner = c->object();
+            std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            owner.RefreshKinds();
         }
         for (Object* o : unique) o->transform_.DetachFromParent();
         for (Object* o : unique) {

@@ -99,18 +99,62 @@ public:
     // The first component of the type on an active object, in creation order.
     template <typename T>
     T* FindComponent() const {
-        for (Component* c : components_) {
-            if (auto* t = dynamic_cast<T*>(c); t && !c->removed_ && c->object().activeInHierarchy()) return t;
+        if constexpr (KindedComponent<T>) {
+            for (Component* c : OfKind(T::KIND)) {
+                if (!c->removed_ && c->object().activeInHierarchy()) return static_cast<T*>(c);
+            }
+        } else {
+            for (Component* c : components_) {
+                if (auto* t = dynamic_cast<T*>(c); t && !c->removed_ && c->object().activeInHierarchy()) return t;
+            }
         }
         return nullptr;
     }
     template <typename T>
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
-        for (Component* c : components_) {
-            if (auto* t = dynamic_cast<T*>(c); t && !c->removed_ && c->object().activeInHierarchy()) out.push_back(t);
+        if constexpr (KindedComponent<T>) {
+            for (Component* c : OfKind(T::KIND)) {
+                if (!c->removed_ && c->object().activeInHierarchy()) out.push_back(static_cast<T*>(c));
+            }
+        } else {
+            for (Component* c : components_) {
+                if (auto* t = dynamic_cast<T*>(c); t && !c->removed_ && c->object().activeInHierarchy()) out.push_back(t);
+            }
         }
         return out;
+    }
+
+    // Every component of a kind (SpriteRenderer, AudioSource, Camera, ...: engine/ComponentKind.h)
+    // in creation order, active or not, kept as components are added; one removed leaves at the
+    // end of the frame it goes in, and reads as removed until then (Object::GetComponent skips it).
+    template <KindedComponent T>
+    class KindList {
+    public:
+        explicit KindList(const std::vector<Component*>& list) : list_(list) {}
+        class Iterator {
+        public:
+            explicit Iterator(std::vector<Component*>::const_iterator at) : at_(at) {}
+            T* operator*() const { return static_cast<T*>(*at_); }
+            Iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+        private:
+            std::vector<Component*>::const_iterator at_;
+        };
+        Iterator begin() const { return Iterator(list_.begin()); }
+        Iterator end() const { return Iterator(list_.end()); }
+        std::size_t size() const { return list_.size(); }
+
+    private:
+        const std::vector<Component*>& list_;
+    };
+    template <KindedComponent T>
+    KindList<T> ComponentsOfKind() const {
+        return KindList<T>(OfKind(T::KIND));
     }
 
     std::size_t ObjectCount() const { return objects_.size(); }
@@ -120,7 +164,14 @@ private:
     friend class Object;
     friend class Component;
 
-    void Register(Component* c, bool earlyUpdate);
+    void Register(Component* c, std::uint8_t hooks);
+    const std::vector<Component*>& OfKind(ComponentKind kind) const {
+        return byKind_[static_cast<std::size_t>(kind)];
+    }
+    // Runs the hook of every component in the list that is started and running now; components
+    // added meanwhile wait for the next pass.
+    template <typename Hook>
+    void RunPass(const std::vector<Component*>& list, const char* what, Hook hook);
     void QueueStart(Component* c) { pendingStarts_.push_back(c); }
     void QueueWake(Component* c);
     void CloseBuild();
@@ -144,7 +195,14 @@ private:
     Clock clock_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
-    std::vector<Component*> earlyComponents_;  // the ones that override EarlyUpdate
+    // The ones that override each hook of the frame, in creation order.
+    std::vector<Component*> earlyComponents_;
+    std::vector<Component*> fixedComponents_;
+    std::vector<Component*> updateComponents_;
+    std::vector<Component*> lateComponents_;
+    std::vector<Component*> byKind_[static_cast<std::size_t>(ComponentKind::COUNT)];
+    // The kinds of the components removed since the lists were last cleaned.
+    std::uint32_t removedKinds_ = 0;
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> pendingWakes_;  // added under the open build scope
     std::unique_ptr<PointerDispatcher> pointers_;

@@ -10,6 +10,7 @@ namespace engine {
 
 class Slider : public PointerEvents {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::SLIDER;
     float minValue = 0;
     float maxValue = 1;
     bool interactable = true;

@@ -12,6 +12,7 @@ namespace engine {
 
 class SpriteRenderer : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::SPRITE_RENDERER;
     enum class DrawMode { SIMPLE = 0, SLICED = 1, TILED = 2 };
     // How the sprite meets sprite masks: drawn regardless, only inside them, or only outside.
     enum class MaskInteraction { NONE = 0, VISIBLE_INSIDE_MASK = 1, VISIBLE_OUTSIDE_MASK = 2 };

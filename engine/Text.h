@@ -26,6 +26,7 @@ enum class TextAnchor {
 
 class Text : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::TEXT;
     std::string text;
     // Alpha is not clamped, as for sprites.
     Color color = Color::White();

@@ -74,6 +74,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    object_.RefreshActiveInHierarchy();
     if (worldPositionStays) {
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
         localScale_ = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y), SafeDivide(worldScale.z, ps.z)};

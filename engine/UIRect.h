@@ -16,6 +16,7 @@ namespace engine {
 
 class UIRect : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::UI_RECT;
     Vec2 anchoredPosition;
     Vec2 size{100, 100};
     Vec2 anchor{0.5f, 0.5f};

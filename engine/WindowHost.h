@@ -9,6 +9,10 @@
 // A frame: events are read into engine::Input -> input latched and pointer events sent -> the
 // scene's step -> the scene drawn and presented -> the audio of the frame queued -> wait for the
 // target frame rate. Game time follows real time, each frame at most Clock::MAX_FRAME_DELTA.
+//
+// The program loads the host from a module of its own the first time a window is asked for, so a
+// headless run never maps SDL and the libraries it brings: this is what it sees of the host, an
+// interface whose operations run in the module. Tests and benchmarks link the host in.
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +51,7 @@ public:
     // of the game's own is open); returns once it is closed. False, with error set, when there is
     // no display to show it on.
     static bool ShowMessageBox(const std::string& title, const std::string& text, std::string& error);
-    ~WindowHost();
+    virtual ~WindowHost() = default;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
@@ -55,39 +59,39 @@ public:
     std::function<void(long long frame)> beforeFrame;
     // Called once when the window is closed or the system asks the program to end.
     std::function<void()> onCloseRequested;
-    bool closeRequested() const;
+    virtual bool closeRequested() const = 0;
 
-    void RunFrame();
+    virtual void RunFrame() = 0;
     // Runs frames until the window is closed, stop holds (checked after each frame) or maxFrames
     // ran (negative: no limit). Returns the frames run.
-    long long Run(const std::function<bool()>& stop, long long maxFrames);
+    virtual long long Run(const std::function<bool()>& stop, long long maxFrames) = 0;
 
     // The steps of a frame, for benchmarks: read the window's events into Input; draw the scene
     // as it is now; show what was drawn.
-    void PollEvents();
-    void Draw();
-    void Present();
+    virtual void PollEvents() = 0;
+    virtual void Draw() = 0;
+    virtual void Present() = 0;
 
     // Draws the scene as it is now (the last frame, when called between frames) and writes it as a
     // PNG file. Returns false (and logs why) when it cannot.
-    bool SaveScreenshot(const std::string& path);
+    virtual bool SaveScreenshot(const std::string& path) = 0;
 
     // Events as the system would send them, queued for the next PollEvents. Points are window
     // pixels from the top-left corner.
-    void SendKey(KeyCode key, bool down);
+    virtual void SendKey(KeyCode key, bool down) = 0;
     // Typed text (UTF-8), as the system's text input sends it.
-    void SendText(const std::string& text);
-    void SendMouseMotion(Vec2 windowPoint);
-    void SendMouseButton(Vec2 windowPoint, bool down);
-    void SendFocus(bool gained);
-    void SendMinimised(bool minimised);
-    void SendQuit();
+    virtual void SendText(const std::string& text) = 0;
+    virtual void SendMouseMotion(Vec2 windowPoint) = 0;
+    virtual void SendMouseButton(Vec2 windowPoint, bool down) = 0;
+    virtual void SendFocus(bool gained) = 0;
+    virtual void SendMinimised(bool minimised) = 0;
+    virtual void SendQuit() = 0;
     // The player resizes the window to this many window pixels.
-    void SendResize(int width, int height);
+    virtual void SendResize(int width, int height) = 0;
 
     // The part of the window the game is drawn in (the rest are bars), in window pixels from the
     // top-left corner.
-    Rect gameArea() const;
+    virtual Rect gameArea() const = 0;
 
     // What the last Draw drew. Rectangles are in the same pixels as gameArea.
     struct DrawnText {
@@ -109,12 +113,10 @@ public:
         // drawn are where it went.
         std::vector<DrawnLabel> placeholdersDrawn;
     };
-    FrameStats lastFrameStats() const;
+    virtual FrameStats lastFrameStats() const = 0;
 
-private:
-    struct Impl;
-    explicit WindowHost(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+protected:
+    WindowHost() = default;
 };
 
 }  // namespace engine

@@ -25,6 +25,9 @@ using Json = nlohmann::ordered_json;
 
 // Parses one JSON text. On failure returns none and, when asked, says why in error.
 std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
+// The same with the reference reader alone. ParseJson reads with a faster one first and leaves to
+// this one only what the faster one refuses, so the two always agree (tests compare them).
+std::optional<Json> ParseJsonByReference(std::string_view text, std::string* error = nullptr);
 
 // The compact text of a value. Invalid UTF-8 in texts is replaced, never thrown about.
 std::string JsonText(const Json& value);

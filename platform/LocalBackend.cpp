@@ -226,6 +226,7 @@ LocalBackend::LocalBackend(const std::string& databasePath, ReplyTiming timing) 
     for (const local_backend::FunctionEntry& entry : local_backend::Functions()) functions_.emplace(entry.name, entry.function);
     auto opened = std::make_shared<std::promise<bool>>();
     opened_ = opened->get_future().share();
+    worker_.SetGroup([this] { BeginCallGroup(); }, [this] { EndCallGroup(); });
     worker_.Post([this, databasePath, opened] {
         local_backend::UseServerClock(&clock_);
         local_backend::UseChatTokens(chatTokens_.get());
@@ -389,8 +390,9 @@ void LocalBackend::Answer(std::function<Result()> work, OnSuccess<Result> onSucc
                 onFailure(outcome->error);
             }
         });
-    worker_.Post([this, work = std::move(work), outcome, ticket, settings = AccountSettings::Current()] {
+    worker_.PostGrouped([this, work = std::move(work), outcome, ticket, settings = AccountSettings::Current()] {
         settings_ = settings;
+        const bool heldBefore = db_ && db_->GroupHoldsTransaction();
         try {
             if (!db_) {
                 throw Failure(storeTrouble_.value_or(
@@ -406,8 +408,46 @@ void LocalBackend::Answer(std::function<Result()> work, OnSuccess<Result> onSucc
             engine::Log::Error(std::string("LocalBackend: ") + e.what());
             outcome->error = InternalError();
         }
-        replies_.MarkReady(ticket);
+        const bool heldAfter = db_ && db_->GroupHoldsTransaction();
+        // A failure SQLite answers by rolling the whole transaction back (a full disk, a failing
+        // one) takes what the calls before this one wrote with it.
+        if (heldBefore && !heldAfter) FailHeldAnswers(outcome->result ? InternalError() : outcome->error);
+        Answered(ticket, [outcome](const BackendError& error) {
+            if (!outcome->result) return;
+            outcome->result.reset();
+            outcome->error = error;
+        }, heldAfter);
     });
+}
+
+void LocalBackend::BeginCallGroup() {
+    if (db_) db_->BeginGroup();
+}
+
+void LocalBackend::Answered(ReplyQueue::Ticket ticket, std::function<void(const BackendError&)> failDone,
+                            bool wasInTransaction) {
+    heldAnswers_.push_back({ticket, std::move(failDone), wasInTransaction});
+}
+
+void LocalBackend::FailHeldAnswers(const BackendError& error) {
+    for (HeldAnswer& held : heldAnswers_) {
+        if (held.dependsOnCommit) held.failDone(error);
+        held.dependsOnCommit = false;
+    }
+}
+
+void LocalBackend::EndCallGroup() {
+    if (db_) {
+        try {
+            db_->EndGroup();
+        } catch (const SqliteError& e) {
+            engine::Log::Error(std::string("LocalBackend: ") + e.what());
+            FailHeldAnswers(StoreTrouble(e).value_or(InternalError()));
+        }
+    }
+    // Durable now (or failed): the answers go out in call order.
+    for (const HeldAnswer& held : heldAnswers_) replies_.MarkReady(held.ticket);
+    heldAnswers_.clear();
 }
 
 const std::string& LocalBackend::RequireSession() const {

@@ -227,6 +227,17 @@ private:
     template <typename Result>
     void Answer(std::function<Result()> work, OnSuccess<Result> onSuccess, OnFailure onFailure);
 
+    // ----- on the backend's thread -----
+    // The calls that arrive together run as one group: what they write is committed once, at
+    // its end, and none is answered before that commit.
+    void BeginCallGroup();
+    void EndCallGroup();
+    // A call of the group is done: its answer waits for the group's end. failDone turns a call
+    // that was done into a failure, for when what it wrote or read is lost with the commit.
+    void Answered(ReplyQueue::Ticket ticket, std::function<void(const BackendError&)> failDone, bool wasInTransaction);
+    // What the group held is lost: every call answered since it was opened fails.
+    void FailHeldAnswers(const BackendError& error);
+
     // Only the backend's thread touches these.
     std::unique_ptr<SqliteDatabase> db_;
     std::string storePath_;
@@ -237,6 +248,13 @@ private:
     AccountSettings settings_;
     // The server's clock; empty: the system's.
     std::function<std::int64_t()> clock_;
+    struct HeldAnswer {
+        ReplyQueue::Ticket ticket;
+        std::function<void(const BackendError&)> failDone;
+        // It ended while the group held a transaction: it wrote, or read, what the commit keeps.
+        bool dependsOnCommit;
+    };
+    std::vector<HeldAnswer> heldAnswers_;
 
     mutable std::mutex functionsMutex_;
     std::map<std::string, Function> functions_;

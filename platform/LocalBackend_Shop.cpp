@@ -338,8 +338,9 @@ Json AddSecretCollectible(LocalBackend::FunctionContext& context) {
     if (last > 0 && static_cast<double>(call.now - last) < CLAIM_RULES.secondsBetweenSecretCollectibles * 1000) {
         throw BadRequest("AddSecretCollectible: the trash can held another piece only moments ago");
     }
-    call.progress.hidden["lastSecretFoundMs"] = call.now;
+    // found lives in hidden: it is written before hidden gains a key, which may move it.
     found.push_back(key);
+    call.progress.hidden["lastSecretFoundMs"] = call.now;
     Json& counts = SetCounts(call.progress.record, type);
     counts[static_cast<std::size_t>(index)] = counts[static_cast<std::size_t>(index)].get<int>() + 1;
     call.Save();

@@ -176,7 +176,38 @@ std::string SqliteStatement::ColumnText(int index) const {
 
 bool SqliteStatement::ColumnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
 
+void SqliteDatabase::BeginGroup() {
+    grouping_ = true;
+    groupHolds_ = false;
+}
+
+bool SqliteDatabase::GroupHoldsTransaction() const { return groupHolds_ && sqlite3_get_autocommit(db_) == 0; }
+
+void SqliteDatabase::EndGroup() {
+    const bool holds = GroupHoldsTransaction();
+    grouping_ = false;
+    groupHolds_ = false;
+    if (!holds) return;
+    try {
+        Exec("COMMIT");
+    } catch (const SqliteError&) {
+        if (sqlite3_get_autocommit(db_) == 0) {
+            try {
+                Exec("ROLLBACK");
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("LocalBackend: Rollback failed: ") + e.what());
+            }
+        }
+        throw;
+    }
+}
+
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db) {
+    if (db_.GroupHoldsTransaction()) {
+        savepoint_ = true;
+        db_.Exec("SAVEPOINT dojo_call");
+        return;
+    }
     // IMMEDIATE takes the write lock at once, so a call never fails half-way for want of it.
     db_.Exec("BEGIN IMMEDIATE");
 }
@@ -187,14 +218,27 @@ SqliteTransaction::~SqliteTransaction() {
     // itself: then there is nothing left to roll back.
     if (sqlite3_get_autocommit(db_.handle()) != 0) return;
     try {
-        db_.Exec("ROLLBACK");
+        if (!savepoint_) {
+            db_.Exec("ROLLBACK");
+        } else if (sqlite3_get_autocommit(db_.handle()) == 0) {
+            // Only this call's part goes; what the group holds from the calls before stays.
+            db_.Exec("ROLLBACK TO dojo_call");
+            db_.Exec("RELEASE dojo_call");
+        }
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("LocalBackend: Rollback failed: ") + e.what());
     }
 }
 
 void SqliteTransaction::Commit() {
-    db_.Exec("COMMIT");
+    if (savepoint_) {
+        db_.Exec("RELEASE dojo_call");
+    } else if (db_.grouping_) {
+        // Committed with the rest of the group, at its end.
+        db_.groupHolds_ = true;
+    } else {
+        db_.Exec("COMMIT");
+    }
     open_ = false;
 }
 

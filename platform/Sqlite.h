@@ -47,6 +47,18 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // While a group is open, a transaction opened outside any other keeps its commit for the
+    // group's end, and one opened while it is held is a savepoint inside it: the transactions of
+    // the calls that arrive together are committed, and synced, once. Statements outside any
+    // transaction still commit one by one.
+    void BeginGroup();
+    // Commits what the group holds. Throws SqliteError when the commit fails, after rolling it
+    // back. Nothing the group holds is answered as done before this returns.
+    void EndGroup();
+    // True while the group holds a transaction for its end (a failure inside a statement may have
+    // made SQLite roll it back: then false).
+    bool GroupHoldsTransaction() const;
+
     // Tests only: every write SQLite makes to any file fails with this error number (ENOSPC: a
     // full disk), in every connection of the process; 0 lets writes through again.
     static void SetWriteErrorForTests(int errorNumber);
@@ -54,7 +66,10 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& message, int code) const;
 
+    friend class SqliteTransaction;
     sqlite3* db_ = nullptr;
+    bool grouping_ = false;
+    bool groupHolds_ = false;
 };
 
 class SqliteStatement {
@@ -89,7 +104,8 @@ private:
 };
 
 // One transaction: begun on construction, rolled back on destruction unless committed, so a
-// step that fails half-way leaves nothing behind.
+// step that fails half-way leaves nothing behind. Inside a group's transaction it is a savepoint
+// of it (SqliteDatabase::BeginGroup).
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteDatabase& db);
@@ -103,6 +119,7 @@ public:
 private:
     SqliteDatabase& db_;
     bool open_ = true;
+    bool savepoint_ = false;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -12,7 +13,17 @@ WorkerThread::WorkerThread() : thread_([this] { Run(); }) {}
 
 WorkerThread::~WorkerThread() { Finish(); }
 
-void WorkerThread::Post(std::function<void()> job) {
+void WorkerThread::Post(std::function<void()> job) { Add({std::move(job), false}); }
+
+void WorkerThread::PostGrouped(std::function<void()> job) { Add({std::move(job), true}); }
+
+void WorkerThread::SetGroup(std::function<void()> begin, std::function<void()> end) {
+    std::lock_guard lock(mutex_);
+    groupBegin_ = std::move(begin);
+    groupEnd_ = std::move(end);
+}
+
+void WorkerThread::Add(Job job) {
     {
         std::lock_guard lock(mutex_);
         if (finishing_) {
@@ -22,6 +33,16 @@ void WorkerThread::Post(std::function<void()> job) {
         jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
+}
+
+void WorkerThread::RunGuarded(const std::function<void()>& job, const char* what) {
+    try {
+        if (job) job();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("WorkerThread: ") + what + " threw: " + e.what());
+    } catch (...) {
+        engine::Log::Error(std::string("WorkerThread: ") + what + " threw an unknown error");
+    }
 }
 
 void WorkerThread::Finish() {
@@ -34,22 +55,27 @@ void WorkerThread::Finish() {
 }
 
 void WorkerThread::Run() {
+    std::vector<Job> group;
     for (;;) {
-        std::function<void()> job;
+        std::function<void()> begin, end;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return finishing_ || !jobs_.empty(); });
             if (jobs_.empty()) return;  // finishing, and nothing is left
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            // A plain job alone, or every grouped job waiting in a row from the front.
+            do {
+                group.push_back(std::move(jobs_.front()));
+                jobs_.pop_front();
+            } while (group.front().grouped && !jobs_.empty() && jobs_.front().grouped);
+            if (group.front().grouped) {
+                begin = groupBegin_;
+                end = groupEnd_;
+            }
         }
-        try {
-            job();
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("WorkerThread: A job threw: ") + e.what());
-        } catch (...) {
-            engine::Log::Error("WorkerThread: A job threw an unknown error");
-        }
+        RunGuarded(begin, "A group's start");
+        for (const Job& job : group) RunGuarded(job.run, "A job");
+        RunGuarded(end, "A group's end");
+        group.clear();
     }
 }
 

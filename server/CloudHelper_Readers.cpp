@@ -90,7 +90,8 @@ void server::ValueReaders::FailRead(const std::string& logLine) {
 
 const Json& server::ValueReaders::ValueAt(const Json& object, std::string_view key) {
     if (!object.is_object()) throw ReadError("not a JSON object: " + platform::JsonExcerpt(object));
-    auto it = object.find(std::string(key));
+    // Looked up by the view itself: no copy of the key for every value read.
+    auto it = object.find(key);
     if (it == object.end()) throw ReadError("the key " + std::string(key) + " is missing");
     return *it;
 }

@@ -93,6 +93,7 @@ void WindowAudio::QueueFrame(const Scene& scene, double realDelta) {
 
     const float master = AudioSettings::MasterGain();
     bool any = false;
+    // The scene keeps its audio sources in a list of their own: no search of every component.
     for (const AudioSource* source : scene.FindComponents<AudioSource>()) {
         const float groupGain = source->outputAudioMixerGroup ? source->outputAudioMixerGroup->Gain() : 1;
         const double pitch = source->pitch();

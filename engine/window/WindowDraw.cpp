@@ -166,6 +166,21 @@ struct WindowDraw::PlacedItem {
     UiItem item;
 };
 
+struct WindowDraw::ImageData {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    // Every pixel alike: drawn as a filled rectangle of that colour (the blocks of scenery).
+    bool oneColour = false;
+    SDL_Color colour{};
+    // The pixels in the texture's own format, for an image of more than one colour.
+    SDL_Surface* pixels = nullptr;
+    ~ImageData() {
+        if (texture) SDL_DestroyTexture(texture);
+        SDL_FreeSurface(pixels);
+    }
+};
+
 WindowDraw::WindowDraw(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 WindowDraw::~WindowDraw() {
@@ -176,9 +191,8 @@ WindowDraw::~WindowDraw() {
             if (sized.cached.texture) SDL_DestroyTexture(sized.cached.texture);
         }
     }
-    for (auto& [name, texture] : images_) {
-        if (texture) SDL_DestroyTexture(texture);
-    }
+    images_.clear();
+    if (part_) SDL_DestroyTexture(part_);
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
 }
 
@@ -261,11 +275,13 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    output_ = SDL_Rect{0, 0, 0, 0};
+    SDL_GetRendererOutputSize(renderer_, &output_.w, &output_.h);
 
-    SDL_RenderSetClipRect(renderer_, &area_);
+    SetClip(area_);
     DrawWorld(scene);
 
-    SDL_RenderSetClipRect(renderer_, &area_);
+    SetClip(area_);
     std::vector<UiItem> items;
     std::vector<int> canvasOrder;
     canvasPixelsPerUnit_.clear();
@@ -368,7 +384,7 @@ void WindowDraw::DrawWorld(const Scene& scene) {
                   static_cast<int>(std::lround(viewport.w)), static_cast<int>(std::lround(viewport.h))};
     SDL_Rect visible;
     if (!SDL_IntersectRect(&clip, &area_, &visible)) return;
-    SDL_RenderSetClipRect(renderer_, &visible);
+    SetClip(visible);
     FillPixels(SDL_FRect{static_cast<float>(visible.x), static_cast<float>(visible.y), static_cast<float>(visible.w),
                          static_cast<float>(visible.h)},
                ToSdl(camera_->backgroundColor.WithAlpha(1)));
@@ -425,7 +441,8 @@ void WindowDraw::DrawWorld(const Scene& scene) {
 void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corners[4], bool upright) {
     const SDL_Color tint = ToSdl(Lit(r));
     const std::string& name = r.sprite->name;
-    SDL_Texture* image = SpriteImage(name);
+    const ImageData* imageData = SpriteImage(name);
+    SDL_Texture* image = imageData ? imageData->texture : nullptr;
     const auto fill = [&] { return image || name.empty() ? tint : Multiply(PlaceholderColor(name), tint); };
     if (!image && !name.empty()) {
         float left = corners[0].x, top = corners[0].y, right = left, bottom = top;
@@ -446,19 +463,16 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
         maxY = std::max(maxY, corners[i].y);
     }
     if (upright) {
-        // Most sprites are not turned: rectangles are cheaper than triangles, and the renderer
-        // clips them (a full-view overlay reaches far past the screen).
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(renderer_, &clip);
+        // Most sprites are not turned: rectangles are cheaper than triangles, and they are cut to
+        // the view (a full-view overlay reaches far past the screen).
+        const SDL_Rect& clip = clip_;
         const SDL_FRect whole{minX, minY, maxX - minX, maxY - minY};
         if (image) {
             // A negative scale mirrors the sprite as its flip does.
             const bool mirrorX = r.flipX != (corners[0].x > corners[1].x);
             const bool mirrorY = r.flipY != (corners[0].y < corners[3].y);
             const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
-            SDL_SetTextureColorMod(image, tint.r, tint.g, tint.b);
-            SDL_SetTextureAlphaMod(image, tint.a);
-            SDL_RenderCopyExF(renderer_, image, nullptr, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            CopyImage(*imageData, SDL_Rect{0, 0, imageData->width, imageData->height}, whole, flip, tint);
         } else {
             // A placeholder covers whole pixels, so it looks the same drawn from its texture or not.
             const SDL_FRect area = name.empty() ? whole : Floats(WholePixels(whole));
@@ -534,6 +548,10 @@ void WindowDraw::DrawSpriteLabel(const std::string& label, SDL_FRect sprite, SDL
 }
 
 bool WindowDraw::DrawPlaceholder(const std::string& name, const SDL_Rect& target, SDL_Color tint) {
+    // One reaching out of the view is drawn as its rectangle and its label, cut to the view: no
+    // texture larger than what shows is made.
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&target, &clip_, &inside) || !SDL_RectEquals(&inside, &target)) return false;
     const Cached* placeholder = PlaceholderTexture(name, target.w, target.h);
     if (!placeholder) return false;
     // An opaque one is copied, not blended: in software that is several times cheaper.
@@ -697,6 +715,92 @@ void WindowDraw::FillPixels(const SDL_FRect& rect, SDL_Color color) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+void WindowDraw::SetClip(const SDL_Rect& rect) {
+    SDL_RenderSetClipRect(renderer_, &rect);
+    if (!SDL_IntersectRect(&rect, &output_, &clip_)) clip_ = SDL_Rect{0, 0, 0, 0};
+}
+
+namespace {
+
+// A float as SDL's software renderer turns it into whole pixels (cut toward zero), kept in range.
+int SdlPixels(float value) { return static_cast<int>(std::clamp(value, -1.0e9f, 1.0e9f)); }
+
+}  // namespace
+
+void WindowDraw::CopyImage(const ImageData& image, const SDL_Rect& source, const SDL_FRect& target, int flip,
+                           SDL_Color tint) {
+    const SDL_Rect whole{SdlPixels(target.x), SdlPixels(target.y), SdlPixels(target.w), SdlPixels(target.h)};
+    SDL_Rect visible;
+    if (tint.a == 0 || source.w <= 0 || source.h <= 0 || !SDL_IntersectRect(&whole, &clip_, &visible)) return;
+    if (image.oneColour) {
+        // What the copy would give each pixel: the colour modulated by the tint, then blended.
+        const SDL_Color colour = Multiply(image.colour, tint);
+        if (colour.a == 0) return;
+        SDL_SetRenderDrawBlendMode(renderer_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRect(renderer_, &visible);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    SDL_Rect inOutput;
+    if ((SDL_IntersectRect(&whole, &output_, &inOutput) && SDL_RectEquals(&inOutput, &whole)) ||
+        image.pixels->format->BytesPerPixel != 4) {
+        // Inside the output SDL stretches straight into it, cut to the clip rectangle.
+        SDL_SetTextureColorMod(image.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(image.texture, tint.a);
+        SDL_RenderCopyExF(renderer_, image.texture, &source, &target, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    CopyVisiblePart(image, source, whole, visible, flip, tint);
+}
+
+void WindowDraw::CopyVisiblePart(const ImageData& image, const SDL_Rect& source, const SDL_Rect& whole,
+                                 const SDL_Rect& visible, int flip, SDL_Color tint) {
+    const Uint32 format = image.pixels->format->format;
+    if (!part_ || partFormat_ != format || partWidth_ < visible.w || partHeight_ < visible.h) {
+        if (part_) SDL_DestroyTexture(part_);
+        partWidth_ = std::max(visible.w, partFormat_ == format ? partWidth_ : 0);
+        partHeight_ = std::max(visible.h, partFormat_ == format ? partHeight_ : 0);
+        partFormat_ = format;
+        part_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, partWidth_, partHeight_);
+        if (!part_) {
+            Log::Error(std::string("WindowHost: cannot make a texture to draw into: ") + SDL_GetError());
+            partWidth_ = partHeight_ = 0;
+            return;
+        }
+    }
+    const SDL_Rect part{0, 0, visible.w, visible.h};
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(part_, &part, &out, &pitch) != 0) return;
+    // SDL's nearest stretch of n source pixels over m: target pixel i shows source pixel
+    // (step / 2 + i * step) >> 16, step = (n << 16) / m; a mirrored copy reads the stretch backwards.
+    const auto picked = [](int first, int count, int length, int at) {
+        const std::uint64_t step = (static_cast<std::uint64_t>(count) << 16) / static_cast<std::uint64_t>(length);
+        return first + static_cast<int>((step / 2 + static_cast<std::uint64_t>(at) * step) >> 16);
+    };
+    std::vector<int> columns(static_cast<std::size_t>(visible.w));
+    for (int i = 0; i < visible.w; ++i) {
+        int at = visible.x - whole.x + i;
+        if (flip & SDL_FLIP_HORIZONTAL) at = whole.w - 1 - at;
+        columns[static_cast<std::size_t>(i)] = picked(source.x, source.w, whole.w, at);
+    }
+    const SDL_Surface* pixels = image.pixels;
+    for (int j = 0; j < visible.h; ++j) {
+        int at = visible.y - whole.y + j;
+        if (flip & SDL_FLIP_VERTICAL) at = whole.h - 1 - at;
+        const int row = picked(source.y, source.h, whole.h, at);
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + row * pixels->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + j * pitch);
+        for (int i = 0; i < visible.w; ++i) to[i] = from[columns[static_cast<std::size_t>(i)]];
+    }
+    SDL_UnlockTexture(part_);
+    SDL_SetTextureBlendMode(part_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(part_, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(part_, tint.a);
+    SDL_RenderCopy(renderer_, part_, &part, &visible);
+}
+
 void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tintColor, float fill,
                                         float alpha) {
     const SDL_Color tint = WithAlpha(ToSdl(tintColor), alpha);
@@ -706,15 +810,9 @@ void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect
     ++stats_.sprites;
     Rect drawn = rect;
     drawn.width *= fill;
-    SDL_Texture* image = spriteName ? SpriteImage(*spriteName) : nullptr;
-    if (image) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(image, nullptr, nullptr, &w, &h);
-        const SDL_Rect source{0, 0, std::max(1, static_cast<int>(static_cast<float>(w) * fill)), h};
-        const SDL_FRect target = PixelRect(drawn);
-        SDL_SetTextureColorMod(image, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(image, tint.a);
-        SDL_RenderCopyF(renderer_, image, &source, &target);
+    if (const ImageData* image = spriteName ? SpriteImage(*spriteName) : nullptr) {
+        const SDL_Rect source{0, 0, std::max(1, static_cast<int>(static_cast<float>(image->width) * fill)), image->height};
+        CopyImage(*image, source, PixelRect(drawn), SDL_FLIP_NONE, tint);
         return;
     }
     const bool placeholder = spriteName && !spriteName->empty();
@@ -889,23 +987,49 @@ void WindowDraw::DrawText(const Text& text, Rect rect, float alpha) {
 
 // ----- Caches -----------------------------------------------------------------------------------
 
-SDL_Texture* WindowDraw::SpriteImage(const std::string& name) {
-    if (auto it = images_.find(name); it != images_.end()) return it->second;
-    SDL_Texture* texture = nullptr;
+const WindowDraw::ImageData* WindowDraw::SpriteImage(const std::string& name) {
+    if (auto it = images_.find(name); it != images_.end()) return it->second.get();
+    std::unique_ptr<ImageData> image;
     if (SafeAssetName(name)) {
         const std::string path = Assets::Root() + "/" + name + ".png";
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
-            texture = IMG_LoadTexture(renderer_, path.c_str());
-            if (!texture) Log::Error("WindowHost: cannot read the image " + path + ": " + IMG_GetError());
+            // As IMG_LoadTexture makes it, with the pixels kept beside it in the texture's format.
+            SDL_Surface* loaded = IMG_Load(path.c_str());
+            SDL_Texture* texture = loaded ? SDL_CreateTextureFromSurface(renderer_, loaded) : nullptr;
+            Uint32 format = 0;
+            if (texture) {
+                image = std::make_unique<ImageData>();
+                image->texture = texture;
+                SDL_QueryTexture(texture, &format, nullptr, &image->width, &image->height);
+                image->pixels = SDL_ConvertSurfaceFormat(loaded, format, 0);
+            }
+            SDL_FreeSurface(loaded);
+            if (!image || !image->pixels) {
+                Log::Error("WindowHost: cannot read the image " + path + ": " + (loaded ? SDL_GetError() : IMG_GetError()));
+                image.reset();
+            }
         }
     }
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        Sharp(texture);
+    if (image) {
+        SDL_SetTextureBlendMode(image->texture, SDL_BLENDMODE_BLEND);
+        Sharp(image->texture);
+        SDL_Surface* pixels = image->pixels;
+        const auto at = [pixels](int x, int y) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch)[x];
+        };
+        bool same = pixels->format->BytesPerPixel == 4 && pixels->w > 0 && pixels->h > 0;
+        for (int y = 0; same && y < pixels->h; ++y) {
+            for (int x = 0; same && x < pixels->w; ++x) same = at(x, y) == at(0, 0);
+        }
+        if (same) {
+            image->oneColour = true;
+            SDL_GetRGBA(at(0, 0), pixels->format, &image->colour.r, &image->colour.g, &image->colour.b, &image->colour.a);
+            SDL_FreeSurface(pixels);
+            image->pixels = nullptr;
+        }
     }
-    images_[name] = texture;
-    return texture;
+    return (images_[name] = std::move(image)).get();
 }
 
 const WindowDraw::Cached* WindowDraw::LabelTexture(std::string_view text, int size, bool darkInk) {

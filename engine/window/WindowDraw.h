@@ -15,6 +15,14 @@
 // file exists under the asset folder ("<sprite name>.png") is drawn with it; any other sprite is
 // a placeholder: a rectangle in a colour made from its name, with the name in small text. A
 // sprite with an empty name is a plain rectangle in its renderer's colour (the fade overlays).
+//
+// Only what shows is drawn: every sprite is cut to the visible area before SDL sees it. SDL's
+// software renderer would otherwise stretch an image into a surface as large as its whole target
+// (a stage's sky, 4,000 units wide, is tens of thousands of pixels at a close zoom) and then copy
+// the part that shows. An image of one colour is drawn as a filled rectangle; any other one that
+// reaches past the renderer's output has the part that shows picked pixel by pixel, as SDL's own
+// stretch picks them, and copied one to one; the pixels are the same either way.
+//
 // A world sprite's label is written over the world's sprites in small text along the top of its
 // sprite, or just below the sprite when it does not fit in it.
 #include <SDL.h>
@@ -97,6 +105,7 @@ private:
     };
     struct UiItem;
     struct PlacedItem;
+    struct ImageData;
 
     void DrawWorld(const Scene& scene);
     // Collects the object's UI and its children's; owner is the nearest rectangle above the object
@@ -110,6 +119,15 @@ private:
     // Fills a rectangle of renderer pixels; an opaque fill is copied, not blended (much cheaper
     // when drawing in software).
     void FillPixels(const SDL_FRect& rect, SDL_Color color);
+    // Sets the renderer's clip rectangle, which the cuts below follow.
+    void SetClip(const SDL_Rect& rect);
+    // Copies the source part of the image stretched over target (renderer pixels, placed as SDL
+    // places them), mirrored by flip and tinted, cut to the clip rectangle first.
+    void CopyImage(const ImageData& image, const SDL_Rect& source, const SDL_FRect& target, int flip, SDL_Color tint);
+    // The part of whole (the image's whole target) inside visible, picked as SDL's nearest stretch
+    // picks it, into a texture of its own that is copied one to one.
+    void CopyVisiblePart(const ImageData& image, const SDL_Rect& source, const SDL_Rect& whole, const SDL_Rect& visible,
+                         int flip, SDL_Color tint);
     void DrawSpriteInScreenRect(const std::string* spriteName, Rect rect, Color tint, float fill, float alpha);
     void DrawText(const Text& text, Rect rect, float alpha);
     void DrawLabel(std::string_view name, SDL_FPoint centre, float maxWidth, float maxHeight, bool darkInk, SDL_Color tint);
@@ -123,8 +141,8 @@ private:
     static std::string LabelFor(std::string_view name, TTF_Font* font, float maxWidth);
 
     TTF_Font* Font(int size, bool bold, bool italic);
-    // The cached texture of the sprite's image, or nothing when it has no image file.
-    SDL_Texture* SpriteImage(const std::string& name);
+    // The sprite's image, read once, or nothing when it has no image file.
+    const ImageData* SpriteImage(const std::string& name);
     // A placeholder's label in dark or light ink, cached by its text and size.
     const Cached* LabelTexture(std::string_view text, int size, bool darkInk);
     // A placeholder of this many pixels in its colour with its label, cached; nothing when it is
@@ -145,7 +163,15 @@ private:
     Stats stats_;
     std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
     std::string fontFiles_[4];
-    std::unordered_map<std::string, SDL_Texture*> images_;
+    std::unordered_map<std::string, std::unique_ptr<ImageData>> images_;
+    // The clip rectangle now, cut to the renderer's output.
+    SDL_Rect clip_{};
+    SDL_Rect output_{};
+    // The texture CopyVisiblePart picks into, kept from frame to frame.
+    SDL_Texture* part_ = nullptr;
+    int partWidth_ = 0;
+    int partHeight_ = 0;
+    Uint32 partFormat_ = 0;
     std::unordered_map<std::string, Cached> labels_;
     struct SizedPlaceholder {
         int width, height, labelSize;

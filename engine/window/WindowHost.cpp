@@ -121,9 +121,9 @@ private:
 
 }  // namespace
 
-struct WindowHost::Impl {
+struct SdlHost {
     Scene& scene;
-    Options options;
+    WindowHost::Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<WindowDraw> draw;
@@ -138,8 +138,8 @@ struct WindowHost::Impl {
     bool hasLastFrame = false;
     SteadyClock::time_point lastFrame;
 
-    Impl(Scene& s, const Options& o) : scene(s), options(o) {}
-    ~Impl() {
+    SdlHost(Scene& s, const WindowHost::Options& o) : scene(s), options(o) {}
+    ~SdlHost() {
         TextMeasure::Install({});
         audio.reset();
         draw.reset();
@@ -337,7 +337,35 @@ struct WindowHost::Impl {
     }
 };
 
-std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& options, std::string& error) {
+// The window host of SDL: the host the program's window runs on.
+class SdlWindowHost final : public WindowHost {
+public:
+    explicit SdlWindowHost(std::unique_ptr<SdlHost> impl);
+    ~SdlWindowHost() override;
+    bool closeRequested() const override;
+    void RunFrame() override;
+    long long Run(const std::function<bool()>& stop, long long maxFrames) override;
+    void PollEvents() override;
+    void Draw() override;
+    void Present() override;
+    bool SaveScreenshot(const std::string& path) override;
+    void SendKey(KeyCode key, bool down) override;
+    void SendText(const std::string& text) override;
+    void SendMouseMotion(Vec2 windowPoint) override;
+    void SendMouseButton(Vec2 windowPoint, bool down) override;
+    void SendFocus(bool gained) override;
+    void SendMinimised(bool minimised) override;
+    void SendQuit() override;
+    void SendResize(int width, int height) override;
+    Rect gameArea() const override;
+    FrameStats lastFrameStats() const override;
+
+private:
+    std::unique_ptr<SdlHost> impl_;
+};
+
+static WindowHost* OpenWindowHost(Scene& scene, const WindowHost::Options& options, std::string& error) {
+    using Impl = SdlHost;
     if (options.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -396,32 +424,32 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const Options& option
     // are no pause of the game.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
-    return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+    return new SdlWindowHost(std::move(impl));
 }
 
-WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+SdlWindowHost::SdlWindowHost(std::unique_ptr<SdlHost> impl) : impl_(std::move(impl)) {
     impl_->onClose = [this] {
         if (onCloseRequested) onCloseRequested();
     };
 }
 
-WindowHost::~WindowHost() = default;
+SdlWindowHost::~SdlWindowHost() = default;
 
-bool WindowHost::closeRequested() const { return impl_->closed; }
+bool SdlWindowHost::closeRequested() const { return impl_->closed; }
 
-Rect WindowHost::gameArea() const {
+Rect SdlWindowHost::gameArea() const {
     const SDL_Rect& a = impl_->area;
     return Rect{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.w), static_cast<float>(a.h)};
 }
 
-void WindowHost::PollEvents() { impl_->Poll(); }
+void SdlWindowHost::PollEvents() { impl_->Poll(); }
 
-void WindowHost::Draw() {
+void SdlWindowHost::Draw() {
     impl_->UpdateArea();
     impl_->draw->DrawScene(impl_->scene, impl_->area, impl_->scale);
 }
 
-WindowHost::FrameStats WindowHost::lastFrameStats() const {
+WindowHost::FrameStats SdlWindowHost::lastFrameStats() const {
     const WindowDraw::Stats& s = impl_->draw->stats();
     const auto rect = [](const SDL_Rect& r) {
         return Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
@@ -439,9 +467,9 @@ WindowHost::FrameStats WindowHost::lastFrameStats() const {
     return stats;
 }
 
-void WindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
+void SdlWindowHost::Present() { SDL_RenderPresent(impl_->renderer); }
 
-void WindowHost::RunFrame() {
+void SdlWindowHost::RunFrame() {
     const SteadyClock::time_point start = SteadyClock::now();
     if (beforeFrame) beforeFrame(impl_->scene.clock().frameCount + 1);
     PollEvents();
@@ -456,7 +484,7 @@ void WindowHost::RunFrame() {
     impl_->Pace(start);
 }
 
-long long WindowHost::Run(const std::function<bool()>& stop, long long maxFrames) {
+long long SdlWindowHost::Run(const std::function<bool()>& stop, long long maxFrames) {
     long long frames = 0;
     while (!impl_->closed && (maxFrames < 0 || frames < maxFrames)) {
         RunFrame();
@@ -467,13 +495,13 @@ long long WindowHost::Run(const std::function<bool()>& stop, long long maxFrames
     return frames;
 }
 
-bool WindowHost::ShowMessageBox(const std::string& title, const std::string& text, std::string& error) {
+static bool ShowSdlMessageBox(const std::string& title, const std::string& text, std::string& error) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
     error = SDL_GetError();
     return false;
 }
 
-bool WindowHost::SaveScreenshot(const std::string& path) {
+bool SdlWindowHost::SaveScreenshot(const std::string& path) {
     Draw();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
@@ -489,7 +517,7 @@ bool WindowHost::SaveScreenshot(const std::string& path) {
     return ok;
 }
 
-void WindowHost::SendKey(KeyCode key, bool down) {
+void SdlWindowHost::SendKey(KeyCode key, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.windowID = SDL_GetWindowID(impl_->window);
@@ -499,7 +527,7 @@ void WindowHost::SendKey(KeyCode key, bool down) {
     impl_->Push(e);
 }
 
-void WindowHost::SendText(const std::string& text) {
+void SdlWindowHost::SendText(const std::string& text) {
     // An event holds a short piece; longer text goes in pieces cut between characters.
     constexpr std::size_t PIECE = sizeof(SDL_TextInputEvent::text) - 1;
     std::size_t start = 0;
@@ -516,7 +544,7 @@ void WindowHost::SendText(const std::string& text) {
     }
 }
 
-void WindowHost::SendMouseMotion(Vec2 windowPoint) {
+void SdlWindowHost::SendMouseMotion(Vec2 windowPoint) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = SDL_GetWindowID(impl_->window);
@@ -525,7 +553,7 @@ void WindowHost::SendMouseMotion(Vec2 windowPoint) {
     impl_->Push(e);
 }
 
-void WindowHost::SendMouseButton(Vec2 windowPoint, bool down) {
+void SdlWindowHost::SendMouseButton(Vec2 windowPoint, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = SDL_GetWindowID(impl_->window);
@@ -537,7 +565,7 @@ void WindowHost::SendMouseButton(Vec2 windowPoint, bool down) {
     impl_->Push(e);
 }
 
-void WindowHost::SendFocus(bool gained) {
+void SdlWindowHost::SendFocus(bool gained) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(impl_->window);
@@ -545,7 +573,7 @@ void WindowHost::SendFocus(bool gained) {
     impl_->Push(e);
 }
 
-void WindowHost::SendMinimised(bool minimised) {
+void SdlWindowHost::SendMinimised(bool minimised) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(impl_->window);
@@ -553,15 +581,25 @@ void WindowHost::SendMinimised(bool minimised) {
     impl_->Push(e);
 }
 
-void WindowHost::SendResize(int width, int height) {
+void SdlWindowHost::SendResize(int width, int height) {
     // The system's own resize: SDL tells the renderer and queues the window's size events.
     SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
 }
 
-void WindowHost::SendQuit() {
+void SdlWindowHost::SendQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     impl_->Push(e);
 }
 
 }  // namespace engine
+
+// What the program looks up in the window module (app/WindowModule.cpp).
+extern "C" engine::WindowHost* DojoOpenWindowHost(engine::Scene& scene, const engine::WindowHost::Options& options,
+                                                  std::string& error) {
+    return engine::OpenWindowHost(scene, options, error);
+}
+
+extern "C" bool DojoShowMessageBox(const std::string& title, const std::string& text, std::string& error) {
+    return engine::ShowSdlMessageBox(title, text, error);
+}

@@ -181,4 +181,22 @@ TEST(Program, WithoutADisplayItSaysSoInOneLineAndRunsHeadless) {
         << errors;
 }
 
+TEST(Program, OnlyAWindowLoadsTheWindowHostAndSdl) {
+    testsupport::TempFolder folder;
+    const std::string data = " --data-dir " + folder.path().string();
+    // The dynamic loader names every library it loads.
+    struct Case {
+        std::string run;
+        bool window;
+    };
+    for (const Case& c : std::vector<Case>{{"--headless --frames 5", false}, {"--frames 5", true}}) {
+        std::string errors;
+        EXPECT_EQ(RunDojo(c.run + data, &errors, "env LD_DEBUG=files SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "), 0)
+            << c.run << "\n"
+            << errors;
+        EXPECT_EQ(errors.find("libdojo-window.so") != std::string::npos, c.window) << c.run;
+        EXPECT_EQ(errors.find("file=libSDL2-2.0.so") != std::string::npos, c.window) << c.run;
+    }
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
+#include "engine/SpriteRenderer.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -131,6 +134,112 @@ TEST_F(Lifecycle, ComponentLookupsFindDerivedTypesInHierarchyOrder) {
     EXPECT_EQ(root->GetComponentInChildren<Base>(), d2);
     EXPECT_EQ(root->GetComponentInChildren<Base>(true), d1);
     EXPECT_EQ(scene.FindComponent<Derived>(), d2);
+}
+
+// Whether an object is active in hierarchy is kept as flags and parents change, not looked up:
+// after each change every object reads what its chain of parents says, and exactly the active
+// ones update.
+TEST_F(Lifecycle, EveryObjectBelowAChangeIsActiveInHierarchyAsItsParentsSay) {
+    struct Counter : engine::Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    engine::Object* top = Make("top");
+    engine::Object* middle = Make("middle", &top->transform());
+    engine::Object* low = Make("low", &middle->transform());
+    engine::Object* other = Make("other");
+    std::vector<engine::Object*> all = {top, middle, low, other};
+    for (engine::Object* o : all) o->AddComponent<Counter>();
+    const auto byParents = [](const engine::Object& o) {
+        for (const engine::Transform* t = &o.transform(); t; t = t->parent()) {
+            if (!t->object().activeSelf()) return false;
+        }
+        return true;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"the top goes inactive", [&] { top->SetActive(false); }},
+        {"an object made under an inactive one", [&] { all.push_back(Make("new", &low->transform())); }},
+        {"the middle moves to an active root", [&] { middle->transform().SetParent(&other->transform()); }},
+        {"the active root goes inactive", [&] { other->SetActive(false); }},
+        {"the middle moves back under the inactive top", [&] { middle->transform().SetParent(&top->transform()); }},
+        {"the lowest goes inactive itself", [&] { low->SetActive(false); }},
+        {"both roots come back", [&] {
+             top->SetActive(true);
+             other->SetActive(true);
+         }},
+        {"the middle becomes a root", [&] { middle->transform().SetParent(nullptr); }},
+        {"the lowest comes back", [&] { low->SetActive(true); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        std::vector<int> before;
+        for (engine::Object* o : all) before.push_back(o->GetComponent<Counter>() ? o->GetComponent<Counter>()->updates : 0);
+        RunFrames(1);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const engine::Object& o = *all[i];
+            EXPECT_EQ(o.activeInHierarchy(), byParents(o)) << step.what << ": " << o.name();
+            if (const auto* counter = o.GetComponent<Counter>()) {
+                EXPECT_EQ(counter->updates - before[i], byParents(o) ? 1 : 0) << step.what << ": " << o.name();
+            }
+        }
+    }
+}
+
+// Each pass calls the components that override its hook, also through a base class, and none
+// that do not; a component's lookups of the drawn and heard kinds go by the scene's lists.
+TEST_F(Lifecycle, APassCallsTheHooksAComponentOverridesThroughItsBaseToo) {
+    struct Base : engine::Component {
+        std::vector<std::string> calls;
+        void FixedUpdate() override { calls.push_back("FixedUpdate"); }
+        void Update() override { calls.push_back("Update"); }
+    };
+    struct Derived : Base {
+        void LateUpdate() override { calls.push_back("LateUpdate"); }
+    };
+    auto* derived = Make("d")->AddComponent<Derived>();
+    auto* base = Make("b")->AddComponent<Base>();
+    // Two frames of 1/60 s: the second one holds the first fixed step of 0.02 s.
+    RunFrames(2);
+    EXPECT_EQ(derived->calls, (Events{"Update", "LateUpdate", "FixedUpdate", "Update", "LateUpdate"}));
+    EXPECT_EQ(base->calls, (Events{"Update", "FixedUpdate", "Update"}));
+}
+
+TEST_F(Lifecycle, TheScenesListsOfEachKindFollowItsComponentsAsTheyComeAndGo) {
+    engine::Object* a = Make("a");
+    engine::Object* b = Make("b");
+    b->SetActive(false);
+    auto* first = a->AddComponent<engine::SpriteRenderer>();
+    auto* second = a->AddComponent<engine::SpriteRenderer>();
+    auto* hidden = b->AddComponent<engine::SpriteRenderer>();
+    auto* source = b->AddComponent<engine::AudioSource>();
+    const auto listed = [&] {
+        std::vector<engine::SpriteRenderer*> out;
+        for (engine::SpriteRenderer* r : scene.ComponentsOfKind<engine::SpriteRenderer>()) out.push_back(r);
+        return out;
+    };
+    EXPECT_EQ(listed(), (std::vector<engine::SpriteRenderer*>{first, second, hidden}));
+    EXPECT_EQ(scene.FindComponents<engine::SpriteRenderer>(), (std::vector<engine::SpriteRenderer*>{first, second}));
+    EXPECT_EQ(scene.FindComponent<engine::AudioSource>(), nullptr) << "its object is inactive";
+    EXPECT_EQ(b->GetComponent<engine::AudioSource>(), source);
+    EXPECT_EQ(a->GetComponent<engine::AudioSource>(), nullptr);
+
+    scene.Destroy(first);
+    EXPECT_EQ(a->GetComponent<engine::SpriteRenderer>(), first) << "until the end of the frame";
+    RunFrames(1);
+    EXPECT_EQ(listed(), (std::vector<engine::SpriteRenderer*>{second, hidden}));
+    EXPECT_EQ(a->GetComponent<engine::SpriteRenderer>(), second);
+    scene.Destroy(second);
+    scene.Destroy(b);
+    RunFrames(1);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(a->GetComponent<engine::SpriteRenderer>(), nullptr);
+    EXPECT_EQ(scene.ComponentsOfKind<engine::AudioSource>().size(), 0u);
+    a->AddComponent<engine::SpriteRenderer>();
+    EXPECT_NE(a->GetComponent<engine::SpriteRenderer>(), nullptr) << "the kind comes back with a new one";
 }
 
 TEST_F(Lifecycle, RemovingOneComponentKeepsTheObject) {

@@ -1,5 +1,5 @@
-// The JSON parser and every reader of server replies: any text either parses or says why; a
-// parsed value writes and parses back as itself; every reader on every value either returns or
+// The JSON parser and every reader of server replies: any text either parses or says why, as the
+// reference reader does; a parsed value is the reference reader's and writes and parses back as itself; every reader on every value either returns or
 // fails with ReadError, and logs only short lines however big or deep the value is.
 #include <functional>
 #include <string>
@@ -11,6 +11,7 @@
 #include "server/ZoneRecords.h"
 #include "kit/SaveFile.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/support/SameJson.h"
 
 namespace fuzz {
 namespace {
@@ -107,8 +108,14 @@ int JsonReplies(const std::uint8_t* data, std::size_t size) {
 
     std::string error;
     const std::optional<Json> json = platform::ParseJson(text, &error);
+    // The fast reader reads as the reference reader, or leaves the text to it.
+    std::string referenceError;
+    const std::optional<Json> reference = platform::ParseJsonByReference(text, &referenceError);
+    Expect(json.has_value() == reference.has_value(), "both readers read the text, or neither: " + referenceError);
+    if (json && reference) Expect(testsupport::SameJson(*json, *reference), "both readers read the same value");
     if (!json) {
         Expect(!error.empty(), "text that does not parse says why");
+        Expect(error == referenceError, "a refused text says what the reference reader says");
         return 0;
     }
     Expect(platform::JsonExcerpt(*json).size() <= 256 + 3, "an excerpt is short");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Json.h"
+#include "tests/support/SameJson.h"
 
 namespace {
 
@@ -68,6 +69,37 @@ TEST(JsonReading, RefusesWhatIsNotOneJsonValue) {
         std::string error;
         EXPECT_FALSE(platform::ParseJson(text, &error).has_value());
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// ParseJson reads with a fast reader and leaves what it refuses to the reference reader; either
+// way a text reads as the reference reader reads it, kinds of numbers, key order, repeated keys
+// and errors included.
+TEST(JsonReading, TheFastReaderReadsEveryTextAsTheReferenceReader) {
+    const std::string texts[] = {
+        R"({"a":1,"b":-2,"c":3.5,"d":"x","e":true,"f":null,"g":[],"h":{}})",
+        "[-0]", "[-0.0]", "[0, -0, 1]", R"({"n":-0})", "[-0 ]", "-0", "[-0e1, -0E0, -0.5]", R"(["-0", "a-0b"])",
+        R"({"colour":"0-128-0-255","n":0})", R"(["0-128-0-255", -0])", R"({"a": -0})", "[\n\t-0\r]", R"(["x:-0,"])",
+        "[18446744073709551615, 9223372036854775807, 9223372036854775808, -9223372036854775808]",
+        "[18446744073709551616]", "[-9223372036854775809]", "[1e400]", "[-1e400]", "[1e-400]", "[-1e-400]",
+        "[4.9e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 123456789012345678901234567890]",
+        R"({"k":1,"k":{"x":2},"j":0,"k":[3]})", R"({"":1,"a":2,"":3})",
+        R"(["\u0000", "\ud83d\ude00", "\u00e9\n\t\"\\\/", "caf\u00e9"])", R"(["\ud800"])", "[\"\xc3\xa9\"]",
+        "\xEF\xBB\xBF[1]", "  [1]  \n", "[1] x", "[01]", "[1.]", "[.5]", "[+1]", "[1,]", "{\"a\" 1}", "", " ",
+        "nul", "[tru]", "\"\xff\"", "[\"\xed\xa0\x80\"]", std::string("[1]\0", 4),
+        std::string(1500, '[') + std::string(1500, ']'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        std::string fastError, referenceError;
+        const auto fast = platform::ParseJson(text, &fastError);
+        const auto reference = platform::ParseJsonByReference(text, &referenceError);
+        ASSERT_EQ(fast.has_value(), reference.has_value()) << fastError << " / " << referenceError;
+        if (fast) {
+            EXPECT_TRUE(testsupport::SameJson(*fast, *reference)) << platform::JsonText(*fast);
+        } else {
+            EXPECT_EQ(fastError, referenceError);
+        }
     }
 }
 

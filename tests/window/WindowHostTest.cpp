@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -344,6 +345,105 @@ TEST_F(WindowHostTest, ASpriteWithAnImageFileIsDrawnWithItTintedByItsColour) {
     EXPECT_TRUE(Near(shot->At(640 - 72, 360), (Pixel{255, 128, 255}), 4));
     EXPECT_TRUE(Near(shot->At(640 + 72, 360), (Pixel{0, 0, 255}), 4));
     EXPECT_TRUE(Near(shot->At(640 + 160, 360), GREY));
+}
+
+// What SDL draws for a whole image stretched over target (renderer pixels), on a grey screen:
+// the picture the window host draws of a sprite that far overflows the screen, without its cut.
+std::vector<Uint32> WholeImageDrawnBySdl(const std::string& path, SDL_FRect target, int flip, SDL_Color tint) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);
+    SDL_SetRenderDrawColor(renderer, 40, 40, 40, 255);
+    SDL_RenderClear(renderer);
+    SDL_Texture* image = IMG_LoadTexture(renderer, path.c_str());
+    SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(image, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(image, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(image, tint.a);
+    SDL_RenderCopyExF(renderer, image, nullptr, &target, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    std::vector<Uint32> pixels(1280 * 720);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1280 * 4);
+    SDL_DestroyTexture(image);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(screen);
+    return pixels;
+}
+
+// A sprite many times the screen's size is cut to the view before it is drawn (SDL would stretch
+// all of it first); what shows is pixel for pixel what the whole sprite draws: an image of many
+// colours, as it is and turned over both ways, and an image of one colour, opaque and see-through.
+TEST_F(WindowHostTest, ASpriteLargerThanTheScreenDrawsTheSamePixelsCutToTheViewAsWhole) {
+    ASSERT_TRUE(host);
+    // A 5x3 image of fifteen colours (odd sizes, so the stretch rounds), and a white 4x4 block.
+    std::filesystem::create_directories(folder / "assets" / "art");
+    SDL_Surface* tiles = SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int i = 0; i < 15; ++i) {
+        const SDL_Rect pixel{i % 5, i / 5, 1, 1};
+        SDL_FillRect(tiles, &pixel, SDL_MapRGB(tiles->format, 17 * i, 255 - 13 * i, (i * 97) % 256));
+    }
+    ASSERT_EQ(IMG_SavePNG(tiles, (folder / "assets" / "art" / "tiles.png").c_str()), 0);
+    SDL_FreeSurface(tiles);
+    SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(white, nullptr, SDL_MapRGB(white->format, 255, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(white, (folder / "assets" / "art" / "white.png").c_str()), 0);
+    SDL_FreeSurface(white);
+    engine::Assets::SetRoot((folder / "assets").string());
+
+    engine::Camera* camera = MakeCamera();
+    struct Case {
+        const char* image;
+        Vec2 size;  // world units; the view is 17.8 by 10
+        Vec2 at;
+        bool flipX, flipY;
+        engine::Color tint;
+        int tolerance;  // a see-through fill and a blended copy may round a channel apart
+    };
+    const Case cases[] = {
+        {"art/tiles", {25.3f, 14.9f}, {1.37f, -0.83f}, false, false, {1, 0.5f, 1, 1}, 0},
+        {"art/tiles", {26.1f, 15.7f}, {-2.11f, 1.29f}, true, true, {1, 1, 1, 1}, 0},
+        {"art/tiles", {20.7f, 13.3f}, {0.53f, 0.71f}, true, false, {0.8f, 1, 0.6f, 0.5f}, 0},
+        {"art/white", {400, 40}, {0.31f, -17.2f}, false, false, {0.35f, 0.6f, 0.3f, 1}, 0},
+        {"art/white", {400, 3.3f}, {0.31f, 0.47f}, false, false, {0.9f, 0.2f, 0.3f, 0.6f}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + (c.flipX ? " flipped" : ""));
+        engine::Object* o = scene.CreateObject("Backdrop");
+        o->transform().SetPosition({c.at.x, c.at.y, 0});
+        auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite = engine::MakeSprite(c.image, c.size);
+        sprite->color = c.tint;
+        sprite->flipX = c.flipX;
+        sprite->flipY = c.flipY;
+        host->RunFrame();
+        const auto shot = Shot();
+        // Where the host puts the sprite: its corners through the camera, top-left first.
+        const engine::Vec3 low = camera->WorldToScreenPoint({c.at.x - c.size.x / 2, c.at.y - c.size.y / 2, 0});
+        const engine::Vec3 high = camera->WorldToScreenPoint({c.at.x + c.size.x / 2, c.at.y + c.size.y / 2, 0});
+        const SDL_FRect target{low.x, 720 - high.y, high.x - low.x, (720 - low.y) - (720 - high.y)};
+        ASSERT_LT(target.x, -1) << "the sprite overflows the screen";
+        const SDL_Color tint = {static_cast<Uint8>(std::lround(c.tint.r * 255)), static_cast<Uint8>(std::lround(c.tint.g * 255)),
+                                static_cast<Uint8>(std::lround(c.tint.b * 255)), static_cast<Uint8>(std::lround(c.tint.a * 255))};
+        const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        const std::vector<Uint32> whole =
+            WholeImageDrawnBySdl((folder / "assets" / (std::string(c.image) + ".png")).string(), target, flip, tint);
+        int differing = 0;
+        std::vector<Uint32> colours;
+        for (int y = 0; y < 720; ++y) {
+            for (int x = 0; x < 1280; ++x) {
+                const Uint32 v = whole[static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)];
+                const Pixel expected{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                                     static_cast<int>(v & 0xFF)};
+                differing += Near(shot->At(x, y), expected, c.tolerance) ? 0 : 1;
+                if (std::find(colours.begin(), colours.end(), v) == colours.end()) colours.push_back(v);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // And the whole draw shows the image: several of its colours on the tiles, and its own
+        // colour over the grey, left and right, for the block.
+        EXPECT_GE(colours.size(), std::string(c.image) == "art/tiles" ? 6u : 2u);
+        scene.Destroy(o);
+        host->RunFrame();
+    }
+    engine::Assets::SetRoot(DOJO_ASSET_DIR);
 }
 
 // A stand-in figure drawn as a plain tinted block says what it is: its label is written on it,
