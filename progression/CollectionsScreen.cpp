@@ -328,6 +328,12 @@ void CollectiblePickup::ShowCollectible(const std::string& set, const std::strin
     if (!object().activeInHierarchy()) return;
     StopRoutine(pulse_);
     StopRoutine(hover_);
+    if (hoverRest_) {
+        if (auto* rect = theDisplay ? theDisplay->GetComponent<engine::UIRect>() : nullptr) {
+            rect->anchoredPosition.y = *hoverRest_;
+        }
+        hoverRest_.reset();
+    }
     pulse_ = StartRoutine(Pulse());
     hover_ = StartRoutine(Hover());
 }
@@ -357,6 +363,7 @@ engine::Routine CollectiblePickup::Hover() {
     if (!rect) co_return;
     const engine::Ref<engine::UIRect> held(rect);
     const float rest = rect->anchoredPosition.y;
+    hoverRest_ = rest;
     bool up = true;
     while (held && theDisplay && theDisplay->activeSelf()) {
         const float step = yBounceSpeed * engine::Time::deltaTime();
@@ -371,4 +378,5 @@ engine::Routine CollectiblePickup::Hover() {
         co_await engine::NextFrame();
     }
     if (held) held->anchoredPosition.y = rest;
+    hoverRest_.reset();
 }

@@ -6,6 +6,7 @@
 //
 // CollectiblePickup is the banner that announces a piece newly found in the world; it pulses and
 // hovers for secondsToShow of game time, then hides.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,5 +122,7 @@ private:
     engine::Routine ChangeSize(engine::Vec3 from, engine::Vec3 to);
 
     engine::RoutineHandle pulse_, hover_;
+    // Where the hover started: a find that comes while it runs puts the banner back there first.
+    std::optional<float> hoverRest_;
     std::uint64_t foundListener_ = 0;
 };
