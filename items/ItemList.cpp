@@ -465,6 +465,10 @@ void ItemList::ToggleNaked() {
     SetText(nakedLabel, isNaked ? NAKED_LABEL : GEARED_LABEL);
     if (selectedSquare) {
         if (auto* button = selectedSquare->GetComponent<engine::Button>()) {
+            // The click runs again as a fresh one: a screen that takes a second click on the selected
+            // square as "deselect" keeps its selection here.
+            selectedSquare->color = normalSquareColor_;
+            selectedSquare.Reset();
             button->Click();
             return;
         }
