@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Animator.h"
+#include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
@@ -69,6 +70,8 @@ Object* MakeBeam(Scene& scene, Transform* parent, bool wave) {
     Zone(beam->end.get(), 2, height);
     beam->end->object().SetTag(wave ? EnergyBeam::WAVE_HEAD_TAG : EnergyBeam::BEAM_HEAD_TAG);
     beam->explosion = Piece(scene, root, "Explosion");
+    beam->fireSound = engine::AssetCatalog::LoadClip("audio/sfx/beamFireSound");
+    beam->explodeSound = engine::AssetCatalog::LoadClip("audio/sfx/beamExplodeSound");
     if (wave) {
         root->AddComponent<engine::AudioSource>();
         root->AddComponent<EnergyWaveCharge>();
@@ -92,6 +95,7 @@ Object* MakeBlast(Scene& scene, Transform* parent, const char* name, float speed
         source->loop = true;
         return engine::Ref<engine::AudioSource>(source);
     };
+    blast->fireSound = engine::AssetCatalog::LoadClip("audio/sfx/blastFireSound");
     blast->jetEngineLoop = loop("Jet engine loop");
     blast->electricZapLoop = loop("Electric zap loop");
     return root;

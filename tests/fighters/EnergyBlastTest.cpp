@@ -47,6 +47,12 @@ TEST_F(EnergyBlastTest, FliesTheWayItsOwnerFacesHitsTheFirstOtherFighterAndEndsI
         EXPECT_FALSE(IsLive(blast.get())) << "it joins the live set when it starts";
         RunFrames(1);
         EXPECT_TRUE(IsLive(blast.get()));
+        ASSERT_TRUE(blast->fireSound) << "the game's blast carries its sound";
+        const auto sounding = shooter->audioSource->Sounding();
+        EXPECT_EQ(std::count_if(sounding.begin(), sounding.end(),
+                                [&](const auto& s) { return s.clip == blast->fireSound; }),
+                  1)
+            << "it starts with its sound";
         EXPECT_EQ(blast->originalOwner.get(), shooter);
         EXPECT_EQ(blast->sprite->color, shooter->auraColourOuter.ToColor());
         const float x = X(*blast);
