@@ -90,14 +90,15 @@ Object* MakeBlast(Scene& scene, Transform* parent, const char* name, float speed
     box->size = {3, 3};
     box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
     box->useFullKinematicContacts = true;
-    const auto loop = [&](const char* loopName) {
+    const auto loop = [&](const char* loopName, const char* clip) {
         auto* source = scene.CreateObject(loopName, &root->transform())->AddComponent<engine::AudioSource>();
+        source->clip = engine::AssetCatalog::LoadClip(clip);
         source->loop = true;
         return engine::Ref<engine::AudioSource>(source);
     };
     blast->fireSound = engine::AssetCatalog::LoadClip("audio/sfx/blastFireSound");
-    blast->jetEngineLoop = loop("Jet engine loop");
-    blast->electricZapLoop = loop("Electric zap loop");
+    blast->jetEngineLoop = loop("Jet engine loop", "audio/sfx/blastJetEngineLoop");
+    blast->electricZapLoop = loop("Electric zap loop", "audio/sfx/blastElectricZapLoop");
     return root;
 }
 

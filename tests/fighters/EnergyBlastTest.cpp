@@ -233,7 +233,8 @@ TEST_F(BlastRideTest, DashingBehindABlastCountsTimeAndRidesItOnlyWithTheAchievem
     Dash(ridden, 1.0 / 60);
     ASSERT_TRUE(ridden->IsRidingBlast());
     EXPECT_FLOAT_EQ(player->moveSpeedMod, EnergyBlast::RIDE_MOVE_SPEED_MOD);
-    EXPECT_TRUE(ridden->jetEngineLoop->isPlaying() || !ridden->jetEngineLoop->clip) << "the loops start";
+    EXPECT_TRUE(ridden->jetEngineLoop->isPlaying()) << "the loops start";
+    EXPECT_TRUE(ridden->electricZapLoop->isPlaying());
     const float x = X(*ridden);
     const float from = Now();
     Dash(ridden, 0.1);
@@ -242,6 +243,8 @@ TEST_F(BlastRideTest, DashingBehindABlastCountsTimeAndRidesItOnlyWithTheAchievem
     Dash(ridden, 1.0 / 60, false);
     EXPECT_FALSE(ridden->IsRidingBlast()) << "stopping the dash ends the ride";
     EXPECT_FLOAT_EQ(player->moveSpeedMod, 1);
+    EXPECT_FALSE(ridden->jetEngineLoop->isPlaying()) << "and its loops";
+    EXPECT_FALSE(ridden->electricZapLoop->isPlaying());
 }
 
 TEST_F(BlastRideTest, OnlyARiddenBlastGivesThePlayerHisSpeedBackWhenItGoes) {
