@@ -126,8 +126,12 @@ Object* BuildRoadBlockade(engine::Scene& scene, engine::Transform* parent) {
     blockade->powerRangeStart = BLOCKADE_POWER_RANGE_START;
     blockade->powerRangeEnd = BLOCKADE_POWER_RANGE_END;
     blockade->healingHum = scene.CreateObject("Blockade hum", &o->transform())->AddComponent<engine::AudioSource>();
+    blockade->healingHum->clip = engine::AssetCatalog::LoadClip("audio/sfx/blockadeHumSound");
     blockade->healingHum->loop = true;
     blockade->beepingAudioSource = scene.CreateObject("Blockade beeper", &o->transform())->AddComponent<engine::AudioSource>();
+    blockade->tooWeakSounds = {engine::AssetCatalog::LoadClip("audio/sfx/blockadeBeepSound1"),
+                               engine::AssetCatalog::LoadClip("audio/sfx/blockadeBeepSound2")};
+    blockade->deathSound = engine::AssetCatalog::LoadClip("audio/sfx/blockadeCrashSound");
     // Out of the way until the combat screen sets its stage up.
     o->SetActive(false);
     return o;

@@ -99,8 +99,9 @@ void ExitZoneNew::Update() {
     const float px = Player::instance->transform().position().x;
     engine::Transform& point = boundaryPoint->transform();
     const float bx = point.position().x;
-    if (!boundaryPoint->IsPlayerOnSameYLevel()) return;
+    // Off the point's level the arrow goes too: it shows exactly while the exit would flash.
     ShowArrow(ShouldExitBeFlashing());
+    if (!boundaryPoint->IsPlayerOnSameYLevel()) return;
     if (boundaryPoint.get() != staticBoundaryPoint.get()) {
         // The point follows the screen edge outward only.
         const float ideal = GetIdealOffScreenBoundaryPos();

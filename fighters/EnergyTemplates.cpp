@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Animator.h"
+#include "engine/AssetCatalog.h"
 #include "engine/Audio.h"
 #include "engine/Collider2D.h"
 #include "engine/ParticleSystem.h"
@@ -72,6 +73,8 @@ Object* MakeBeam(Scene& scene, Transform* parent, bool wave) {
     Zone(beam->end.get(), 2, height);
     beam->end->object().SetTag(wave ? EnergyBeam::WAVE_HEAD_TAG : EnergyBeam::BEAM_HEAD_TAG);
     beam->explosion = Piece(scene, root, "Explosion");
+    beam->fireSound = engine::AssetCatalog::LoadClip("audio/sfx/beamFireSound");
+    beam->explodeSound = engine::AssetCatalog::LoadClip("audio/sfx/beamExplodeSound");
     if (wave) {
         root->AddComponent<engine::AudioSource>();
         root->AddComponent<EnergyWaveCharge>();
@@ -90,13 +93,15 @@ Object* MakeBlast(Scene& scene, Transform* parent, const char* name, float speed
     box->size = {3, 3};
     box->bodyType = engine::Collider2D::BodyType::KINEMATIC;
     box->useFullKinematicContacts = true;
-    const auto loop = [&](const char* loopName) {
+    const auto loop = [&](const char* loopName, const char* clip) {
         auto* source = scene.CreateObject(loopName, &root->transform())->AddComponent<engine::AudioSource>();
+        source->clip = engine::AssetCatalog::LoadClip(clip);
         source->loop = true;
         return engine::Ref<engine::AudioSource>(source);
     };
-    blast->jetEngineLoop = loop("Jet engine loop");
-    blast->electricZapLoop = loop("Electric zap loop");
+    blast->fireSound = engine::AssetCatalog::LoadClip("audio/sfx/blastFireSound");
+    blast->jetEngineLoop = loop("Jet engine loop", "audio/sfx/blastJetEngineLoop");
+    blast->electricZapLoop = loop("Electric zap loop", "audio/sfx/blastElectricZapLoop");
     return root;
 }
 

@@ -90,7 +90,6 @@ void TrainingDoor::OnMovedToGym() {
     DoGymSwap(true);
     Player* player = Player::instance;
     if (player && player->level == player->startedTrainingAtLevel) {
-        earlyFinishUntil = engine::Time::realtimeSinceStartup() + EARLY_FINISH_WINDOW;
         if (GymSensei* master = GymSensei::instance) master->UpdateEarlyFinishTime(EARLY_FINISH_WINDOW);
     }
     engine::Log::Info("TrainingDoor: The player is in the gym for lesson " +

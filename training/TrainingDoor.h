@@ -59,9 +59,6 @@ public:
     bool IsPlayerInGym() const { return isPlayerInTrainingRoom; }
     void DoGymSwap(bool entering);
 
-    // The early-finish window opened on arrival ends at this real time; 0 while none was opened.
-    double earlyFinishUntil = 0;
-
 private:
     engine::Routine DoFlashTrainingSign();
     engine::RoutineHandle signRoutine_;

@@ -95,7 +95,7 @@ void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& leve
     places::Block(*o, {5, 5}, SPHERE_COLOUR, 6);
     o->AddComponent<engine::Light2D>();
     o->AddComponent<engine::AudioSource>()->SetEnabled(false);
-    Object* hint = Place(scene, *o, "Tap to collect", {0, 8, 0});
+    Object* hint = Place(scene, *o, DreamSphere::HINT_CHILD, {0, 8, 0});
     places::Block(*hint, {3, 3}, engine::Color::White(), 7);
     hint->SetActive(false);
     Object* burst = Place(scene, *o, "Particles", {0, 0, 0});

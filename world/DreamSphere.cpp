@@ -48,7 +48,7 @@ void DreamSphere::Start() {
         return t ? &t->object() : nullptr;
     };
     if (!particles) particles = engine::Ref<engine::Object>(child("Particles"));
-    if (!tapToCollectHint) tapToCollectHint = engine::Ref<engine::Object>(child("Tap to collect"));
+    if (!tapToCollectHint) tapToCollectHint = engine::Ref<engine::Object>(child(HINT_CHILD));
     auto text = [&](engine::Ref<engine::Text>& field, const char* name) {
         if (!field) {
             if (engine::Object* o = child(name)) field = engine::Ref<engine::Text>(o->GetComponent<engine::Text>());
@@ -98,6 +98,10 @@ void DreamSphere::OnClick() {
 }
 
 void DreamSphere::ShowTapToCollectHint() {
+    // The spawner shows it on the copy it has just made, whose Start has not found its parts yet.
+    if (!tapToCollectHint) {
+        if (engine::Transform* t = transform().Find(HINT_CHILD)) tapToCollectHint = engine::Ref<engine::Object>(&t->object());
+    }
     if (tapToCollectHint) tapToCollectHint->SetActive(true);
 }
 

@@ -32,6 +32,8 @@ public:
     static constexpr float WORD_SECONDS = 0.25f;
     // The tap box of a sphere whose look has no size.
     static constexpr engine::Vec2 TAP_SIZE{5, 5};
+    // The child that reads "tap to collect" on the hint sphere.
+    static constexpr const char* HINT_CHILD = "Tap to collect";
 
     engine::Ref<engine::SpriteRenderer> sprite;
     engine::Ref<engine::Light2D> light;
@@ -59,6 +61,7 @@ public:
 
     // A tap on the sphere: it and its cohort home in.
     void OnClick();
+    // Works on a copy just made, before it has started.
     void ShowTapToCollectHint();
 
     engine::Routine CycleLightColour();

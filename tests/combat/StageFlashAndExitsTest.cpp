@@ -1,11 +1,13 @@
-// The start banner's sweep and the stage exits' opening, edge following and leaving.
+// The start banner's sweep and the stage exits' opening, edge following, arrows and leaving.
 #include <gtest/gtest.h>
 
 #include "combat/CombatScreen.h"
 #include "combat/ExitZoneNew.h"
 #include "combat/LevelStartFlash.h"
 #include "engine/Ref.h"
+#include "engine/Text.h"
 #include "fighters/Player.h"
+#include "shell/Game.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -136,19 +138,71 @@ TEST_F(ExitZoneTest, ALeftExitsPointFollowsTheScreenEdgeOutwardOnly) {
 }
 
 TEST_F(ExitZoneTest, TheArrowShowsOnlyNearTheOpenExitsPoint) {
+    // The HUD's arrows, as the game holds them: a right exit takes the right one.
+    Game* game = Make("Game")->AddComponent<Game>();
+    for (auto* arrow : {&game->goLeftExitArrow, &game->goRightExitArrow}) {
+        engine::Object* o = Make(arrow == &game->goLeftExitArrow ? "Left arrow" : "Right arrow");
+        Make("Label", &o->transform())->AddComponent<engine::Text>();
+        o->SetActive(false);
+        *arrow = engine::Ref<engine::Object>(o);
+    }
     TestExit* exit = MakeExit(ExitZoneNew::ExitType::HALL_TO_COMBAT, false);
-    engine::Object* arrow = Make("Arrow");
-    arrow->SetActive(false);
-    exit->exitArrowFlasher = arrow;
+    exit->goText = "FIGHT";
     RunFrames(2);
+    ASSERT_EQ(exit->exitArrowFlasher.get(), game->goRightExitArrow.get());
+    EXPECT_EQ(game->goRightExitArrow->GetComponentInChildren<engine::Text>(true)->text, "FIGHT");
     const struct {
         float x, y;
         bool shown;
-    } cases[] = {{30, 0, false}, {31, 0, true}, {90, 0, true}, {90, 30, true}, {90, 31, false}};
+    } cases[] = {{30, 0, false}, {31, 0, true}, {90, 0, true}, {90, 30, true}, {90, 31, false}, {30, 0, false}};
     for (const auto& c : cases) {
         player->transform().SetPosition({c.x, c.y, 0});
         RunFrames(1);
         EXPECT_EQ(exit->ShouldExitBeFlashing(), c.shown) << c.x << " " << c.y;
+        EXPECT_EQ(game->goRightExitArrow->activeSelf(), c.shown) << c.x << " " << c.y;
+        EXPECT_FALSE(game->goLeftExitArrow->activeSelf());
+    }
+    player->transform().SetPosition({90, 0, 0});
+    RunFrames(1);
+    ASSERT_TRUE(game->goRightExitArrow->activeSelf());
+    ExitZoneNew::IS_EXITING = true;
+    RunFrames(1);
+    EXPECT_FALSE(game->goRightExitArrow->activeSelf()) << "a closed exit takes its arrow away";
+    ExitZoneNew::IS_EXITING = false;
+}
+
+TEST_F(ExitZoneTest, LeavingChangesTheSceneAndTheExitFiresOnlyOnceTheWorkIsDoneOrGivesTheExitsBack) {
+    // The game that runs the change of scene.
+    Make("Game")->AddComponent<Game>();
+    engine::Object* hall = Make("Hall entrance");
+    hall->transform().SetPosition({300, 0, 0});
+    struct Case {
+        const char* what;
+        bool syncPending;
+        int exits;
+    };
+    for (const Case c : {Case{"no gold to sync", false, 1}, Case{"a gold sync that never ends", true, 0}}) {
+        SCOPED_TRACE(c.what);
+        exits = 0;
+        combat->isWaitingForStageProgressCall = c.syncPending;
+        player->transform().SetPosition({0, 0, 0});
+        TestExit* exit = MakeExit(ExitZoneNew::ExitType::COMBAT_TO_HALL, true);
+        exit->moveTo = engine::Ref<engine::Object>(hall);
+        RunFrames(2);
+        ASSERT_TRUE(exit->IsActive());
+        player->transform().SetPosition({-117, 0, 0});
+        RunFrames(1);
+        EXPECT_TRUE(ExitZoneNew::IS_EXITING);
+        EXPECT_EQ(exits, 0) << "the screen goes dark first";
+        RunSeconds(2);
+        EXPECT_EQ(exits, c.exits);
+        EXPECT_EQ(ExitZoneNew::IS_EXITING, c.syncPending) << "the exits wait for the work";
+        RunSeconds(Game::ASYNC_SCENE_CHANGE_TIME_LIMIT + 2);
+        EXPECT_EQ(exits, c.exits) << "a scene change that gave up fires no exit";
+        EXPECT_FALSE(ExitZoneNew::IS_EXITING) << "the exits are given back";
+        EXPECT_FLOAT_EQ(player->transform().position().x, 300) << "he is moved while it is dark";
+        scene.Destroy(&exit->object());
+        RunFrames(1);
     }
 }
 

@@ -257,14 +257,15 @@ TEST_F(EnergyBeamTest, PausingTheOwnerDuringThePreFireWaitDelaysFiringByThePause
 TEST_F(EnergyBeamTest, ExplodingTwicePlaysTheExplosionOnceAndLeavesThePieceInTheWorld) {
     RunFrames(1);
     const engine::Ref<EnergyBeam> beam(Spawn(*shooter, false));
-    beam->explodeSound = engine::MakeAudioClip("boom", 2);
     RunFrames(1);
+    const engine::AudioClipPtr boom = beam->explodeSound;
+    ASSERT_TRUE(boom) << "the game's beam carries its explosion's sound";
+    EXPECT_TRUE(beam->fireSound) << "and its firing's";
     const engine::Ref<engine::SpriteRenderer> piece = beam->explosion;
     beam->Explode();
     beam->Explode();
     const auto sounding = shooter->audioSource->Sounding();
-    EXPECT_EQ(std::count_if(sounding.begin(), sounding.end(), [](const auto& s) { return s.clip->name == "boom"; }),
-              1);
+    EXPECT_EQ(std::count_if(sounding.begin(), sounding.end(), [&](const auto& s) { return s.clip == boom; }), 1);
     RunFrames(1);
     EXPECT_FALSE(beam);
     ASSERT_TRUE(piece);

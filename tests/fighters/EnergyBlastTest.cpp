@@ -47,6 +47,12 @@ TEST_F(EnergyBlastTest, FliesTheWayItsOwnerFacesHitsTheFirstOtherFighterAndEndsI
         EXPECT_FALSE(IsLive(blast.get())) << "it joins the live set when it starts";
         RunFrames(1);
         EXPECT_TRUE(IsLive(blast.get()));
+        ASSERT_TRUE(blast->fireSound) << "the game's blast carries its sound";
+        const auto sounding = shooter->audioSource->Sounding();
+        EXPECT_EQ(std::count_if(sounding.begin(), sounding.end(),
+                                [&](const auto& s) { return s.clip == blast->fireSound; }),
+                  1)
+            << "it starts with its sound";
         EXPECT_EQ(blast->originalOwner.get(), shooter);
         EXPECT_EQ(blast->sprite->color, shooter->auraColourOuter.ToColor());
         const float x = X(*blast);
@@ -227,7 +233,8 @@ TEST_F(BlastRideTest, DashingBehindABlastCountsTimeAndRidesItOnlyWithTheAchievem
     Dash(ridden, 1.0 / 60);
     ASSERT_TRUE(ridden->IsRidingBlast());
     EXPECT_FLOAT_EQ(player->moveSpeedMod, EnergyBlast::RIDE_MOVE_SPEED_MOD);
-    EXPECT_TRUE(ridden->jetEngineLoop->isPlaying() || !ridden->jetEngineLoop->clip) << "the loops start";
+    EXPECT_TRUE(ridden->jetEngineLoop->isPlaying()) << "the loops start";
+    EXPECT_TRUE(ridden->electricZapLoop->isPlaying());
     const float x = X(*ridden);
     const float from = Now();
     Dash(ridden, 0.1);
@@ -236,6 +243,8 @@ TEST_F(BlastRideTest, DashingBehindABlastCountsTimeAndRidesItOnlyWithTheAchievem
     Dash(ridden, 1.0 / 60, false);
     EXPECT_FALSE(ridden->IsRidingBlast()) << "stopping the dash ends the ride";
     EXPECT_FLOAT_EQ(player->moveSpeedMod, 1);
+    EXPECT_FALSE(ridden->jetEngineLoop->isPlaying()) << "and its loops";
+    EXPECT_FALSE(ridden->electricZapLoop->isPlaying());
 }
 
 TEST_F(BlastRideTest, OnlyARiddenBlastGivesThePlayerHisSpeedBackWhenItGoes) {

@@ -1,12 +1,13 @@
 // The inventory screen: what it lists and in which order, wearing and taking off with the worn
-// markers and the count line, selling with the keep prompt, selling junk, and the one sync when
-// the screen closes.
+// markers and the count line, the naked toggle, selling with the keep prompt, selling junk, and
+// the one sync when the screen closes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/Button.h"
 #include "progression/AchievementHelper.h"
 #include "tests/items/InventoryListFixture.h"
 
@@ -187,6 +188,33 @@ TEST_F(InventoryScreen, NakedKeepsTheSelectionAndTakesOnlyThePlayersOwnGearOffTh
     EXPECT_TRUE(PreviewIds().empty());
     PressNaked();
     EXPECT_EQ(PreviewIds(), (std::vector<std::int64_t>{7}));
+}
+
+TEST_F(InventoryScreen, TheNakedButtonKeepsTheSelectedPieceOnThePreviewAndTakesOffTheWornOnes) {
+    Own(7);
+    Own(8, Equipment::Type::BELT_KARATE);
+    Wear(7);
+    Open();
+    Select(8);
+    const auto previewIds = [this] {
+        std::vector<std::int64_t> ids;
+        for (const engine::Ref<Equipment>& piece : list->paperdoll->equipped) {
+            if (piece) ids.push_back(piece->data.id);
+        }
+        return ids;
+    };
+    ASSERT_EQ(previewIds(), (std::vector<std::int64_t>{7, 8}));
+    engine::Transform* naked = list->selectionSection->transform().Find("Btn_Naked");
+    ASSERT_NE(naked, nullptr);
+    naked->object().GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(list->nakedLabel->text, "NAKED");
+    EXPECT_EQ(list->selectedSquare.get(), SquareOf(8)) << "the selection stays";
+    EXPECT_TRUE(Shown(list->equipButton));
+    EXPECT_EQ(previewIds(), (std::vector<std::int64_t>{8}));
+    naked->object().GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(list->nakedLabel->text, "GEARED");
+    EXPECT_EQ(list->selectedSquare.get(), SquareOf(8));
+    EXPECT_EQ(previewIds(), (std::vector<std::int64_t>{7, 8}));
 }
 
 TEST_F(InventoryScreen, TakingOffTheSecondOfThreeRenumbersTheMarkers) {

@@ -15,6 +15,8 @@
 #include "items/ShopPlaces.h"
 #include "progression/AchievementHelper.h"
 #include "progression/CollectionsScreen.h"
+#include "progression/ProgressionPlaces.h"
+#include "shell/Places.h"
 #include "shell/Prefabs.h"
 #include "tests/progression/ListScreenParts.h"
 #include "tests/support/SceneFixture.h"
@@ -223,35 +225,33 @@ protected:
     CollectiblePickupTest() {
         Make("Prefabs")->AddComponent<Prefabs>();
         Make("Player")->AddComponent<Player>();
-        Object* holder = Make("Pickup");
-        pickup = holder->AddComponent<CollectiblePickup>();
-        Object* banner = Make("Banner", &holder->transform());
-        rect = banner->AddComponent<engine::UIRect>();
-        rect->anchoredPosition = {0, 200};
-        pickup->theDisplay = banner;
-        pickup->setName = TextOn(scene, banner, "Set");
-        pickup->itemName = TextOn(scene, banner, "Piece");
-        Object* image = Make("Image", &banner->transform());
-        image->transform().SetLocalScale({2, 2, 2});
-        pickup->image = image->AddComponent<engine::Image>();
-        banner->SetActive(false);
+        // The banner as the HUD builds it.
+        ProgressionPlaces::Register();
+        Object* holder = places::Build(scene, "collectible-banner");
+        pickup = holder->GetComponent<CollectiblePickup>();
         CloseBuild();
         RunFrames(1);
+        rect = pickup->theDisplay->GetComponent<engine::UIRect>();
+        rest = rect->anchoredPosition.y;
+        full = pickup->image->transform().localScale().x;
     }
     CollectiblePickup* pickup = nullptr;
     engine::UIRect* rect = nullptr;
+    float rest = 0;
+    float full = 0;
 };
 
 TEST_F(CollectiblePickupTest, AFindShowsTheBannerWhichPulsesSixteenTimesHoversAndComesBackToRest) {
     EXPECT_EQ(pickup->PulseCount(), 16);
     EXPECT_EQ(CollectiblePickup::instance, pickup);
+    ASSERT_FALSE(pickup->theDisplay->activeSelf()) << "hidden until a find";
     CollectionHelper::onCollectibleFound.Invoke("Star Warriors", "Laser Sword", nullptr);
     ASSERT_TRUE(pickup->theDisplay->activeSelf());
     EXPECT_EQ(pickup->setName->text, "STAR WARRIORS");
     EXPECT_EQ(pickup->itemName->text, "LASER SWORD");
-    EXPECT_NEAR(pickup->image->transform().localScale().x, 1, 0.1) << "starts at half its size";
+    EXPECT_NEAR(pickup->image->transform().localScale().x, full / 2, 0.05) << "starts at half its size";
 
-    float smallest = 2, largest = 0, highest = 200, lowest = 200;
+    float smallest = 2 * full, largest = 0, highest = rest, lowest = rest;
     int grew = 0;
     bool growing = false;
     float last = pickup->image->transform().localScale().x;
@@ -271,13 +271,13 @@ TEST_F(CollectiblePickupTest, AFindShowsTheBannerWhichPulsesSixteenTimesHoversAn
     EXPECT_FALSE(pickup->theDisplay->activeSelf());
     EXPECT_NEAR(shownFor, 9.6, 0.2);
     EXPECT_EQ(grew, 16);
-    EXPECT_FLOAT_EQ(smallest, 1);
-    EXPECT_FLOAT_EQ(largest, 2);
-    EXPECT_GT(highest, 202) << "it hovers up";
-    EXPECT_LE(highest, 204.1f);
-    EXPECT_GE(lowest, 195.9f);
+    EXPECT_FLOAT_EQ(smallest, full / 2);
+    EXPECT_FLOAT_EQ(largest, full);
+    EXPECT_GT(highest, rest + 2) << "it hovers up";
+    EXPECT_LE(highest, rest + 4.1f);
+    EXPECT_GE(lowest, rest - 4.1f);
     RunFrames(2);
-    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 200) << "back at rest";
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, rest) << "back at rest";
 
     pickup->secondsToShow = 0.5f;
     pickup->ShowCollectible("A", "B", nullptr);
@@ -303,6 +303,28 @@ TEST_F(CollectiblePickupTest, FindsThatComeWhileTheBannerHoversKeepItsRestHeight
     EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 200) << "back at its first rest";
     EXPECT_LE(highest, 204.1f);
     EXPECT_GE(lowest, 195.9f);
+}
+
+TEST_F(CollectiblePickupTest, ASecondFindWhileTheBannerHoversShowsItsPieceAndTheBannerStillComesBackToRest) {
+    CollectionHelper::onCollectibleFound.Invoke("Star Warriors", "Laser Sword", nullptr);
+    RunSeconds(3.3);
+    ASSERT_NE(rect->anchoredPosition.y, rest) << "caught away from its rest";
+    CollectionHelper::onCollectibleFound.Invoke("Moon Relics", "Old Lamp", nullptr);
+    EXPECT_EQ(pickup->itemName->text, "OLD LAMP");
+    EXPECT_NEAR(pickup->image->transform().localScale().x, full / 2, 0.05) << "the new piece starts small";
+    RunSeconds(5);
+    ASSERT_TRUE(pickup->theDisplay->activeSelf()) << "the second find's time counts from the second find";
+    float highest = -1e9f, lowest = 1e9f;
+    for (int frame = 0; frame < 60 * 30 && pickup->theDisplay->activeSelf(); ++frame) {
+        RunFrames(1);
+        highest = std::max(highest, rect->anchoredPosition.y);
+        lowest = std::min(lowest, rect->anchoredPosition.y);
+    }
+    EXPECT_FALSE(pickup->theDisplay->activeSelf());
+    EXPECT_LE(highest, rest + 4.1f) << "it hovers about the same rest";
+    EXPECT_GE(lowest, rest - 4.1f);
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, rest) << "back at the rest it had before either find";
 }
 
 }  // namespace

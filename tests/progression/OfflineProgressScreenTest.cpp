@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,30 @@ TEST_F(OfflineProgressScreenTest, TheJokeIsTypedTwoCharactersAStepAndItsQuestion
     RunSeconds(1);
     EXPECT_EQ(screen->whatWereYouDoingBottom->text, partial) << "a claim stops the typing where it was";
     EXPECT_EQ(OfflineProgressScreen::AWAY_MESSAGES.size(), 94u);
+}
+
+TEST_F(OfflineProgressScreenTest, TheJokesAreNinetyFourDistinctTextsInTheirOrder) {
+    const std::vector<std::string>& jokes = OfflineProgressScreen::AWAY_MESSAGES;
+    ASSERT_EQ(jokes.size(), 94u);
+    const struct {
+        std::size_t at;
+        const char* text;
+    } rows[] = {
+        {0, "petting kittens"},
+        {1, "baking biscuits"},
+        {25, "inventing revolutionary appliances like the Toast Untoaster, or Breader"},
+        {46, "waiting for that overdue sequel to release"},
+        {62, "watering your garden (too late, by the way, it's dead)"},
+        {92, "calibrating the dog's antenna or tail or whatever it is"},
+        {93, "off eating gravy in Hawaii with your best mate Larry and his tame galah"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(jokes[r.at], r.text) << r.at;
+    const std::set<std::string> distinct(jokes.begin(), jokes.end());
+    EXPECT_EQ(distinct.size(), jokes.size()) << "no joke twice";
+    for (const std::string& joke : jokes) {
+        EXPECT_FALSE(joke.empty());
+        EXPECT_EQ(joke.find('?'), std::string::npos) << joke << ": the question mark is added";
+    }
 }
 
 }  // namespace

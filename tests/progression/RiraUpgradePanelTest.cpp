@@ -242,28 +242,48 @@ TEST_F(RiraUpgradePanelTest, AFailedOrUnansweredPurchaseGivesTheGoldBackAndSelec
         const char* what;
         ScriptedBackend::Outcome outcome;
         double within;
+        // How long the purchase still waits for its answer.
+        double waits;
+        // Calls in flight or queued before the purchase that no answer comes to: each holds the
+        // purchase back by the client's own time limit.
+        int callsAhead;
     };
     const Case cases[] = {
-        {"refused", ScriptedBackend::ScriptFailure("no"), 1},
-        {"never answered", ScriptedBackend::StartFailure("no route"), RiraUpgradePanel::PURCHASE_TIME_LIMIT + 1},
+        {"refused", ScriptedBackend::ScriptFailure("no"), 1, 0, 0},
+        {"never answered, behind two calls that never are either", ScriptedBackend::NoAnswer(),
+         RiraUpgradePanel::PURCHASE_TIME_LIMIT + 1, RiraUpgradePanel::PURCHASE_TIME_LIMIT - 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         alert->Close();
         player->flags.clear();
         player->gold = BigNumber(1000);
+        for (int i = 0; i < c.callsAhead; ++i) {
+            backend->Answer("GetAchievementPoints", ScriptedBackend::NoAnswer());
+            CloudHelper::GetAchievementPoints([](const auto&) {}, [] {});
+        }
         backend->Answer("AddFlag", c.outcome);
         Open();
         Press(1);
         panel->BuySelection();
         ASSERT_TRUE(panel->loading);
-        RunSeconds(c.within);
+        if (c.waits > 0) {
+            RunSeconds(c.waits);
+            EXPECT_TRUE(panel->loading) << "no answer yet: it still waits";
+            EXPECT_LT(player->gold, BigNumber(1000)) << "the gold is still spent";
+        }
+        RunSeconds(c.within - c.waits);
         EXPECT_FALSE(panel->loading);
+        EXPECT_EQ(player->gold, BigNumber(1000));
         EXPECT_EQ(player->gold, BigNumber(1000));
         EXPECT_TRUE(panel->rootObject->activeSelf()) << "the panel stays open";
         EXPECT_EQ(Squares(), (std::vector<std::string>{"1", "2"}));
         EXPECT_EQ(panel->selectedNumber, 1);
         EXPECT_EQ(Shown(), RiraUpgradePanel::PURCHASE_FAILED);
+        if (c.callsAhead > 0) {
+            RunSeconds(CloudHelper::CALL_TIMEOUT_SECONDS * (c.callsAhead + 1));
+            EXPECT_EQ(player->gold, BigNumber(1000)) << "the purchase's own late failure gives nothing back twice";
+        }
         panel->Close();
         RunFrames(1);
         RunSeconds(20);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "combat/CombatScreen.h"
 #include "engine/Object.h"
@@ -74,6 +75,26 @@ TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
     EXPECT_EQ(SpaceDreamController::instance, nullptr);
     EXPECT_FALSE(ui);
     EXPECT_TRUE(SpaceDreamController::ShouldAllowResumeGame());
+}
+
+TEST_F(DreamScene, TheHintSphereMadeFromTheLevelsTemplateShowsItsHintAtOnce) {
+    SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
+    SpaceDreamController* dream = SpaceDreamController::instance;
+    ASSERT_NE(dream, nullptr);
+    std::vector<engine::Ref<DreamSphere>> group;
+    DreamSphere* hint = dream->CreateDreamSphereAt(group, {0, SpaceDreamController::HINT_SPHERE_Y, 0});
+    ASSERT_NE(hint, nullptr);
+    // As the spawner does: shown on the copy it has just made.
+    hint->ShowTapToCollectHint();
+    engine::Transform* words = hint->transform().Find(DreamSphere::HINT_CHILD);
+    ASSERT_NE(words, nullptr);
+    EXPECT_TRUE(words->object().activeSelf());
+    RunFrames(1);
+    EXPECT_TRUE(words->object().activeSelf()) << "still shown once it has started";
+    ASSERT_TRUE(dream->dreamSphere);
+    engine::Transform* template_ = dream->dreamSphere->transform().Find(DreamSphere::HINT_CHILD);
+    ASSERT_NE(template_, nullptr);
+    EXPECT_FALSE(template_->object().activeSelf()) << "the template's stays hidden";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the main road needs of the scene the game builds: places that stand apart, a hall whose
 // objects keep to their own spots and which has a way out to the stages, enemies and the dream's
 // bag and barrier that stop a walk, the gear the hall sensei asks for in the inventory the moment
-// he asks, and the level-up banner in the registry.
+// he asks, the road blockade's sounds, and the level-up banner in the registry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "fighters/Animation.h"
+#include "fighters/Blockade.h"
 #include "fighters/Player.h"
 #include "items/Equipment.h"
 #include "items/InventoryList.h"
@@ -212,6 +213,18 @@ TEST_F(MainRoadScene, TheGiAndBeltShowInTheInventoryTheMomentTheSenseiAsksForThe
     // The hall sends the step to the server; the inventory does not wait for the next check-in.
     HallCalls::SendSenseiState(SenseiState::WAITING_FOR_PLAYER_TO_EQUIP_GEAR);
     EXPECT_EQ(listed(), 2);
+}
+
+TEST_F(MainRoadScene, TheRoadBlockadeHumsBeepsAndCrashesWithSoundsOfItsOwn) {
+    ASSERT_TRUE(CombatScreen::instance && CombatScreen::instance->roadBlockade);
+    const Blockade* blockade = CombatScreen::instance->roadBlockade->GetComponent<Blockade>();
+    ASSERT_NE(blockade, nullptr);
+    ASSERT_TRUE(blockade->healingHum);
+    EXPECT_TRUE(blockade->healingHum->clip) << "the hum while it heals";
+    EXPECT_TRUE(blockade->healingHum->loop);
+    ASSERT_FALSE(blockade->tooWeakSounds.empty()) << "the beeps while its message flashes";
+    for (const engine::AudioClipPtr& beep : blockade->tooWeakSounds) EXPECT_TRUE(beep);
+    EXPECT_TRUE(blockade->deathSound) << "the crash when it breaks";
 }
 
 TEST_F(MainRoadScene, TheRegistryHoldsTheLevelUpBanner) {

@@ -167,7 +167,9 @@ TEST_F(GymAndShopTest, ARefusedPurchaseSetsTheGoldAndNothingElse) {
         ASSERT_EQ(player->consumables.size(), 1u);
         EXPECT_EQ(player->consumables[0].type, Consumable::Type::BEAN);
         EXPECT_TRUE(player->inventory.empty());
-        EXPECT_TRUE(!player->collections || (player->collections->purchased == 0 && player->collections->collectibles.empty()));
+        ASSERT_TRUE(player->collections.has_value()) << "a refusal keeps the collections";
+        EXPECT_EQ(player->collections->purchased, 0);
+        EXPECT_TRUE(player->collections->collectibles.empty());
     }
     EXPECT_EQ(Params(2), Json({{"isExp", false}}));
     EXPECT_EQ(player->wisBooksBought, 2) << "the count follows the server whatever it decided";

@@ -1,12 +1,16 @@
 // The gym balancing hook, the test hooks and the developer tools by name, on a small scene with a
-// player.
+// player, and the test hooks and trailer switches on the scene the game builds.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "combat/CombatScreen.h"
+#include "combat/Enemy.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
+#include "social/SocialButton.h"
+#include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestFighterWorld.h"
 #include "tools/DevTools.h"
@@ -212,7 +216,22 @@ TEST_F(DevHooksTest, ToolsAreReachedByNameAndRefuseWhatDoesNotFit) {
     EXPECT_TRUE(trailer->usePlayerControlledEnemies) << "a refused value changes nothing";
 }
 
-TEST_F(DevHooksTest, AShippedSceneStartsWithTheOrdinaryPlaySwitches) {
+// ----- On the scene the game builds -----
+
+class DevHooksScene : public testsupport::BuiltSceneTest {
+protected:
+    DevHooksScene() {
+        RunFrames(1);
+        engine::Object* services = scene.FindObject("Services");
+        hooks = services ? services->GetComponent<InputTestHooks>() : nullptr;
+    }
+    InputTestHooks* hooks = nullptr;
+};
+
+TEST_F(DevHooksScene, AShippedSceneStartsWithTheOrdinaryPlaySwitches) {
+    TrailerHelper* trailer = TrailerHelper::instance;
+    ASSERT_NE(trailer, nullptr) << "the scene's services carry the trailer helper";
+    RunSeconds(1);
     EXPECT_FALSE(trailer->usePlayerControlledEnemies);
     EXPECT_FALSE(trailer->killAnnoyingStuff);
     EXPECT_FALSE(trailer->doReruvizuCloseup);
@@ -222,6 +241,50 @@ TEST_F(DevHooksTest, AShippedSceneStartsWithTheOrdinaryPlaySwitches) {
                     trailer->enableDeathSounds}) {
         EXPECT_TRUE(on);
     }
+    ASSERT_TRUE(trailer->rerUvizuCloseup);
+    EXPECT_FALSE(trailer->rerUvizuCloseup->object().activeInHierarchy()) << "no beat of the trailer shows";
+}
+
+TEST_F(DevHooksScene, SettingUpForDeathOffTheStageSetsItUpAndOnItLeavesOneHealthWithTheEnemyBeside) {
+    ASSERT_NE(hooks, nullptr);
+    CombatScreen* combat = CombatScreen::instance;
+    Player* player = Player::instance;
+    ASSERT_TRUE(combat && player);
+    ASSERT_FALSE(combat->IsCombatScreenCurrentlyActive());
+    // The stage he is at, as the server names it.
+    combat->zoneNumber = 1;
+    combat->areaNumber = 0;
+    combat->stageNumber = 1;
+    combat->stage = CombatScreen::Stage{};
+    combat->stage->levelType = CombatScreen::LevelType::ALLEYWAY;
+    combat->stage->enemyCount = 3;
+    combat->stage->enemyTypes = {Enemy::Type::NASTY_MUGGER_1};
+    combat->stage->bossType = Enemy::Type::NASTY_MUGGER_1;
+    hooks->SetPlayerUpForDeath();
+    RunFrames(2);
+    EXPECT_TRUE(combat->IsCombatScreenCurrentlyActive()) << "off the stage it sets the stage up";
+    EXPECT_GT(player->health, 1) << "and only that";
+
+    RunSeconds(3);
+    Enemy* enemy = combat->GetCurrentEnemy();
+    ASSERT_NE(enemy, nullptr) << "the stage's first enemy is out";
+    hooks->SetPlayerUpForDeath();
+    EXPECT_EQ(player->health, 1);
+    EXPECT_FLOAT_EQ(enemy->transform().position().x, player->transform().position().x + 20);
+    EXPECT_FLOAT_EQ(enemy->transform().position().y, player->transform().position().y);
+}
+
+TEST_F(DevHooksScene, TheTestLinesShowOnTheSocialButtonsPreviews) {
+    ASSERT_NE(hooks, nullptr);
+    SocialButton* button = SocialButton::instance;
+    ASSERT_NE(button, nullptr);
+    hooks->SendTestShortChat();
+    EXPECT_EQ(button->PreviewText(0), InputTestHooks::TEST_PLAYER_NAME + ": " + InputTestHooks::SHORT_CHAT);
+    hooks->SendTestShortEmote();
+    EXPECT_EQ(button->PreviewText(0), InputTestHooks::TEST_PLAYER_NAME + " " + InputTestHooks::SHORT_EMOTE);
+    EXPECT_EQ(button->PreviewText(1), InputTestHooks::TEST_PLAYER_NAME + ": " + InputTestHooks::SHORT_CHAT);
+    hooks->SendTestLongChat();
+    EXPECT_NE(button->PreviewText(0).find(InputTestHooks::LONG_CHAT), std::string::npos) << button->PreviewText(0);
 }
 
 }  // namespace

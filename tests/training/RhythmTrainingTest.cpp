@@ -472,6 +472,26 @@ TEST_F(RhythmTest, TheEasyTableIsUsedOnlyForAnUnpassedLessonBelowTheHighestWithI
 
 // ----- the exercises -----
 
+// A table as its rows are written: moves separated by "; ", the buttons of a move joined by " + ",
+// each a key and a speed.
+std::vector<std::string> Rows(const Table& table) {
+    static const char* const KEYS[] = {"L", "R", "A", "B", "X"};
+    static const char* const SPEEDS[] = {"slow", "normal", "fast"};
+    std::vector<std::string> rows;
+    for (const RhythmButton::Movement& movement : table) {
+        std::string row;
+        for (const RhythmButton::Move& move : movement) {
+            if (!row.empty()) row += "; ";
+            for (std::size_t i = 0; i < move.size(); ++i) {
+                if (i > 0) row += " + ";
+                row += std::string(KEYS[static_cast<int>(move[i].type)]) + " " + SPEEDS[static_cast<int>(move[i].speed)];
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 TEST_F(RhythmTest, TheExercisesTablesHaveTheirMovementsMovesAndButtons) {
     const struct {
         RhythmTraining* exercise;
@@ -487,10 +507,55 @@ TEST_F(RhythmTest, TheExercisesTablesHaveTheirMovementsMovesAndButtons) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.exercise->movements.size(), c.movements);
         EXPECT_EQ(c.exercise->totalButtons, c.buttons);
+        EXPECT_EQ(Rows(c.exercise->movements), Rows(c.exercise->GetMoves())) << "the table it trains is its own";
         EXPECT_EQ(c.exercise->perfectButtonExpFactor,
                   engine::Decimal(c.moves) / engine::Decimal(4) / engine::Decimal(c.buttons));
         EXPECT_EQ(c.exercise->ShouldHideMoves(), c.hides);
     }
+}
+
+TEST_F(RhythmTest, EachExercisesTableHoldsItsButtonsInOrderWithTheirSpeeds) {
+    const struct {
+        RhythmTraining* exercise;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {MakeExercise<NapTraining>(),
+         {"A slow; B normal; X fast; A slow + B slow + X slow",
+          "A slow + A slow; B normal + B normal; X fast + X fast; A slow + B slow + X slow",
+          "A normal + B slow; B normal + X slow; X normal + A slow; A normal + B normal + X normal",
+          "A slow + B normal; B slow + X normal; X slow + A normal; A normal + B normal + X normal",
+          "A slow + B normal + X fast; B slow + X normal + A fast; X slow + A normal + B fast; A fast + B normal + X slow",
+          "A slow + A normal + A fast; B slow + B normal + B fast; X slow + X normal + X fast; A fast + X slow + B normal"}},
+        {MakeExercise<SlappingWaterTraining>(),
+         {"A slow; B slow; A normal; B normal; A fast; B fast", "A slow; B slow; A normal; B normal; A fast; B fast",
+          "A fast + A normal + A slow; B fast + B normal + B slow; A fast + A fast; B fast + B fast; "
+          "A fast + A normal + A slow",
+          "A fast + B normal + A slow; B fast + A normal + B slow; A fast + B fast; B fast + A fast; "
+          "A fast + B normal + A slow",
+          "A fast; A fast + B fast + A fast; B fast; B fast + A fast + B fast; A fast; B slow; A fast + A fast + B fast"}},
+        {MakeExercise<WeightTraining>(),
+         {"A slow; B slow; A normal; B normal; A fast + A normal + A slow",
+          "B slow; A slow; B normal; A normal; B fast + B normal + B slow",
+          "A slow; A slow; B normal; B normal; A fast + B normal + A slow",
+          "B slow + B slow; A slow + A slow; B slow + B slow; A slow + A slow; A fast + A normal + A slow; "
+          "B fast + B normal + B slow",
+          "X fast; X fast; A fast + B normal + A slow; B normal; B normal; B fast + B fast + B fast"}},
+        {MakeExercise<KiBallTraining>(),
+         {"A normal; A normal; B normal; B normal", "A normal; B normal; A normal; B normal",
+          "B normal; B normal; A normal; A normal", "B normal; A normal; B normal; A normal",
+          "A normal; B normal; A normal; A normal", "B normal; A normal; B fast; B fast"}},
+        {MakeExercise<RubberBallTraining>(),
+         {"X slow; B slow; B slow; A slow; X normal; B normal; B normal; A normal",
+          "X slow; B slow; B slow; A slow; X normal; B normal; B normal; A normal",
+          "A slow; B slow; B slow; X slow; A normal; B normal; B normal; X normal",
+          "X slow; B slow; B slow; A normal + A slow; X normal; B normal + B slow; A fast",
+          "X slow; B slow; B slow; A normal + A slow; X normal; B normal + B slow; A fast"}},
+        {MakeExercise<EnergyBeamTraining>(),
+         {"X slow; X slow; A slow; X slow", "X slow; X slow; B slow; X slow", "X slow; A slow; X slow; X slow",
+          "X slow; B slow; X slow; X slow", "A normal + A slow; B normal + X slow; X slow; A slow",
+          "B normal + B slow; A normal + X slow; X normal; B normal; X fast + X normal + X slow"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Rows(c.exercise->GetMoves()), c.rows);
 }
 
 TEST_F(RhythmTest, AtTheTroughTheSlapsSplashByResultAndTheSessionEndsWhereItStarted) {

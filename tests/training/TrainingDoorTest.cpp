@@ -8,6 +8,7 @@
 #include "platform/AnalyticsRecorder.h"
 #include "shell/AchievementEvents.h"
 #include "tests/training/TrainingFixture.h"
+#include "training/GymSensei.h"
 #include "training/TrainingDoor.h"
 
 namespace {
@@ -179,14 +180,19 @@ TEST_F(TrainingDoorTest, TheTomatoFieldsTakeTheControlsAndGiveThemBack) {
 }
 
 TEST_F(TrainingDoorTest, ArrivalWithALevelGainedInTheLessonOpensNoEarlyFinishWindow) {
+    // The master the gym keeps: his window is the one the lesson's finish reads.
+    auto* master = Make("Gym master")->AddComponent<GymSensei>();
+    RunFrames(1);
+    ASSERT_EQ(GymSensei::instance, master);
+    ASSERT_EQ(master->earlyFinishTime, 0);
     controlsPlayer->level = 5;
     controlsPlayer->startedTrainingAtLevel = 4;
     door->OnMovedToGym();
-    EXPECT_EQ(door->earlyFinishUntil, 0);
+    EXPECT_EQ(master->earlyFinishTime, 0);
     door->OnLeftGym();
     controlsPlayer->startedTrainingAtLevel = 5;
     door->OnMovedToGym();
-    EXPECT_NEAR(door->earlyFinishUntil, engine::Time::realtimeSinceStartup() + 18, 0.01);
+    EXPECT_NEAR(master->earlyFinishTime, engine::Time::realtimeSinceStartup() + 18, 0.01);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kit/SaveFile.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestFighterWorld.h"
+#include "shell/Game.h"
 #include "shell/TipCanvas.h"
 #include "world/DreamSphere.h"
 #include "combat/DreamscapeSpirit.h"
@@ -69,6 +70,8 @@ protected:
         Object* level = Make("Level");
         auto* dream = level->AddComponent<ScriptedDream>();
         Object* sphere = Make("Sphere template", &level->transform());
+        // The hint the template carries, hidden, as the dream's place builds it.
+        Make("Tap to collect", &sphere->transform())->SetActive(false);
         dream->dreamSphere = engine::Ref<DreamSphere>(sphere->AddComponent<DreamSphere>());
         sphere->SetActive(false);
         dream->dreamSphereCount = engine::Ref<engine::Text>(Make("Count", &level->transform())->AddComponent<engine::Text>());
@@ -311,7 +314,12 @@ TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint)
     EXPECT_EQ(first->cohort.size(), 3u);
     const DreamSphere* hint = all[7];
     EXPECT_FLOAT_EQ(hint->transform().position().y, SpaceDreamController::HINT_SPHERE_Y);
-    ASSERT_TRUE(hint->tapToCollectHint == nullptr || hint->tapToCollectHint->activeSelf());
+    ASSERT_TRUE(hint->tapToCollectHint);
+    EXPECT_TRUE(hint->tapToCollectHint->activeSelf()) << "the sixth round's sphere shows its hint";
+    for (std::size_t i = 0; i < 7; ++i) {
+        ASSERT_TRUE(all[i]->tapToCollectHint) << i;
+        EXPECT_FALSE(all[i]->tapToCollectHint->activeSelf()) << "a road sphere shows no hint, " << i;
+    }
 
     // From AFTER_FIRE every round is a road row or a sky group by the 60 % chance.
     ScriptedDream* later = MakeDream();
@@ -324,6 +332,20 @@ TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint)
     std::vector<DreamSphere*> sky = Spheres(*later);
     ASSERT_EQ(sky.size(), 4u) << "a sky group of four at roll 90";
     EXPECT_FLOAT_EQ(sky[3]->transform().position().y, 140);
+    // Round after round, the sixth among them, a road row or a sky group, and never a hint.
+    later->chances = {true, false, true, false, false, true, false};
+    later->rolls = {10, 10, 50, 90, 10, 50, 90};
+    for (int round = 1; round <= 7; ++round) {
+        player->transform().SetPosition({player->transform().position().x + 125, 300, 0});
+        RunFrames(2);
+    }
+    sky = Spheres(*later);
+    ASSERT_GT(sky.size(), 4u + 7u) << "every round laid its spheres";
+    for (const DreamSphere* s : sky) {
+        ASSERT_TRUE(s->tapToCollectHint);
+        EXPECT_FALSE(s->tapToCollectHint->activeSelf()) << "no hint after the fire";
+        EXPECT_NE(s->transform().position().y, SpaceDreamController::HINT_SPHERE_Y);
+    }
 }
 
 TEST_F(DreamTest, ATapSendsItsCohortAndASuperDashEverySphere) {
@@ -434,6 +456,10 @@ TEST_F(DreamTest, TheHeadNeverTwitchesTheSameLookTwiceFollowsThirtyBehindAndKeep
 }
 
 TEST_F(DreamTest, TheHeadBobsLowerWhileTheStatsPanelShows) {
+    auto* game = Make("Game")->AddComponent<Game>();
+    Object* stats = Make("Stats panel");
+    stats->SetActive(false);
+    game->statsPanel = engine::Ref<Object>(stats);
     Object* o = Make("Head");
     o->transform().SetPosition({0, 150, 0});
     auto* levitate = o->AddComponent<ItemLevitate>();
@@ -441,6 +467,12 @@ TEST_F(DreamTest, TheHeadBobsLowerWhileTheStatsPanelShows) {
     o->AddComponent<SpaceDreamQZBR>();
     RunFrames(1);
     EXPECT_FLOAT_EQ(levitate->startY, 150);
+    stats->SetActive(true);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(levitate->startY, 150 - SpaceDreamQZBR::STATS_PANEL_DROP) << "lower while the panel shows";
+    stats->SetActive(false);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(levitate->startY, 150) << "back up once it goes";
 }
 
 TEST_F(DreamTest, ASpiritAlreadyDeadTurnsGreyAtOnceAndALivingOneShimmers) {

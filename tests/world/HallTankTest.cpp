@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Object.h"
+#include "items/Equipment.h"
 #include "shell/CloudSaveSetupPanel.h"
 #include "shell/Interactive.h"
 #include "social/VorrelChat.h"
@@ -59,12 +62,33 @@ TEST_F(TankTest, EachStepHealsThirteenPercentOfTheMaximumInWholeNumbersNeverAbov
 TEST_F(TankTest, UndockedTheHealingStopsAndTheWornPiecesComeBack) {
     player->senseiState = static_cast<int>(SenseiState::STANDARD);
     player->health = 1;
+    std::vector<Equipment*> pieces;
+    for (const auto& [id, type] : {std::pair{1, Equipment::Type::GI}, std::pair{2, Equipment::Type::BELT_KARATE},
+                                   std::pair{3, Equipment::Type::CUFFS}}) {
+        Equipment::Data record;
+        record.id = id;
+        record.type = type;
+        pieces.push_back(Equipment::Create(record));
+    }
+    // Worn out of the order of their ids.
+    for (Equipment* piece : {pieces[1], pieces[0], pieces[2]}) player->EquipItem(piece);
+    const auto wornIds = [this] {
+        std::vector<std::int64_t> ids;
+        for (const engine::Ref<Equipment>& piece : player->equipped) {
+            if (piece) ids.push_back(piece->data.id);
+        }
+        return ids;
+    };
+    ASSERT_EQ(wornIds(), (std::vector<std::int64_t>{2, 1, 3}));
     tank->Dock(false, false);
+    EXPECT_TRUE(player->equipped.empty()) << "he floats in his underwear";
     tank->Dock(false, false);
     EXPECT_FALSE(HealingTank::IsDocked());
+    EXPECT_EQ(wornIds(), (std::vector<std::int64_t>{2, 1, 3})) << "every piece back on, in the order he wore them";
     RunSeconds(6.1);
     EXPECT_EQ(player->health, 14);
     EXPECT_EQ(options->ALabel, HealingTank::ENTER_LABEL);
+    EXPECT_EQ(wornIds(), (std::vector<std::int64_t>{2, 1, 3}));
 }
 
 TEST_F(TankTest, TheSenseiComesOnlyAfterADeathAndNotWhileHeNapsOrTheTrainingIsOver) {
