@@ -224,7 +224,6 @@ Json local_backend::CheckIn(LocalBackend::FunctionContext& context) {
                 progress.bossKills += advances;
                 meta.wisdom += claimed.value("wisdomGained", 0.0);
                 progress.killsOnStage = 0;
-                progress.stageKills = 0;
                 progress.stageStartedMs = now;
             }
         }
