@@ -1,8 +1,8 @@
 // The readable names of the current stage.
-#include <cctype>
 
 #include "combat/CombatScreen.h"
 #include "fighters/Player.h"
+#include "kit/TextCase.h"
 
 namespace {
 
@@ -35,9 +35,7 @@ std::string CombatScreen::GetActName() const {
 
 std::string CombatScreen::GetPrettyStageName() const {
     if (!stage) return "N/A";
-    std::string name = stage->displayName + " " + GetActName();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return text_case::Upper(stage->displayName + " " + GetActName());
 }
 
 void CombatScreen::SyncPlayerGold(const BigNumber& serverGold) { StageGold::SyncPlayerGold(serverGold); }

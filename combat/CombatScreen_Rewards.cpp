@@ -305,7 +305,7 @@ engine::Routine CombatScreen::DoWeirdPlanetPatrolBossScene() {
             "Enemy.Data not part of s__ssystem",
             "OK", [closed] { *closed = true; });
     }
-    co_await engine::Until([closed] { return *closed; });
+    co_await engine::Until([c = closed.get()] { return *c; });
     if (Jukebox::instance) Jukebox::instance->Stop();
     co_await engine::Seconds(4);
     auto staminaSound = [] {

@@ -1,6 +1,5 @@
 // Building a stage: its scenery, the player's start, the line of enemies up to the boss, the exits
 // and the start banner; taking it down again.
-#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -22,6 +21,7 @@
 #include "items/Shopkeeper.h"
 #include "kit/Extensions.h"
 #include "kit/Lang.h"
+#include "kit/TextCase.h"
 #include "server/CloudHelper.h"
 #include "shell/AchievementEvents.h"
 #include "shell/Game.h"
@@ -35,11 +35,6 @@ namespace {
 constexpr double MASTER_LINE_DELAY = 1.5;
 // The first enemies before the world map are at most this share of the player's power.
 const engine::Decimal PRE_WORLD_MAP_HANDICAP = engine::Decimal(85) / engine::Decimal(100);
-
-std::string UpperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 const char* LevelTypeName(CombatLevelType type) {
     static constexpr const char* NAMES[] = {"SPACE_DREAM", "PLAINS", "ALLEYWAY", "SEWERS", "FOREST",
@@ -174,7 +169,7 @@ void CombatScreen::SetUpStage() {
     if (Jukebox::instance) Jukebox::instance->Play(stage->song, false);
     // The area's name is the server's text: shown as written, never as markup.
     if (txtTopRightStageDisplay) {
-        txtTopRightStageDisplay->text = engine::RichText::Escape(UpperCase(stage->displayName + "\n" + GetActName()));
+        txtTopRightStageDisplay->text = engine::RichText::Escape(text_case::Upper(stage->displayName + "\n" + GetActName()));
     }
 
     if (zoneNumber != static_cast<int>(Zone::INTRO)) {
@@ -288,7 +283,7 @@ void CombatScreen::GenerateEnemy() {
         const bool metBossHere =
             metBoss && !(Player::instance && Player::instance->HasCompletedStage(zoneNumber, areaNumber, stageNumber));
         if (made && made->isBoss) {
-            made->messagePrefix = UpperCase(std::to_string(zoneNumber) + "_" + std::to_string(areaNumber) + "_" +
+            made->messagePrefix = text_case::Upper(std::to_string(zoneNumber) + "_" + std::to_string(areaNumber) + "_" +
                                             std::to_string(stageNumber) + "_");
             const int bestiaryStage =
                 FighterWorld::current ? FighterWorld::current->BestiaryStage(made->enemyType) : 0;

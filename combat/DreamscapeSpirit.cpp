@@ -16,24 +16,21 @@ engine::Routine DreamscapeSpirit::CycleColour() {
     while (self && self->Alive()) {
         for (int i = 0; i < 6; ++i) {
             co_await self->CycleColour(COLOURS[i], COLOURS[(i + 1) % 6]);
-            if (!self) co_return;
         }
     }
     if (self && self->body) self->body->color = DEAD_COLOUR;
 }
 
 engine::Routine DreamscapeSpirit::CycleColour(engine::Color from, engine::Color to) {
-    const engine::Ref<DreamscapeSpirit> self(this);
     const double start = engine::Time::time();
     if (body) body->color = from;
     while (true) {
         co_await engine::NextFrame();
-        if (!self) co_return;
         const double passed = engine::Time::time() - start;
         if (passed >= BLEND_SECONDS) {
-            if (self->body) self->body->color = to;
+            if (body) body->color = to;
             co_return;
         }
-        if (self->body) self->body->color = engine::Color::Lerp(from, to, static_cast<float>(passed / BLEND_SECONDS));
+        if (body) body->color = engine::Color::Lerp(from, to, static_cast<float>(passed / BLEND_SECONDS));
     }
 }

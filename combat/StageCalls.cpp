@@ -1,7 +1,5 @@
 #include "combat/StageCalls.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "items/InventoryCalls.h"
 #include "items/CollectionHelper.h"
 #include "items/Equipment.h"
+#include "kit/TextCase.h"
 #include "records/Achievements.h"
 #include "server/StageRecords.h"
 #include "shell/AchievementEvents.h"
@@ -24,11 +23,6 @@ namespace {
     StageCalls::onItemLooted.Clear();
     StageCalls::onSenseiStateLoaded.Clear();
 });
-
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 }  // namespace
 
@@ -78,7 +72,7 @@ void StageCalls::StageProgress(const BigNumber& addGold, int enemiesKilledSoFar,
                     VorrelChatHelper::instance->SendEmote(
                         VorrelChatHelper::ChatChannel::WORLD,
                         name + " took their enemy's " +
-                            UpperCase(Equipment::QualityName(drop->quality) + " " + dropName));
+                            text_case::Upper(Equipment::QualityName(drop->quality) + " " + dropName));
                 }
             }
         }

@@ -15,6 +15,8 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !removed_ && object_ && object_->activeInHierarchy();
 }
 
+bool Component::IsEnding() const { return removed_ || (object_ && object_->IsBeingDestroyed()); }
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

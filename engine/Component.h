@@ -37,6 +37,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Removed, or on an object whose destruction has been asked for.
+    bool IsEnding() const override;
 
     template <typename T>
     T* GetComponent() const;

@@ -40,6 +40,7 @@ public:
 
     // True from the moment Destroy was asked for this object or an ancestor.
     bool IsBeingDestroyed() const { return destroying_; }
+    bool IsEnding() const override { return destroying_; }
 
     // Adds a component. It wakes (and is enabled) at once when the object is active in hierarchy,
     // unless the scene's build scope is open: then it wakes when the scope closes. It starts

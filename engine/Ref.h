@@ -18,6 +18,8 @@ public:
 
     const std::shared_ptr<char>& LifetimeToken() const { return token_; }
     bool IsAlive() const { return token_ != nullptr; }
+    // True from the moment the thing's destruction is asked for (it may still be there).
+    virtual bool IsEnding() const { return false; }
 
 protected:
     // Called once, when the thing is destroyed; every Ref to it reads empty from then on.

@@ -22,6 +22,8 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept 
     auto& p = h.promise();
     if (p.continuation) {
         if (p.task) p.task->leaf = p.continuation;
+        // A caller whose owner went meanwhile takes no further step: it is ended instead.
+        if (p.continuation.promise().OwnerGone()) return std::noop_coroutine();
         return p.continuation;
     }
     return std::noop_coroutine();
@@ -51,6 +53,27 @@ void RoutineTask::Resume() {
     } else if (stopRequested) {
         Destroy();
     }
+}
+
+RoutineTask::Unwound RoutineTask::EndRoutinesOfGoneOwners(long long frame) {
+    if (done || running || !root) return Unwound::NOTHING;
+    Routine::Handle gone;
+    for (Routine::Handle h = leaf; h; h = h.promise().continuation) {
+        if (h.promise().OwnerGone()) gone = h;
+    }
+    if (!gone) return Unwound::NOTHING;
+    if (gone == root) {
+        Destroy();
+        return Unwound::TASK_ENDED;
+    }
+    const Routine::Handle caller = gone.promise().continuation;
+    // The Routine in the caller's frame owns the gone one: it lets go, so it is destroyed once.
+    if (Routine* holder = gone.promise().holder) holder->handle_ = {};
+    gone.destroy();
+    leaf = caller;
+    wait = {};
+    wait.setInFrame = frame;
+    return Unwound::CALLER_RESUMES;
 }
 
 void RoutineTask::Destroy() {

@@ -309,7 +309,8 @@ RoutineHandle Scene::AddRoutine(Component& owner, Routine routine) {
     task->owner = &owner;
     routines_.push_back(task);
     RoutineHandle handle{std::weak_ptr<RoutineTask>(task)};
-    task->Resume();
+    // A routine that belongs to something already gone never starts.
+    if (task->EndRoutinesOfGoneOwners(clock_.frameCount) == RoutineTask::Unwound::NOTHING) task->Resume();
     return handle;
 }
 
@@ -327,6 +328,13 @@ void Scene::RunRoutines() {
         if (t->owner && t->owner->object().IsBeingDestroyed()) continue;
         const RoutineWait& w = t->wait;
         if (clock_.frameCount <= w.setInFrame) continue;
+        // A routine whose own owner has gone ends before its wait is looked at (a condition may
+        // use that owner); a caller that awaited it goes on now.
+        switch (t->EndRoutinesOfGoneOwners(clock_.frameCount)) {
+            case RoutineTask::Unwound::NOTHING: break;
+            case RoutineTask::Unwound::TASK_ENDED: continue;
+            case RoutineTask::Unwound::CALLER_RESUMES: t->Resume(); continue;
+        }
         bool ready = true;
         switch (w.kind) {
             case RoutineWait::Kind::NONE: break;
@@ -416,6 +424,10 @@ void Scene::FlushDestroys() {
         for (Object* o : unique) {
             for (std::size_t i = 0; i < o->components_.size(); ++i) RemoveComponentNow(o->components_[i].get());
         }
+
+        // While the destroyed things are still there, the routines that belong to them end, so
+        // nothing in their frames outlives them.
+        for (const auto& t : std::vector(routines_)) t->EndRoutinesOfGoneOwners(clock_.frameCount);
 
         const auto removed = [](Component* c) { return c->removed_; };
         std::erase_if(components_, removed);

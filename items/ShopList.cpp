@@ -702,7 +702,6 @@ engine::Routine ShopList::RefreshAfterRestock(engine::Ref<ShopList> self, std::i
     engine::Log::Info("Waiting for shop restock to trigger before refreshing shop...");
     co_await engine::Seconds(0.5);
     for (int attempts = 0;;) {
-        if (!self) co_return;
         self->ShowLoading(true);
         if (attempts > 0) {
             engine::Log::Info("Shop still not restocked. Clearing data, waiting 1s and fetching shopdata again...");
@@ -710,13 +709,11 @@ engine::Routine ShopList::RefreshAfterRestock(engine::Ref<ShopList> self, std::i
         }
         self->UpdateRestockButton();
         co_await engine::Seconds(1);
-        if (!self) co_return;
         self->ShowLoading(false);
         engine::Log::Info("Refreshing shop from server now to see if restock was successful...");
         self->RefreshFromServer();
         while (self && self->IsLoading()) co_await engine::NextFrame();
         ++attempts;
-        if (!self) co_return;
         if (self->GetMaxItemIdInCurrentStock() > previousMaxId) {
             engine::Log::Info("Shop restock succcessful.");
             co_return;

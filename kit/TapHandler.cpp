@@ -217,8 +217,9 @@ void TapHandler::KeyHoldCheck(const KeyGetter& keyGetter, std::function<void()> 
                                        initialHoldDelay, timeBetweenHeldActions));
 }
 
-engine::Routine TapHandler::HoldRoutine(KeyGetter keyGetter, std::function<void()> onHeld,
-                                        std::function<void()> onReleaseWithoutHoldAction, float initialHoldDelay,
+engine::Routine TapHandler::HoldRoutine(engine::Callback<KeyState(const InputState&)> keyGetter,
+                                        engine::Callback<void()> onHeld,
+                                        engine::Callback<void()> onReleaseWithoutHoldAction, float initialHoldDelay,
                                         float timeBetweenHeldActions) {
     bool heldActionRan = false;
     double nextActionTime =

@@ -148,8 +148,9 @@ private:
 
     void SetOnScreen(Field field, KeyState state);
     void ReleaseOnScreen(Field field);
-    static engine::Routine HoldRoutine(KeyGetter keyGetter, std::function<void()> onHeld,
-                                       std::function<void()> onReleaseWithoutHoldAction, float initialHoldDelay,
+    static engine::Routine HoldRoutine(engine::Callback<KeyState(const InputState&)> keyGetter,
+                                       engine::Callback<void()> onHeld,
+                                       engine::Callback<void()> onReleaseWithoutHoldAction, float initialHoldDelay,
                                        float timeBetweenHeldActions);
 
     // Releases of on-screen buttons pressed and released within one frame: the press is kept in

@@ -219,6 +219,10 @@ public:
     BackendClient& operator=(const BackendClient&) = delete;
     virtual ~BackendClient() = default;
 
+    // The world chat's server, for a backend that runs one beside itself (the embedded one):
+    // started afresh, and its "host:port" returned. Empty for a backend that serves no chat.
+    virtual std::string StartChatServer() { return {}; }
+
     virtual void LoginWithCustomId(const LoginWithCustomIdRequest& request, OnSuccess<LoginResult> onSuccess,
                                    OnFailure onFailure) = 0;
     virtual void LoginWithDeviceId(const LoginWithDeviceIdRequest& request, OnSuccess<LoginResult> onSuccess,

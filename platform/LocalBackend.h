@@ -159,6 +159,8 @@ public:
     // and the reports it takes are kept in the store (the warnings in the player's record; the
     // reports in batches, off the thread that answers the game's calls). Main thread.
     bool ServeChat(ChatServer::Options options = {});
+    // ServeChat with the default options; its domain, or empty when it could not start.
+    std::string StartChatServer() override;
     // Closes the chat server's connections and stops it. Main thread.
     void StopChat();
     // "127.0.0.1:<port>" of the running chat server; empty while none runs.

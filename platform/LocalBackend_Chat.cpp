@@ -122,6 +122,8 @@ void WriteReports(SqliteDatabase& store, const std::vector<ChatReport>& batch) {
 
 }  // namespace
 
+std::string LocalBackend::StartChatServer() { return ServeChat() ? ChatServerDomain() : std::string(); }
+
 bool LocalBackend::ServeChat(ChatServer::Options options) {
     StopChat();
     // The warnings are part of the player's record: they are written on the backend's thread,

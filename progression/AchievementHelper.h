@@ -31,6 +31,9 @@ public:
     // `instance` is the scene's tracker; empty until its component wakes and again once it is
     // destroyed.
 
+    // Whether the player holds the achievement (false without a player).
+    static bool IsAttained(Player::Achievement achievement);
+
     // ----- Timing --------------------------------------------------------------------------------
     // A batch goes out this long (real time) after the latest offer.
     static constexpr double SEND_DELAY_SECONDS = 1.5;
@@ -222,7 +225,6 @@ private:
     void WalkStatLadders();
     // Restores the counters when the record lost them (see the .cpp for when it can tell).
     void CheckForLostCounters();
-    static bool IsAttained(Player::Achievement achievement);
 
     // Counts the batches, so a reply or failure that comes after its batch was given up on is
     // known as late.

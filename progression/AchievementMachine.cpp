@@ -23,10 +23,8 @@ namespace {
 [[maybe_unused]] const bool STATICS_REGISTERED =
     engine::SceneStatics::Register([] { AchievementMachine::instance = {}; });
 
-Player* ThePlayer() { return Player::instance; }
-
 std::array<int, 4> Spent() {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player) return {};
     const auto& a = player->achievements;
     return {a.expPoints, a.goldPoints, a.unrealisedWisdomPoints, a.realisedWisdomPoints};
@@ -45,7 +43,7 @@ void AchievementMachine::Start() {
     if (stepButtonImages[1]) depressedColor = stepButtonImages[1]->color;
     if (stepButtonLabels[1]) depressedLabelColor = stepButtonLabels[1]->color;
     if (respecCostText) originalRespecCostColor = respecCostText->color;
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player || !player->HasFlag(Player::Flag::BOUGHT_ACHIEVEMENTS)) object().SetActive(false);
 }
 
@@ -81,7 +79,7 @@ void AchievementMachine::SpendAchievementPoints() {
 }
 
 void AchievementMachine::ResetData() {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     availableAp = player ? player->achievements.availablePoints : 0;
     totalAp = player ? player->achievements.GetTotalAp() : 0;
     workInProgressPointDeltas = {};
@@ -201,7 +199,7 @@ void AchievementMachine::Close() {
 bool AchievementMachine::IsOpen() const { return canvas && canvas->activeSelf(); }
 
 bool AchievementMachine::ShouldRespecButtonBeEnabled() const {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     return respecItem && player && player->morvaneTokens >= static_cast<long long>(respecItem->mtCost) && !IsBusy() &&
            player->achievements.availablePoints < totalAp;
 }
@@ -237,9 +235,7 @@ void AchievementMachine::Respec() {
 void AchievementMachine::OnRespecBought() { StartRoutine(WaitForRespecToBeEffective()); }
 
 engine::Routine AchievementMachine::WaitForRespecToBeEffective() {
-    const engine::Ref<AchievementMachine> self(this);
     co_await engine::Seconds(RESPEC_SETTLE_SECONDS);
-    if (!self) co_return;
     // The server's record after the respec: a save of nothing returns it unchanged.
     // Shared with the reply, which may come after the routine is gone.
     const auto reply = std::make_shared<int>(0);  // 0 waiting, 1 answered, 2 failed
@@ -248,12 +244,11 @@ engine::Routine AchievementMachine::WaitForRespecToBeEffective() {
     // The wait holds a plain pointer: this compiler destroys a co_await temporary's owning capture twice.
     const int* state = reply.get();
     co_await engine::Until([state] { return *state != 0; });
-    if (!self) co_return;
     const bool failed = *reply == 2;
     if (failed) {
         // Until the next record arrives, show what the respec does.
         engine::Log::Warning("AchievementMachine: the record after the respec could not be read");
-        if (Player* player = ThePlayer()) {
+        if (Player* player = Player::instance) {
             auto& a = player->achievements;
             a.availablePoints = a.GetTotalAp();
             a.expPoints = a.goldPoints = a.unrealisedWisdomPoints = a.realisedWisdomPoints = 0;

@@ -1,29 +1,16 @@
 #include "progression/AchievementsScreen.h"
 
-#include <cctype>
 #include <utility>
 
 #include "engine/Scene.h"
 #include "engine/UIRect.h"
 #include "kit/AlertMessage.h"
 #include "kit/Extensions.h"
+#include "kit/TextCase.h"
 #include "progression/AchievementHelper.h"
 #include "progression/AchievementPopup.h"
 #include "server/CloudHelper.h"
 #include "shell/Game.h"
-
-namespace {
-
-std::string UpperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool IsAttained(Player::Achievement achievement) {
-    return Player::instance && Player::instance->achievements.attained.contains(achievement);
-}
-
-}  // namespace
 
 std::vector<Player::Achievement> AchievementsScreen::Items() {
     const std::span<const Player::Achievement> all = AllAchievements();
@@ -99,7 +86,7 @@ void AchievementsScreen::OnRowAdded(LeaderboardRow& row, const Player::Achieveme
         starObject->transform().SetSiblingIndex(row.pos->transform().GetSiblingIndex());
         row.pos->object().SetActive(false);
     }
-    if (row.name) row.name->text = UpperCase(data.name);
+    if (row.name) row.name->text = text_case::Upper(data.name);
 }
 
 void AchievementsScreen::PopulateSelectionPanel(const Player::Achievement& achievement) {
@@ -114,5 +101,5 @@ void AchievementsScreen::PopulateSelectionPanel(const Player::Achievement& achie
 }
 
 bool AchievementsScreen::IsRowEnabled(LeaderboardRow& /*row*/, const Player::Achievement& achievement) {
-    return IsAttained(achievement);
+    return AchievementHelper::IsAttained(achievement);
 }

@@ -45,7 +45,7 @@ private:
 class AdHolder : public engine::Component {
 public:
     // The factors of the bonus offers, in the player's exp and gold totals at all times.
-    static inline const engine::Decimal EXP_MULTI = engine::Decimal::FromParts(15, 0, 0, false, 1);
+    static inline const engine::Decimal EXP_MULTI{Player::AD_EXP_MULTI};
     static constexpr float GOLD_MULTI = Player::AD_GOLD_MULTI;
 
     // What an offer gives (records/Story.h).

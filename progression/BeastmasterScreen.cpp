@@ -378,7 +378,6 @@ void BeastmasterScreen::SetTentativeUpgradeCount(int n) {
 // ----- The introduction -----
 
 engine::Routine BeastmasterScreen::Intro() {
-    const Ref<BeastmasterScreen> self(this);
     mainDescTextObjs.clear();
     mainDescTexts.clear();
     for (const Ref<Object>& arrow : mainDescArrows) {
@@ -391,7 +390,6 @@ engine::Routine BeastmasterScreen::Intro() {
     introState = IntroState::MIDST;
     for (std::size_t i = 0; i < mainDescArrows.size(); ++i) {
         co_await engine::Seconds(INTRO_PAUSE);
-        if (!self) co_return;
         const Ref<Object> arrow = mainDescArrows[i];
         for (int blink = 0; blink < 3; ++blink) {
             screen_text::Show(arrow, false);

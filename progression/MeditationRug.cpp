@@ -24,14 +24,12 @@ namespace {
 
 [[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { MeditationRug::instance = {}; });
 
-Player* ThePlayer() { return Player::instance; }
-
 }  // namespace
 
 void MeditationRug::Start() {
     instance = engine::Ref<MeditationRug>(this);
     if (!interactive) interactive = engine::Ref<Interactive>(object().GetComponent<Interactive>());
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player || !player->HasFlag(Player::Flag::BOUGHT_MEDITATION_RUG)) object().SetActive(false);
 }
 
@@ -40,7 +38,7 @@ void MeditationRug::OnDestroy() {
 }
 
 double MeditationRug::NuggetGain() {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player) return 0;
     const double gain = player->unrealisedWisdom *
                         static_cast<double>(player->GetAchievementMultiplier(player->achievements.realisedWisdomPoints)) *
@@ -49,7 +47,7 @@ double MeditationRug::NuggetGain() {
 }
 
 bool MeditationRug::CanMeditate() const {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     return player && player->unrealisedWisdom >= MINIMUM_WISDOM;
 }
 
@@ -59,7 +57,7 @@ void MeditationRug::SetOverlayEnabled(bool enabled) {
 
 void MeditationRug::OpenMenu() {
     if (running) return;
-    Player* player = ThePlayer();
+    Player* player = Player::instance;
     if (player) player->Pause(true);
     if (Game* game = Game::instance) {
         game->HideUI();
@@ -81,7 +79,7 @@ void MeditationRug::OpenMenu() {
 }
 
 void MeditationRug::Close() {
-    if (Player* player = ThePlayer()) player->Unpause();
+    if (Player* player = Player::instance) player->Unpause();
     if (Game* game = Game::instance) {
         game->ShowUI();
         game->ShowControls();
@@ -93,7 +91,7 @@ void MeditationRug::Close() {
 
 void MeditationRug::Meditate() {
     if (!CanMeditate() || running) return;
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player || !player->HasFlag(Player::Flag::UNLOCKED_POWER_NAP)) {
         StartWakeUp(false);
         return;
@@ -105,14 +103,14 @@ void MeditationRug::Meditate() {
 }
 
 void MeditationRug::SpeakNow(const std::string& message) {
-    Player* player = ThePlayer();
+    Player* player = Player::instance;
     if (!player) return;
     if (Speak* bubble = Speak::Instantiate(*player)) bubble->InstantSpeak(message, true, player->voiceType);
 }
 
 void MeditationRug::PowerNap() {
     if (running) return;
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player) return;
     std::string answer;
     if (player->powerNaps >= MAX_POWER_NAPS) {
@@ -148,7 +146,7 @@ void MeditationRug::StartWakeUp(bool powerNap) {
 
 engine::Routine MeditationRug::WakeUp() {
     engine::Time::SetTimeScale(1);
-    Player* player = ThePlayer();
+    Player* player = Player::instance;
     Game* game = Game::instance;
     if (player) {
         player->Play("Idle");
@@ -171,7 +169,7 @@ engine::Routine MeditationRug::WakeUp() {
     if (isPowerNap) {
         PrestigeCalls::PowerNap(
             [done] {
-                if (Player* p = ThePlayer()) {
+                if (Player* p = Player::instance) {
                     p->health = p->maxHealth;
                     p->UpdateBloodiness();
                     p->ki = p->maxKi;
@@ -196,7 +194,7 @@ engine::Routine MeditationRug::WakeUp() {
     const bool failedRun = isError;
     if (failedRun) {
         engine::Log::Warning(std::string("MeditationRug: The ") + (isPowerNap ? "power nap" : "meditation") + " failed");
-    } else if (Player* p = ThePlayer()) {
+    } else if (Player* p = Player::instance) {
         engine::Log::Info(std::string("MeditationRug: ") +
                           (isPowerNap ? "Napped; invigoration " + std::to_string(p->invigoration)
                                       : "Meditated; nuggets of wisdom now " + Extensions::ToStringKzr(p->nuggetsOfWisdom)));
@@ -206,7 +204,7 @@ engine::Routine MeditationRug::WakeUp() {
         if (left > 0) co_await engine::Seconds(static_cast<float>(left));
     }
 
-    player = ThePlayer();
+    player = Player::instance;
     game = Game::instance;
     if (player) {
         player->FaceRight();
@@ -219,7 +217,7 @@ engine::Routine MeditationRug::WakeUp() {
     pauseTimes = failedRun ? 0.5f : 2.0f;
     co_await engine::Seconds(pauseTimes);
 
-    player = ThePlayer();
+    player = Player::instance;
     if (player) {
         player->transform().SetParent(origParent_ ? &origParent_->transform() : nullptr);
         player->StandUp();
@@ -232,7 +230,7 @@ engine::Routine MeditationRug::WakeUp() {
         co_await engine::Seconds(pauseTimes);
     } else if (isPowerNap) {
         co_await engine::Seconds(0.5f);
-        player = ThePlayer();
+        player = Player::instance;
         if (player) {
             const Shout shout = InvigorationShout(player->invigoration);
             postMeditateMsg = shout.message;
@@ -253,13 +251,13 @@ engine::Routine MeditationRug::WakeUp() {
         co_await engine::Seconds(1.2f);
         pauseTimes = 0.3f;
         Game::WaitAnd(0.5f, [] {
-            if (Player* p = ThePlayer()) {
+            if (Player* p = Player::instance) {
                 if (ScrollingRichText* text = p->haaaText.get()) text->ClearText();
             }
         });
         co_await engine::Seconds(pauseTimes);
     } else {
-        player = ThePlayer();
+        player = Player::instance;
         if (player) {
             const std::string key = "POST_PRESTIGE_" + std::to_string(player->GetPostRiraPrestigeCount());
             const Lang& lang = Lang::GetInstance();
@@ -271,7 +269,7 @@ engine::Routine MeditationRug::WakeUp() {
         co_await engine::Seconds(pauseTimes);
     }
 
-    player = ThePlayer();
+    player = Player::instance;
     if (postMeditateMsg && player) {
         if (Speak* bubble = Speak::Instantiate(*player)) {
             const engine::Ref<Speak> bubbleRef(bubble);
@@ -284,7 +282,7 @@ engine::Routine MeditationRug::WakeUp() {
     if (superInvigorated && AchievementHelper::instance) {
         AchievementHelper::instance->AddAchievement(Player::Achievement::FULLY_INVIGORATED);
     }
-    player = ThePlayer();
+    player = Player::instance;
     if (player) player->Unpause();
     if (Game* g = Game::instance) {
         g->ShowUI();

@@ -13,6 +13,7 @@
 #include "kit/AlertMessage.h"
 #include "kit/Extensions.h"
 #include "progression/AchievementHelper.h"
+#include "progression/ScreenText.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 
@@ -21,14 +22,6 @@ namespace {
 [[maybe_unused]] const bool STATICS_REGISTERED = engine::SceneStatics::Register([] { OfflineClaim::current = nullptr; });
 
 constexpr const char* PARAGRAPH = "\r\n\r\n";
-
-void SetText(const engine::Ref<engine::Text>& t, const std::string& text) {
-    if (t) t->text = text;
-}
-
-void SetActive(const engine::Ref<engine::Object>& o, bool active) {
-    if (o) o->SetActive(active);
-}
 
 bool IsActive(const engine::Ref<engine::Object>& o) { return o && o->activeSelf(); }
 
@@ -191,53 +184,51 @@ engine::Routine OfflineProgressScreen::Show(int minutes, std::optional<OfflineGo
 }
 
 void OfflineProgressScreen::Fill() {
-    SetActive(ui, true);
-    SetActive(loadingCover, false);
-    SetActive(helpPanel, false);
+    screen_text::Show(ui, true);
+    screen_text::Show(loadingCover, false);
+    screen_text::Show(helpPanel, false);
     if (minutes >= IDLE_ACHIEVEMENT_MINUTES) {
         if (AchievementHelper* helper = AchievementHelper::instance) helper->AddAchievement(Player::Achievement::IDLE);
     }
-    SetText(youWereIdleFor, "IDLE FOR " + Extensions::ToStringKzr(minutes) + " MINUTES");
+    screen_text::Set(youWereIdleFor, "IDLE FOR " + Extensions::ToStringKzr(minutes) + " MINUTES");
     const Player* player = Player::instance;
     // The player's name and the stage's are texts from outside: shown as written, never as markup.
-    SetText(whatWereYouDoingTop,
+    screen_text::Set(whatWereYouDoingTop,
             "What was " + engine::RichText::Escape(player ? player->name : std::string()) + " doing while you were...");
     typing_.Stop();
     typing_ = StartRoutine(TypeJoke(AWAY_MESSAGES[static_cast<std::size_t>(
                                         engine::Random::Range(0, static_cast<int>(AWAY_MESSAGES.size())))] +
                                     "?"));
     // Without its record a panel is locked, the gold one too.
-    SetActive(goldLock, !gold);
+    screen_text::Show(goldLock, !gold);
     if (gold) {
-        SetText(goldStage, engine::RichText::Escape(gold->stageName));
-        SetText(goldKills, Extensions::ToStringKzr(gold->kills));
-        SetText(goldGained, gold->goldGained.ToStringKzr());
+        screen_text::Set(goldStage, engine::RichText::Escape(gold->stageName));
+        screen_text::Set(goldKills, Extensions::ToStringKzr(gold->kills));
+        screen_text::Set(goldGained, gold->goldGained.ToStringKzr());
     }
-    SetActive(expLock, !training);
+    screen_text::Show(expLock, !training);
     if (training) {
-        SetText(expLessons, Extensions::ToStringKzr(training->lessonAdvances));
-        SetText(expGold, training->goldSpent.ToStringKzr());
-        SetText(expPower, Extensions::ToStringKzr(training->basePowerGained));
+        screen_text::Set(expLessons, Extensions::ToStringKzr(training->lessonAdvances));
+        screen_text::Set(expGold, training->goldSpent.ToStringKzr());
+        screen_text::Set(expPower, Extensions::ToStringKzr(training->basePowerGained));
     }
-    SetActive(ppLock, !planetPatrol);
+    screen_text::Show(ppLock, !planetPatrol);
     if (planetPatrol) {
-        SetText(ppStages, Extensions::ToStringKzr(planetPatrol->stageAdvances));
-        SetText(ppKills, Extensions::ToStringKzr(planetPatrol->kills));
-        SetText(ppWisdom, Extensions::ToStringKzr(planetPatrol->wisdomGained));
+        screen_text::Set(ppStages, Extensions::ToStringKzr(planetPatrol->stageAdvances));
+        screen_text::Set(ppKills, Extensions::ToStringKzr(planetPatrol->kills));
+        screen_text::Set(ppWisdom, Extensions::ToStringKzr(planetPatrol->wisdomGained));
     }
 }
 
 engine::Routine OfflineProgressScreen::TypeJoke(std::string full) {
-    const engine::Ref<OfflineProgressScreen> self(this);
-    SetText(whatWereYouDoingBottom, "");
+    screen_text::Set(whatWereYouDoingBottom, "");
     const int length = static_cast<int>(full.size());
     for (int j = 0;; j += TYPING_STEP_CHARACTERS) {
-        if (!self) co_return;
-        if (j >= length || (self->ui && !self->ui->activeSelf())) {
-            SetText(self->whatWereYouDoingBottom, full);
+        if (j >= length || (ui && !ui->activeSelf())) {
+            screen_text::Set(whatWereYouDoingBottom, full);
             co_return;
         }
-        SetText(self->whatWereYouDoingBottom, full.substr(0, static_cast<std::size_t>(std::min(length - 1, j))));
+        screen_text::Set(whatWereYouDoingBottom, full.substr(0, static_cast<std::size_t>(std::min(length - 1, j))));
         Player* player = Player::instance;
         if (const Prefabs* prefabs = Prefabs::instance; player && prefabs) {
             player->PlaySound(prefabs->softClickSound, 0.35f, engine::Random::Range(0.9f, 1.1f));
@@ -250,7 +241,7 @@ void OfflineProgressScreen::ChooseMode(OfflineProgressChoice choice) {
     if (!isOpen || claiming) return;
     typing_.Stop();
     Game::PlayButtonClickSound();
-    SetActive(loadingCover, true);
+    screen_text::Show(loadingCover, true);
     claiming = true;
     const int claim = ++claim_;
     const engine::Ref<OfflineProgressScreen> self(this);
@@ -271,11 +262,10 @@ void OfflineProgressScreen::ChooseMode(OfflineProgressChoice choice) {
 }
 
 engine::Routine OfflineProgressScreen::ClaimTimeLimit(int claim) {
-    const engine::Ref<OfflineProgressScreen> self(this);
     co_await engine::RealSeconds(CLAIM_TIME_LIMIT);
-    if (!self || !self->claiming || self->claim_ != claim) co_return;
+    if (!claiming || claim_ != claim) co_return;
     engine::Log::Warning("OfflineProgressScreen: no answer to the claim");
-    self->EndClaim(true);
+    EndClaim(true);
 }
 
 void OfflineProgressScreen::EndClaim(bool failed) {
@@ -284,14 +274,14 @@ void OfflineProgressScreen::EndClaim(bool failed) {
     if (failed) {
         if (AlertMessage* alert = AlertMessage::instance) alert->ShowMessage(CLAIM_FAILED);
     }
-    SetActive(loadingCover, false);
+    screen_text::Show(loadingCover, false);
     Close();
 }
 
 void OfflineProgressScreen::Close() {
     if (!isOpen) return;
     isOpen = false;
-    SetActive(ui, false);
+    screen_text::Show(ui, false);
     pause_.Release();
 }
 
@@ -309,10 +299,10 @@ void OfflineProgressScreen::OnClickOfflinePlanetPatrol() {
 
 void OfflineProgressScreen::ShowHelp(OfflineProgressChoice panel) {
     Game::PlayButtonClickSound();
-    SetActive(helpPanel, true);
+    screen_text::Show(helpPanel, true);
     const auto [title, body] = HelpText(panel);
-    SetText(helpTitle, title);
-    SetText(helpBody, body);
+    screen_text::Set(helpTitle, title);
+    screen_text::Set(helpBody, body);
 }
 
 void OfflineProgressScreen::OnClickGoldHelp() { ShowHelp(OfflineProgressChoice::GOLD); }
@@ -321,5 +311,5 @@ void OfflineProgressScreen::OnClickPlanetPatrolHelp() { ShowHelp(OfflineProgress
 
 void OfflineProgressScreen::CloseHelp() {
     Game::PlayButtonClickSound();
-    SetActive(helpPanel, false);
+    screen_text::Show(helpPanel, false);
 }

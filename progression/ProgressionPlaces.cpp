@@ -29,6 +29,7 @@
 namespace {
 
 using engine::Color;
+using places::Fill;
 using engine::Object;
 using engine::Scene;
 using engine::Transform;
@@ -49,12 +50,6 @@ constexpr Vec2 LIST_POSITION{-250, -20};
 constexpr Vec2 LIST_SIZE{560, 448};
 constexpr Vec2 DETAILS_POSITION{330, -20};
 constexpr Vec2 DETAILS_SIZE{460, 448};
-
-engine::Image* Fill(Object* o, Color colour) {
-    auto* image = o->AddComponent<engine::Image>();
-    image->color = colour;
-    return image;
-}
 
 engine::Text* Left(engine::Text* text) {
     text->alignment = engine::TextAnchor::MIDDLE_LEFT;

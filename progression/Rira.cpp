@@ -14,6 +14,7 @@
 #include "fighters/Player.h"
 #include "kit/VoiceManager.h"
 #include "progression/MetaCalls.h"
+#include "progression/ScreenText.h"
 #include "shell/Game.h"
 #include "shell/Interactive.h"
 #include "shell/Speak.h"
@@ -93,12 +94,6 @@ const std::vector<std::string> INTRODUCTION{
 const std::vector<std::string> INTRODUCTION_END{
     "Anyway, it's nice to finally meet SOMEONE. And you're just SO cute! ^_^"};
 
-Player* ThePlayer() { return Player::instance; }
-
-void SetActive(const engine::Ref<engine::Object>& o, bool active) {
-    if (o) o->SetActive(active);
-}
-
 void ShowBubble(const engine::Ref<Speak>& bubble, bool shown) {
     if (bubble) bubble->object().SetActive(shown);
 }
@@ -131,14 +126,14 @@ struct MalfunctionRestore {
         if (followerOff && game) game->EnableParallax();
         if (uiHidden && game) game->ShowUI();
         if (playerPaused) {
-            if (Player* player = ThePlayer()) player->Unpause();
+            if (Player* player = Player::instance) player->Unpause();
         }
         Rira* r = rira.get();
         if (!r || !playerPaused) return;
         // Stopped early: the companion stands where it was left, quiet, and can be talked to again.
         r->dying = false;
-        SetActive(r->sparksHolder, false);
-        SetActive(r->talkAnim, false);
+        screen_text::Show(r->sparksHolder, false);
+        screen_text::Show(r->talkAnim, false);
         for (const auto* source : {&r->repeatingSound, &r->droningSound, &r->sparkingSound, &r->wheelingSound}) {
             StopSound(*source);
         }
@@ -168,7 +163,7 @@ void Rira::Start() {
             if (self && active) self->OnPlayerEnteredZone();
         });
     }
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     lastPlayerMeditations = player ? player->GetPostRiraPrestigeCount() : 0;
     UpdateRiraState(player && player->HasFlag(Player::Flag::MET_RIRA) ? RiraState::NORMAL : RiraState::NOT_MET);
 }
@@ -190,7 +185,7 @@ void Rira::Update() {
         if (cuteSprite) riraSprite->sprite = cuteSprite;
         return;
     }
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player) return;
     const float p = player->transform().position().x;
     const float c = transform().position().x;
@@ -232,7 +227,7 @@ void Rira::OnPlayerEnteredZone() {
         return;
     }
     if (riraState != RiraState::NORMAL) return;
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player) return;
     const int meditations = player->GetPostRiraPrestigeCount();
     if (meditations <= lastPlayerMeditations) return;
@@ -253,12 +248,12 @@ void Rira::Talk() {
     StartTalking(riraState == RiraState::SAID_HMMMM ? DoGlitchIntroduction() : DoPostGlitchIntroduction());
 }
 
-void Rira::Upgrade() { SetActive(riraUpgradePanel, true); }
+void Rira::Upgrade() { screen_text::Show(riraUpgradePanel, true); }
 
 void Rira::TalkAfterUpgradePurchased(const std::string& msg) { SayLine(msg); }
 
 void Rira::TalkAfterPlayerMeditates() {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     if (!player) return;
     const std::optional<std::string> line = MeditationLine(player->GetPostRiraPrestigeCount());
     if (line) SayLine(*line);
@@ -275,24 +270,20 @@ void Rira::SayLine(std::string line) {
 }
 
 engine::Routine Rira::DoSpeak(std::vector<std::string> texts) {
-    const engine::Ref<Rira> self(this);
-    SetActive(talkAnim, true);
+    screen_text::Show(talkAnim, true);
     if (interactive) interactive->SetEnabled(false);
     const engine::Ref<Speak> bubble = speakStandard;
     if (bubble) {
         bubble->object().SetActive(true);
         co_await bubble->DoSpeak(std::move(texts), false, VOICE);
-        if (!self) co_return;
     }
     ShowBubble(bubble, false);
-    SetActive(talkAnim, false);
+    screen_text::Show(talkAnim, false);
     if (interactive) interactive->SetEnabled(true);
 }
 
 engine::Routine Rira::SayHmmmm() {
-    const engine::Ref<Rira> self(this);
     co_await DoSpeak(MURMUR);
-    if (!self) co_return;
     UpdateRiraState(RiraState::SAID_HMMMM);
 }
 
@@ -336,7 +327,7 @@ engine::Routine Rira::DoGlitchIntroduction() {
     };
 
     // 1. The stage is set: the player stands still, the UI goes, the camera pans to the companion.
-    if (Player* player = ThePlayer()) {
+    if (Player* player = Player::instance) {
         player->Pause(false);
         restore.playerPaused = true;
     }
@@ -348,16 +339,14 @@ engine::Routine Rira::DoGlitchIntroduction() {
     }
     if (engine::Camera* camera = gameRef ? gameRef->GetMainCamera() : engine::Camera::main()) {
         co_await MoveCamera(camera->transform().position().x, transform().position().x);
-        if (!self) co_return;
     }
 
     // 2. The friendly start.
     BeCuteFor(2);
     co_await DoSpeak(GLITCH_START);
-    if (!self) co_return;
 
     // 3. It starts to repeat itself.
-    SetActive(talkAnim, true);
+    screen_text::Show(talkAnim, true);
     if (interactive) interactive->SetEnabled(false);
     if (speakTopLeft) speakTopLeft->standardDelayAfterText = 0;
     if (speakBottomRight) speakBottomRight->standardDelayAfterText = 0;
@@ -365,7 +354,6 @@ engine::Routine Rira::DoGlitchIntroduction() {
     if (const engine::Ref<Speak> bubble = speakTopLeft) {
         bubble->object().SetActive(true);
         co_await bubble->DoSpeak(GLITCH_TOP_LEFT, false, VOICE);
-        if (!self) co_return;
     }
 
     // 4. The frame rate starts to suffer.
@@ -375,7 +363,6 @@ engine::Routine Rira::DoGlitchIntroduction() {
         bubble->triggerAction = [] { engine::Display::SetTargetFrameRate(STUTTER_FRAME_RATE); };
         bubble->object().SetActive(true);
         co_await bubble->DoSpeak(GLITCH_BOTTOM_RIGHT, false, VOICE);
-        if (!self) co_return;
     }
 
     // 5. And breaks down.
@@ -387,7 +374,6 @@ engine::Routine Rira::DoGlitchIntroduction() {
         bubble->object().SetActive(true);
         bubble->allowSkip = false;
         co_await bubble->DoSpeak(GLITCH_TOP_RIGHT, false, VOICE);
-        if (!self) co_return;
     }
 
     // 6. The scream.
@@ -396,17 +382,15 @@ engine::Routine Rira::DoGlitchIntroduction() {
     if (riraSprite && screamSprite) riraSprite->sprite = screamSprite;
     PlaySound(droningSound);
     PlaySound(repeatingSound);
-    SetActive(talkAnim, false);
+    screen_text::Show(talkAnim, false);
     co_await engine::Seconds(2);
-    if (!self) co_return;
 
     // 7. Sparks.
     ShowBubble(speakBottomRight, false);
     ShowBubble(speakTopRight, false);
-    SetActive(sparksHolder, true);
+    screen_text::Show(sparksHolder, true);
     PlaySound(sparkingSound);
     co_await engine::Seconds(3.6);
-    if (!self) co_return;
 
     // 8. The lights go out on an error screen.
     oneShot(lightsOnOffSound, 2.5f);
@@ -416,45 +400,36 @@ engine::Routine Rira::DoGlitchIntroduction() {
         StartRoutine(gameRef->DoShowCutsceneText(std::string(ERROR_SCREEN_TEXT), false, 8, false, false));
     }
     co_await engine::Seconds(0.7);
-    if (!self) co_return;
 
     // 9-11. Someone deals with it.
     oneShot(swingSoung, 5);
     co_await engine::Seconds(0.3);
-    if (!self) co_return;
     oneShot(hitSound, 3.5f);
     co_await engine::Seconds(0.2);
-    if (!self) co_return;
     StopSound(repeatingSound);
     StopSound(droningSound);
     oneShot(hurtSound, 2);
     co_await engine::Seconds(1.2);
-    if (!self) co_return;
 
     // 12-15. Wheeled away and back.
     const float startX = transform().position().x;
     const float targetX = startX - WHEEL_DISTANCE;
     PlaySound(wheelingSound);
     co_await Wheel(startX, targetX);
-    if (!self) co_return;
     StopSound(sparkingSound);
-    SetActive(sparksHolder, false);
+    screen_text::Show(sparksHolder, false);
     dying = false;
     StopSound(wheelingSound);
     co_await engine::Seconds(1);
-    if (!self) co_return;
     PlaySound(wheelingSound);
     co_await Wheel(targetX, startX);
-    if (!self) co_return;
     StopSound(wheelingSound);
     co_await engine::Seconds(2);
-    if (!self) co_return;
 
     // 16. The camera follows the player again.
     if (gameRef) gameRef->EnableParallax();
     restore.followerOff = false;
     co_await engine::NextFrame{};
-    if (!self) co_return;
 
     // 17. Back to normal, as if nothing happened.
     BeCuteFor(3);
@@ -463,7 +438,7 @@ engine::Routine Rira::DoGlitchIntroduction() {
     restore.screenBlack = false;
     if (gameRef) gameRef->ShowUI();
     restore.uiHidden = false;
-    if (Player* player = ThePlayer()) player->Unpause();
+    if (Player* player = Player::instance) player->Unpause();
     restore.playerPaused = false;
     if (interactive) interactive->SetEnabled(true);
     UpdateRiraState(RiraState::EXPLODEDED_REINTRODUCE);
@@ -487,12 +462,9 @@ void Rira::SendMetFlag(bool isRetry) {
 }
 
 engine::Routine Rira::DoPostGlitchIntroduction() {
-    const engine::Ref<Rira> self(this);
     BeCuteFor(3);
     co_await DoSpeak(INTRODUCTION);
-    if (!self) co_return;
     BeCuteFor(6);
     co_await DoSpeak(INTRODUCTION_END);
-    if (!self) co_return;
     UpdateRiraState(RiraState::NORMAL);
 }

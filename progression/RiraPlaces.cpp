@@ -28,6 +28,7 @@
 namespace {
 
 using engine::Color;
+using places::Fill;
 using engine::Object;
 using engine::Scene;
 using engine::Transform;
@@ -76,12 +77,6 @@ const Color FIELD_COLOUR{0.2f, 0.22f, 0.28f, 1};
 const Color BUTTON_COLOUR{0.28f, 0.32f, 0.46f, 1};
 const Color SQUARE_COLOUR{0.32f, 0.34f, 0.42f, 1};
 const Color SELECTED_COLOUR{0.98f, 0.83f, 0.3f, 1};
-
-engine::Image* Fill(Object* o, Color colour) {
-    auto* image = o->AddComponent<engine::Image>();
-    image->color = colour;
-    return image;
-}
 
 // A numbered square of the panel: its colour, its press and its number.
 Object* UpgradeSquare(Scene& scene, Transform* parent) {

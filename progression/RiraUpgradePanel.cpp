@@ -18,6 +18,7 @@
 #include "progression/MeditationRug.h"
 #include "progression/MetaCalls.h"
 #include "progression/Rira.h"
+#include "progression/ScreenText.h"
 #include "progression/ScrollsScreen.h"
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
@@ -27,19 +28,9 @@ namespace {
 [[maybe_unused]] const bool STATICS_REGISTERED =
     engine::SceneStatics::Register([] { RiraUpgradePanel::RIRA_UPGRADES.clear(); });
 
-Player* ThePlayer() { return Player::instance; }
-
 bool Owns(PlayerFlag flag) {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     return player && player->HasFlag(flag);
-}
-
-void SetActive(const engine::Ref<engine::Object>& o, bool active) {
-    if (o) o->SetActive(active);
-}
-
-void SetText(const engine::Ref<engine::Text>& t, const std::string& text) {
-    if (t) t->text = text;
 }
 
 engine::Text* SquareText(engine::Object& square) {
@@ -114,11 +105,11 @@ bool RiraUpgradePanel::IsMetafestationFlag(PlayerFlag flag) {
 }
 
 void RiraUpgradePanel::OnEnable() {
-    SetActive(loadingPanel, false);
+    screen_text::Show(loadingPanel, false);
     Unselect(true);
     Repopulate();
     if (scrollView) scrollView->SetVerticalNormalizedPosition(1);
-    if (Player* player = ThePlayer()) player->Pause(true);
+    if (Player* player = Player::instance) player->Pause(true);
     if (Game* game = Game::instance) {
         game->HideUI();
         game->HideControls();
@@ -131,7 +122,7 @@ void RiraUpgradePanel::OnDisable() {
     // Only what an opening took is given back (the panel is also switched off as it is built).
     if (!opened_) return;
     opened_ = false;
-    if (Player* player = ThePlayer()) player->Unpause();
+    if (Player* player = Player::instance) player->Unpause();
     if (Game* game = Game::instance) {
         game->ShowUI();
         game->ShowControls();
@@ -141,11 +132,11 @@ void RiraUpgradePanel::OnDisable() {
 
 void RiraUpgradePanel::Close() {
     if (loading) return;
-    SetActive(rootObject, false);
+    screen_text::Show(rootObject, false);
 }
 
 void RiraUpgradePanel::PlaySound(bool buy) const {
-    Player* player = ThePlayer();
+    Player* player = Player::instance;
     const Prefabs* prefabs = Prefabs::instance;
     if (!player || !prefabs) return;
     player->PlaySound(buy ? prefabs->buyItemSound : prefabs->selectItemSound, 1, 1);
@@ -186,7 +177,7 @@ bool RiraUpgradePanel::OwnsPriorUpgrade() const {
 }
 
 bool RiraUpgradePanel::CanBuySelection() const {
-    const Player* player = ThePlayer();
+    const Player* player = Player::instance;
     return selected && player && player->gold >= selected->goldCost && player->prestiges >= selected->meditations &&
            OwnsPriorUpgrade();
 }
@@ -199,33 +190,33 @@ void RiraUpgradePanel::OnSelect(int number, bool playSound) {
         Unselect(playSound && same);
         if (same) return;
     }
-    SetActive(selectionPanel, true);
-    SetActive(instructionsPanel, false);
+    screen_text::Show(selectionPanel, true);
+    screen_text::Show(instructionsPanel, false);
     selectedNumber = number;
     selected = RIRA_UPGRADES[static_cast<std::size_t>(number) - 1];
     const auto [description, line] = GetDescriptionAndRiraChatForFlag(selected->flag);
-    SetText(selectionBigNumber, std::to_string(number));
-    SetText(selectionName, "UPGRADE " + std::to_string(number));
-    SetText(selectionDescription, description);
-    SetText(selectionMeditationsRequired, "REQUIRES " + Extensions::ToStringKzr(selected->meditations) +
+    screen_text::Set(selectionBigNumber, std::to_string(number));
+    screen_text::Set(selectionName, "UPGRADE " + std::to_string(number));
+    screen_text::Set(selectionDescription, description);
+    screen_text::Set(selectionMeditationsRequired, "REQUIRES " + Extensions::ToStringKzr(selected->meditations) +
                                               " MEDITATION" + (selected->meditations == 1 ? "" : "s"));
     if (Owns(selected->flag)) {
-        SetActive(buyButton, false);
-        SetActive(buyButtonHiddenText ? engine::Ref<engine::Object>(&buyButtonHiddenText->object()) : nullptr, true);
-        SetText(buyButtonHiddenText, "UPGRADE COMPLETE");
+        screen_text::Show(buyButton, false);
+        screen_text::Show(buyButtonHiddenText ? engine::Ref<engine::Object>(&buyButtonHiddenText->object()) : nullptr, true);
+        screen_text::Set(buyButtonHiddenText, "UPGRADE COMPLETE");
         if (selectionBigNumber) selectionBigNumber->color = itemSquareSelectedColor;
-        SetActive(purchaseInOrderText, false);
+        screen_text::Show(purchaseInOrderText, false);
     } else {
-        SetActive(buyButton, true);
-        SetText(selectionGoldCost, selected->goldCost.ToStringKzr());
+        screen_text::Show(buyButton, true);
+        screen_text::Set(selectionGoldCost, selected->goldCost.ToStringKzr());
         const engine::Color colour =
             (CanBuySelection() ? ItemList::ENABLED_TEXT_COLOR : ItemList::DISABLED_TEXT_COLOR).ToColor();
         if (buyButton) {
             for (engine::Text* text : buyButton->GetComponentsInChildren<engine::Text>()) text->color = colour;
         }
-        SetActive(buyButtonHiddenText ? engine::Ref<engine::Object>(&buyButtonHiddenText->object()) : nullptr, false);
+        screen_text::Show(buyButtonHiddenText ? engine::Ref<engine::Object>(&buyButtonHiddenText->object()) : nullptr, false);
         if (selectionBigNumber) selectionBigNumber->color = itemSquareColor;
-        SetActive(purchaseInOrderText, !OwnsPriorUpgrade());
+        screen_text::Show(purchaseInOrderText, !OwnsPriorUpgrade());
     }
     if (static_cast<std::size_t>(number) <= currentSquares.size()) {
         ColourSquare(currentSquares[static_cast<std::size_t>(number) - 1], itemSquareSelectedColor);
@@ -234,8 +225,8 @@ void RiraUpgradePanel::OnSelect(int number, bool playSound) {
 }
 
 void RiraUpgradePanel::Unselect(bool playSound) {
-    SetActive(selectionPanel, false);
-    SetActive(instructionsPanel, true);
+    screen_text::Show(selectionPanel, false);
+    screen_text::Show(instructionsPanel, true);
     if (selected && selectedNumber >= 1 && static_cast<std::size_t>(selectedNumber) <= currentSquares.size()) {
         ColourSquare(currentSquares[static_cast<std::size_t>(selectedNumber) - 1], itemSquareColor);
     }
@@ -246,19 +237,19 @@ void RiraUpgradePanel::Unselect(bool playSound) {
 
 void RiraUpgradePanel::BuySelection() {
     if (loading || !CanBuySelection()) return;
-    SetActive(buyButton, false);
-    SetActive(loadingPanel, true);
+    screen_text::Show(buyButton, false);
+    screen_text::Show(loadingPanel, true);
     loading = true;
     for (const engine::Ref<engine::Object>& square : currentSquares) {
         if (square) scene().Destroy(square.get());
     }
     currentSquares.clear();
-    SetActive(buyButtonHiddenText ? engine::Ref<engine::Object>(&buyButtonHiddenText->object()) : nullptr, true);
-    SetText(buyButtonHiddenText, "LOADING");
+    screen_text::Show(buyButtonHiddenText ? engine::Ref<engine::Object>(&buyButtonHiddenText->object()) : nullptr, true);
+    screen_text::Set(buyButtonHiddenText, "LOADING");
 
     const RiraUpgrade upgrade = *selected;
     const int number = selectedNumber;
-    if (Player* player = ThePlayer()) player->gold -= upgrade.goldCost;
+    if (Player* player = Player::instance) player->gold -= upgrade.goldCost;
     PlaySound(true);
     const int purchase = ++purchase_;
     const engine::Ref<RiraUpgradePanel> self(this);
@@ -271,24 +262,23 @@ void RiraUpgradePanel::BuySelection() {
         },
         [self, purchase, number, upgrade] {
             if (!self || !self->loading || self->purchase_ != purchase) return;
-            if (Player* player = ThePlayer()) player->gold += upgrade.goldCost;
+            if (Player* player = Player::instance) player->gold += upgrade.goldCost;
             self->OnPurchaseFailed(number);
         });
 }
 
 engine::Routine RiraUpgradePanel::PurchaseTimeLimit(int purchase, int number) {
-    const engine::Ref<RiraUpgradePanel> self(this);
     co_await engine::RealSeconds(PURCHASE_TIME_LIMIT);
-    if (!self || !self->loading || self->purchase_ != purchase) co_return;
+    if (!loading || purchase_ != purchase) co_return;
     engine::Log::Warning("RiraUpgradePanel: no answer to the purchase; the gold is given back");
-    if (self->selected) {
-        if (Player* player = ThePlayer()) player->gold += self->selected->goldCost;
+    if (selected) {
+        if (Player* player = Player::instance) player->gold += selected->goldCost;
     }
-    self->OnPurchaseFailed(number);
+    OnPurchaseFailed(number);
 }
 
 void RiraUpgradePanel::EndLoading() {
-    SetActive(loadingPanel, false);
+    screen_text::Show(loadingPanel, false);
     loading = false;
     limit_.Stop();
 }
@@ -298,7 +288,7 @@ void RiraUpgradePanel::OnPurchased(const RiraUpgrade& upgrade, double nextRelicC
         selected.reset();
         selectedNumber = -1;
         EndLoading();
-        SetActive(rootObject, false);
+        screen_text::Show(rootObject, false);
         if (Rira* rira = Rira::instance.get()) {
             rira->TalkAfterUpgradePurchased(GetDescriptionAndRiraChatForFlag(upgrade.flag).second);
         }

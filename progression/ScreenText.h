@@ -1,19 +1,16 @@
 #pragma once
 // Small helpers the progression screens share: upper-casing a shown name, and writing or showing
 // scene-set texts and objects that a scene may leave out.
-#include <cctype>
 #include <string>
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Text.h"
+#include "kit/TextCase.h"
 
 namespace screen_text {
 
-inline std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using text_case::Upper;
 
 inline void Set(const engine::Ref<engine::Text>& t, const std::string& text) {
     if (t) t->text = text;

@@ -27,6 +27,7 @@
 namespace {
 
 using engine::Color;
+using places::Fill;
 using engine::Object;
 using engine::Scene;
 using engine::Transform;
@@ -41,12 +42,6 @@ const Color TEXT_GREY{0.7f, 0.7f, 0.75f, 1};
 const Color OUTLINE_COLOUR{0.62f, 0.63f, 0.7f, 1};
 const Color SQUARE_NAME_COLOUR{0.08f, 0.08f, 0.12f, 1};
 constexpr const char* SQUARE_SPRITE = "art/Hud/Gauge";
-
-engine::Image* Fill(Object* o, Color colour) {
-    auto* image = o->AddComponent<engine::Image>();
-    image->color = colour;
-    return image;
-}
 
 // A button with its caption, its cover shown while it is disabled, and its press.
 ScrollsScreen::ActionButton Action(Scene& scene, Object* parent, const std::string& name, const std::string& caption,

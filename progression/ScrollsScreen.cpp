@@ -1,3 +1,5 @@
+#include "kit/TextCase.h"
+#include "progression/ScreenText.h"
 #include "progression/ScrollsScreen.h"
 
 #include <algorithm>
@@ -142,17 +144,6 @@ std::string IncreaseSuffix(OpType op) {
     }
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-void SetActive(const engine::Ref<engine::Object>& o, bool active) {
-    if (o) o->SetActive(active);
-}
-void SetText(const engine::Ref<engine::Text>& t, const std::string& text) {
-    if (t) t->text = text;
-}
 bool Shown(const engine::Ref<engine::Object>& o) { return o && o->activeSelf(); }
 
 constexpr engine::Color32 TOGGLE_LABEL{252, 243, 146, 255};
@@ -278,7 +269,7 @@ int ScrollsScreen::GetScrollsLeftToBuy() const {
 
 void ScrollsScreen::OnEnable() {
     if (!initialised) {
-        SetText(newScrollCostLabel, "...");
+        screen_text::Set(newScrollCostLabel, "...");
         LoadRelics();
     } else {
         loading = false;
@@ -290,16 +281,16 @@ void ScrollsScreen::OnEnable() {
 
 void ScrollsScreen::OnDisable() {
     DeselectRelic();
-    SetActive(statsDisplay, false);
+    screen_text::Show(statsDisplay, false);
 }
 
 // The list is taken as fetched only once it has come: a failed fetch leaves the screen usable
 // and asks again at the next opening.
 void ScrollsScreen::LoadRelics() {
-    SetActive(loadingDisplay, true);
+    screen_text::Show(loadingDisplay, true);
     loading = true;
     UpdateButtons();
-    SetActive(scrollChooser, false);
+    screen_text::Show(scrollChooser, false);
     // An opening while the list is on its way asks nothing more.
     if (fetching_) return;
     fetching_ = true;
@@ -322,7 +313,7 @@ void ScrollsScreen::LoadRelics() {
             });
             for (const RelicMetadata& r : sorted) s.AddRelic(r);
             s.UpdateScrollOptions();
-            SetActive(s.loadingDisplay, false);
+            screen_text::Show(s.loadingDisplay, false);
             s.loading = false;
             s.UpdateButtons();
         },
@@ -330,7 +321,7 @@ void ScrollsScreen::LoadRelics() {
             if (!self) return;
             ScrollsScreen& s = *self.get();
             s.fetching_ = false;
-            SetActive(s.loadingDisplay, false);
+            screen_text::Show(s.loadingDisplay, false);
             s.loading = false;
             s.UpdateButtons();
             s.Alert("Unable to load your Scrolls of Wisdom. Please check your Internet connection and try again.");
@@ -352,7 +343,7 @@ void ScrollsScreen::AddRelic(const RelicMetadata& relic) {
             if (auto* tint = image.GetChild(0)->object().GetComponent<engine::Image>()) tint->color = ncs.color.ToColor();
         }
     }
-    SetText(square->itemName, ncs.name);
+    screen_text::Set(square->itemName, ncs.name);
     if (square->tokenCost) square->tokenCost->text.clear();
     square->transform().SetLocalScale({1, 1, 1});
     engine::Vec3 p = square->transform().localPosition();
@@ -381,33 +372,33 @@ void ScrollsScreen::SelectRelic(const RelicMetadata& relic, bool forceRefresh) {
     if (!forceRefresh) ChangeUpgradeAmount(1, false);
 
     selectedRelic = relic;
-    SetActive(instructionsDisplay, false);
-    SetActive(statsDisplay, false);
+    screen_text::Show(instructionsDisplay, false);
+    screen_text::Show(statsDisplay, false);
     const NameColorSort ncs = GetRelicNameColorSort(relic.id);
     const auto square = squaresByRelicType.find(relic.id);
     if (square != squaresByRelicType.end() && square->second && square->second->squareOutline) {
         square->second->squareOutline->color = IAPStore::HIGHLIGHTED_BORDER_COLOR.ToColor();
     }
     if (scrollImageLoop) scrollImageLoop->color = ncs.color.ToColor();
-    SetText(scrollName, Upper(ncs.name));
-    SetText(level, "LEVEL " + std::to_string(relic.level) + (relic.maxLevel > 0 ? " / " + std::to_string(relic.maxLevel) : ""));
+    screen_text::Set(scrollName, text_case::Upper(ncs.name));
+    screen_text::Set(level, "LEVEL " + std::to_string(relic.level) + (relic.maxLevel > 0 ? " / " + std::to_string(relic.maxLevel) : ""));
 
-    SetActive(upgradeOneBtn.button, IsStepAvailable(relic, 1));
-    SetActive(upgradeTenBtn.button, IsStepAvailable(relic, 10));
-    SetActive(upgradeHundredBtn.button, IsStepAvailable(relic, 100));
+    screen_text::Show(upgradeOneBtn.button, IsStepAvailable(relic, 1));
+    screen_text::Show(upgradeTenBtn.button, IsStepAvailable(relic, 10));
+    screen_text::Show(upgradeHundredBtn.button, IsStepAvailable(relic, 100));
     if ((upgradeAmount == 10 || upgradeAmount == 100) && !IsStepAvailable(relic, upgradeAmount)) {
         ChangeUpgradeAmount(1, false);
     }
     const auto [text, nextText] = GetRelicDescriptionAndNextLevel(relic, upgradeAmount);
-    SetText(description, text);
+    screen_text::Set(description, text);
     if (IsMaxed(relic)) {
-        SetText(nextLevel, "");
-        SetText(upgradeCostLabel, "MAXED");
+        screen_text::Set(nextLevel, "");
+        screen_text::Set(upgradeCostLabel, "MAXED");
     } else {
         const char* heading = upgradeAmount == 100 ? "IN 100 LEVELS: " : upgradeAmount == 10 ? "IN 10 LEVELS: " : "NEXT LEVEL: ";
-        SetText(nextLevel, heading + nextText);
+        screen_text::Set(nextLevel, heading + nextText);
         selectedUpgradeCost = CostForStep(relic, upgradeAmount);
-        SetText(upgradeCostLabel, Display(selectedUpgradeCost));
+        screen_text::Set(upgradeCostLabel, Display(selectedUpgradeCost));
     }
     ShowActionButtons(true, false, false);
     UpdateButtons();
@@ -417,7 +408,7 @@ void ScrollsScreen::DeselectRelic() {
     if (selectedUnlockSlotSquare && selectedUnlockSlotSquare->squareOutline) {
         selectedUnlockSlotSquare->squareOutline->color = templateOutlineColor;
     }
-    SetActive(instructionsDisplay, true);
+    screen_text::Show(instructionsDisplay, true);
     if (!selectedRelic) return;
     const auto square = squaresByRelicType.find(selectedRelic->id);
     if (square != squaresByRelicType.end() && square->second && square->second->squareOutline) {
@@ -439,31 +430,31 @@ void ScrollsScreen::ChangeUpgradeAmount(int step, bool triggerRefresh) {
 }
 
 void ScrollsScreen::ShowActionButtons(bool upgradeAndRefund, bool choose, bool buySlot) {
-    SetActive(upgradeScrollBtn.button, upgradeAndRefund);
-    SetActive(salvageBtn.button, upgradeAndRefund);
-    SetActive(chooseScrollBtn.button, choose);
-    SetActive(buySlotBtn.button, buySlot);
+    screen_text::Show(upgradeScrollBtn.button, upgradeAndRefund);
+    screen_text::Show(salvageBtn.button, upgradeAndRefund);
+    screen_text::Show(chooseScrollBtn.button, choose);
+    screen_text::Show(buySlotBtn.button, buySlot);
 }
 
 // ===== Prices and buttons =====================================================================
 
 void ScrollsScreen::UpdateNextRelicCost(double cost) {
     nextRelicCost = cost;
-    SetText(newScrollCostLabel, Display(cost));
+    screen_text::Set(newScrollCostLabel, Display(cost));
 }
 
 void ScrollsScreen::UpdateNextSalvageCost(double cost) {
     nextSalvageCost = cost;
-    SetText(refundCostLabel, Display(cost));
+    screen_text::Set(refundCostLabel, Display(cost));
 }
 
 void ScrollsScreen::UpdateBuySlotCost(int cost) {
     buySlotCost = cost;
-    SetText(buySlotCostLabel, Extensions::ToStringKzr(cost));
+    screen_text::Set(buySlotCostLabel, Extensions::ToStringKzr(cost));
 }
 
 void ScrollsScreen::SetButton(const ActionButton& button, bool enabled, const engine::Color& on, const engine::Color& off) {
-    SetActive(button.disabledCover, !enabled);
+    screen_text::Show(button.disabledCover, !enabled);
     if (button.label) button.label->color = enabled ? on : off;
 }
 
@@ -485,24 +476,24 @@ void ScrollsScreen::UpdateButtons() {
                   (selectedRelic->maxLevel <= 0 || selectedRelic->level < selectedRelic->maxLevel),
               on, off);
 
-    SetActive(metafestationLockText, false);
+    screen_text::Show(metafestationLockText, false);
     if (!(selectedRelic && selectedRelic->id == RT::EXP_PR_INITIAL)) {
         if (!selectedRelic) {
-            SetActive(salvageBtn.button, false);
+            screen_text::Show(salvageBtn.button, false);
         } else if (IsMetafestationLocked(*selectedRelic)) {
-            SetActive(salvageBtn.button, false);
-            SetActive(metafestationLockText, true);
+            screen_text::Show(salvageBtn.button, false);
+            screen_text::Show(metafestationLockText, true);
         } else {
-            SetActive(salvageBtn.button, true);
+            screen_text::Show(salvageBtn.button, true);
         }
     } else {
-        SetActive(salvageBtn.button, false);
+        screen_text::Show(salvageBtn.button, false);
     }
     SetButton(salvageBtn, selectedRelic && nextSalvageCost <= tokens, on, off);
     SetButton(chooseScrollBtn, true, on, off);
     SetButton(buySlotBtn, tokens >= buySlotCost, on, off);
     // Hidden with no kind left to offer; back once a refund leaves one again.
-    SetActive(buyScrollBtn.button, GetScrollsLeftToBuy() > 0);
+    screen_text::Show(buyScrollBtn.button, GetScrollsLeftToBuy() > 0);
 }
 
 // ===== The choice panel =======================================================================
@@ -523,7 +514,7 @@ void ScrollsScreen::UpdateScrollOptions() {
     };
     if (nextScrolls.empty()) {
         ShowActionButtons(true, false, false);
-        SetActive(scrollChooser, false);
+        screen_text::Show(scrollChooser, false);
         setBottom(FULL_SCROLLER_BOTTOM_OFFSET);
         return;
     }
@@ -540,7 +531,7 @@ void ScrollsScreen::UpdateScrollOptions() {
         show[3] = n == 4;
     }
     if (nextScrolls.front().id == RT::EXP_PR_INITIAL) show[1] = show[2] = show[3] = false;
-    SetActive(scrollChooser, true);
+    screen_text::Show(scrollChooser, true);
     setBottom(COLLAPSED_SCROLLER_BOTTOM_OFFSET);
 
     const engine::Ref<ScrollsScreen> self(this);
@@ -557,7 +548,7 @@ void ScrollsScreen::UpdateScrollOptions() {
             const RelicMetadata& offer = nextScrolls[static_cast<std::size_t>(i)];
             squaresByRelicType[offer.id] = engine::Ref<IAPSquare>(square);
             const NameColorSort ncs = GetRelicNameColorSort(offer.id);
-            SetText(square->itemName, ncs.name);
+            screen_text::Set(square->itemName, ncs.name);
             if (tint) tint->color = ncs.color.ToColor();
             if (square->button) {
                 square->button->onClick.Add([self, i] {
@@ -567,7 +558,7 @@ void ScrollsScreen::UpdateScrollOptions() {
                 });
             }
         } else {
-            SetText(square->itemName, "???");
+            screen_text::Set(square->itemName, "???");
             if (tint) tint->color = LOCKED_SLOT_TINT.ToColor();
             if (square->button) {
                 const engine::Ref<IAPSquare> squareRef(square);
@@ -577,22 +568,22 @@ void ScrollsScreen::UpdateScrollOptions() {
             }
         }
     }
-    SetActive(scrollChoiceLockOverlay, s == 0);
+    screen_text::Show(scrollChoiceLockOverlay, s == 0);
 }
 
 void ScrollsScreen::SelectLockedSlot(IAPSquare* square) {
     DeselectRelic();
-    SetActive(instructionsDisplay, false);
-    SetActive(statsDisplay, false);
+    screen_text::Show(instructionsDisplay, false);
+    screen_text::Show(statsDisplay, false);
     if (square->squareOutline) square->squareOutline->color = IAPStore::HIGHLIGHTED_BORDER_COLOR.ToColor();
     selectedUnlockSlotSquare = engine::Ref<IAPSquare>(square);
     if (scrollImageLoop) scrollImageLoop->color = LOCKED_SLOT_TINT.ToColor();
-    SetText(scrollName, "???");
-    SetText(level, "LOCKED SLOT");
-    SetText(description,
+    screen_text::Set(scrollName, "???");
+    screen_text::Set(level, "LOCKED SLOT");
+    screen_text::Set(description,
             "Unlock this Scroll Slot to PERMANENTLY increase the number of options whenever scribing a new Scroll of "
             "Wisdom.");
-    SetText(nextLevel, "ADDITIONAL SCROLL CHOICE");
+    screen_text::Set(nextLevel, "ADDITIONAL SCROLL CHOICE");
     ShowActionButtons(false, false, true);
 }
 
@@ -619,7 +610,7 @@ void ScrollsScreen::Alert(const std::string& text) {
 
 void ScrollsScreen::EnforceLoadingCooldown(double pressTime, std::function<void()> apply) {
     const engine::Ref<ScrollsScreen> self(this);
-    auto finish = [self, apply = std::move(apply)] {
+    std::function<void()> finish = [self, apply = std::move(apply)] {
         if (!self) return;
         self->loading = false;
         apply();
@@ -629,7 +620,7 @@ void ScrollsScreen::EnforceLoadingCooldown(double pressTime, std::function<void(
         finish();
         return;
     }
-    game->StartRoutine([](double until, std::function<void()> then) -> engine::Routine {
+    game->StartRoutine([](double until, engine::Callback<void()> then) -> engine::Routine {
         while (engine::Time::realtimeSinceStartup() < until) co_await engine::NextFrame();
         then();
     }(pressTime + LOADING_COOLDOWN, std::move(finish)));

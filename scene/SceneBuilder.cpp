@@ -80,9 +80,13 @@ void BuildServices(Scene& scene, const SceneOptions& options) {
     services->AddComponent<GameGainRecording>();
     services->AddComponent<BeastmasterHelper>();
 
-    // The embedded backend serves the chat too, on this machine; the chat connects there.
-    auto* local = dynamic_cast<platform::LocalBackend*>(CloudHelper::backend.get());
-    if (local && options.serveLocalChat && local->ServeChat()) VorrelChat::SERVER_DOMAIN = local->ChatServerDomain();
+    // A backend that serves the chat too, on this machine (the embedded one), says where; the
+    // chat connects there.
+    if (CloudHelper::backend && options.serveLocalChat) {
+        if (std::string domain = CloudHelper::backend->StartChatServer(); !domain.empty()) {
+            VorrelChat::SERVER_DOMAIN = std::move(domain);
+        }
+    }
     Object* chat = scene.CreateObject("Chat");
     chat->AddComponent<VorrelChat>()->waitForAnswers = options.waitForChatAnswers;
     chat->AddComponent<VorrelChatHelper>();

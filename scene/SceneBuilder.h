@@ -17,8 +17,8 @@ struct SceneOptions {
     // The client of the requests made outside the backend; empty means the embedded one (which
     // answers through the embedded backend) when the backend is embedded too, and none otherwise.
     std::shared_ptr<platform::HttpClient> http;
-    // With the embedded backend, its chat server runs on this machine and the chat connects
-    // there (VorrelChat::SERVER_DOMAIN).
+    // With a backend that serves the chat too (the embedded one: BackendClient::StartChatServer),
+    // its chat server runs on this machine and the chat connects there (VorrelChat::SERVER_DOMAIN).
     bool serveLocalChat = true;
     // For a host whose clock does not follow the wall clock: the chat waits for its server's
     // answers, so that a run does not depend on the machine's speed (VorrelChat::waitForAnswers).

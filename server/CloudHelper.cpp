@@ -59,7 +59,7 @@ void CloudHelper::OnDestroy() {
     saveFileListeners_.clear();
 }
 
-engine::Routine CloudHelper::RunAfterRoutine(float seconds, std::function<void()> fn) {
+engine::Routine CloudHelper::RunAfterRoutine(float seconds, engine::Callback<void()> fn) {
     co_await engine::Seconds(seconds);
     if (fn) fn();
 }
@@ -72,7 +72,7 @@ void CloudHelper::RunAfter(float seconds, std::function<void()> fn) {
     instance->StartRoutine(RunAfterRoutine(seconds, std::move(fn)));
 }
 
-engine::Routine CloudHelper::RunAfterRealtimeRoutine(float seconds, std::function<void()> fn) {
+engine::Routine CloudHelper::RunAfterRealtimeRoutine(float seconds, engine::Callback<void()> fn) {
     co_await engine::RealSeconds(seconds);
     if (fn) fn();
 }

@@ -967,8 +967,8 @@ public:
 private:
     struct InFlight;
 
-    static engine::Routine RunAfterRoutine(float seconds, std::function<void()> fn);
-    static engine::Routine RunAfterRealtimeRoutine(float seconds, std::function<void()> fn);
+    static engine::Routine RunAfterRoutine(float seconds, engine::Callback<void()> fn);
+    static engine::Routine RunAfterRealtimeRoutine(float seconds, engine::Callback<void()> fn);
     // Subscribes to the save file's events (server copy, save errors); undone on destroy.
     void ListenToSaveFile();
     std::vector<std::function<void()>> saveFileListeners_;

@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "server/CloudHelper.h"
 
-engine::Routine ServerWait::AfterRoutine(float seconds, std::function<void()> fn) {
+engine::Routine ServerWait::AfterRoutine(float seconds, engine::Callback<void()> fn) {
     co_await engine::Seconds(seconds);
     if (fn) fn();
 }

@@ -12,5 +12,5 @@ public:
     static engine::RoutineHandle After(float seconds, std::function<void()> fn);
 
 private:
-    static engine::Routine AfterRoutine(float seconds, std::function<void()> fn);
+    static engine::Routine AfterRoutine(float seconds, engine::Callback<void()> fn);
 };

@@ -22,7 +22,6 @@ engine::Routine CycleTextColour::Cycle(engine::Ref<CycleTextColour> self) {
     self->ShowCurrent();
     while (self && self->isActiveAndEnabled()) {
         co_await engine::Seconds(self->timeOnEachColour);
-        if (!self) co_return;
         const int count = static_cast<int>(self->colours.size());
         if (count == 0) co_return;
         if (!self->random) {

@@ -139,7 +139,6 @@ engine::Routine Game::CameraFadeRoutine(engine::Ref<Game> self, bool toBlack) {
     stopping->SetEnabled(false);
     starting->SetEnabled(true);
     co_await engine::Seconds(starting->FadeTime + FADE_MARGIN);
-    if (!self) co_return;
     if (Fader* fader = self->CameraFader(toBlack)) {
         fader->SetEnabled(false);
         fader->SetAllOpacity(toBlack ? FADED_OUT_OPACITY : 0);
@@ -186,10 +185,8 @@ engine::RoutineHandle Game::DoSceneChange(engine::Vec3 moveTo, engine::Event<> e
 engine::Routine Game::FadeOutHalf(engine::Ref<Game> self, engine::Vec3 moveTo, bool pausePlayer,
                                   bool enableParallax) {
     if (pausePlayer && ShellPlayer::current) ShellPlayer::current->PausePlayer();
-    if (!self) co_return;
     co_await self->FadeCameraOut();
     co_await engine::Seconds(SCENE_CHANGE_PAUSE);
-    if (!self) co_return;
     if (ShellPlayer* player = ShellPlayer::current; player && player->PlayerComponent()) {
         player->PlayerComponent()->transform().SetPosition(moveTo);
         player->FacePlayerRight();
@@ -205,18 +202,14 @@ engine::Routine Game::FadeOutHalf(engine::Ref<Game> self, engine::Vec3 moveTo, b
 
 engine::Routine Game::FadeInHalf(engine::Ref<Game> self, float pauseTimeBeforeFadingBackIn, bool pausePlayer) {
     if (pauseTimeBeforeFadingBackIn > 0) co_await engine::Seconds(pauseTimeBeforeFadingBackIn);
-    if (!self) co_return;
     co_await self->FadeCameraIn();
-    if (!self) co_return;
     if (pausePlayer && ShellPlayer::current) ShellPlayer::current->UnpausePlayer();
 }
 
 engine::Routine Game::SceneChangeRoutine(engine::Ref<Game> self, engine::Vec3 moveTo, engine::Event<> e,
                                          bool pausePlayer, bool enableParallax, float pauseTimeBeforeFadingBackIn) {
     co_await FadeOutHalf(self, moveTo, pausePlayer, enableParallax);
-    if (!self) co_return;
     e.Invoke();
-    if (!self) co_return;
     co_await FadeInHalf(self, pauseTimeBeforeFadingBackIn, pausePlayer);
 }
 
@@ -226,24 +219,23 @@ engine::RoutineHandle Game::DoSceneChangeWithAsyncEvent(engine::Vec3 moveTo, std
                                                            true, true, 0, std::move(onTimeout)));
 }
 
-engine::Routine Game::DoSceneChangeWithAsyncEventRoutine(engine::Vec3 moveTo, std::function<void()> doBeforeFadingIn,
-                                                         AsyncEvent asyncEvent, bool pausePlayer, bool enableParallax,
+engine::Routine Game::DoSceneChangeWithAsyncEventRoutine(engine::Vec3 moveTo, engine::Callback<void()> doBeforeFadingIn,
+                                                         RoutineAsyncEvent asyncEvent, bool pausePlayer, bool enableParallax,
                                                          float pauseTimeBeforeFadingBackIn,
-                                                         std::function<void()> onTimeout) {
+                                                         engine::Callback<void()> onTimeout) {
     return AsyncSceneChangeRoutine(this, moveTo, std::move(doBeforeFadingIn), std::move(asyncEvent), pausePlayer,
                                    enableParallax, pauseTimeBeforeFadingBackIn, std::move(onTimeout));
 }
 
 engine::Routine Game::AsyncSceneChangeRoutine(engine::Ref<Game> self, engine::Vec3 moveTo,
-                                              std::function<void()> doBeforeFadingIn, AsyncEvent asyncEvent,
+                                              engine::Callback<void()> doBeforeFadingIn, RoutineAsyncEvent asyncEvent,
                                               bool pausePlayer, bool enableParallax, float pauseTimeBeforeFadingBackIn,
-                                              std::function<void()> onTimeout) {
+                                              engine::Callback<void()> onTimeout) {
     // Shared, so a completion that comes after the routine has ended writes into nothing that died.
     // Without work there is nothing to wait for.
     auto ready = std::make_shared<bool>(!asyncEvent);
     if (asyncEvent) asyncEvent([ready] { *ready = true; });
     co_await FadeOutHalf(self, moveTo, pausePlayer, enableParallax);
-    if (!self) co_return;
     // The limit starts with the wait and counts real time only while the game clock runs: a fade
     // or a wait held behind an open alert is not the work being late.
     double waited = 0;
@@ -254,7 +246,6 @@ engine::Routine Game::AsyncSceneChangeRoutine(engine::Ref<Game> self, engine::Ve
             break;
         }
         co_await engine::NextFrame();
-        if (!self) co_return;
         if (engine::Time::timeScale() > 0) waited += engine::Time::unscaledDeltaTime();
     }
     if (timedOut) {
@@ -265,7 +256,6 @@ engine::Routine Game::AsyncSceneChangeRoutine(engine::Ref<Game> self, engine::Ve
     } else if (doBeforeFadingIn) {
         doBeforeFadingIn();
     }
-    if (!self) co_return;
     co_await FadeInHalf(self, pauseTimeBeforeFadingBackIn, pausePlayer);
 }
 
@@ -344,7 +334,7 @@ void Game::HideControls() {
 
 // ===== Waits and small utilities ===================================================================
 
-engine::Routine Game::WaitAndRoutine(float waitTime, std::function<void()> fn) {
+engine::Routine Game::WaitAndRoutine(float waitTime, engine::Callback<void()> fn) {
     co_await engine::Seconds(waitTime);
     if (fn) fn();
 }
@@ -365,7 +355,7 @@ void Game::StopWaitAnd(engine::RoutineHandle& handle) {
     }
 }
 
-engine::Routine Game::WaitForFramesRoutine(int frames, std::function<void()> then) {
+engine::Routine Game::WaitForFramesRoutine(int frames, engine::Callback<void()> then) {
     co_await engine::Frames(frames);
     if (then) then();
 }

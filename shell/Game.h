@@ -125,6 +125,8 @@ public:
     // Asynchronous work given a completion callback to call once it is done, on success and on
     // failure alike (on the main thread).
     using AsyncEvent = std::function<void(std::function<void()> onComplete)>;
+    // The same, as a routine takes it.
+    using RoutineAsyncEvent = engine::Callback<void(std::function<void()> onComplete)>;
     // A scene change that starts asyncEvent at once (so the work runs during the fade to black)
     // and stays black until the work is complete, then invokes doBeforeFadingIn and fades back in.
     // When the work is not complete ASYNC_SCENE_CHANGE_TIME_LIMIT seconds after the screen went
@@ -135,10 +137,10 @@ public:
                                                       AsyncEvent asyncEvent, std::function<void()> onTimeout = {});
     // The routine behind it, unstarted, for callers that want other flags. It may run on any
     // component; it ends early if Game goes away.
-    engine::Routine DoSceneChangeWithAsyncEventRoutine(engine::Vec3 moveTo, std::function<void()> doBeforeFadingIn,
-                                                       AsyncEvent asyncEvent, bool pausePlayer, bool enableParallax,
+    engine::Routine DoSceneChangeWithAsyncEventRoutine(engine::Vec3 moveTo, engine::Callback<void()> doBeforeFadingIn,
+                                                       RoutineAsyncEvent asyncEvent, bool pausePlayer, bool enableParallax,
                                                        float pauseTimeBeforeFadingBackIn,
-                                                       std::function<void()> onTimeout = {});
+                                                       engine::Callback<void()> onTimeout = {});
 
     // ===== World map ============================================================================
     void GoToWorldMap();
@@ -220,14 +222,14 @@ private:
                                        bool enableParallax);
     static engine::Routine FadeInHalf(engine::Ref<Game> self, float pauseTimeBeforeFadingBackIn, bool pausePlayer);
     static engine::Routine AsyncSceneChangeRoutine(engine::Ref<Game> self, engine::Vec3 moveTo,
-                                                   std::function<void()> doBeforeFadingIn, AsyncEvent asyncEvent,
+                                                   engine::Callback<void()> doBeforeFadingIn, RoutineAsyncEvent asyncEvent,
                                                    bool pausePlayer, bool enableParallax,
-                                                   float pauseTimeBeforeFadingBackIn, std::function<void()> onTimeout);
+                                                   float pauseTimeBeforeFadingBackIn, engine::Callback<void()> onTimeout);
     static engine::Routine CutsceneTextRoutine(engine::Ref<Game> self, std::string message, bool withSlowTyping,
                                                float pauseAfterText, bool fadeOut, bool fadeIn);
     static engine::Routine TypePart(engine::Ref<Game> self, TypewriterText& typer, std::string part);
-    static engine::Routine WaitAndRoutine(float waitTime, std::function<void()> fn);
-    static engine::Routine WaitForFramesRoutine(int frames, std::function<void()> then);
+    static engine::Routine WaitAndRoutine(float waitTime, engine::Callback<void()> fn);
+    static engine::Routine WaitForFramesRoutine(int frames, engine::Callback<void()> then);
     static engine::Routine FlashRoutine(engine::Ref<Game> self, engine::Color32 color, float startFadeTime,
                                         float endFadeTime);
     static void PlaySoftClick();

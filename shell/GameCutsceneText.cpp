@@ -102,7 +102,6 @@ engine::Routine Game::TypePart(engine::Ref<Game> self, TypewriterText& typer, st
             } else {
                 co_await engine::Seconds(LETTER_TIME);
             }
-            if (!self) co_return;
         }
         if (self->hasTappedToSkipCutsceneText) {
             fastForward += FAST_FORWARD_LETTERS_PER_TAP;
@@ -113,7 +112,6 @@ engine::Routine Game::TypePart(engine::Ref<Game> self, TypewriterText& typer, st
 
 engine::Routine Game::CutsceneTextRoutine(engine::Ref<Game> self, std::string message, bool withSlowTyping,
                                           float pauseAfterText, bool fadeOut, bool fadeIn) {
-    if (!self) co_return;
     const engine::Ref<engine::Text> text = self->cutsceneText;
     if (!text) {
         engine::Log::Error("Game: no cutscene text to show \"" + message + "\" on");
@@ -132,10 +130,8 @@ engine::Routine Game::CutsceneTextRoutine(engine::Ref<Game> self, std::string me
         const std::vector<std::string> parts = SplitAll(message, PAUSE_MARKER);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             co_await TypePart(self, typer, parts[i]);
-            if (!self) co_return;
             if (i + 1 < parts.size()) {
                 co_await WaitUnlessTappingImpatiently(BETWEEN_PARTS_WAIT, IMPATIENT_TAPS);
-                if (!self) co_return;
                 self->hasTappedToSkipCutsceneText = false;
             }
         }
@@ -147,7 +143,6 @@ engine::Routine Game::CutsceneTextRoutine(engine::Ref<Game> self, std::string me
                 opacity += engine::Time::deltaTime();
                 SetAlpha(text, opacity);
                 co_await engine::NextFrame();
-                if (!self) co_return;
             }
             SetAlpha(text, 1);
         }
@@ -155,7 +150,6 @@ engine::Routine Game::CutsceneTextRoutine(engine::Ref<Game> self, std::string me
 
     if (self->hasTappedToSkipCutsceneText) pauseAfterText *= 2;
     co_await WaitUnlessTappingImpatiently(pauseAfterText, IMPATIENT_TAPS);
-    if (!self) co_return;
 
     if (fadeOut) {
         float opacity = 1;
@@ -163,7 +157,6 @@ engine::Routine Game::CutsceneTextRoutine(engine::Ref<Game> self, std::string me
             opacity -= engine::Time::deltaTime();
             SetAlpha(text, opacity);
             co_await engine::NextFrame();
-            if (!self) co_return;
         }
     }
     SetAlpha(text, 0);

@@ -75,12 +75,10 @@ public:
 
     // The routine that builds the rows: one, a frame's wait, then ROWS_PER_FRAME a frame.
     engine::Routine StaggerListPopoulation(std::vector<T> items) {
-        const engine::Ref<GenericListScreen> self(this);
         SetActive(loadingDisplay, false);
         int i = 0;
         for (const T& t : items) {
-            if (!self) co_return;
-            self->CreateOrUpdateRow(t);
+            CreateOrUpdateRow(t);
             if (i % ROWS_PER_FRAME == 0) co_await engine::NextFrame();
             ++i;
         }

@@ -100,7 +100,6 @@ engine::Routine LevelUpEffect::Play(engine::Ref<LevelUpEffect> self) {
         if (t >= 1) break;
         co_await engine::NextFrame();
     }
-    if (!self) co_return;
     co_await engine::Seconds(self->stayTime);
     if (self) self->scene().Destroy(&self->object());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Assert.h"
 #include "engine/Button.h"
+#include "engine/Image.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -40,6 +41,12 @@ engine::Object* UiObject(engine::Scene& scene, engine::Object* parent, const std
     rect->anchoredPosition = position;
     rect->size = size;
     return o;
+}
+
+engine::Image* Fill(engine::Object* object, engine::Color colour) {
+    auto* image = object->AddComponent<engine::Image>();
+    image->color = colour;
+    return image;
 }
 
 engine::Text* Label(engine::Scene& scene, engine::Object* parent, const std::string& name, const std::string& text,

@@ -41,6 +41,8 @@ engine::Object* UiObject(engine::Scene& scene, engine::Object* parent, const std
 // A text of the given size on its own UI object.
 engine::Text* Label(engine::Scene& scene, engine::Object* parent, const std::string& name, const std::string& text,
                     engine::Vec2 position, engine::Vec2 size, int fontSize = 24);
+// An image of one colour on the object (a panel's backing, a bar).
+engine::Image* Fill(engine::Object* object, engine::Color colour);
 // A button with its caption on the same object.
 engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, const std::string& name,
                                const std::string& caption, engine::Vec2 position, engine::Vec2 size = {320, 64},

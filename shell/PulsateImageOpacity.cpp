@@ -24,13 +24,11 @@ void PulsateImageOpacity::SetAlpha(float alpha) {
 engine::Routine PulsateImageOpacity::Pulse(engine::Ref<PulsateImageOpacity> self) {
     while (self && self->isActiveAndEnabled()) {
         co_await Fade(self, true);
-        if (!self) co_return;
         co_await Fade(self, false);
     }
 }
 
 engine::Routine PulsateImageOpacity::Fade(engine::Ref<PulsateImageOpacity> self, bool fadingOut) {
-    if (!self) co_return;
     const double start = self->scene().clock().time;
     const double length = self->pulseTime;
     while (self && self->scene().clock().time < start + length) {

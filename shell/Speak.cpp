@@ -125,7 +125,6 @@ engine::Routine Speak::SpeakOne(engine::Ref<Speak> self, std::string message, bo
 
 engine::Routine Speak::SpeakMany(engine::Ref<Speak> self, std::vector<std::string> messages, bool thenDie,
                                  VoiceManager::VoiceType type) {
-    if (!self) co_return;
     self->isInMiddleOfMultipleMessages = true;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const bool last = i + 1 == messages.size();
@@ -133,7 +132,7 @@ engine::Routine Speak::SpeakMany(engine::Ref<Speak> self, std::vector<std::strin
         // done anyway, and a bubble that removes itself after it never resumes this routine.
         if (last) self->isInMiddleOfMultipleMessages = false;
         co_await SpeakOne(self, messages[i], last && thenDie, type);
-        if (!self || self->object().IsBeingDestroyed()) co_return;
+        if (self->object().IsBeingDestroyed()) co_return;
     }
     self->isInMiddleOfMultipleMessages = false;
 }

@@ -1,6 +1,6 @@
+#include "kit/TextCase.h"
 #include "social/LeaderboardScreen.h"
 
-#include <cctype>
 
 #include "engine/Button.h"
 #include "engine/Scene.h"
@@ -15,11 +15,6 @@ namespace {
 
 void SetActive(const engine::Ref<engine::Object>& o, bool active) {
     if (o) o->SetActive(active);
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ LeaderboardRow* LeaderboardScreen::CreateRow(engine::Object* leaderboardSection,
     }
     if (row->pos) row->pos->text = LeaderboardPositionToString(pos);
     // Names are the players' own: the row's texts take no markup.
-    if (row->name) row->name->text = Upper(name);
+    if (row->name) row->name->text = text_case::Upper(name);
     auto* button = row->object().GetComponent<engine::Button>();
     if (!button) button = row->object().AddComponent<engine::Button>();
     const engine::Ref<LeaderboardScreen> self(this);

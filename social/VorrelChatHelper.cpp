@@ -212,15 +212,16 @@ void VorrelChatHelper::RequestToken(bool reconnect, int attempt) {
             }
             const bool reconnect = self->tokenRequestReconnects_;
             const double wait = TOKEN_RETRY_SECONDS * std::pow(2.0, attempt);
-            self->StartRoutine(self->AfterRealSeconds(wait, [self, reconnect, attempt] {
+            const auto retry = [self, reconnect, attempt] {
                 if (!self || self->isCompletelySuspended || self->stayDisconnected_) return;
                 if (reconnect && self->isConnected) return;
                 self->RequestToken(reconnect, attempt + 1);
-            }));
+            };
+            self->StartRoutine(self->AfterRealSeconds(wait, retry));
         });
 }
 
-engine::Routine VorrelChatHelper::AfterRealSeconds(double seconds, std::function<void()> then) {
+engine::Routine VorrelChatHelper::AfterRealSeconds(double seconds, engine::Callback<void()> then) {
     co_await engine::RealSeconds(seconds);
     if (then) then();
 }
@@ -281,9 +282,10 @@ void VorrelChatHelper::OnConnectionStateChanged(VorrelChat&, const VorrelChat::A
                 return;
             }
             const engine::Ref<VorrelChatHelper> self(this);
-            StartRoutine(AfterRealSeconds(TOKEN_RETRY_SECONDS * std::pow(2.0, refusedAuthorisations_ - 1), [self] {
+            const auto retry = [self] {
                 if (self && !self->stayDisconnected_ && !self->isConnected) self->Reauthorise(true);
-            }));
+            };
+            StartRoutine(AfterRealSeconds(TOKEN_RETRY_SECONDS * std::pow(2.0, refusedAuthorisations_ - 1), retry));
         }
         return;
     }

@@ -103,7 +103,7 @@ private:
     void OnConnectError(VorrelChat& sender, const VorrelChat::AuthEventArgs& args);
     void OnSaveFile(SaveFile::Data& record, bool isLoading);
     void RequestToken(bool reconnect, int attempt);
-    engine::Routine AfterRealSeconds(double seconds, std::function<void()> then);
+    engine::Routine AfterRealSeconds(double seconds, engine::Callback<void()> then);
     void SetButtonAvailable(bool available);
     bool TokenIsGood() const;
 

@@ -1,7 +1,7 @@
+#include "kit/TextCase.h"
 #include "social/WarningScreen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "engine/Image.h"
@@ -18,11 +18,6 @@
 namespace {
 
 constexpr float ROW_HEIGHT = 112;
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 }  // namespace
 
@@ -65,8 +60,9 @@ void WarningScreen::RefreshUI() {
         engine::Object* row = places::UiObject(scene(), scrollContent.get(), "Warning", {}, {1000, ROW_HEIGHT});
         places::Label(scene(), row, "Warning heading", "WARNING", {-60, 36}, {840, 30}, 22);
         // The reason and the quoted line come from outside: escaped, they can never open markup.
-        places::Label(scene(), row, "Warning reason", engine::RichText::Escape(Upper(it->warningReason.value_or(""))), {-60, 4},
-                      {840, 30}, 20);
+        places::Label(scene(), row, "Warning reason",
+                      engine::RichText::Escape(text_case::Upper(it->warningReason.value_or(""))), {-60, 4}, {840, 30},
+                      20);
         places::Label(scene(), row, "Warning quote", "You said: " + engine::RichText::Escape(it->messageText.value_or("")),
                       {-60, -30}, {840, 30}, 18);
         engine::Object* box = places::UiObject(scene(), row, "Warning tick", {440, 0}, {64, 64});

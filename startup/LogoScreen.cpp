@@ -22,14 +22,11 @@ void LogoScreen::Start() {
 
 engine::Routine LogoScreen::LogoRoutine(engine::Ref<LogoScreen> self) {
     if (Game::instance) co_await Game::instance->FadeCameraIn();
-    if (!self) co_return;
     if (self->whiskeyGlassAnim) self->whiskeyGlassAnim->SetEnabled(true);
     co_await engine::Seconds(GLASS_SOUND_DELAY);
-    if (!self) co_return;
     if (self->whiskeyGlass) self->whiskeyGlass->Play();
     co_await engine::Seconds(LOGO_SECONDS);
     if (Game::instance) co_await Game::instance->FadeCameraOut();
-    if (!self) co_return;
     engine::Log::Info("LogoScreen: Logo routine complete. Starting the game.");
     co_await HandOver(self);
 }
@@ -41,7 +38,6 @@ engine::Routine LogoScreen::HandOver(engine::Ref<LogoScreen> self) {
         if (child->object().name() != BACKDROP_NAME) child->object().SetActive(false);
     }
     if (Game::instance) co_await Game::instance->FadeCameraIn();
-    if (!self) co_return;
     if (auto* next = self->GetComponent<EnableTheseOnStart>()) {
         next->SetEnabled(true);
     } else {

@@ -290,7 +290,6 @@ void PolicyScreen::HandOver() {
 
 engine::Routine PolicyScreen::HandOverRoutine(engine::Ref<PolicyScreen> self) {
     co_await engine::Seconds(HAND_OVER_DELAY);
-    if (!self) co_return;
     if (auto* next = self->GetComponent<EnableTheseOnStart>()) {
         next->SetEnabled(true);
     } else {

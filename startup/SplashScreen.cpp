@@ -260,7 +260,6 @@ engine::Routine SplashScreen::GoIntoWorld(engine::Ref<SplashScreen> self) {
     SaveFile::Unsubscribe(SaveFile::Drink(self.get(), &SplashScreen::OnLoadSaveFile));
     if (Game::instance) co_await Game::instance->FadeCameraOut();
     co_await engine::Seconds(WORLD_WAIT);
-    if (!self) co_return;
     if (self->splashScreen) self->scene().Destroy(self->splashScreen.get());
     bool fadeIn = true;
     Player* player = Player::instance;
@@ -272,7 +271,6 @@ engine::Routine SplashScreen::GoIntoWorld(engine::Ref<SplashScreen> self) {
         SetShown(self->enableOnStartIfExsitingGame, true);
         if (Game::instance) Game::instance->ShowUI();
         co_await engine::Seconds(WORLD_WAIT);
-        if (!self) co_return;
         player = Player::instance;
         if (player) HallSensei::LoadState(player->senseiState);
         CombatScreen* combat = CombatScreen::instance;
@@ -308,7 +306,6 @@ engine::Routine SplashScreen::GoIntoWorld(engine::Ref<SplashScreen> self) {
         }
     }
     if (fadeIn && Game::instance) co_await Game::instance->FadeCameraIn();
-    if (!self) co_return;
     self->scene().Destroy(&self->object(), DESTROY_DELAY);
 }
 

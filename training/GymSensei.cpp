@@ -1,8 +1,8 @@
 // The gym master's set-up: the gym rebuilt for the lesson, his options, the save hook, entering and
 // leaving the gym.
+#include "kit/TextCase.h"
 #include "training/GymSensei.h"
 
-#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -238,10 +238,7 @@ void GymSensei::UpdateState() {
 void GymSensei::RefreshCostLabel() {
     Player* player = Player::instance;
     if (engine::Text* label = buildCostLabel.get(); label && player) {
-        std::string text = player->GetGymAdvanceCost().ToStringKzr();
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        label->text = std::move(text);
+        label->text = text_case::Upper(player->GetGymAdvanceCost().ToStringKzr());
     }
 }
 

@@ -142,7 +142,6 @@ engine::Routine Sensei::DoTalk(Lang::File file, std::vector<std::string> message
 engine::Routine Sensei::DoTalk(Lang::File file, bool skippable, std::vector<std::string> messageKeys) {
     if (isTalking) CancelTalking();
     const int generation = ++talkGeneration_;
-    const engine::Ref<Sensei> self(this);
     currentSpeak = CreateSpeak(skippable);
     PlayAnim(TALK_ANIM);
     isTalking = true;
@@ -153,9 +152,9 @@ engine::Routine Sensei::DoTalk(Lang::File file, bool skippable, std::vector<std:
         const std::string text = Lang::GetInstance().GetString(file, key);
         AddSpeakTriggers(*bubble, text);
         co_await bubble->DoSpeak(text, false, GetVoiceType());
-        if (!self || generation != talkGeneration_) co_return;
+        if (generation != talkGeneration_) co_return;
     }
-    if (!self || generation != talkGeneration_) co_return;
+    if (generation != talkGeneration_) co_return;
     RemoveBubble();
     PlayAnim(TAP_ANIM);
     isTalking = false;

@@ -188,40 +188,33 @@ engine::Routine DreamSphere::CycleLightColour() {
     while (self && self->isActiveAndEnabled()) {
         for (int i = 0; i < 6; ++i) {
             co_await self->CycleLightColour(LIGHT_COLOURS[i], LIGHT_COLOURS[(i + 1) % 6]);
-            if (!self) co_return;
         }
     }
 }
 
 engine::Routine DreamSphere::CycleLightColour(engine::Color from, engine::Color to) {
-    const engine::Ref<DreamSphere> self(this);
     const double start = engine::Time::time();
     if (light) light->color = from;
     while (true) {
         co_await engine::NextFrame();
-        if (!self) co_return;
         const double passed = engine::Time::time() - start;
         if (passed >= LIGHT_FADE_SECONDS) {
-            if (self->light) self->light->color = to;
+            if (light) light->color = to;
             co_return;
         }
-        if (self->light) self->light->color = engine::Color::Lerp(from, to, static_cast<float>(passed / LIGHT_FADE_SECONDS));
+        if (light) light->color = engine::Color::Lerp(from, to, static_cast<float>(passed / LIGHT_FADE_SECONDS));
     }
 }
 
 engine::Routine DreamSphere::RevealText() {
-    const engine::Ref<DreamSphere> self(this);
     if (SpaceDreamController* dream = SpaceDreamController::instance; dream && dream->singSongAudio) {
         dream->singSongAudio->object().SetActive(true);
         dream->singSongAudio->Play();
     }
     co_await RevealText(line1, line1Text);
-    if (!self) co_return;
-    co_await self->RevealText(self->line2, self->line2Text);
-    if (!self) co_return;
-    co_await self->RevealText(self->line3, self->line3Text);
-    if (!self) co_return;
-    co_await self->RevealText(self->line4, self->line4Text);
+    co_await RevealText(line2, line2Text);
+    co_await RevealText(line3, line3Text);
+    co_await RevealText(line4, line4Text);
 }
 
 engine::Routine DreamSphere::RevealText(engine::Ref<engine::Text> text, std::string actualText) {

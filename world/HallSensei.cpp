@@ -212,9 +212,7 @@ void HallSensei::UpdateTalkOption() {
 // ===== The introduction =============================================================================
 
 engine::Routine HallSensei::DoIntroduction() {
-    const engine::Ref<HallSensei> self(this);
     co_await DoTalk(Lang::File::SENSEI_HALL, Lang::GetInstance().GetKeys(Lang::File::SENSEI_HALL, "INTRO1"));
-    if (!self) co_return;
     HallCalls::SendSenseiState(SenseiState::WAITING_FOR_PLAYER_TO_EQUIP_GEAR);
     LoadState(static_cast<int>(SenseiState::WAITING_FOR_PLAYER_TO_EQUIP_GEAR));
 }
@@ -223,12 +221,10 @@ engine::Routine HallSensei::DoIntroductionPart2() {
     const engine::Ref<HallSensei> self(this);
     StopFlashMenuButton();
     co_await DoTalk(Lang::File::SENSEI_HALL, Lang::GetInstance().GetKeys(Lang::File::SENSEI_HALL, "INTRO2"));
-    if (!self) co_return;
     Say("INTRO_WALKING_AWAY");
     const TrainingDoor* door = TrainingDoor::instance;
     WalkTo(door ? door->transform().position().x : transform().position().x);
     co_await engine::Until([s = &self] { return !*s || !(*s)->isWalking; });
-    if (!self) co_return;
     CancelTalking();
     HallCalls::SendSenseiState(SenseiState::WAITING_IN_GYM);
     LoadState(static_cast<int>(SenseiState::WAITING_IN_GYM));
@@ -239,13 +235,11 @@ void HallSensei::SetMenuButtonScale(float scale) {
 }
 
 engine::Routine HallSensei::FlashMenuButton() {
-    const engine::Ref<HallSensei> self(this);
     float t = 0;
     while (t < 1) {
         t += engine::Time::deltaTime();
         SetMenuButtonScale(engine::Lerp(1.0f, FLASH_SCALE, t));
         co_await engine::NextFrame();
-        if (!self) co_return;
     }
     while (true) {
         t = 0;
@@ -253,7 +247,6 @@ engine::Routine HallSensei::FlashMenuButton() {
             t += engine::Time::deltaTime();
             SetMenuButtonScale(engine::Lerp(FLASH_SCALE, 1.0f, t));
             co_await engine::NextFrame();
-            if (!self) co_return;
         }
     }
 }

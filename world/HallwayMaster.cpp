@@ -123,7 +123,6 @@ void HallwayMaster::StartTraining() {
 }
 
 engine::Routine HallwayMaster::DoStartTraining() {
-    const engine::Ref<HallwayMaster> self(this);
     // The price taken, so it is the one given back whatever the lesson costs after the reply.
     const BigNumber paid = Player::instance ? Player::instance->GetGymAdvanceCost() : BigNumber();
     enum class Outcome { WAITING, BOUGHT, FAILED };
@@ -132,7 +131,6 @@ engine::Routine HallwayMaster::DoStartTraining() {
     // comes back when the lesson was not bought.
     TrainingCalls::UpgradeGym([outcome] { *outcome = Outcome::BOUGHT; }, [outcome] { *outcome = Outcome::FAILED; });
     co_await engine::Until([o = outcome.get()] { return *o != Outcome::WAITING; });
-    if (!self) co_return;
     if (*outcome == Outcome::FAILED) {
         SetOverlay(true);
         ShowCost(true);
@@ -211,7 +209,6 @@ void HallwayMaster::SetOverlay(bool on) {
 }
 
 engine::Routine HallwayMaster::DoSpeak(std::string keyPrefix) {
-    const engine::Ref<HallwayMaster> self(this);
     for (HallwayMaster* master : allMasters) master->CleanUpSpeak();
     std::vector<std::string> texts = Lang::GetInstance().GetStrings(Lang::File::HALLWAY_MASTERS, keyPrefix);
     Speak* bubble = Speak::Instantiate();
@@ -230,7 +227,6 @@ engine::Routine HallwayMaster::DoSpeak(std::string keyPrefix) {
         bubble->InstantSpeak(std::move(texts), true, GetVoice());
         const engine::Ref<Speak> speaking(bubble);
         co_await engine::Until([s = &speaking] { return !*s || (*s)->IsDone(); });
-        if (!self) co_return;
     }
     speak = nullptr;
     if (!isHiding && !isWalking) SetOverlay(true);
@@ -259,7 +255,6 @@ void HallwayMaster::UpdateAllSpriteSortOrdersTo(int sortOrder) {
 }
 
 engine::Routine HallwayMaster::DoWalk(engine::Vec3 from, engine::Vec3 to) {
-    const engine::Ref<HallwayMaster> self(this);
     if (ItemLevitate* floating = levitation.get()) floating->SetEnabled(false);
     isWalking = true;
     transform().SetPosition({from.x, startPos.y, startPos.z});
@@ -273,7 +268,6 @@ engine::Routine HallwayMaster::DoWalk(engine::Vec3 from, engine::Vec3 to) {
     const float direction = to.x >= from.x ? 1.0f : -1.0f;
     while (true) {
         co_await engine::NextFrame();
-        if (!self) co_return;
         float x = transform().position().x + direction * WALK_SPEED * engine::Time::deltaTime();
         if ((direction > 0 && x >= to.x) || (direction < 0 && x <= to.x)) break;
         transform().SetPosition({x, startPos.y, startPos.z});
@@ -283,27 +277,22 @@ engine::Routine HallwayMaster::DoWalk(engine::Vec3 from, engine::Vec3 to) {
 }
 
 engine::Routine HallwayMaster::DoWalkFromIdleSpotToGym() {
-    const engine::Ref<HallwayMaster> self(this);
     UpdateAllSpriteSortOrdersTo(WALKING_TO_GYM_SORT_ORDER);
     SetOverlay(false);
     co_await DoWalk(startPos, GymDoorPosition());
-    if (!self) co_return;
     CleanUpSpeak();
     isHiding = true;
     transform().SetPosition({0, 0, 0});
     co_await engine::Seconds(AWAY_SECONDS);
-    if (!self) co_return;
     transform().SetPosition(GymDoorPosition());
     isHiding = false;
     co_await DoWalkFromGymToIdleSpot();
 }
 
 engine::Routine HallwayMaster::DoWalkFromGymToIdleSpot() {
-    const engine::Ref<HallwayMaster> self(this);
     UpdateAllSpriteSortOrdersTo(WALKING_BACK_SORT_ORDER);
     SetOverlay(false);
     co_await DoWalk(GymDoorPosition(), startPos);
-    if (!self) co_return;
     DoIdlePosition();
     SetOverlay(true);
 }
@@ -328,7 +317,6 @@ engine::Routine HallwayMaster::StopAtIdleFrame() {
     const engine::Ref<HallwayMaster> self(this);
     DoForAllAnimators([](engine::Animator& a) { a.speed = 1; });
     co_await engine::Until([s = &self] { return !*s || (*s)->GetCurrentFrameNumber() == (*s)->idleStopFrame; });
-    if (!self) co_return;
     DoForAllAnimators([](engine::Animator& a) { a.speed = 0; });
 }
 

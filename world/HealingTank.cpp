@@ -235,13 +235,11 @@ Sensei* HealingTank::MakeSensei() {
 }
 
 engine::Routine HealingTank::DoSenseiStuff(std::vector<std::string> messageKeys) {
-    const engine::Ref<HealingTank> self(this);
     const engine::Ref<Sensei> sensei(MakeSensei());
     visitingSensei = sensei;
     isSenseiInChamber = true;
     sensei->Talk(Lang::File::SENSEI_HEALING, true, std::move(messageKeys));
     co_await engine::Until([s = &sensei] { return !*s || !(*s)->isTalking; });
-    if (!self) co_return;
     if (HallSensei::State() != SenseiState::NOT_MET) {
         EnableA();
         if (sensei) StartRoutine(DoSenseiLeavesArea(sensei));
@@ -252,10 +250,8 @@ engine::Routine HealingTank::DoSenseiStuff(std::vector<std::string> messageKeys)
     HallCalls::SendSenseiState(SenseiState::WAITING_IN_HALL);
     if (sensei) StartRoutine(DoSenseiLeavesArea(sensei));
     co_await engine::Seconds(LINKING_PANEL_DELAY);
-    if (!self) co_return;
     CloudSaveSetupPanel::Open();
     co_await engine::Until([] { return !CloudSaveSetupPanel::IsOpen(); });
-    if (!self) co_return;
     EnableA();
     Player* player = Player::instance;
     VorrelChatHelper* chat = VorrelChatHelper::instance;
@@ -266,14 +262,12 @@ engine::Routine HealingTank::DoSenseiStuff(std::vector<std::string> messageKeys)
 }
 
 engine::Routine HealingTank::DoSenseiLeavesArea(engine::Ref<Sensei> sensei) {
-    const engine::Ref<HealingTank> self(this);
     if (sensei) {
         const float x = senseiLeaveAnchor ? senseiLeaveAnchor->transform().position().x : transform().position().x;
         sensei->WalkTo(x);
         co_await engine::Until([s = &sensei] { return !*s || !(*s)->isWalking; });
     }
     if (sensei) scene().Destroy(&sensei->object());
-    if (!self) co_return;
     isSenseiInChamber = false;
     visitingSensei = nullptr;
 }

@@ -106,7 +106,7 @@ void IntroStreet::Play(std::function<void()> then) {
     StartRoutine(Run(std::move(then)));
 }
 
-engine::Routine IntroStreet::Run(std::function<void()> then) {
+engine::Routine IntroStreet::Run(engine::Callback<void()> then) {
     engine::Log::Info("IntroStreet: the opening plays for the new fighter");
     const engine::Ref<IntroCutscene> watched = cutscene;
     const auto finished = std::make_shared<bool>(false);

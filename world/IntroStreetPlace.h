@@ -20,7 +20,7 @@ public:
     void Play(std::function<void()> then) override;
 
 private:
-    engine::Routine Run(std::function<void()> then);
+    engine::Routine Run(engine::Callback<void()> then);
 };
 
 class IntroStreetPlace {

@@ -51,13 +51,10 @@ engine::Routine Vurozod::DoCatStuff() {
     while (self && self->isActiveAndEnabled()) {
         SetSoaring(false);
         co_await engine::Seconds(SceneryRandom(Scenery::CAT).Range(1.0f, 5.0f));
-        if (!self) co_return;
         if (SceneryChance(Scenery::CAT, HOP_CHANCE)) {
             for (int hop = 0; hop < HOPS; ++hop) {
                 co_await SoarTime(soaringTime);
-                if (!self) co_return;
                 co_await engine::Seconds(steppingTime);
-                if (!self) co_return;
             }
         }
         const float destination = startX + SceneryRandom(Scenery::CAT).Range(-maxWanderDistance, maxWanderDistance);
@@ -76,10 +73,8 @@ engine::Routine Vurozod::DoCatStuff() {
         while (notThere()) {
             step();
             co_await SoarTime(soaringTime);
-            if (!self) co_return;
             step();
             co_await engine::Seconds(steppingTime);
-            if (!self) co_return;
         }
     }
 }
@@ -147,7 +142,6 @@ void PoorDeveloper::UpdateInteractiveOptions(bool enabled) {
 }
 
 engine::Routine PoorDeveloper::DoSpeak(std::string msg) {
-    const engine::Ref<PoorDeveloper> self(this);
     speakingNow_ = true;
     UpdateInteractiveOptions(false);
     Speak* bubble = Speak::Instantiate();
@@ -157,7 +151,6 @@ engine::Routine PoorDeveloper::DoSpeak(std::string msg) {
         const engine::Ref<Speak> speaking(bubble);
         bubble->InstantSpeak(msg, true, VoiceManager::VoiceType::POOR_DEVELOPER);
         co_await engine::Until([s = &speaking] { return !*s || (*s)->IsDone(); });
-        if (!self) co_return;
     }
     currentSpeak = nullptr;
     speakingNow_ = false;
@@ -170,9 +163,7 @@ void PoorDeveloper::RateGame() {
 }
 
 engine::Routine PoorDeveloper::DoWaitAndRate() {
-    const engine::Ref<PoorDeveloper> self(this);
     co_await DoSpeak(rateMsg);
-    if (!self) co_return;
     UpdateInteractiveOptions(false);
     if (!reviewManager && makeReviewFlow) reviewManager = makeReviewFlow();
     const std::shared_ptr<platform::ReviewFlow> flow = reviewManager;
@@ -189,7 +180,6 @@ engine::Routine PoorDeveloper::DoWaitAndRate() {
         *requested = Step::FAILED;
     }
     co_await engine::Until([r = requested.get()] { return *r != Step::WAITING; });
-    if (!self) co_return;
     bool success = false;
     if (*requested == Step::DONE) {
         auto launched = std::make_shared<Step>(Step::WAITING);
@@ -197,7 +187,6 @@ engine::Routine PoorDeveloper::DoWaitAndRate() {
             *launched = error == Error::NO_ERROR ? Step::DONE : Step::FAILED;
         });
         co_await engine::Until([l = launched.get()] { return *l != Step::WAITING; });
-        if (!self) co_return;
         success = *launched == Step::DONE;
     }
     if (!success) {
@@ -208,20 +197,18 @@ engine::Routine PoorDeveloper::DoWaitAndRate() {
     hasRatedGame = true;
     UpdateSnacks();
     co_await DoSpeak(rateThanksMsg);
-    if (!self) co_return;
     AchievementEvents::onEarned.Invoke(Achievement::RATE_GAME);
 }
 
 void PoorDeveloper::GiveTip() { StartRoutine(DoOpenEmporium()); }
 
 engine::Routine PoorDeveloper::DoOpenEmporium() {
-    const engine::Ref<PoorDeveloper> self(this);
     Menu* menu = mainMenu ? mainMenu.get() : Menu::instance;
     if (!menu) co_return;
     const engine::Ref<Menu> menuRef(menu);
     menu->Open();
     co_await engine::NextFrame();
-    if (!self || !menuRef) co_return;
+    if (!menuRef) co_return;
     if (MenuTabs* tabs = menuRef->menuTabs.get()) tabs->SwitchToEmporium();
 }
 
@@ -245,10 +232,8 @@ void PoorDeveloper::CatEnquiry() {
 }
 
 engine::Routine PoorDeveloper::ShowWhenLoggedIn() {
-    const engine::Ref<PoorDeveloper> self(this);
     while (!CloudHelper::isLoggedIn) {
         co_await engine::Seconds(LOGIN_CHECK_SECONDS);
-        if (!self) co_return;
     }
     if (engine::Object* figure = clothedDeveloper.get()) figure->SetActive(true);
 }

@@ -78,7 +78,6 @@ engine::Routine BaseQZBR::DoSpeak(std::vector<std::string> msgs) {
             if (self) self->OnMouthOpen(length);
         };
         co_await bubble->DoSpeak(std::move(msgs), false, GetVoiceType());
-        if (!self) co_return;
     }
     ShutUp();
 }
@@ -101,13 +100,11 @@ engine::Routine BaseQZBR::FlapMouth() {
     while (keepGoing()) {
         showOpen(false);
         co_await engine::Seconds(engine::Random::Range(MIN_SHUT_TIME, MAX_SHUT_TIME));
-        if (!self) co_return;
         const double left = self->endMouthFlappingTime - engine::Time::time();
         const double open = std::min<double>(engine::Random::Range(MIN_OPEN_TIME, MAX_OPEN_TIME), left);
         if (open > 0 && self->currentSpeak) {
             showOpen(true);
             co_await engine::Seconds(open);
-            if (!self) co_return;
         }
     }
     showOpen(false);
@@ -117,9 +114,7 @@ engine::Routine BaseQZBR::FlapMouth() {
 // ===== The hub's head ===============================================================================
 
 engine::Routine QZBR::DoSpeak(std::vector<std::string> msgs) {
-    const engine::Ref<QZBR> self(this);
     co_await engine::Seconds(SPEAK_DELAY);
-    if (!self) co_return;
     if (MapZoneMenu* zones = MapZoneMenu::instance; zones && zones->IsOpen()) co_return;
     co_await BaseQZBR::DoSpeak(std::move(msgs));
 }

@@ -123,7 +123,6 @@ engine::Routine ComponentOnOff::DoFlash() {
     while (self) {
         if (engine::Component* target = self->component.get()) target->SetEnabled(true);
         co_await engine::Seconds(self->secondsOn);
-        if (!self) co_return;
         if (engine::Component* target = self->component.get()) target->SetEnabled(false);
         co_await engine::Seconds(self->secondsOff);
     }

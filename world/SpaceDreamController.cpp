@@ -130,12 +130,9 @@ engine::Routine SpaceDreamController::WaitForAppropriateTimeToShowStaminaTip() {
             const Player* p = Player::instance;
             return p && p->IsEngagedWithEnemy() && exhaustedAndHealthy();
         });
-        if (!self) co_return;
         co_await engine::Seconds(4);
-        if (!self) co_return;
         while (Player::instance && Player::instance->IsStruggling()) {
             co_await engine::Seconds(1);
-            if (!self) co_return;
         }
         if (!exhaustedAndHealthy()) continue;
         Game* game = Game::instance;
@@ -269,7 +266,6 @@ engine::Routine SpaceDreamController::DoFlashGoRight() {
     while (self) {
         if (self->goRight) self->goRight->SetActive(true);
         co_await engine::Seconds(0.5f);
-        if (!self) co_return;
         if (self->goRight) self->goRight->SetActive(false);
         co_await engine::Seconds(0.5f);
     }

@@ -189,7 +189,7 @@ public:
     engine::Routine DoTrainingLlamaFight(engine::Decimal llamaPower);
     engine::Routine DoPowerUpLlamaFight(engine::Decimal llamaPower);
     engine::Routine DoDashThroughEnemies();
-    engine::Routine WaitForPlayerToMoveRightWithCallback(float distance, std::function<void()> callback);
+    engine::Routine WaitForPlayerToMoveRightWithCallback(float distance, engine::Callback<void()> callback);
 
     // The spheres' spawning numbers (world units).
     static constexpr float SPAWN_DISTANCE = 125;
@@ -221,7 +221,7 @@ public:
     void ResumeGame(std::function<void()> onDone);
     static float NextResumeRetryDelay(float lastDelay);
     // A white flash of a quarter second with the action at its peak.
-    engine::Routine DoWhiteFlash(std::function<void()> peakAction);
+    engine::Routine DoWhiteFlash(engine::Callback<void()> peakAction);
     // Fades the white image's colour; it ends exactly on `to`.
     engine::Routine DoFlashFade(float duration, engine::Color from, engine::Color to);
     // The blend the fade shows at t, on 8-bit channels.
@@ -245,6 +245,6 @@ private:
     // Gives the bubble its trigger word; the action runs once, at the word or when the line ends.
     void ArmTrigger(Speak& bubble, std::string word, std::function<void()> action);
     engine::Routine FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
-                                        std::function<void()> action);
+                                        engine::Callback<void()> action);
     std::vector<engine::Ref<Enemy>> pausedSpirits_;
 };

@@ -77,7 +77,6 @@ engine::Color SpaceDreamController::FlashFadeColour(engine::Color from, engine::
 }
 
 engine::Routine SpaceDreamController::DoFlashFade(float duration, engine::Color from, engine::Color to) {
-    const engine::Ref<SpaceDreamController> self(this);
     engine::Image* image = whiteFlash ? whiteFlash->GetComponent<engine::Image>() : nullptr;
     const engine::Ref<engine::Image> flash(image);
     if (!flash) co_return;
@@ -85,7 +84,7 @@ engine::Routine SpaceDreamController::DoFlashFade(float duration, engine::Color 
     flash->color = from;
     while (t < 1) {
         co_await engine::NextFrame();
-        if (!self || !flash) co_return;
+        if (!flash) co_return;
         t += duration > 0 ? engine::Time::deltaTime() / duration : 1;
         flash->color = FlashFadeColour(from, to, t);
     }
@@ -93,21 +92,17 @@ engine::Routine SpaceDreamController::DoFlashFade(float duration, engine::Color 
     flash->color = to;
 }
 
-engine::Routine SpaceDreamController::DoWhiteFlash(std::function<void()> peakAction) {
-    const engine::Ref<SpaceDreamController> self(this);
+engine::Routine SpaceDreamController::DoWhiteFlash(engine::Callback<void()> peakAction) {
     if (staticAudio) staticAudio->object().SetActive(true);
     if (whiteFlash) whiteFlash->SetActive(true);
     co_await DoFlashFade(0.125f, {1, 1, 1, 0}, {1, 1, 1, 1});
-    if (!self) co_return;
     if (peakAction) peakAction();
-    co_await self->DoFlashFade(0.125f, {1, 1, 1, 1}, {1, 1, 1, 0});
-    if (!self) co_return;
-    if (self->whiteFlash) self->whiteFlash->SetActive(false);
-    if (self->staticAudio) self->staticAudio->object().SetActive(false);
+    co_await DoFlashFade(0.125f, {1, 1, 1, 1}, {1, 1, 1, 0});
+    if (whiteFlash) whiteFlash->SetActive(false);
+    if (staticAudio) staticAudio->object().SetActive(false);
 }
 
 engine::Routine SpaceDreamController::SoarFakeQZBRAway() {
-    const engine::Ref<SpaceDreamController> self(this);
     PlayerSound(qzbrShockwaveSound, 0.8f, 1);
     const engine::Ref<engine::SpriteRenderer> head = frontFacingQzbr;
     if (!head) co_return;
@@ -115,7 +110,7 @@ engine::Routine SpaceDreamController::SoarFakeQZBRAway() {
     const double end = engine::Time::time() + 3;
     while (engine::Time::time() < end) {
         co_await engine::NextFrame();
-        if (!self || !head) co_return;
+        if (!head) co_return;
         engine::Transform& t = head->transform();
         t.SetPosition(t.position() + engine::Vec3{-120 * engine::Time::deltaTime(), 0, 0});
     }
@@ -179,16 +174,13 @@ engine::Routine SpaceDreamController::DoTransformation() {
         p->OpenMouth();
     }
     co_await engine::Seconds(2);
-    if (!self) co_return;
 
     // 2. The tip; the clock keeps running. (A game without the tip's panel goes on without it.)
     if (TipCanvas::instance && TipCanvas::instance->transformTip) {
         self->ShowTip(TipCanvas::instance->transformTip.get());
         co_await engine::Until([] { return !TipCanvas::instance || !TipCanvas::instance->IsActive(); });
-        if (!self) co_return;
     }
     co_await engine::Seconds(1);
-    if (!self) co_return;
 
     // 3. The first line, and the glow that grows under it.
     if (Player* p = Player::instance) {
@@ -202,13 +194,11 @@ engine::Routine SpaceDreamController::DoTransformation() {
     // 4. Four seconds to full white; the shake only in the second half.
     while (brightness < 1) {
         co_await engine::NextFrame();
-        if (!self) co_return;
         brightness += engine::Time::deltaTime() * 0.25f;
         if (brightness > 0.5f) ShakeScreen(1000, 0.45f);
         if (Player* p = Player::instance) p->SetWhiteOutlineBrightness(std::min(brightness, 1.0f));
     }
     co_await firstLine;
-    if (!self) co_return;
 
     // 5. The second line; the transformation waits for its word. A line that lacks the word (a
     // translation without it) lets the transformation go on once the line has ended.
@@ -218,7 +208,6 @@ engine::Routine SpaceDreamController::DoTransformation() {
     const engine::RoutineHandle secondLine = SpeakLine(*self, "15_PLAYER", "BURNED", [ready] { *ready = true; });
     while (!*ready && secondLine.IsRunning()) {
         co_await engine::NextFrame();
-        if (!self) co_return;
     }
 
     // 6 - 9. The back arch, the flashes, the shout, the flight pose.
@@ -231,10 +220,8 @@ engine::Routine SpaceDreamController::DoTransformation() {
     StopShake();
     ShakeScreen(1000, 0.9f);
     co_await engine::Seconds(1.5f);
-    if (!self) co_return;
     if (Player* p = Player::instance) p->Flash(0.1f);
     co_await engine::Seconds(1.5f);
-    if (!self) co_return;
     if (Player* p = Player::instance) {
         p->Flash(0.3f);
         if (p->haaaText) {
@@ -245,15 +232,12 @@ engine::Routine SpaceDreamController::DoTransformation() {
         p->SetTransformation(1, engine::Decimal(TRANSFORMED_POWER));
     }
     co_await engine::Seconds(1.5f);
-    if (!self) co_return;
     if (Player* p = Player::instance) p->Play(Animation::FLY);
     co_await engine::Seconds(0.5f);
-    if (!self) co_return;
 
     // 10. The screen turns white.
     if (self->whiteFlash) self->whiteFlash->SetActive(true);
     co_await self->DoFlashFade(2, {1, 1, 1, 0}, {1, 1, 1, 1});
-    if (!self) co_return;
 
     // 11. Behind the white: back to the plain body, and the dream's stage finished on the server.
     if (Player* p = Player::instance) {
@@ -267,7 +251,6 @@ engine::Routine SpaceDreamController::DoTransformation() {
     if (CombatScreen::instance) {
         CombatScreen::instance->AdvanceStage();
         co_await engine::Until([] { return !CombatScreen::instance || !CombatScreen::instance->waitingToAdvance; });
-        if (!self) co_return;
     }
 
     // 12 - 13. The check-in, retried until it succeeds, with an alert every 7 s meanwhile.
@@ -278,7 +261,6 @@ engine::Routine SpaceDreamController::DoTransformation() {
     self->resumeAlertsShown = 0;
     while (*waiting) {
         co_await engine::NextFrame();
-        if (!self) co_return;
         if (!*waiting || engine::Time::time() - waitStart <= RESUME_ALERT_INTERVAL) continue;
         if (AlertMessage* alert = AlertMessage::instance) {
             // The waking's own alert still open gives way to the next one: the box holds one
@@ -299,7 +281,6 @@ engine::Routine SpaceDreamController::DoTransformation() {
     if (AlertMessage* alert = AlertMessage::instance; alert && alert->IsOpen()) alert->Close();
     if (Player* p = Player::instance) p->powerLevel = p->basePowerLevel;
     if (Game::instance) co_await Game::instance->FadeCameraOut();
-    if (!self) co_return;
 
     // 15. The music fades out.
     if (self->whiteFlash) self->whiteFlash->SetActive(false);
@@ -309,7 +290,6 @@ engine::Routine SpaceDreamController::DoTransformation() {
         while (source && source->volume > 0) {
             source->volume -= engine::Time::deltaTime() * 0.5f;
             co_await engine::NextFrame();
-            if (!self) co_return;
         }
         if (Jukebox::instance) Jukebox::instance->Stop();
         if (source) source->volume = volume;
@@ -318,7 +298,6 @@ engine::Routine SpaceDreamController::DoTransformation() {
     // 16. "Wake up".
     if (Game::instance) {
         co_await Game::instance->DoShowCutsceneText(Intro("WAKE_UP"), true, 0.25f, false, true);
-        if (!self) co_return;
     }
 
     // 17. The stage the server named. Setting it up removes the dream and this controller with it,

@@ -184,7 +184,6 @@ Enemy* SpaceDreamController::SpawnLlama(const engine::Decimal& power) {
 }
 
 engine::Routine SpaceDreamController::WaitForLlamaIntro(engine::Ref<Enemy> llama, std::string introKey) {
-    const engine::Ref<SpaceDreamController> self(this);
     if (!llama) co_return;
     SetColliderEnabled(*llama, false);
     auto states = std::make_shared<EnemyStates>();
@@ -206,23 +205,22 @@ engine::Routine SpaceDreamController::WaitForLlamaIntro(engine::Ref<Enemy> llama
         tears->SetActive(true);
     }
     co_await engine::NextFrame();
-    if (!self || !llama) co_return;
+    if (!llama) co_return;
     llama->Play(Animation::CRY);
 
     co_await engine::Until([l = &llama, d = &dialogue] { return !*l || EnemyIn(*l, *d); });
-    if (!self || !llama) co_return;
-    for (EnergyBlast* blast : self->scene().FindComponents<EnergyBlast>()) self->scene().Destroy(&blast->object());
+    if (!llama) co_return;
+    for (EnergyBlast* blast : scene().FindComponents<EnergyBlast>()) scene().Destroy(&blast->object());
     if (CutsceneBars* bars = CutsceneBars::instance) bars->Show();
-    self->enableDreamUi = false;
-    self->enableStatsPanel = true;
+    enableDreamUi = false;
+    enableStatsPanel = true;
     if (Player* p = Player::instance) p->Pause();
 
     co_await engine::Until([l = &llama, c = &cry] { return !*l || EnemyIn(*l, *c); });
-    if (!self || !llama) co_return;
+    if (!llama) co_return;
     if (tears) tears->SetActive(false);
 
     co_await engine::Until([l = &llama, a = &after] { return !*l || EnemyIn(*l, *a); });
-    if (!self) co_return;
     if (CutsceneBars* bars = CutsceneBars::instance) bars->Hide();
     if (Player* p = Player::instance) p->Unpause();
     if (!llama) co_return;
@@ -231,18 +229,16 @@ engine::Routine SpaceDreamController::WaitForLlamaIntro(engine::Ref<Enemy> llama
 }
 
 engine::Routine SpaceDreamController::WaitForLlamaDeath(engine::Ref<Enemy> llama, std::string deathKey) {
-    const engine::Ref<SpaceDreamController> self(this);
     co_await engine::Until([l = &llama] { return !*l || ((*l)->isDead && (*l)->GetComponent<FadeOut>()); });
-    if (!self) co_return;
     if (!llama) {
-        self->RestorePlayerCondition();
+        RestorePlayerCondition();
         co_return;
     }
     FadeOut* fade = llama->GetComponent<FadeOut>();
     fade->SetEnabled(false);
     llama->StopAllRoutines();
-    self->enableDreamUi = true;
-    self->enableStatsPanel = false;
+    enableDreamUi = true;
+    enableStatsPanel = false;
 
     engine::Ref<Speak> bubble(Speak::Instantiate(*llama));
     if (bubble) {
@@ -251,33 +247,27 @@ engine::Routine SpaceDreamController::WaitForLlamaDeath(engine::Ref<Enemy> llama
         bubble->InstantSpeak(Intro(deathKey), true, VoiceManager::VoiceType::LLAMA);
     }
     co_await engine::Until([b = &bubble] { return !*b || (*b)->IsDone(); });
-    if (!self) co_return;
     co_await engine::Seconds(2);
-    if (!self) co_return;
     if (llama) {
         if (FadeOut* last = llama->GetComponent<FadeOut>()) {
             last->DestroyOnFinish = true;
             last->SetEnabled(true);
         }
     }
-    self->RestorePlayerCondition();
+    RestorePlayerCondition();
 }
 
 engine::Routine SpaceDreamController::FightStandardLlama(engine::Decimal power, std::string introKey,
                                                          std::string deathKey) {
-    const engine::Ref<SpaceDreamController> self(this);
     const engine::Ref<Enemy> llama(SpawnLlama(power));
     if (!llama) co_return;
     co_await WaitForLlamaIntro(llama, introKey);
-    if (!self) co_return;
-    co_await self->WaitForLlamaDeath(llama, deathKey);
+    co_await WaitForLlamaDeath(llama, deathKey);
 }
 
 engine::Routine SpaceDreamController::WaitForPlayerToMoveRightWithCallback(float distance,
-                                                                           std::function<void()> callback) {
-    const engine::Ref<SpaceDreamController> self(this);
+                                                                           engine::Callback<void()> callback) {
     co_await WaitForPlayerToMoveRight(distance);
-    if (!self) co_return;
     if (callback) callback();
 }
 
@@ -296,7 +286,7 @@ void SpaceDreamController::ArmTrigger(Speak& bubble, std::string word, std::func
 }
 
 engine::Routine SpaceDreamController::FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
-                                                         std::function<void()> action) {
+                                                         engine::Callback<void()> action) {
     co_await engine::Until([b = &bubble, f = fired.get()] { return *f || !*b || (*b)->IsDone(); });
     action();
 }
@@ -304,7 +294,6 @@ engine::Routine SpaceDreamController::FireTriggerWhenDone(engine::Ref<Speak> bub
 // ===== The gut blender ============================================================================
 
 engine::Routine SpaceDreamController::DoGutBlenderLlama() {
-    const engine::Ref<SpaceDreamController> self(this);
     const engine::Ref<Enemy> llama(SpawnLlama(Player::instance ? Player::instance->powerLevel : DREAM_POWER));
     if (!llama) co_return;
     auto blastStates = std::make_shared<EnemyStates>();
@@ -319,17 +308,17 @@ engine::Routine SpaceDreamController::DoGutBlenderLlama() {
     hurt.MovesTo(stance, Make<E, IsStateFinished<E>>());
 
     co_await WaitForLlamaIntro(llama, "03_LLAMA1");
-    if (!self || !llama) co_return;
+    if (!llama) co_return;
     if (Player* p = Player::instance) p->Pause();
     GiveEnemy(*llama, blastStates, charge);
     co_await engine::Until([l = &llama, i = &idle] { return !*l || EnemyIn(*l, *i); });
-    if (!self || !llama) co_return;
+    if (!llama) co_return;
 
     engine::Ref<EnergyBlast> blast(FlyingBlast());
     if (blast) {
         co_await engine::Until(
             [b = &blast] { return !*b || (*b)->transform().position().x - PlayerX() <= BLAST_PAUSE_AHEAD; });
-        if (!self || !llama) co_return;
+        if (!llama) co_return;
     }
     if (blast) {
         blast->paused = true;
@@ -344,13 +333,13 @@ engine::Routine SpaceDreamController::DoGutBlenderLlama() {
         dodge.MovesTo(after, Make<P, IsStateFinished<P>>());
         GivePlayer(dodgeStates, waitForDodge);
         if (Player* p = Player::instance) p->Unpause();
-        self->ShowTip(Tip(&TipCanvas::dodgeTip));
+        ShowTip(Tip(&TipCanvas::dodgeTip));
         co_await engine::Until([w = &waitForDodge] { return !PlayerIn(*w); });
-        if (!self || !llama) co_return;
+        if (!llama) co_return;
         CloseTip();
         if (blast) blast->paused = false;
         co_await engine::Seconds(1);
-        if (!self || !llama) co_return;
+        if (!llama) co_return;
     } else {
         // Nothing to dodge: the lesson goes straight on to the gut blender.
         engine::Log::Warning("SpaceDreamController: no blast in flight; the dodge is skipped");
@@ -367,21 +356,21 @@ engine::Routine SpaceDreamController::DoGutBlenderLlama() {
     chargeGutBlender.MovesTo(gutBlender, Make<P, IsStateFinished<P>>());
     gutBlender.MovesTo(gutBlenderFinished, Make<P, TimePassed<P>>(0.8f));
     GivePlayer(gutStates, waitForGutBlender);
-    self->ShowTip(Tip(&TipCanvas::gutBlenderTip));
+    ShowTip(Tip(&TipCanvas::gutBlenderTip));
     if (blast) blast->paused = true;
     co_await engine::Until(
         [w = &waitForGutBlender, c = &chargeGutBlender] { return !PlayerIn(*w) && !PlayerIn(*c); });
-    if (!self || !llama) co_return;
+    if (!llama) co_return;
     CloseTip();
     if (blast) blast->paused = false;
     co_await engine::Until([f = &gutBlenderFinished] { return PlayerIn(*f) || !ThePlayer(); });
-    if (!self || !llama) co_return;
+    if (!llama) co_return;
     TakeFromPlayer();
     co_await engine::Until([l = &llama] { return !*l || !(*l)->gutBlended; });
-    if (!self || !llama) co_return;
+    if (!llama) co_return;
     TakeFromEnemy(*llama);
     llama->stopHurtinTime = 0;
-    co_await self->WaitForLlamaDeath(llama, "04_LLAMA1_DEATH");
+    co_await WaitForLlamaDeath(llama, "04_LLAMA1_DEATH");
 }
 
 // ===== The burning llama ==========================================================================
@@ -400,7 +389,6 @@ engine::Routine SpaceDreamController::DoItBurnsLlamaFight() {
         }
         if (bubble) break;
         co_await engine::NextFrame();
-        if (!self) co_return;
     }
     if (bubble) {
         self->ArmTrigger(*bubble, "BUUUURNS", [self, llama] {
@@ -419,9 +407,7 @@ engine::Routine SpaceDreamController::DoItBurnsLlamaFight() {
         });
     }
     co_await engine::Until([i = &intro] { return !i->IsRunning(); });
-    if (!self) co_return;
     co_await engine::Until([l = &llama] { return !*l || (*l)->isDead; });
-    if (!self) co_return;
     if (Jukebox* jukebox = Jukebox::instance) jukebox->Stop();
     if (self->singSongAudio) self->singSongAudio->object().SetActive(true);
     co_await self->WaitForLlamaDeath(llama, "08_LLAMA3_DEATH");
@@ -438,17 +424,14 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
         co_return;
     }
     co_await WaitForLlamaIntro(llama, "09_LLAMA4");
-    if (!self) co_return;
     // The llama cannot be beaten: the fight ends with the player down.
     while (Player::instance && !Player::instance->isDead) {
         if (llama && llama->health < TRAINING_LLAMA_FLOOR) llama->health = TRAINING_LLAMA_FLOOR;
         co_await engine::NextFrame();
-        if (!self) co_return;
     }
     self->allowPlayerDeath = false;
     if (llama) StandStill(*llama);
     co_await engine::Seconds(1.75f);
-    if (!self) co_return;
 
     // Named first: a closure made inside a co_await expression is not safe with this compiler.
     std::function<void()> atPeak = [self, llama] {
@@ -463,9 +446,7 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
         self->DestroyAll<DreamSphere>();
     };
     co_await self->DoWhiteFlash(atPeak);
-    if (!self) co_return;
     co_await engine::Seconds(1.5f);
-    if (!self) co_return;
 
     if (Player* p = Player::instance) {
         p->StandUp();
@@ -474,7 +455,6 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
         p->OpenMouth();
     }
     co_await engine::Seconds(1);
-    if (!self) co_return;
     if (Player* p = Player::instance) {
         p->Play(IdleState<P>::IDLE_ANIM);
         p->CloseMouth();
@@ -493,12 +473,10 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
     if (bag) {
         co_await engine::Until(
             [b = &bag] { return !*b || PlayerX() >= (*b)->transform().position().x - SENSEI_TALKS_BEFORE_BAG; });
-        if (!self) co_return;
     }
     if (Sensei* ghost = self->senseiGhost.get()) ghost->Talk(Lang::File::INTRO, true, {"10_SENSEI"});
     if (bag) {
         co_await engine::Until([b = &bag] { return !*b || (*b)->done; });
-        if (!self) co_return;
     } else {
         engine::Log::Warning("SpaceDreamController: the dream has no bag; its training is skipped");
     }
@@ -509,7 +487,6 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
     }
     if (Player* p = Player::instance) p->exp = 0;
     co_await engine::Seconds(1.5f);
-    if (!self) co_return;
     // The power-up is announced here and taught by the next fight.
     if (Player* p = Player::instance) {
         p->LearnSkill(Character::Skill::POWER_UP);
@@ -528,7 +505,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         engine::Ref<Enemy> llama;
     };
     auto peak = std::make_shared<Peak>();
-    StartRoutine(DoWhiteFlash([self, llamaPower, peak] {
+    const auto atPeak = [self, llamaPower, peak] {
         if (!self) return;
         if (Player* p = Player::instance) {
             self->RestorePlayerCondition();
@@ -551,9 +528,9 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
             peak->llama = engine::Ref<Enemy>(spawned);
         }
         peak->peaked = true;
-    }));
+    };
+    StartRoutine(DoWhiteFlash(atPeak));
     co_await engine::Until([p = peak.get()] { return p->peaked; });
-    if (!self) co_return;
     const engine::Ref<Enemy> llama = peak->llama;
     if (!llama) co_return;
 
@@ -563,16 +540,13 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         p->DoKnockback(llama->transform().position(), KNOCKBACK_TIME);
     }
     co_await engine::Seconds(0.4f * KNOCKBACK_TIME);
-    if (!self) co_return;
     PlayerSound(self->scaryBassSound, 1);
     co_await engine::Seconds(0.6f * KNOCKBACK_TIME);
-    if (!self) co_return;
     if (Player* p = Player::instance) {
         p->Play(IdleState<P>::EXHAUSTED_ANIM);
         p->OpenMouth();
     }
     co_await engine::Seconds(2);
-    if (!self) co_return;
 
     const engine::Ref<engine::SpriteRenderer> head = self->frontFacingQzbr;
     if (head) {
@@ -581,10 +555,8 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         head->object().SetActive(true);
     }
     co_await engine::Seconds(0.4f);
-    if (!self) co_return;
     PlayerSound(self->qzbrShockwaveSound, 1);
     co_await engine::Seconds(0.7f);
-    if (!self) co_return;
     auto powerTriggerReached = std::make_shared<bool>(false);
     auto reachPower = [self, powerTriggerReached] {
         if (self) PlayerSound(self->scaryBassSound, 1);
@@ -606,9 +578,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         reachPower();
     }
     co_await engine::Until([f = powerTriggerReached.get()] { return *f; });
-    if (!self) co_return;
     co_await engine::Seconds(1.5f);
-    if (!self) co_return;
     if (head) {
         if (auto* animator = head->object().GetComponent<engine::Animator>()) {
             animator->speed = 0;
@@ -655,11 +625,9 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     self->ShowTip(Tip(&TipCanvas::powerUpTip));
 
     co_await engine::Until([s = &powerUpState] { return PlayerIn(*s) || !ThePlayer(); });
-    if (!self) co_return;
     CloseTip();
     if (llama) llama->SetHealthBarsActive(true);
     co_await engine::Until([f = &finished] { return PlayerIn(*f) || !ThePlayer(); });
-    if (!self) co_return;
     self->StartRoutine(self->SoarFakeQZBRAway());
     if (ControlledPlayer* p = ThePlayer()) {
         p->powerLevel = desired;
@@ -699,11 +667,9 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
     while (!PlayerIn(superDash)) {
         if (engine::Time::realtimeSinceStartup() > proceedAt) {
             co_await engine::NextFrame();
-            if (!self) co_return;
             break;
         }
         co_await engine::NextFrame();
-        if (!self) co_return;
     }
     // Set after the lesson's machine is gone (its clean-up stops every movement); a right key
     // held keeps it going, as any super dash does.
@@ -714,15 +680,14 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
     bool first = true;
     while (!self->pressedWakeUp) {
         co_await self->FightStandardDreamscapeSpirit();
-        if (!self) co_return;
         if (first) {
             ReleaseButtons();
             first = false;
         }
         if (self->pressedWakeUp) break;
         auto walked = std::make_shared<bool>(false);
-        self->StartRoutine(self->WaitForPlayerToMoveRightWithCallback(DASH_WALK, [walked] { *walked = true; }));
+        const auto walkedFar = [walked] { *walked = true; };
+        self->StartRoutine(self->WaitForPlayerToMoveRightWithCallback(DASH_WALK, walkedFar));
         co_await engine::Until([s = &self, w = walked.get()] { return !*s || *w || (*s)->pressedWakeUp; });
-        if (!self) co_return;
     }
 }

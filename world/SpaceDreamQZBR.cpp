@@ -136,7 +136,6 @@ engine::Routine SpaceDreamQZBR::ZoomBackToPlayer() {
         self->transform().SetPosition({at.x + ZOOM_SPEED * engine::Time::deltaTime(), at.y, at.z});
         co_await engine::NextFrame();
     }
-    if (!self) co_return;
     Show(self->soar, false);
     Show(self->idle, true);
     self->StartTwitching();

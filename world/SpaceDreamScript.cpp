@@ -84,15 +84,11 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         }
         if (Player* p = Player::instance) p->Pause();
         co_await Game::WaitUnlessTappingImpatiently(2, 3);
-        if (!self) co_return;
         for (const char* key : {"VISION_0", "VISION_1", "VISION_2"}) {
             if (Game* game = Game::instance) co_await game->DoShowCutsceneText(Intro(key), true, 1.5f, false, true);
-            if (!self) co_return;
             co_await Game::WaitUnlessTappingImpatiently(1, 3);
-            if (!self) co_return;
         }
         if (Game* game = Game::instance) co_await game->DoShowCutsceneText(Intro("VISION_3"), false, 2, false, true);
-        if (!self) co_return;
         self->currentCheckpoint = Checkpoint::BEGINNING;
         if (Game* game = Game::instance) {
             game->FadeCameraInInstantly();
@@ -104,99 +100,65 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
     PlayerSound(self->scaryBassSound, 1);
     if (Player* p = Player::instance) p->Unpause();
     co_await engine::Seconds(2);
-    if (!self) co_return;
     if (Player* p = Player::instance; p && p->HasFlag(Player::Flag::INTRO_SWAP) && AlertMessage::instance) {
         AlertMessage::instance->ShowMessage(INTRO_SWAP_ALERT);
     }
     self->enableDreamUi = true;
     self->StartFlashingGoRight();
     co_await self->WaitForPlayerToMoveRight(35);
-    if (!self) co_return;
     self->StopFlashingGoRight();
 
     if (self->currentCheckpoint == Checkpoint::BEGINNING) {
         co_await self->WaitForPlayerToMoveRight(1250);
-        if (!self) co_return;
         co_await self->FightDreamscapeSpiritWithTip(TipCanvas::instance ? TipCanvas::instance->strategyTip.get() : nullptr);
-        if (!self) co_return;
         co_await self->WaitForPlayerToMoveRight(700);
-        if (!self) co_return;
         co_await self->MoveQZBRIntoPosition();
-        if (!self) co_return;
         co_await engine::Seconds(14);
-        if (!self) co_return;
         co_await self->WaitForQZBRSpeech("00_QZBR");
-        if (!self) co_return;
         co_await engine::Seconds(2);
-        if (!self) co_return;
         co_await self->FightStandardDreamscapeSpirit();
-        if (!self) co_return;
         if (Player* p = Player::instance) {
             RelicBonusData bonus = p->GetBonusData();
             bonus.staminaBonusPercent = DREAM_STAMINA_BONUS;
             p->SetBonusData(bonus);
         }
         co_await self->WaitForPlayerToMoveRight(160);
-        if (!self) co_return;
         co_await self->WaitForQZBRSpeech("01_QZBR");
-        if (!self) co_return;
         co_await engine::Seconds(1);
-        if (!self) co_return;
         co_await self->FlashFarmFire("02_QZBR");
-        if (!self) co_return;
         self->currentCheckpoint = Checkpoint::AFTER_FIRE;
         co_await engine::Seconds(1);
-        if (!self) co_return;
         self->StartFlashingGoRight();
         co_await self->WaitForPlayerToMoveRight(35);
-        if (!self) co_return;
         self->StopFlashingGoRight();
         co_await self->WaitForPlayerToMoveRight(100);
-        if (!self) co_return;
     }
     if (self->currentCheckpoint == Checkpoint::AFTER_FIRE) {
         co_await self->DoGutBlenderLlama();
-        if (!self) co_return;
         co_await self->WaitForPlayerToMoveRight(160);
-        if (!self) co_return;
         co_await self->FightDreamscapeSpiritWithTip(TipCanvas::instance ? TipCanvas::instance->movesTip.get() : nullptr);
-        if (!self) co_return;
         co_await self->WaitForPlayerToMoveRight(160);
-        if (!self) co_return;
         co_await self->FightStandardDreamscapeSpirit();
-        if (!self) co_return;
         co_await self->WaitForPlayerToMoveRight(160);
-        if (!self) co_return;
         co_await self->FightStandardLlama(Player::instance ? Player::instance->powerLevel : DREAM_POWER, "05_LLAMA2",
                                           "06_LLAMA2_DEATH");
-        if (!self) co_return;
         co_await self->WaitForPlayerToMoveRight(160);
-        if (!self) co_return;
         co_await self->DoItBurnsLlamaFight();
-        if (!self) co_return;
         co_await self->WaitForPlayerToMoveRight(160);
-        if (!self) co_return;
         const engine::Decimal llamaPower =
             (Player::instance ? Player::instance->powerLevel : DREAM_POWER) * engine::Decimal::Parse("2.5");
         co_await self->DoTrainingLlamaFight(llamaPower);
-        if (!self) co_return;
         co_await self->DoPowerUpLlamaFight(llamaPower);
-        if (!self) co_return;
         // The finale below plays on from here as it does for an entry at this checkpoint.
         self->currentCheckpoint = Checkpoint::POWERED_UP;
     }
     if (self->currentCheckpoint == Checkpoint::POWERED_UP) {
         co_await self->WaitForPlayerToMoveRight(130);
-        if (!self) co_return;
         co_await self->FightStandardDreamscapeSpirit();
-        if (!self) co_return;
         co_await engine::Seconds(3);
-        if (!self) co_return;
         co_await self->DoDashThroughEnemies();
-        if (!self) co_return;
         // The waking, once the wake-up has been paid for.
         co_await engine::Until([s = &self] { return !*s || (*s)->pressedWakeUp; });
-        if (!self) co_return;
         co_await self->DoTransformation();
     }
 }
@@ -206,7 +168,6 @@ engine::Routine SpaceDreamController::FightDreamscapeSpiritWithTip(engine::Objec
 engine::Routine SpaceDreamController::FightStandardDreamscapeSpirit() { return SpiritFight(nullptr); }
 
 engine::Routine SpaceDreamController::SpiritFight(engine::Object* tipObject) {
-    const engine::Ref<SpaceDreamController> self(this);
     const engine::Ref<engine::Object> tip(tipObject);
     const bool withTip = tipObject != nullptr;
     const engine::Ref<Enemy> spirit(SpawnEnemyOffScreen(Enemy::Type::DREAMSCAPE_SPIRIT, SPIRIT_POWER));
@@ -226,49 +187,44 @@ engine::Routine SpaceDreamController::SpiritFight(engine::Object* tipObject) {
         while (!started()) {
             spirit->Play(Animation::STANCE);
             co_await engine::NextFrame();
-            if (!self) co_return;
         }
         if (spirit) spirit->SetEnabled(true);
         engine::Time::SetTimeScale(0);
         if (Game::instance) Game::instance->HideControls();
-        self->ShowTip(tip.get());
+        ShowTip(tip.get());
         co_await engine::Until([t = &tip] { return !*t || !(*t)->activeInHierarchy(); });
-        if (!self) co_return;
         if (Game::instance) Game::instance->ShowControls();
         engine::Time::SetTimeScale(1);
-        self->UpdateDreamUI();
+        UpdateDreamUI();
     }
     co_await engine::Until([s = &spirit] { return !*s || (*s)->isDead; });
-    if (!self) co_return;
     const engine::Vec3 at = spirit ? spirit->transform().position() : engine::Vec3{PlayerX() + 20, ROAD_Y, 0};
-    self->SpawnDeadEnemyDreamSpheres(at);
-    self->enableDreamUi = true;
-    self->enableStatsPanel = false;
-    self->RestorePlayerCondition();
+    SpawnDeadEnemyDreamSpheres(at);
+    enableDreamUi = true;
+    enableStatsPanel = false;
+    RestorePlayerCondition();
 }
 
 engine::Routine SpaceDreamController::MoveQZBRIntoPosition() {
-    const engine::Ref<SpaceDreamController> self(this);
     co_await WaitForSingSongLoop();
-    if (!self) co_return;
-    const engine::Ref<SpaceDreamQZBR> head = self->qzbr;
+    const engine::Ref<SpaceDreamQZBR> head = qzbr;
     if (!head) co_return;
     head->object().SetActive(true);
     MoveThingOffRightScreen(head->transform(), 10);
-    PlayerSound(self->scaryBassSound, 1);
-    self->EnableDontGoLeftObstacle(8);
+    PlayerSound(scaryBassSound, 1);
+    EnableDontGoLeftObstacle(8);
     co_await head->AppearFromRight();
-    if (!self || !head) co_return;
-    co_await self->WaitForPlayerToMoveRight(200);
-    if (!self || !head) co_return;
-    const float songLength = self->singSongAudio && self->singSongAudio->clip ? self->singSongAudio->clip->length : 0;
-    co_await self->WaitForSingSongTime(0.95f * songLength);
-    if (!self || !head) co_return;
+    if (!head) co_return;
+    co_await WaitForPlayerToMoveRight(200);
+    if (!head) co_return;
+    const float songLength = singSongAudio && singSongAudio->clip ? singSongAudio->clip->length : 0;
+    co_await WaitForSingSongTime(0.95f * songLength);
+    if (!head) co_return;
     MoveThingOffLeftScreen(head->transform(), 10);
-    PlayerSound(self->qzbrShockwaveSound, 0.8f);
+    PlayerSound(qzbrShockwaveSound, 0.8f);
     co_await head->ZoomBackToPlayer();
-    if (!self || !head) co_return;
-    PlayerSound(self->scaryBassSound, 1);
+    if (!head) co_return;
+    PlayerSound(scaryBassSound, 1);
     head->FollowPlayer();
     co_await engine::Seconds(3);
 }
@@ -278,58 +234,42 @@ engine::Routine SpaceDreamController::FlashFarmFire(std::string qzbrSpeech) {
     // The scene's own light; every later showing reads the black the first one set.
     const engine::Color first = EnableBurningFarm(324);
     co_await engine::Seconds(FLICKER);
-    if (!self) co_return;
     self->DisableBurningFarm(first);
     co_await self->WaitForPlayerToMoveRight(150);
-    if (!self) co_return;
     self->EnableBurningFarm(324);
     co_await self->WaitForPlayerToMoveRight(75);
-    if (!self) co_return;
     self->DisableBurningFarm(first);
     co_await self->WaitForPlayerToMoveRight(150);
-    if (!self) co_return;
     self->EnableBurningFarm(0);
     co_await engine::Seconds(0.75f);
-    if (!self) co_return;
     self->DisableBurningFarm(first);
     co_await self->WaitForPlayerToMoveRight(25);
-    if (!self) co_return;
     self->StartRoutine(self->WaitForQZBRSpeech(qzbrSpeech));
     co_await engine::Seconds(5.5f);
-    if (!self) co_return;
     self->EnableBurningFarm(0);
     co_await engine::Seconds(1.5f * FLICKER);
-    if (!self) co_return;
     self->DisableBurningFarm(first);
     co_await engine::Seconds(0.5f * FLICKER);
-    if (!self) co_return;
     self->EnableBurningFarm(0);
     co_await self->WaitForPlayerToMoveRight(170);
-    if (!self) co_return;
     const engine::RoutineHandle creepy = self->StartRoutine(self->DoReruvizuCreepyStuff());
     co_await engine::NextFrame();
-    if (!self) co_return;
     co_await engine::Until([s = &self] {
         const engine::Object* villain = *s ? (*s)->reruvizuIdle.get() : nullptr;
         return !villain || PlayerX() >= villain->transform().position().x - 70;
     });
-    if (!self) co_return;
     self->DisableBurningFarm(first);
     self->enableDreamUi = false;
     co_await engine::Until([c = &creepy] { return !c->IsRunning(); });
-    if (!self) co_return;
     co_await engine::Seconds(3);
-    if (!self) co_return;
     PlayerSound(self->qzbrShockwaveSound, 0.8f);
     if (Game::instance) Game::instance->Screenshake(0.25f, 0.7f);
     if (self->qzbr) self->qzbr->SoarAheadAndDie();
     co_await engine::Seconds(1.5f);
-    if (!self) co_return;
     self->enableDreamUi = true;
 }
 
 engine::Routine SpaceDreamController::DoReruvizuCreepyStuff() {
-    const engine::Ref<SpaceDreamController> self(this);
     const engine::Ref<engine::Object> standing = reruvizuIdle;
     const engine::Ref<engine::Object> laughing = reruvizuLaughing;
     if (!standing) co_return;
@@ -338,27 +278,26 @@ engine::Routine SpaceDreamController::DoReruvizuCreepyStuff() {
     float gap = standing->transform().position().x - PlayerX();
     while (gap > 32) {
         co_await engine::NextFrame();
-        if (!self || !standing) co_return;
+        if (!standing) co_return;
         const float now = standing->transform().position().x - PlayerX();
-        if (self->burningFarm && self->burningFarm->activeSelf()) {
+        if (burningFarm && burningFarm->activeSelf()) {
             const engine::Vec3 at = standing->transform().position();
             standing->transform().SetPosition({at.x + 0.75f * (gap - now), at.y, at.z});
         }
         gap = standing->transform().position().x - PlayerX();
     }
     if (!laughing) {
-        self->scene().Destroy(standing.get());
+        scene().Destroy(standing.get());
         co_return;
     }
     laughing->transform().SetPosition(standing->transform().position());
     standing->SetActive(false);
     laughing->SetActive(true);
-    if (Player* p = Player::instance; p && self->reruvizuLaughSound) p->PlaySound(self->reruvizuLaughSound, 1, 0.8f);
+    if (Player* p = Player::instance; p && reruvizuLaughSound) p->PlaySound(reruvizuLaughSound, 1, 0.8f);
     auto* fade = laughing->AddComponent<FadeOut>();
     fade->FadeTime = 2;
     fade->DestroyOnFinish = false;
     co_await engine::Until([l = &laughing, f = fade] { return !*l || f->IsFinished(); });
-    if (!self) co_return;
-    if (laughing) self->scene().Destroy(laughing.get());
-    if (standing) self->scene().Destroy(standing.get());
+    if (laughing) scene().Destroy(laughing.get());
+    if (standing) scene().Destroy(standing.get());
 }

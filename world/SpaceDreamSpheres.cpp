@@ -69,7 +69,6 @@ engine::Routine SpaceDreamController::DoFlashText(engine::Color originalColor, s
 }
 
 engine::Routine SpaceDreamController::DoJuicyPowerIncrease() {
-    const engine::Ref<SpaceDreamController> self(this);
     std::vector<engine::Transform*> figures;
     if (dreamSpherePowerLabel) figures.push_back(&dreamSpherePowerLabel->transform());
     if (dreamSpherePowerAmount) figures.push_back(&dreamSpherePowerAmount->transform());
@@ -77,7 +76,6 @@ engine::Routine SpaceDreamController::DoJuicyPowerIncrease() {
     static constexpr std::pair<float, float> STEPS[] = {{1.13f, 2}, {0.95f, 1.5f}, {1.025f, 1.25f}, {0.987f, 1}, {1, 0.8f}};
     for (const auto& [target, speed] : STEPS) {
         co_await DoScaleTo(target, speed, figures);
-        if (!self) co_return;
     }
     for (engine::Transform* t : figures) t->SetLocalScale({1, 1, 1});
 }
@@ -145,7 +143,6 @@ engine::Routine SpaceDreamController::SpawnDreamSpheres() {
             }
         }
         co_await self->WaitForPlayerToMoveRight(SPAWN_DISTANCE);
-        if (!self) co_return;
         ++roundsCollected;
     }
 }

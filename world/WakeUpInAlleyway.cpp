@@ -82,31 +82,30 @@ engine::Routine WakeUpInAlleyway::WakeUpScript() {
     const engine::Ref<WakeUpInAlleyway> self(this);
     if (Game::instance) co_await Game::instance->FadeCameraIn();
     co_await engine::Seconds(2);
-    if (!self) co_return;
     ShowCreditsText(0);
     co_await engine::Seconds(3.2);
-    if (!self || !Player::instance) co_return;
+    if (!Player::instance) co_return;
     const std::function<void()> vomit = [self] {
         if (self) self->Vomit();
     };
     co_await DoSpeak(*Player::instance, "ALLEYWAY_PLAYER_0", true, false, "vomit", vomit);
     co_await engine::Seconds(1.5);
-    if (!self || !Player::instance) co_return;
+    if (!Player::instance) co_return;
     Player::instance->transform().Translate({0, LYING_DROP, 0});
     RotatePlayer(-LYING_TURN);
     Player::instance->Play("Cry");
     co_await engine::Seconds(0.7);
-    if (!self || !Player::instance) co_return;
+    if (!Player::instance) co_return;
     co_await DoSpeak(*Player::instance, "ALLEYWAY_PLAYER_1", true, false);
     co_await engine::Seconds(0.5);
-    if (!self || !Player::instance) co_return;
+    if (!Player::instance) co_return;
     Player::instance->Play("Exhausted");
     Player::instance->OpenMouth();
     co_await engine::Seconds(0.5);
-    if (!self || !Player::instance) co_return;
+    if (!Player::instance) co_return;
     co_await DoSpeak(*Player::instance, "ALLEYWAY_PLAYER_2", true, false);
     co_await engine::Seconds(0.6);
-    if (!self || !Player::instance) co_return;
+    if (!Player::instance) co_return;
 
     Player* player = Player::instance;
     player->CloseMouth();
@@ -119,21 +118,14 @@ engine::Routine WakeUpInAlleyway::WakeUpScript() {
     }
     MoveEnemyBack(ENEMY_AWAY);
     co_await storywaits::WaitForPlayerToGoRightAndMinimumTime(WAKE_WALK, WAKE_WALK_TIME);
-    if (!self) co_return;
     ShowCreditsText(1);
     co_await engine::Seconds(3.2);
-    if (!self) co_return;
     MoveEnemyOffScreen();
     co_await DoFightCreditsDialogue(2, "ALLEYWAY_PLAYER_3");
-    if (!self) co_return;
     co_await DoFightCreditsDialogue(3, "ALLEYWAY_PLAYER_4");
-    if (!self) co_return;
     co_await DoFightCreditsDialogue(4, "");
-    if (!self) co_return;
     co_await DoFightCreditsDialogue(5, "ALLEYWAY_PLAYER_5");
-    if (!self) co_return;
     co_await DoFightCreditsDialogue(6, "");
-    if (!self) co_return;
     co_await DoFightCreditsDialogue(7, "");
 }
 
@@ -162,7 +154,7 @@ engine::Routine WakeUpInAlleyway::Credits(engine::Ref<WakeUpInAlleyway> self, in
     };
     place(CREDIT_START_X);
     co_await engine::Seconds(CREDIT_HOLD);
-    if (!self || !shown) co_return;
+    if (!shown) co_return;
     float elapsed = 0;
     while (elapsed < CREDIT_SLIDE) {
         elapsed += engine::Time::deltaTime();
@@ -170,7 +162,7 @@ engine::Routine WakeUpInAlleyway::Credits(engine::Ref<WakeUpInAlleyway> self, in
         const float s = std::clamp(t * t * t * (t * (6 * t - 15) + 10), 0.0f, 1.0f);
         place(CREDIT_START_X + (CREDIT_END_X - CREDIT_START_X) * s);
         co_await engine::NextFrame{};
-        if (!self || !shown) co_return;
+        if (!shown) co_return;
     }
     place(CREDIT_END_X);
     text->text.clear();
@@ -180,7 +172,7 @@ engine::Routine WakeUpInAlleyway::Credits(engine::Ref<WakeUpInAlleyway> self, in
 // ===== Speech =====================================================================================
 
 engine::Routine WakeUpInAlleyway::DoSpeak(Character& c, std::string key, bool dieAfter, bool useParallax,
-                                          std::string triggerWord, std::function<void()> triggerAction) {
+                                          std::string triggerWord, engine::Callback<void()> triggerAction) {
     Speak* bubble = nullptr;
     if (useParallax) {
         // Detached, following the speaker sideways at a fixed height.
@@ -264,22 +256,17 @@ engine::Routine WakeUpInAlleyway::WaitForEnemyDeath() {
 }
 
 engine::Routine WakeUpInAlleyway::DoFightCreditsDialogue(int creditIndex, std::string dialogueKey) {
-    const engine::Ref<WakeUpInAlleyway> self(this);
     co_await WaitForEnemyDeath();
-    if (!self) co_return;
     ShowCreditsText(creditIndex);
     // By the next frame the combat screen has made the next enemy its current one.
     co_await engine::NextFrame{};
-    if (!self) co_return;
     MoveEnemyBack(ENEMY_AWAY);
     co_await storywaits::WaitForPlayerToGoRightAndMinimumTime(KILL_WALK, KILL_WALK_TIME);
-    if (!self) co_return;
     if (!dialogueKey.empty() && Player::instance) {
         co_await DoSpeak(*Player::instance, dialogueKey, true, true);
     } else {
         co_await storywaits::WaitForPlayerToGoRight(QUIET_WALK);
     }
-    if (!self) co_return;
     MoveEnemyOffScreen();
 }
 

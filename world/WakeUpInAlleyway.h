@@ -92,7 +92,7 @@ public:
     // With useParallax the bubble follows a walking speaker sideways at a fixed height; the
     // trigger action runs once, when the typed text reaches the trigger word.
     engine::Routine DoSpeak(Character& c, std::string key, bool dieAfter = true, bool useParallax = true,
-                            std::string triggerWord = {}, std::function<void()> triggerAction = {});
+                            std::string triggerWord = {}, engine::Callback<void()> triggerAction = {});
     // Reloads the player's state from the server; a failure is tried again once, then the alert
     // offers "Try again", which starts over at attempt 1. onFinish runs once the state is back.
     void ResumeGame(std::function<void()> onFinish, int attemptNumber);

@@ -205,9 +205,11 @@ TEST_F(PlayerDeathTest, WithNoEnemyOrOneThatIsGoneTheFadeComesThreeSecondsAfterT
 TEST_F(PlayerDeathTest, OnTheAlleywaysFirstStageTheOpeningRunsBeforeTheFade) {
     world.combatPosition = Position{static_cast<int>(CombatZone::MASH_CITY), Player::ALLEYWAY_AREA, 0};
     bool openingOver = false;
-    world.alleywayContinuation = [&openingOver]() -> engine::Routine {
-        co_await engine::Seconds(2);
-        openingOver = true;
+    world.alleywayContinuation = [&openingOver] {
+        return [](bool* over) -> engine::Routine {
+            co_await engine::Seconds(2);
+            *over = true;
+        }(&openingOver);
     };
     scene.Destroy(brawlerObject);
     Kill();
