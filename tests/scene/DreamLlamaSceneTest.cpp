@@ -331,6 +331,9 @@ TEST_F(DreamLlamas, ThePowerUpNeedsBHeldBeforeForwardAndEndsAtEightMillion) {
         EXPECT_EQ(PlayerOverrideState(), step.state);
     }
     EXPECT_EQ(ShownTip(), nullptr);
+    // The llama's own reactions stand still meanwhile, so what he is handed back with is seen
+    // before they choose anew (at their own random times).
+    llama->SetEnabled(false);
     ASSERT_TRUE(RunUntil([&] { return !player->overrideMachine; }, 15));
     Let(RIGHT);
     Let(B);
@@ -341,6 +344,7 @@ TEST_F(DreamLlamas, ThePowerUpNeedsBHeldBeforeForwardAndEndsAtEightMillion) {
     EXPECT_FALSE(llama->invincible);
     EXPECT_FALSE(llama->controlOverrideMachine);
     EXPECT_EQ(llama->desiredBehaviour, Enemy::BehaviourState::BLOCK);
+    llama->SetEnabled(true);
     Kill(*llama);
     ASSERT_TRUE(RunUntil([&] { return done; }, 30));
 }
