@@ -64,7 +64,7 @@ void AchievementMachine::SpendAchievementPoints() {
     if (loadingDisplay) loadingDisplay->SetActive(false);
     if (Game* game = Game::instance) game->HideControls();
     // The keys still reach the player: he stands still behind the screen.
-    if (Player* player = ThePlayer()) player->Pause(true);
+    if (Player* player = Player::instance) player->Pause(true);
     const engine::Ref<AchievementMachine> self(this);
     CloudHelper::LoadUnlistedCatalog(
         [self](const CloudHelper::UnlistedCatalog& catalog) {
@@ -193,7 +193,7 @@ void AchievementMachine::Close() {
     const bool wasOpen = IsOpen();
     if (canvas) canvas->SetActive(false);
     if (Game* game = Game::instance) game->ShowControls();
-    if (Player* player = ThePlayer(); player && wasOpen) player->Unpause();
+    if (Player* player = Player::instance; player && wasOpen) player->Unpause();
 }
 
 bool AchievementMachine::IsOpen() const { return canvas && canvas->activeSelf(); }
