@@ -285,7 +285,7 @@ TEST_F(CollectiblePickupTest, AFindShowsTheBannerWhichPulsesSixteenTimesHoversAn
 }
 
 TEST_F(CollectiblePickupTest, FindsThatComeWhileTheBannerHoversKeepItsRestHeight) {
-    float highest = 200, lowest = 200;
+    float highest = rest, lowest = rest;
     auto watch = [&](double seconds) {
         for (double t = 0; t < seconds; t += 1.0 / 60) {
             RunFrames(1);
@@ -300,9 +300,9 @@ TEST_F(CollectiblePickupTest, FindsThatComeWhileTheBannerHoversKeepItsRestHeight
     }
     watch(12);
     EXPECT_FALSE(pickup->theDisplay->activeSelf());
-    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 200) << "back at its first rest";
-    EXPECT_LE(highest, 204.1f);
-    EXPECT_GE(lowest, 195.9f);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, rest) << "back at its first rest";
+    EXPECT_LE(highest, rest + 4.1f);
+    EXPECT_GE(lowest, rest - 4.1f);
 }
 
 TEST_F(CollectiblePickupTest, ASecondFindWhileTheBannerHoversShowsItsPieceAndTheBannerStillComesBackToRest) {
