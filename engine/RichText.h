@@ -49,6 +49,29 @@ public:
     static std::string Escape(std::string_view text);
     // The text's characters, each a whole UTF-8 sequence (a broken sequence counts byte by byte).
     static std::vector<std::string> SplitCharacters(std::string_view text);
+    // A run's text as lines break it: each word with the blanks after it, a line feed as a break of
+    // its own, and a carriage return as nothing (the game's texts break lines with "\r\n"). The
+    // window and the measure both read it, so a text is measured as it is drawn.
+    template <typename Word, typename Break>
+    static void ForEachWord(std::string_view text, Word&& onWord, Break&& onBreak) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            if (text[at] == '\n') {
+                onBreak();
+                ++at;
+                continue;
+            }
+            if (text[at] == '\r') {
+                ++at;
+                continue;
+            }
+            std::size_t end = text.find_first_of(" \r\n", at);
+            if (end == std::string_view::npos) end = text.size();
+            while (end < text.size() && text[end] == ' ') ++end;
+            onWord(text.substr(at, end - at));
+            at = end;
+        }
+    }
 };
 
 }  // namespace engine

@@ -31,31 +31,18 @@ float TextMeasure::Estimate(const Text& text, float width) {
     };
     for (const RichText::Run& run : text.Runs()) {
         const float size = static_cast<float>(run.size);
-        std::size_t at = 0;
-        while (at < run.text.size()) {
-            if (run.text[at] == '\n') {
-                endLine();
-                ++at;
-                continue;
-            }
-            if (run.text[at] == '\r') {
-                ++at;
-                continue;
-            }
-            std::size_t end = run.text.find_first_of(" \r\n", at);
-            if (end == std::string::npos) end = run.text.size();
-            while (end < run.text.size() && run.text[end] == ' ') ++end;
-            const float wordWidth =
-                static_cast<float>(RichText::SplitCharacters(std::string_view(run.text).substr(at, end - at)).size()) *
-                size * CHARACTER_WIDTH;
-            at = end;
-            if (lineWidth > 0 && lineWidth + wordWidth > width) {
-                height += lineHeight;
-                lineWidth = lineHeight = 0;
-            }
-            lineWidth += wordWidth;
-            lineHeight = std::max(lineHeight, size * LINE_HEIGHT);
-        }
+        RichText::ForEachWord(
+            run.text,
+            [&](std::string_view word) {
+                const float wordWidth = static_cast<float>(RichText::SplitCharacters(word).size()) * size * CHARACTER_WIDTH;
+                if (lineWidth > 0 && lineWidth + wordWidth > width) {
+                    height += lineHeight;
+                    lineWidth = lineHeight = 0;
+                }
+                lineWidth += wordWidth;
+                lineHeight = std::max(lineHeight, size * LINE_HEIGHT);
+            },
+            endLine);
     }
     endLine();
     return height;

@@ -863,39 +863,27 @@ const WindowDraw::TextLayout& WindowDraw::Layout(const Text& text, Rect rect, in
         TTF_Font* font = Font(pixelSize(run.size), run.bold, run.italic);
         if (!font) continue;
         const SDL_Color color = ToSdl(run.color);
-        std::size_t at = 0;
-        while (at < run.text.size()) {
-            if (run.text[at] == '\n') {
-                lines.emplace_back();
-                ++at;
-                continue;
-            }
-            // A carriage return (the game's texts break lines with "\r\n") is drawn as nothing.
-            if (run.text[at] == '\r') {
-                ++at;
-                continue;
-            }
-            // A word with the blanks after it, so lines break between words.
-            std::size_t end = run.text.find_first_of(" \r\n", at);
-            if (end == std::string::npos) end = run.text.size();
-            while (end < run.text.size() && run.text[end] == ' ') ++end;
-            const std::string word = run.text.substr(at, end - at);
-            at = end;
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, word.c_str(), SDL_Color{color.r, color.g, color.b, 255});
-            SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-            SDL_FreeSurface(rendered);
-            if (!surface) continue;
-            MultiplyAlpha(surface, color.a);
-            const Piece piece{surface, std::max(surface->h, TTF_FontLineSkip(font))};
-            Line* line = &lines.back();
-            if (!line->pieces.empty() && line->width + surface->w > wrapWidth) {
-                lines.emplace_back();
-                line = &lines.back();
-            }
-            line->width += surface->w;
-            line->height = std::max(line->height, piece.height);
-            line->pieces.push_back(piece);
-        }
+        RichText::ForEachWord(
+            run.text,
+            [&](std::string_view word) {
+                const std::string piece(word);
+                SDL_Surface* rendered =
+                    TTF_RenderUTF8_Blended(font, piece.c_str(), SDL_Color{color.r, color.g, color.b, 255});
+                SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+                SDL_FreeSurface(rendered);
+                if (!surface) return;
+                MultiplyAlpha(surface, color.a);
+                const Piece drawn{surface, std::max(surface->h, TTF_FontLineSkip(font))};
+                Line* line = &lines.back();
+                if (!line->pieces.empty() && line->width + surface->w > wrapWidth) {
+                    lines.emplace_back();
+                    line = &lines.back();
+                }
+                line->width += surface->w;
+                line->height = std::max(line->height, drawn.height);
+                line->pieces.push_back(drawn);
+            },
+            [&] { lines.emplace_back(); });
     }
     for (Line& line : lines) {
         if (line.height == 0) {
