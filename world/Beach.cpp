@@ -3,11 +3,11 @@
 #include <charconv>
 
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "fighters/Player.h"
+#include "world/SceneryRandom.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ engine::Routine BeachTideController::DoStuff() {
         if (surface) surface->Play("Idle");
         if (surfaceBackground) surfaceBackground->Play("Idle");
         ForEachSeaweed([](engine::Animator& a) { a.Play("Idle"); });
-        co_await engine::Seconds(engine::Random::Range(6, 35));
+        co_await engine::Seconds(SceneryRandom(Scenery::TIDE).Range(6, 35));
 
         // The ebb.
         goneDown = 0;
@@ -195,15 +195,15 @@ engine::Routine CloudSpawner::DoSpawnClouds() {
         engine::Object* made = scene().CreateObject("Cloud", &transform());
         auto* renderer = made->AddComponent<engine::SpriteRenderer>();
         auto* cloud = made->AddComponent<Cloud>();
-        cloud->speed = engine::Random::Range(speedMin, speedMax);
+        cloud->speed = SceneryRandom(Scenery::CLOUDS).Range(speedMin, speedMax);
         cloud->travel = cloudTravel;
         renderer->sortingOrder = cloudSortOrder;
-        renderer->sprite =
-            cloudSprites[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(cloudSprites.size())))];
+        const int pick = SceneryRandom(Scenery::CLOUDS).Range(0, static_cast<int>(cloudSprites.size()));
+        renderer->sprite = cloudSprites[static_cast<std::size_t>(pick)];
         renderer->sortingLayer = cloudSortingLayerName;
         const engine::Vec3 at = transform().position();
-        made->transform().SetPosition({at.x + SPAWN_OFFSET_X, engine::Random::Range(minY, maxY), at.z});
-        co_await engine::Seconds(engine::Random::Range(minPause, maxPause));
+        made->transform().SetPosition({at.x + SPAWN_OFFSET_X, SceneryRandom(Scenery::CLOUDS).Range(minY, maxY), at.z});
+        co_await engine::Seconds(SceneryRandom(Scenery::CLOUDS).Range(minPause, maxPause));
     }
 }
 
@@ -224,7 +224,7 @@ engine::Component* CloudSpawner::CopyTo(engine::Object& target) const {
 
 // ===== SeagullSounds ===============================================================================
 
-double SeagullSounds::RandomTime() { return engine::Time::time() + engine::Random::Range(3.0f, 30.0f); }
+double SeagullSounds::RandomTime() { return engine::Time::time() + SceneryRandom(Scenery::GULLS).Range(3.0f, 30.0f); }
 
 void SeagullSounds::Start() {
     nextPlayTimes.clear();
@@ -236,8 +236,8 @@ void SeagullSounds::Update() {
     for (std::size_t i = 0; i < seagull.size() && i < nextPlayTimes.size(); ++i) {
         if (now < nextPlayTimes[i]) continue;
         nextPlayTimes[i] = RandomTime();
-        const float volume = engine::Random::Range(0.2f, 0.6f);
-        const float pitch = engine::Random::Range(0.9f, 1.1f);
+        const float volume = SceneryRandom(Scenery::GULLS).Range(0.2f, 0.6f);
+        const float pitch = SceneryRandom(Scenery::GULLS).Range(0.9f, 1.1f);
         // A scene without a player hears no gulls; the timer still moves on.
         if (Player* player = Player::instance) player->PlaySound(seagull[i], volume, pitch);
     }

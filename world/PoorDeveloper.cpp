@@ -5,7 +5,6 @@
 
 #include "combat/CombatScreen.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "kit/Lang.h"
@@ -16,6 +15,7 @@
 #include "shell/Game.h"
 #include "shell/MenuTabs.h"
 #include "world/MagicTrashCan.h"
+#include "world/SceneryRandom.h"
 
 // ===== The cat ======================================================================================
 
@@ -29,8 +29,9 @@ std::string Vurozod::MoodName(Mood mood) {
 }
 
 void Vurozod::UpdateMood() {
-    mood = static_cast<Mood>(engine::Random::Range(0, MOOD_COUNT));
-    nextMoodUpdate = engine::Time::realtimeSinceStartup() + engine::Random::Range(MIN_MOOD_SECONDS, MAX_MOOD_SECONDS);
+    mood = static_cast<Mood>(SceneryRandom(Scenery::CAT).Range(0, MOOD_COUNT));
+    nextMoodUpdate =
+        engine::Time::realtimeSinceStartup() + SceneryRandom(Scenery::CAT).Range(MIN_MOOD_SECONDS, MAX_MOOD_SECONDS);
 }
 
 void Vurozod::SetSoaring(bool soaring) {
@@ -49,14 +50,14 @@ engine::Routine Vurozod::DoCatStuff() {
     const engine::Ref<Vurozod> self(this);
     while (self && self->isActiveAndEnabled()) {
         SetSoaring(false);
-        co_await engine::Seconds(engine::Random::Range(1.0f, 5.0f));
-        if (Game::Chance(HOP_CHANCE)) {
+        co_await engine::Seconds(SceneryRandom(Scenery::CAT).Range(1.0f, 5.0f));
+        if (SceneryChance(Scenery::CAT, HOP_CHANCE)) {
             for (int hop = 0; hop < HOPS; ++hop) {
                 co_await SoarTime(soaringTime);
                 co_await engine::Seconds(steppingTime);
             }
         }
-        const float destination = startX + engine::Random::Range(-maxWanderDistance, maxWanderDistance);
+        const float destination = startX + SceneryRandom(Scenery::CAT).Range(-maxWanderDistance, maxWanderDistance);
         const bool right = destination > transform().position().x;
         const engine::Vec3 scale = transform().localScale();
         transform().SetLocalScale({right ? 1.0f : -1.0f, scale.y, scale.z});

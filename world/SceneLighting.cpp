@@ -6,14 +6,13 @@
 #include "combat/CombatScreen.h"
 #include "engine/AmbientLight.h"
 #include "engine/Object.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/SceneLocal.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "fighters/Aura.h"
 #include "fighters/Player.h"
-#include "shell/Game.h"
+#include "world/SceneryRandom.h"
 
 namespace {
 
@@ -238,16 +237,16 @@ void Lightning::OnDisable() { SetIntensity(0); }
 
 engine::Routine Lightning::StrikeLoop() {
     while (isActiveAndEnabled()) {
-        if (Game::Chance(DOUBLE_STRIKE_CHANCE)) {
+        if (SceneryChance(Scenery::LIGHTNING, DOUBLE_STRIKE_CHANCE)) {
             co_await DoStrike(0.6f, 0);
             co_await engine::Seconds(0.25);
             co_await DoStrike(2.2f, 0.5f);
         } else {
-            const float flash = engine::Random::Range(0.6f, 2.1f);
-            const float delay = engine::Random::Range(0.0f, 0.5f);
+            const float flash = SceneryRandom(Scenery::LIGHTNING).Range(0.6f, 2.1f);
+            const float delay = SceneryRandom(Scenery::LIGHTNING).Range(0.0f, 0.5f);
             co_await DoStrike(flash, delay);
         }
-        co_await engine::Seconds(engine::Random::Range(minCooldown, maxCooldown));
+        co_await engine::Seconds(SceneryRandom(Scenery::LIGHTNING).Range(minCooldown, maxCooldown));
     }
 }
 

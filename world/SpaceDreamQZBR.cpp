@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "fighters/Player.h"
 #include "shell/Game.h"
 #include "world/SceneEffects.h"
+#include "world/SceneryRandom.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void SpaceDreamQZBR::SetSilhouetteMode(bool enable) {
     }
 }
 
-int SpaceDreamQZBR::DrawLook() { return engine::Random::Range(0, 3); }
+int SpaceDreamQZBR::DrawLook() { return SceneryRandom(Scenery::HEAD).Range(0, 3); }
 
 int SpaceDreamQZBR::NextLook(int draw) {
     const int look = draw == lastLook ? (draw + 1) % 3 : draw;
@@ -109,7 +109,7 @@ engine::Routine SpaceDreamQZBR::DoTwitching() {
         const int look = self->NextLook(self->DrawLook());
         if (look == 1) Show(self->talk, true);
         if (look == 2) Show(self->twitch, true);
-        co_await engine::Seconds(engine::Random::Range(0.1f, 0.45f));
+        co_await engine::Seconds(SceneryRandom(Scenery::HEAD).Range(0.1f, 0.45f));
     }
 }
 
