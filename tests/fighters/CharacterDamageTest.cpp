@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -277,23 +280,33 @@ TEST_F(CharacterDamageTest, ASuperDashPloughsIntoALivingEnemy) {
 
 TEST_F(CharacterDamageTest, AKnockOverPushesByItsDamageAndEndsTurnedAway) {
     host.SetFrameStep(1.0 / 100);
-    TestFighter* fighter = MakeFighter("Fighter", {0, 50, 0});
     TestFighter* source = MakeFighter("Source", {-10, 50, 0});
-    RunFrames(1);
-    auto done = fighter->StartRoutine(fighter->DoKnockedOver(source, 100));
-    RunSeconds(1.6);
-    // Force 84.5 falling to nothing over 1.5 s: 84.5 x 1.5 / 2.
-    EXPECT_NEAR(fighter->transform().position().x, 63.375f, 1);
-    EXPECT_FLOAT_EQ(fighter->transform().rotation(), -90);
-    EXPECT_FLOAT_EQ(fighter->yPosBeforeKnockedOver, 50);
-    const float ground = fighter->transform().position().y;
-    EXPECT_TRUE(ground == 36 || ground == 33) << ground;
-    EXPECT_TRUE(done.IsRunning()) << "it waits 0.5 s before it ends";
-    RunSeconds(0.5);
-    EXPECT_FALSE(done.IsRunning());
-    fighter->StandUp();
-    EXPECT_FLOAT_EQ(fighter->transform().position().y, 50);
-    EXPECT_FLOAT_EQ(fighter->transform().rotation(), 0);
+    // A fall ends lying down or back on the feet, by chance: the ground it lands on goes with the pose.
+    std::set<std::string> endings;
+    for (std::uint64_t seed = 1; seed < 40 && endings.size() < 2; ++seed) {
+        engine::Random::Seed(seed);
+        TestFighter* fighter = MakeFighter("Fighter", {0, 50, 0});
+        RunFrames(1);
+        auto done = fighter->StartRoutine(fighter->DoKnockedOver(source, 100));
+        RunSeconds(1.6);
+        // Force 84.5 falling to nothing over 1.5 s: 84.5 x 1.5 / 2.
+        EXPECT_NEAR(fighter->transform().position().x, 63.375f, 1);
+        EXPECT_FLOAT_EQ(fighter->transform().rotation(), -90);
+        EXPECT_FLOAT_EQ(fighter->yPosBeforeKnockedOver, 50);
+        ASSERT_FALSE(fighter->played.empty());
+        const std::string ending = fighter->played.back();
+        endings.insert(ending);
+        EXPECT_FLOAT_EQ(fighter->transform().position().y, ending == "Lying_Down" ? 33 : 36) << ending;
+        EXPECT_TRUE(done.IsRunning()) << "it waits 0.5 s before it ends";
+        RunSeconds(0.5);
+        EXPECT_FALSE(done.IsRunning());
+        fighter->StandUp();
+        EXPECT_FLOAT_EQ(fighter->transform().position().y, 50);
+        EXPECT_FLOAT_EQ(fighter->transform().rotation(), 0);
+        scene.Destroy(&fighter->object());
+        RunFrames(1);
+    }
+    EXPECT_EQ(endings, (std::set<std::string>{"Idle", "Lying_Down"}));
 }
 
 TEST_F(CharacterDamageTest, TheMeleeReachFindsTheFighterInFront) {

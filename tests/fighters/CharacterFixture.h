@@ -3,6 +3,7 @@
 // stand-in player whose engagement the test sets, an asset registry with aura templates, and the
 // game above the fighters as the test sets it.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,12 @@ public:
     std::vector<bool> pauses;
     int staminaRefills = 0;
     float kiRegenMod = 1;
+    std::vector<std::string> played;
 
+    void Play(std::string_view anim) override {
+        played.emplace_back(anim);
+        Character::Play(anim);
+    }
     std::string GetStateName() const override { return state; }
     bool IsEnemy() const override { return enemy; }
     float GetKiRegenMod() override { return kiRegenMod; }
