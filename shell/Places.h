@@ -50,8 +50,9 @@ engine::Button* LabelledButton(engine::Scene& scene, engine::Object* parent, con
 
 // --- World pieces the builders share.
 // Where an interactive object's A, B and X options show: an anchor this high above the object,
-// its rows going down from there (Interactive::Y_OFFSET_INCREMENT).
-constexpr float OPTIONS_HEIGHT = 46;
+// its rows going down from there (Interactive::Y_OFFSET_INCREMENT). Low enough that the first row
+// stays under the HUD's top row (CHAT, the rank, MENU) in the hall's view.
+constexpr float OPTIONS_HEIGHT = 41;
 void OptionsAbove(Interactive& options, float height = OPTIONS_HEIGHT);
 // A drawn stand-in figure: the HUD's plain square stretched to the size and tinted, on the object,
 // with the object's name written on it (the window shows what the block stands for).

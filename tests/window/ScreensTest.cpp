@@ -30,6 +30,7 @@
 #include "progression/AchievementPopup.h"
 #include "scene/SceneBuilder.h"
 #include "shell/Game.h"
+#include "shell/Interactive.h"
 #include "shell/TipCanvas.h"
 #include "tests/scene/BuiltSceneFixture.h"
 #include "tests/window/ScreenChecks.h"
@@ -460,6 +461,50 @@ TEST_P(HudInAWindow, KeepsItsTextsInTheirBoxesAndOffTheGauges) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HudInAWindow,
                          ::testing::Values(std::pair{1280, 720}, std::pair{900, 700}, std::pair{1920, 1080},
                                            std::pair{1024, 768}));
+
+// A fighter standing at any of the hall's objects sees its A, B and X row below the HUD's top
+// row (CHAT, the rank, MENU), not over it.
+TEST_F(HudLayout, AnObjectsOptionsInTheHallStandClearOfTheTopRow) {
+    ASSERT_TRUE(window);
+    HideStartScreens();
+    HandToTheWorld();
+    RunFrames(1);
+    // The top row's buttons in window pixels (the window's origin is its top left corner).
+    const engine::Rect area = window->gameArea();
+    const float scale = area.width / 1280;
+    std::vector<Rect> top;
+    for (const char* button : {"World chat button", "Rank button", "Menu button"}) {
+        const Rect r = RectOf(button);
+        top.push_back({area.x + r.x * scale, area.y + (720 - r.y - r.height) * scale, r.width * scale,
+                       r.height * scale});
+    }
+    Object& player = Find("Player");
+    const engine::Vec3 home = player.transform().position();
+    int rows = 0;
+    Object& hub = Find("Hub");
+    for (engine::Transform* t = &hub.transform(); t; t = t->parent()) t->object().SetActive(true);
+    for (Interactive* object : hub.GetComponentsInChildren<Interactive>(false)) {
+        if (!object->optionsAnchor) continue;
+        SCOPED_TRACE(object->object().name());
+        const engine::Vec3 at = object->transform().position();
+        player.transform().SetPosition({at.x, at.y, home.z});
+        RunSeconds(2);
+        if (!object->optionsAnchor->activeInHierarchy()) continue;  // not offered to this fighter yet
+        const engine::WindowHost::FrameStats stats = Draw("options " + object->object().name());
+        std::vector<Rect> options;
+        for (const auto& t : stats.textsDrawn) {
+            if (Under(t.text->object(), *object->optionsAnchor)) options.push_back(t.box);
+        }
+        if (options.empty()) continue;
+        ++rows;
+        for (const Rect& option : options) {
+            for (const Rect& button : top) {
+                EXPECT_FALSE(Overlap(option, button)) << Describe(option) << " over " << Describe(button);
+            }
+        }
+    }
+    EXPECT_GE(rows, 3) << "the tank, the gym door and the sensei at least";
+}
 
 // The banner, fully shown, leaves the menu's row of tabs and its CLOSE button free.
 TEST_F(HudLayout, TheAchievementBannerLeavesTheMenusTabsFree) {
