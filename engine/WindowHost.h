@@ -103,6 +103,9 @@ public:
         std::string label;
         Rect sprite;  // the labelled sprite
         Rect drawn;   // where its label went
+        // Drawn with the world (a world sprite, a canvas standing in the world), under every screen
+        // overlay such as the HUD and the menu.
+        bool inWorld = false;
     };
     struct FrameStats {
         int sprites = 0;  // world sprites inside the view, and sprites and images of the UI

@@ -289,11 +289,15 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
     canvasInWorld_.clear();
     for (Object* root : scene.RootObjects()) CollectUi(*root, -1, false, items, canvasOrder, nullptr, nullptr);
     const auto orderOf = [&](int canvas) { return canvas < 0 ? 0 : canvasOrder[static_cast<std::size_t>(canvas)]; };
+    // The canvases that stand in the world (a speech bubble, the options over an object) go with the
+    // world, under every screen overlay (the HUD, the menu) whatever their sorting orders.
+    const auto overlay = [&](int canvas) { return canvas < 0 || !canvasInWorld_[static_cast<std::size_t>(canvas)]; };
     std::stable_sort(items.begin(), items.end(), [&](const UiItem& a, const UiItem& b) {
-        return std::make_tuple(orderOf(a.canvas), a.canvas, a.sequence) <
-               std::make_tuple(orderOf(b.canvas), b.canvas, b.sequence);
+        return std::make_tuple(overlay(a.canvas), orderOf(a.canvas), a.canvas, a.sequence) <
+               std::make_tuple(overlay(b.canvas), orderOf(b.canvas), b.canvas, b.sequence);
     });
     for (const UiItem& item : items) {
+        drawingInWorld_ = !overlay(item.canvas);
         const float alpha = item.dimmed ? DIMMED_ALPHA : 1;
         switch (item.kind) {
             case UiItem::Kind::IMAGE: {
@@ -335,6 +339,7 @@ void WindowDraw::DrawScene(const Scene& scene, SDL_Rect area, float scale) {
                 break;
         }
     }
+    drawingInWorld_ = false;
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % EVICT_AFTER_FRAMES == 0) EvictUnused();
 }
@@ -453,7 +458,7 @@ void WindowDraw::DrawSpriteQuad(const SpriteRenderer& r, const SDL_FPoint corner
             bottom = std::max(bottom, corners[i].y);
         }
         const SDL_Rect covered = WholePixels({left, top, right - left, bottom - top});
-        stats_.placeholdersDrawn.push_back({name, covered, covered});
+        stats_.placeholdersDrawn.push_back({name, covered, covered, true});
     }
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (int i = 1; i < 4; ++i) {
@@ -821,7 +826,7 @@ void WindowDraw::DrawSpriteInScreenRect(const std::string* spriteName, Rect rect
         return;
     }
     const SDL_Rect pixels = WholePixels(PixelRect(drawn));
-    stats_.placeholdersDrawn.push_back({*spriteName, pixels, pixels});
+    stats_.placeholdersDrawn.push_back({*spriteName, pixels, pixels, drawingInWorld_});
     if (fill == 1 && DrawPlaceholder(*spriteName, pixels, tint)) return;
     FillPixels(Floats(pixels), Multiply(PlaceholderColor(*spriteName), tint));
     const SDL_FRect whole = Floats(WholePixels(PixelRect(rect)));

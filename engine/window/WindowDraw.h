@@ -65,6 +65,7 @@ public:
         std::string label;
         SDL_Rect sprite;
         SDL_Rect drawn;
+        bool inWorld = false;  // drawn with the world, under every screen overlay
     };
     struct Stats {
         int sprites = 0;
@@ -186,6 +187,8 @@ private:
     // Each collected canvas's object, and whether the canvas stands in the world.
     std::vector<const Object*> canvasObjects_;
     std::vector<bool> canvasInWorld_;
+    // While the overlay items are drawn: whether the one being drawn is on a canvas in the world.
+    bool drawingInWorld_ = false;
 };
 
 }  // namespace engine

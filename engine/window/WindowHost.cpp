@@ -462,7 +462,7 @@ WindowHost::FrameStats SdlWindowHost::lastFrameStats() const {
         stats.labelsDrawn.push_back({l.label, rect(l.sprite), rect(l.drawn)});
     }
     for (const WindowDraw::DrawnLabel& p : s.placeholdersDrawn) {
-        stats.placeholdersDrawn.push_back({p.label, rect(p.sprite), rect(p.drawn)});
+        stats.placeholdersDrawn.push_back({p.label, rect(p.sprite), rect(p.drawn), p.inWorld});
     }
     return stats;
 }

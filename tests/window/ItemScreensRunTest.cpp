@@ -64,6 +64,7 @@ void ExpectReadable(const engine::WindowHost::FrameStats& stats, const Object& s
     }
     const Rect area = WindowRectOf(screen);
     for (const auto& placeholder : stats.placeholdersDrawn) {
+        if (placeholder.inWorld) continue;  // under the screen, which covers the world
         EXPECT_FALSE(Overlap(placeholder.sprite, area)) << placeholder.label << " is drawn without a picture";
     }
 }

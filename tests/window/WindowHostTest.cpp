@@ -238,6 +238,45 @@ TEST_F(WindowHostTest, AWorldSpaceCanvasTextStandsOnItsBubbleInTheWorld) {
     EXPECT_EQ(host->lastFrameStats().texts, 1) << "the far bubble's line is out of view";
 }
 
+// A screen overlay (the HUD, the menu) covers what stands in the world, a canvas in the world
+// among it, whatever the two canvases' sorting orders say.
+TEST_F(WindowHostTest, AScreenOverlayCoversAWorldSpaceCanvasWhateverTheirSortingOrders) {
+    ASSERT_TRUE(host);
+    MakeCamera();
+    engine::Object* box = scene.CreateObject("Bubble");
+    box->transform().SetPosition({3, 2, 0});
+    auto* renderer = box->AddComponent<engine::SpriteRenderer>();
+    renderer->sprite = engine::MakeSprite("bubble/near", {4, 2});
+    renderer->color = engine::Color::FromBytes(0, 0, 0);
+    engine::Object* inWorld = scene.CreateObject("World canvas", &box->transform());
+    auto* worldCanvas = inWorld->AddComponent<engine::Canvas>();
+    worldCanvas->renderMode = engine::Canvas::RenderMode::WORLD_SPACE;
+    worldCanvas->sortingOrder = 50;
+    auto* text = scene.CreateObject("Text", &inWorld->transform())->AddComponent<engine::Text>();
+    text->fontSize = 40;
+    text->color = engine::Color::FromBytes(0, 255, 0);
+    text->text = "\u2588\u2588";
+
+    engine::Object* screen = scene.CreateObject("Screen canvas");
+    screen->AddComponent<engine::Canvas>()->sortingOrder = 1;
+    engine::Object* panel = scene.CreateObject("Panel", &screen->transform());
+    auto* rect = panel->AddComponent<engine::UIRect>();
+    rect->anchor = {0, 0};
+    rect->pivot = {0, 0};
+    rect->size = {1280, 720};
+    panel->AddComponent<engine::Image>()->color = engine::Color::FromBytes(0, 0, 255);
+    host->RunFrame();
+    const auto shot = Shot();
+    const auto green = [](Pixel p) { return p.g > 200 && p.r < 40 && p.b < 40; };
+    const auto blue = [](Pixel p) { return p.b > 200 && p.r < 40 && p.g < 40; };
+    EXPECT_EQ(shot->Count(0, 0, 1280, 720, green), 0) << "the bubble's line shows through the screen";
+    EXPECT_GT(shot->Count(712, 144, 1000, 288, blue), 1000);
+    // Without the screen the line shows where it stands.
+    screen->SetActive(false);
+    host->RunFrame();
+    EXPECT_GT(Shot()->Count(712, 144, 1000, 288, green), 500);
+}
+
 TEST_F(WindowHostTest, SpritesWithoutRectanglesStandByTheirTransformsInTheirRectangle) {
     ASSERT_TRUE(host);
     engine::Object* canvas = scene.CreateObject("Canvas");
