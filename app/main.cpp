@@ -6,8 +6,10 @@
 #include "app/CommandLine.h"
 #include "app/Run.h"
 #include "engine/Log.h"
+#include "platform/Memory.h"
 
 int main(int argc, char** argv) {
+    platform::KeepOneHeap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto line = CommandLine::Parse(args, error);

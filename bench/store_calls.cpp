@@ -135,6 +135,9 @@ void BM_StoreWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreWrite)->DenseRange(AS_OPENED, DELETE_FULL)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Fewer than the data keys a player may keep, with the one BM_StoreWrite writes.
+constexpr int DATA_KEYS = 40;
+
 void BM_StoreWritesMadeTogether(benchmark::State& state) {
     const auto journal = static_cast<Journal>(state.range(0));
     const int together = static_cast<int>(state.range(1));
@@ -142,17 +145,23 @@ void BM_StoreWritesMadeTogether(benchmark::State& state) {
     if (!store.ready()) return state.SkipWithError("the store did not open");
     platform::UpdateUserDataRequest request;
     int n = 0;
+    int failed = 0;
     for (auto _ : state) {
         int answered = 0;
         for (int i = 0; i < together; ++i) {
-            // Each call its own key, as the game's calls of one frame write different things.
+            // Each call its own key, as the game's calls of one frame write different things, within
+            // the keys a player may keep (a frame of more calls than that writes some keys twice).
             request.data.clear();
-            request.data["Data" + std::to_string(i)] = std::string(1024, 'a' + static_cast<char>(++n % 26));
+            request.data["Data" + std::to_string(i % DATA_KEYS)] = std::string(1024, 'a' + static_cast<char>(++n % 26));
             store.backend().UpdateUserData(request, [&](const platform::NoResult&) { ++answered; },
-                                           [&](const platform::BackendError&) { ++answered; });
+                                           [&](const platform::BackendError&) {
+                                               ++answered;
+                                               ++failed;
+                                           });
         }
         store.Until([&] { return answered == together; });
     }
+    if (failed > 0) return state.SkipWithError("a write was refused");
     state.SetLabel(std::string(JournalName(journal)) + ", " + std::to_string(together) + " a frame");
     state.counters["calls_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * together, benchmark::Counter::kIsRate);

@@ -2,11 +2,61 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define DOJO_JSON_POISON(block, bytes) ASAN_POISON_MEMORY_REGION(block, bytes)
+#define DOJO_JSON_UNPOISON(block, bytes) ASAN_UNPOISON_MEMORY_REGION(block, bytes)
+#else
+#define DOJO_JSON_POISON(block, bytes) ((void)(block), (void)(bytes))
+#define DOJO_JSON_UNPOISON(block, bytes) ((void)(block), (void)(bytes))
+#endif
 
 namespace platform {
 namespace {
+
+// A thread's freed JSON blocks, one list per size (16-byte steps). Plain data, so it needs no
+// start-up on each use; the thread's BlockCacheOwner empties it when the thread ends.
+constexpr std::size_t BLOCK_STEP = 16;
+constexpr std::size_t BLOCK_SIZES = JSON_CACHE_LARGEST_BLOCK / BLOCK_STEP;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct BlockCache {
+    std::array<FreeBlock*, BLOCK_SIZES> lists;
+    std::size_t keptBytes;
+    bool open;    // the owner is in place and the thread has not ended
+    bool closed;  // the thread is ending: blocks go straight back to the heap
+};
+thread_local constinit BlockCache blockCache{};
+
+struct BlockCacheOwner {
+    ~BlockCacheOwner() {
+        blockCache.closed = true;
+        for (std::size_t list = 0; list < BLOCK_SIZES; ++list) {
+            FreeBlock*& head = blockCache.lists[list];
+            while (head) {
+                FreeBlock* block = head;
+                DOJO_JSON_UNPOISON(block, (list + 1) * BLOCK_STEP);
+                head = block->next;
+                ::operator delete(block);
+            }
+        }
+        blockCache.keptBytes = 0;
+    }
+};
+thread_local BlockCacheOwner blockCacheOwner;
+
+// The list for a block of bytes, or BLOCK_SIZES when such blocks are not kept.
+std::size_t BlockList(std::size_t bytes) {
+    return bytes == 0 || bytes > JSON_CACHE_LARGEST_BLOCK ? BLOCK_SIZES : (bytes - 1) / BLOCK_STEP;
+}
 
 // Builds the value tree from parser events. It exists for one check the library's own builder
 // does not make: a number written as a whole number that came out as a double overflowed its
@@ -121,8 +171,9 @@ public:
         if (text.empty() || HasNegativeWholeZero(text)) return std::nullopt;
         simdjson::dom::element root;
         if (parser_.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return std::nullopt;
-        Json out;
-        Fill(out, root);
+        std::optional<Json> out(std::in_place);
+        keyHashes_.clear();
+        Fill(*out, root);
         return out;
     }
 
@@ -148,65 +199,156 @@ private:
         return false;
     }
 
-    static void Fill(Json& out, simdjson::dom::element element) {
+    // A key's hash, to find a repeated key without comparing texts: from its length and its first
+    // and last eight bytes, so it costs the same for any key.
+    static std::uint64_t KeyHash(std::string_view key) {
+        const std::size_t size = key.size();
+        const char* bytes = key.data();
+        std::uint64_t head = 0, tail = 0;
+        if (size >= 8) {
+            std::memcpy(&head, bytes, 8);
+            std::memcpy(&tail, bytes + size - 8, 8);
+        } else if (size >= 4) {
+            std::uint32_t first = 0, last = 0;
+            std::memcpy(&first, bytes, 4);
+            std::memcpy(&last, bytes + size - 4, 4);
+            head = first;
+            tail = last;
+        } else if (size > 0) {
+            head = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[size / 2]) << 8) |
+                   (static_cast<unsigned char>(bytes[size - 1]) << 16);
+        }
+        const std::uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ size;
+        return hash ^ (hash >> 29);
+    }
+
+    static bool IsContainer(simdjson::dom::element_type type) {
+        return type == simdjson::dom::element_type::OBJECT || type == simdjson::dom::element_type::ARRAY;
+    }
+
+    // A value that is neither object nor array.
+    static Json Scalar(simdjson::dom::element element) {
         using Type = simdjson::dom::element_type;
         switch (element.type()) {
-            case Type::OBJECT: {
-                const simdjson::dom::object object = element.get_object().value_unsafe();
-                out = Json::object();
-                auto& fields = out.get_ref<Json::object_t&>();
-                fields.reserve(object.size());
-                for (const simdjson::dom::key_value_pair field : object) {
-                    // A repeated key keeps its last value, where it first came.
-                    Json* slot = nullptr;
-                    const std::string_view name = field.key;
-                    for (auto& [key, value] : fields) {
-                        if (key.size() == name.size() &&
-                            (name.empty() || (key.front() == name.front() &&
-                                              std::memcmp(key.data(), name.data(), name.size()) == 0))) {
-                            slot = &value;
-                            break;
-                        }
-                    }
-                    if (!slot) {
-                        slot = &fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(field.key),
-                                                    std::forward_as_tuple())
-                                    .second;
-                    }
-                    Fill(*slot, field.value);
-                }
-                return;
-            }
-            case Type::ARRAY: {
-                const simdjson::dom::array array = element.get_array().value_unsafe();
-                out = Json::array();
-                auto& values = out.get_ref<Json::array_t&>();
-                values.reserve(array.size());
-                for (const simdjson::dom::element value : array) Fill(values.emplace_back(), value);
-                return;
-            }
             case Type::INT64: {
                 // Written without "-", a whole number is unsigned.
                 const std::int64_t value = element.get_int64().value_unsafe();
-                if (value < 0) {
-                    out = value;
-                } else {
-                    out = static_cast<std::uint64_t>(value);
-                }
-                return;
+                return value < 0 ? Json(value) : Json(static_cast<std::uint64_t>(value));
             }
-            case Type::UINT64: out = element.get_uint64().value_unsafe(); return;
-            case Type::DOUBLE: out = element.get_double().value_unsafe(); return;
-            case Type::STRING: out = Json::string_t(element.get_string().value_unsafe()); return;
-            case Type::BOOL: out = element.get_bool().value_unsafe(); return;
-            case Type::NULL_VALUE: out = nullptr; return;
+            case Type::UINT64: return Json(element.get_uint64().value_unsafe());
+            case Type::DOUBLE: return Json(element.get_double().value_unsafe());
+            case Type::STRING: return Json(element.get_string().value_unsafe());
+            case Type::BOOL: return Json(element.get_bool().value_unsafe());
+            default: return Json(nullptr);
         }
     }
 
+    // Builds the value of element in out, which is null.
+    void Fill(Json& out, simdjson::dom::element element) {
+        using Type = simdjson::dom::element_type;
+        const Type type = element.type();
+        if (type == Type::ARRAY) {
+            const simdjson::dom::array array = element.get_array().value_unsafe();
+            out = Json::array_t();
+            auto& values = *out.get_ptr<Json::array_t*>();
+            values.reserve(array.size());
+            for (const simdjson::dom::element value : array) {
+                if (IsContainer(value.type())) {
+                    Fill(values.emplace_back(), value);
+                } else {
+                    values.push_back(Scalar(value));
+                }
+            }
+        } else if (type == Type::OBJECT) {
+            const simdjson::dom::object object = element.get_object().value_unsafe();
+            out = Json::object_t();
+            auto& fields = *out.get_ptr<Json::object_t*>();
+            fields.reserve(object.size());
+            // The hashes of this object's keys so far, in the order of fields, on top of those of the
+            // objects it is inside.
+            // Seen has a bit set for each hash's top six bits: a key whose bit is not set is new.
+            const std::size_t first = keyHashes_.size();
+            std::uint64_t seen = 0;
+            for (const simdjson::dom::key_value_pair field : object) {
+                const std::string_view name = field.key;
+                const std::uint64_t hash = KeyHash(name);
+                const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
+                // A repeated key keeps its last value, where it first came.
+                Json* slot = nullptr;
+                for (std::size_t at = (seen & bit) ? first : keyHashes_.size(); at < keyHashes_.size(); ++at) {
+                    if (keyHashes_[at] == hash && (fields.begin() + static_cast<std::ptrdiff_t>(at - first))->first == name) {
+                        slot = &(fields.begin() + static_cast<std::ptrdiff_t>(at - first))->second;
+                        break;
+                    }
+                }
+                const bool container = IsContainer(field.value.type());
+                if (slot) {
+                    *slot = nullptr;
+                    if (container) {
+                        Fill(*slot, field.value);
+                    } else {
+                        *slot = Scalar(field.value);
+                    }
+                    continue;
+                }
+                keyHashes_.push_back(hash);
+                seen |= bit;
+                if (container) {
+                    Fill(fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple())
+                             .second,
+                         field.value);
+                } else {
+                    fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                        std::forward_as_tuple(Scalar(field.value)));
+                }
+            }
+            keyHashes_.resize(first);
+        } else {
+            out = Scalar(element);
+        }
+    }
+
+    std::vector<std::uint64_t> keyHashes_;
     simdjson::dom::parser parser_;
 };
 
 }  // namespace
+
+namespace detail {
+
+void* TakeJsonBlock(std::size_t bytes) {
+    const std::size_t list = BlockList(bytes);
+    if (list == BLOCK_SIZES) return ::operator new(bytes);
+    if (FreeBlock* block = blockCache.lists[list]) {
+        const std::size_t size = (list + 1) * BLOCK_STEP;
+        DOJO_JSON_UNPOISON(block, size);
+        blockCache.lists[list] = block->next;
+        blockCache.keptBytes -= size;
+        return block;
+    }
+    return ::operator new((list + 1) * BLOCK_STEP);
+}
+
+void GiveJsonBlock(void* block, std::size_t bytes) noexcept {
+    const std::size_t list = BlockList(bytes);
+    const std::size_t size = (list + 1) * BLOCK_STEP;
+    if (list == BLOCK_SIZES || blockCache.closed || blockCache.keptBytes + size > JSON_CACHE_BYTES) {
+        ::operator delete(block);
+        return;
+    }
+    if (!blockCache.open) {
+        // The owner is made on the thread's first kept block, so it empties the cache at the end.
+        static_cast<void>(&blockCacheOwner);
+        blockCache.open = true;
+    }
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    freed->next = blockCache.lists[list];
+    blockCache.lists[list] = freed;
+    blockCache.keptBytes += size;
+    DOJO_JSON_POISON(freed, size);
+}
+
+}  // namespace detail
 
 std::optional<Json> ParseJson(std::string_view text, std::string* error) {
     // One reader a thread: the game's and the local backend's read replies at the same time.

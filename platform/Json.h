@@ -9,6 +9,12 @@
 // Writing: a record lists its fields once, as a static FIELDS tuple of JsonField (name, member);
 // ToJson writes them in that order with the names as keys. Values may be numbers, booleans, texts,
 // optionals (none is null), vectors, nested records or Json itself.
+//
+// Memory: a value's containers and its text cells come from a small cache a thread keeps of the
+// blocks its values gave back (up to JSON_CACHE_BYTES), so reading a reply the size of the last one
+// mostly reuses the last one's blocks instead of asking the heap for each. Texts themselves are
+// plain std::string.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +27,34 @@
 
 namespace platform {
 
-using Json = nlohmann::ordered_json;
+namespace detail {
+// Blocks for JSON values: from the calling thread's cache of freed blocks where it has one of the
+// size, from the heap otherwise. A block may be given back on any thread.
+void* TakeJsonBlock(std::size_t bytes);
+void GiveJsonBlock(void* block, std::size_t bytes) noexcept;
+}  // namespace detail
+
+// The most a thread keeps of freed JSON blocks, and the largest block it keeps.
+inline constexpr std::size_t JSON_CACHE_BYTES = 256 * 1024;
+inline constexpr std::size_t JSON_CACHE_LARGEST_BLOCK = 4096;
+
+template <typename T>
+struct JsonAllocator {
+    using value_type = T;
+    JsonAllocator() noexcept = default;
+    template <typename U>
+    JsonAllocator(const JsonAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(detail::TakeJsonBlock(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { detail::GiveJsonBlock(block, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const JsonAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// Keys keep the order they were written in.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
+                                  double, JsonAllocator>;
 
 // Parses one JSON text. On failure returns none and, when asked, says why in error.
 std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);

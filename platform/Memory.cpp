@@ -27,4 +27,10 @@ std::int64_t HeapBytesInUse() {
 #endif
 }
 
+void KeepOneHeap() {
+#ifndef DOJO_ASAN_ALLOCATOR
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace platform

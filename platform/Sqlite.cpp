@@ -108,7 +108,12 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
+SqliteDatabase::~SqliteDatabase() {
+    for (auto& [sql, statements] : kept_) {
+        for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+    }
+    sqlite3_close(db_);
+}
 
 void SqliteDatabase::Exec(const char* sql) {
     char* error = nullptr;
@@ -121,14 +126,47 @@ void SqliteDatabase::Exec(const char* sql) {
 
 SqliteStatement SqliteDatabase::Prepare(const char* sql) { return SqliteStatement(*this, sql); }
 
-SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : db_(db.handle()) {
+void SqliteDatabase::Run(const char* sql) {
+    SqliteStatement statement(*this, sql);
+    for (;;) {
+        const int code = sqlite3_step(statement.stmt_);
+        if (code == SQLITE_DONE) return;
+        if (code != SQLITE_ROW) Fail(sqlite3_errmsg(db_), code);
+    }
+}
+
+SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : db_(db.handle()), owner_(&db) {
+    const std::string_view text(sql);
+    auto kept = db.kept_.find(text);
+    if (kept == db.kept_.end()) kept = db.kept_.emplace(std::string(text), std::vector<sqlite3_stmt*>{}).first;
+    keptWithSameText_ = &kept->second;
+    if (!kept->second.empty()) {
+        stmt_ = kept->second.back();
+        kept->second.pop_back();
+        --db.keptCount_;
+        return;
+    }
     Check(sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr), "prepare");
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement() {
+    if (!stmt_) return;
+    if (owner_ && owner_->keptCount_ < SqliteDatabase::KEPT_STATEMENTS) {
+        // Reset, the statement holds no lock and reads nothing more; unbound, it keeps no value.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        keptWithSameText_->push_back(stmt_);
+        ++owner_->keptCount_;
+        return;
+    }
+    sqlite3_finalize(stmt_);
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      owner_(other.owner_),
+      keptWithSameText_(other.keptWithSameText_) {}
 
 void SqliteStatement::Check(int code, const char* what) const {
     if (code != SQLITE_OK) Fail(what, code);
@@ -189,11 +227,11 @@ void SqliteDatabase::EndGroup() {
     groupHolds_ = false;
     if (!holds) return;
     try {
-        Exec("COMMIT");
+        Run("COMMIT");
     } catch (const SqliteError&) {
         if (sqlite3_get_autocommit(db_) == 0) {
             try {
-                Exec("ROLLBACK");
+                Run("ROLLBACK");
             } catch (const std::exception& e) {
                 engine::Log::Error(std::string("LocalBackend: Rollback failed: ") + e.what());
             }
@@ -205,11 +243,11 @@ void SqliteDatabase::EndGroup() {
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db) {
     if (db_.GroupHoldsTransaction()) {
         savepoint_ = true;
-        db_.Exec("SAVEPOINT dojo_call");
+        db_.Run("SAVEPOINT dojo_call");
         return;
     }
     // IMMEDIATE takes the write lock at once, so a call never fails half-way for want of it.
-    db_.Exec("BEGIN IMMEDIATE");
+    db_.Run("BEGIN IMMEDIATE");
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -219,11 +257,11 @@ SqliteTransaction::~SqliteTransaction() {
     if (sqlite3_get_autocommit(db_.handle()) != 0) return;
     try {
         if (!savepoint_) {
-            db_.Exec("ROLLBACK");
+            db_.Run("ROLLBACK");
         } else if (sqlite3_get_autocommit(db_.handle()) == 0) {
             // Only this call's part goes; what the group holds from the calls before stays.
-            db_.Exec("ROLLBACK TO dojo_call");
-            db_.Exec("RELEASE dojo_call");
+            db_.Run("ROLLBACK TO dojo_call");
+            db_.Run("RELEASE dojo_call");
         }
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("LocalBackend: Rollback failed: ") + e.what());
@@ -232,12 +270,12 @@ SqliteTransaction::~SqliteTransaction() {
 
 void SqliteTransaction::Commit() {
     if (savepoint_) {
-        db_.Exec("RELEASE dojo_call");
+        db_.Run("RELEASE dojo_call");
     } else if (db_.grouping_) {
         // Committed with the rest of the group, at its end.
         db_.groupHolds_ = true;
     } else {
-        db_.Exec("COMMIT");
+        db_.Run("COMMIT");
     }
     open_ = false;
 }

@@ -4,10 +4,14 @@
 // Failures throw SqliteError; the backend turns them into failed calls.
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -43,7 +47,11 @@ public:
 
     // Runs fixed SQL written in the program, never text from outside.
     void Exec(const char* sql);
+    // A statement of the program's SQL. A statement given back is kept, reset and unbound, for
+    // the next Prepare of the same text (up to KEPT_STATEMENTS of them), so the calls that run the
+    // same SQL again and again do not compile it each time.
     SqliteStatement Prepare(const char* sql);
+    static constexpr std::size_t KEPT_STATEMENTS = 64;
 
     sqlite3* handle() const { return db_; }
 
@@ -65,11 +73,17 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& message, int code) const;
+    // Runs one fixed statement with a kept statement (a transaction's begin, savepoint or end).
+    void Run(const char* sql);
 
     friend class SqliteTransaction;
+    friend class SqliteStatement;
     sqlite3* db_ = nullptr;
     bool grouping_ = false;
     bool groupHolds_ = false;
+    // The kept statements by their text, and how many there are.
+    std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> kept_;
+    std::size_t keptCount_ = 0;
 };
 
 class SqliteStatement {
@@ -96,11 +110,15 @@ public:
     bool ColumnIsNull(int index) const;
 
 private:
+    friend class SqliteDatabase;
     void Check(int code, const char* what) const;
     [[noreturn]] void Fail(const char* what, int code) const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    // Where the statement goes back to when done with.
+    SqliteDatabase* owner_ = nullptr;
+    std::vector<sqlite3_stmt*>* keptWithSameText_ = nullptr;
 };
 
 // One transaction: begun on construction, rolled back on destruction unless committed, so a

@@ -73,7 +73,18 @@ void WorkerThread::Run() {
             }
         }
         RunGuarded(begin, "A group's start");
-        for (const Job& job : group) RunGuarded(job.run, "A job");
+        for (std::size_t ran = 0;;) {
+            for (; ran < group.size(); ++ran) RunGuarded(group[ran].run, "A job");
+            if (!group.front().grouped) break;
+            // Grouped jobs handed over while the group ran join it, up to a bound, so the calls of
+            // one frame share one commit even when the first of them started alone.
+            std::lock_guard lock(mutex_);
+            while (group.size() < MAX_GROUP_JOBS && !jobs_.empty() && jobs_.front().grouped) {
+                group.push_back(std::move(jobs_.front()));
+                jobs_.pop_front();
+            }
+            if (ran == group.size()) break;
+        }
         RunGuarded(end, "A group's end");
         group.clear();
     }

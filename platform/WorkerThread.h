@@ -5,8 +5,11 @@
 //
 // Jobs handed over as grouped that wait one after another when the first of them is taken run as
 // one group: the group's begin runs before the first and its end after the last, on the thread
-// (the local backend commits the calls that arrive together once). A plain job ends a group.
+// (the local backend commits the calls that arrive together once). Grouped jobs handed over while
+// a group runs join it when nothing else waits before them, up to MAX_GROUP_JOBS in all. A plain
+// job ends a group.
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -16,6 +19,9 @@ namespace platform {
 
 class WorkerThread {
 public:
+    // The most jobs a group takes in once it began; those waiting when it is taken always go in.
+    static constexpr std::size_t MAX_GROUP_JOBS = 256;
+
     WorkerThread();
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;

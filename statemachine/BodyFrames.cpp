@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <tuple>
 #include <algorithm>
 
 #include "engine/SpriteRenderer.h"
@@ -88,6 +90,14 @@ std::string BodyFrames::SpriteName(const std::string& sheet, const Frame& frame,
 }
 
 engine::AnimatorControllerPtr BodyFrames::Controller(const std::string& sheet, engine::Vec2 size, bool numbered) {
+    // A controller never changes once made, so the bodies drawn from one sheet share one while any
+    // of them is alive, rather than each keeping a copy of every frame's sprite.
+    using Key = std::tuple<std::string, float, float, bool>;
+    static std::mutex mutex;
+    static std::map<Key, std::weak_ptr<const engine::AnimatorController>> made;
+    const std::lock_guard lock(mutex);
+    std::weak_ptr<const engine::AnimatorController>& shared = made[Key{sheet, size.x, size.y, numbered}];
+    if (engine::AnimatorControllerPtr alive = shared.lock()) return alive;
     auto controller = std::make_shared<engine::AnimatorController>();
     controller->name = sheet;
     for (const std::string& animation : Animation::All()) {
@@ -99,6 +109,7 @@ engine::AnimatorControllerPtr BodyFrames::Controller(const std::string& sheet, e
         }
         controller->states.push_back(std::move(state));
     }
+    shared = controller;
     return controller;
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Json.h"
@@ -72,11 +73,24 @@ TEST(JsonReading, RefusesWhatIsNotOneJsonValue) {
     }
 }
 
+// An object of more keys than the fast reader tells apart at a glance, some of them repeated
+// (first where they came, last value), with texts and containers among the values.
+std::string ManyKeys() {
+    std::string text = "{";
+    for (int i = 0; i < 150; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += R"("k7":"again","k149":[1,{"k7":2}],"k0":{"a":1},"k64":null,"k7":-1.5})";
+    return text;
+}
+
 // ParseJson reads with a fast reader and leaves what it refuses to the reference reader; either
 // way a text reads as the reference reader reads it, kinds of numbers, key order, repeated keys
 // and errors included.
 TEST(JsonReading, TheFastReaderReadsEveryTextAsTheReferenceReader) {
     const std::string texts[] = {
+        ManyKeys(),
+        // Long keys alike at both ends, told apart only in the middle; short keys alike but for one byte.
+        R"({"aaaaaaaaaXaaaaaaaaa":1,"aaaaaaaaaYaaaaaaaaa":2,"aaaaaaaaaXaaaaaaaaa":3,"ab":4,"ac":5,"ab":6})",
+        R"({"abc":1,"aXc":2,"abcd":3,"abXd":4,"abc":5,"abcdefgh":6,"abcdefgX":7,"abcdefgh":8})",
         R"({"a":1,"b":-2,"c":3.5,"d":"x","e":true,"f":null,"g":[],"h":{}})",
         "[-0]", "[-0.0]", "[0, -0, 1]", R"({"n":-0})", "[-0 ]", "-0", "[-0e1, -0E0, -0.5]", R"(["-0", "a-0b"])",
         R"({"colour":"0-128-0-255","n":0})", R"(["0-128-0-255", -0])", R"({"a": -0})", "[\n\t-0\r]", R"(["x:-0,"])",
@@ -101,6 +115,25 @@ TEST(JsonReading, TheFastReaderReadsEveryTextAsTheReferenceReader) {
             EXPECT_EQ(fastError, referenceError);
         }
     }
+}
+
+// A value's blocks may be given back on a thread other than the one that made them, and a thread
+// that ends gives back the blocks it kept (the sanitizer build would report them lost).
+TEST(JsonReading, ValuesLiveAndDieOnAnyThread) {
+    const std::string text = ManyKeys();
+    const std::optional<Json> mainRead = platform::ParseJson(text);
+    ASSERT_TRUE(mainRead.has_value());
+    std::optional<Json> threadRead;
+    std::thread reader([&] {
+        for (int i = 0; i < 3; ++i) threadRead = platform::ParseJson(text);  // each read frees the last
+        std::optional<Json> copy = mainRead;                                  // made here, freed here
+        EXPECT_TRUE(copy && testsupport::SameJson(*copy, *mainRead));
+    });
+    reader.join();
+    ASSERT_TRUE(threadRead.has_value());
+    EXPECT_TRUE(testsupport::SameJson(*threadRead, *mainRead));
+    threadRead.reset();  // made on the ended thread, freed here
+    EXPECT_TRUE(testsupport::SameJson(*platform::ParseJson(text), *mainRead));
 }
 
 TEST(JsonWriting, InvalidTextIsReplacedNotThrown) {

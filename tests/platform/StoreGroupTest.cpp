@@ -47,6 +47,36 @@ TEST(WorkerThreadGroups, GroupedJobsWaitingInARowRunAsOneGroupAndAPlainJobEndsIt
     EXPECT_EQ(ran, (std::vector<std::string>{"hold", "begin", "a", "b", "c", "end", "plain", "begin", "d", "end"}));
 }
 
+// The calls of a frame share one commit even when the thread took the first of them alone: the
+// grouped jobs handed over while a group runs join it, unless a plain job came before them.
+TEST(WorkerThreadGroups, GroupedJobsHandedOverWhileAGroupRunsJoinIt) {
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    const auto note = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        ran.push_back(std::move(what));
+    };
+    std::promise<void> firstStarted, moreHandedOver;
+    std::shared_future<void> handedOver = moreHandedOver.get_future().share();
+    {
+        platform::WorkerThread worker;
+        worker.SetGroup([&] { note("begin"); }, [&] { note("end"); });
+        worker.PostGrouped([&, handedOver] {
+            firstStarted.set_value();
+            handedOver.wait();
+            note("a");
+        });
+        firstStarted.get_future().wait();  // the group of "a" alone has begun
+        worker.PostGrouped([&] { note("b"); });
+        worker.PostGrouped([&] { note("c"); });
+        worker.Post([&] { note("plain"); });
+        worker.PostGrouped([&] { note("d"); });
+        moreHandedOver.set_value();
+        worker.Finish();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"begin", "a", "b", "c", "end", "plain", "begin", "d", "end"}));
+}
+
 // What another connection to the file reads of the key: only what was committed.
 std::optional<std::string> Committed(const std::string& path, const std::string& key) {
     SqliteDatabase other(path);
@@ -150,6 +180,26 @@ TEST_F(StoreGroupBackendTest, CallsMadeTogetherAreEachInTheStoreWhenAnswered) {
             });
     }
     RunUntil([&] { return answered == CALLS; });
+}
+
+// The store keeps a statement given back for the next use of the same text: it comes back with
+// no value bound and from its first row, and while kept it holds nothing of the table (a
+// statement left half-read would keep the table from being dropped).
+TEST(StoreStatements, AKeptStatementComesBackResetAndUnboundAndHoldsNothing) {
+    testsupport::TempFolder folder;
+    SqliteDatabase db((folder / "store.sqlite3").string());
+    db.Exec("CREATE TABLE kept (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    db.Exec("INSERT INTO kept (key, value) VALUES ('a', '1'), ('b', '2'), ('c', '3')");
+    const char* const READ = "SELECT key FROM kept WHERE ?1 IS NULL OR value = ?1 ORDER BY key";
+    const auto firstRow = [&](std::optional<std::string_view> value) {
+        platform::SqliteStatement read = db.Prepare(READ);
+        if (value) read.Bind(1, *value);
+        return read.Step() ? read.ColumnText(0) : std::string("none");
+    };
+    EXPECT_EQ(firstRow("2"), "b");
+    EXPECT_EQ(firstRow(std::nullopt), "a") << "the value bound before is gone";
+    EXPECT_EQ(firstRow(std::nullopt), "a") << "read again from the first row";
+    EXPECT_NO_THROW(db.Exec("DROP TABLE kept"));
 }
 
 }  // namespace

@@ -61,4 +61,15 @@ TEST(BodyFramesTest, EveryFrameTheBodyPlaysHasItsPicture) {
     }
 }
 
+// Every body drawn from a sheet plays the same frames: the bodies alive at once share one
+// controller for it rather than a copy each; one for another sheet or size is its own.
+TEST(BodyFramesTest, BodiesFromOneSheetShareItsController) {
+    const engine::AnimatorControllerPtr first = BodyFrames::Controller(BodyFrames::PLAYER_OUTFIT, BodyFrames::SIZE, false);
+    const engine::AnimatorControllerPtr second = BodyFrames::Controller(BodyFrames::PLAYER_OUTFIT, BodyFrames::SIZE, false);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(BodyFrames::Controller(BodyFrames::RIVAL_OUTFIT, BodyFrames::SIZE, false), first);
+    EXPECT_NE(BodyFrames::Controller(BodyFrames::PLAYER_OUTFIT, BodyFrames::SIZE, true), first);
+    EXPECT_NE(BodyFrames::Controller(BodyFrames::PLAYER_OUTFIT, {16, 24}, false), first);
+}
+
 }  // namespace
