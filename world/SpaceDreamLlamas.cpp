@@ -659,6 +659,8 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
         p->skills.insert(Character::Skill::DASH);
         p->skills.insert(Character::Skill::SUPER_DASH);
     }
+    // A fighter who came back with the price already in hand may wake up from here on.
+    UpdateDreamUI();
     GivePlayer(states, ready);
     ShowTip(Tip(&TipCanvas::dashTip));
 

@@ -53,13 +53,16 @@ protected:
     }
 
     // The scene, a dream stage, and its controller with nothing of its own running (with
-    // keepScript, the script runs from the record's checkpoint).
-    void EnterDream(int checkpoint = 0, bool keepScript = false) {
+    // keepScript, the script runs from the record's checkpoint, with the record's spheres).
+    void EnterDream(int checkpoint = 0, bool keepScript = false, int spheres = 0) {
         BuildScene(scene);
         // The start-up screens are behind a fighter in the dream.
         scene.FindObject("Logo screen")->SetActive(false);
         RunFrames(1);
-        if (SaveFile::instance) SaveFile::instance->data.dreamIntroCheckpoint = checkpoint;
+        if (SaveFile::instance) {
+            SaveFile::instance->data.dreamIntroCheckpoint = checkpoint;
+            SaveFile::instance->data.dreamIntroSpheres = spheres;
+        }
         ASSERT_NE(CombatScreen::instance, nullptr);
         SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
         dream = SpaceDreamController::instance;
@@ -406,5 +409,40 @@ TEST_F(DreamLlamas, AnEntryAfterTheFireMeetsTheFirstLlamaAfterAWalkOf35) {
     EXPECT_FALSE(dream->burningFarm->activeSelf()) << "the farm never shows again";
 }
 
-}  // namespace
+// A fighter who left at the power-up comes back with the price of the waking but without the super
+// dash (the dream's body never reaches the server): the walk, the spirit, then the dash lesson,
+// and the wake-up button shows the moment the lesson gives him the dash, not at his next pickup.
+TEST_F(DreamLlamas, AnEntryAtThePowerUpWithThePriceShowsTheWakeUpAsSoonAsTheDashLessonGivesTheDash) {
+    EnterDream(static_cast<int>(SpaceDreamController::Checkpoint::POWERED_UP), true, 3000);
+    ASSERT_FALSE(player->HasSkill(Character::Skill::SUPER_DASH));
+    ASSERT_TRUE(dream->wakeUpButton);
+    EXPECT_FALSE(dream->wakeUpButton->activeSelf()) << "not before the dash";
+    RunSeconds(2.5);
+    for (const float walk : {35.0f, 130.0f}) {
+        const engine::Vec3 at = player->transform().position();
+        player->transform().SetPosition({at.x + walk, at.y, at.z});
+        RunFrames(2);
+    }
+    ASSERT_TRUE(RunUntil([&] { return CurrentEnemy() != nullptr; }, 2)) << "the spirit comes after the walk";
+    const engine::Ref<Enemy> spirit(CurrentEnemy());
+    EXPECT_EQ(spirit->enemyType, Enemy::Type::DREAMSCAPE_SPIRIT);
+    Kill(*spirit);
+    ASSERT_TRUE(RunUntil([&] { return ShownTip() == TipOf(&TipCanvas::dashTip); }, 6)) << "then the dash lesson";
+    EXPECT_TRUE(player->HasSkill(Character::Skill::SUPER_DASH));
+    EXPECT_TRUE(dream->wakeUpButton->activeSelf());
 
+    RunFrames(2);
+    for (int i = 0; i < 3; ++i) Tap(RIGHT);
+    RunFrames(1);
+    EXPECT_EQ(PlayerOverrideState(), "none") << "the dash is on";
+    const int before = dream->dreamSpheres;
+    dream->OnWakeUpClicked();
+    EXPECT_EQ(dream->dreamSpheres, before - SpaceDreamController::WAKE_UP_COST);
+    // The spirit the dash runs into is fought out first.
+    ASSERT_TRUE(RunUntil([&] { return CurrentEnemy() && CurrentEnemy() != spirit.get(); }, 2));
+    Kill(*CurrentEnemy());
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(engine::LogLevel::INFO, "the transformation begins"); }, 10))
+        << "the paid waking ends the dash and the transformation follows";
+}
+
+}  // namespace
