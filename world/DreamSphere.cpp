@@ -106,7 +106,8 @@ void DreamSphere::ShowTapToCollectHint() {
 }
 
 bool DreamSphere::TouchesPlayer(engine::Vec3 at, engine::Vec3 player) {
-    return std::fabs(at.x - player.x) <= PLAYER_HALF_WIDTH && std::fabs(at.y - player.y) <= PLAYER_HALF_HEIGHT;
+    return std::fabs(at.x - player.x) <= world_layout::dream::PICKUP_HALF_WIDTH &&
+           std::fabs(at.y - player.y) <= world_layout::dream::PICKUP_HALF_HEIGHT;
 }
 
 bool DreamSphere::OnCollect(Player& /*player*/) {

@@ -16,6 +16,7 @@
 #include "shell/Game.h"
 #include "shell/Parallax.h"
 #include "shell/TipCanvas.h"
+#include "world/DreamLines.h"
 #include "world/DreamSphere.h"
 #include "world/SceneLighting.h"
 #include "combat/DreamscapeSpirit.h"
@@ -215,8 +216,7 @@ engine::Color SpaceDreamController::EnableBurningFarm(float x) {
     if (engine::Object* farm = burningFarm.get()) {
         farm->SetActive(true);
         const engine::Vec3 at = farm->transform().position();
-        const float playerX = Player::instance ? Player::instance->transform().position().x : 0;
-        farm->transform().SetPosition({playerX + x, at.y, at.z});
+        farm->transform().SetPosition({dreamlines::PlayerX() + x, at.y, at.z});
         if (Parallax* parallax = farm->GetComponent<Parallax>()) parallax->Reset(false);
     }
     EnableDontGoLeftObstacle(8);
@@ -272,8 +272,7 @@ engine::Routine SpaceDreamController::DoFlashGoRight() {
 }
 
 engine::Routine SpaceDreamController::WaitForPlayerToMoveRight(float howFar) {
-    const float startX = Player::instance ? Player::instance->transform().position().x : 0;
-    const float endX = startX + howFar;
+    const float endX = dreamlines::PlayerX() + howFar;
     co_await engine::Until([endX] { return !Player::instance || Player::instance->transform().position().x >= endX; });
 }
 
@@ -290,7 +289,7 @@ engine::Routine SpaceDreamController::WaitForSingSongLoop() { co_await WaitForSi
 engine::Routine SpaceDreamController::WaitForQZBRSpeech(std::string msgKey) {
     const engine::Ref<SpaceDreamQZBR> head = qzbr;
     if (!head) co_return;
-    head->Say(Lang::GetInstance().GetString(Lang::File::INTRO, msgKey));
+    head->Say(dreamlines::Intro(msgKey));
     co_await engine::NextFrame();
     co_await engine::Until([h = &head] { return !*h || !(*h)->IsSpeaking(); });
 }

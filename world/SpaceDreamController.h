@@ -191,12 +191,8 @@ public:
     engine::Routine DoDashThroughEnemies();
     engine::Routine WaitForPlayerToMoveRightWithCallback(float distance, engine::Callback<void()> callback);
 
-    // The spheres' spawning numbers (world units).
-    static constexpr float SPAWN_DISTANCE = 125;
-    static constexpr float SPHERE_DISTANCE = 10;
-    static constexpr float ROAD_Y = 118.1f;
-    static constexpr float TOP_SKY_Y = 172.3f;
-    static constexpr float HINT_SPHERE_Y = 155.55f;
+    // The round of the spawning that lays the hint sphere (where and how far apart the rows lie is
+    // the dream's layout, shell/WorldLayout.h).
     static constexpr int FIRST_SKY_ONE_AT = 5;
 
     // --- The waking.

@@ -27,6 +27,7 @@
 #include "shell/ScrollingRichText.h"
 #include "shell/Speak.h"
 #include "shell/TipCanvas.h"
+#include "world/DreamLines.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
 #include "world/StoryResume.h"
@@ -36,11 +37,8 @@ namespace {
 const engine::Vec3 TRANSFORM_LIFT{0, 9, 0};
 constexpr float TRANSFORMED_POWER = 80000000;
 
-std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
-
-void PlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) {
-    if (Player* p = Player::instance; p && clip) p->PlaySound(clip, volume, pitch);
-}
+using dreamlines::Intro;
+using dreamlines::PlayerSound;
 
 void ShakeScreen(float duration, float magnitude) {
     if (Game* game = Game::instance) game->Screenshake(duration, magnitude);
@@ -59,7 +57,7 @@ engine::RoutineHandle SpeakLine(SpaceDreamController& dream, const std::string& 
     if (!bubble) return {};
     bubble->triggerWord = triggerWord;
     bubble->triggerAction = std::move(triggerAction);
-    return dream.StartRoutine(bubble->DoSpeak(Intro(key), true, VoiceManager::VoiceType::NONE));
+    return dream.StartRoutine(dreamlines::SpeakIntro(*bubble, key, true, VoiceManager::VoiceType::NONE));
 }
 
 }  // namespace

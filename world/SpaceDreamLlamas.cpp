@@ -52,6 +52,7 @@
 #include "statemachine/PowerUpControllers.h"
 #include "statemachine/TimingConditions.h"
 #include "training/Sensei.h"
+#include "world/DreamLines.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamBag.h"
 #include "world/SpaceDreamController.h"
@@ -78,15 +79,11 @@ constexpr double DASH_FALLBACK_SECONDS = 30;
 constexpr float DASH_WALK = 145;
 constexpr float STAMINA_BONUS_AFTER_TRAINING = 67;
 
-std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
+using dreamlines::Intro;
+using dreamlines::PlayerSound;
+using dreamlines::PlayerX;
 
 ControlledPlayer* ThePlayer() { return ControlledPlayer::instance; }
-
-float PlayerX() { return Player::instance ? Player::instance->transform().position().x : 0; }
-
-void PlayerSound(const engine::AudioClipPtr& clip, float volume) {
-    if (Player* p = Player::instance; p && clip) p->PlaySound(clip, volume, 1);
-}
 
 template <typename T, typename C, typename... Args>
 ConditionPtr<T> Make(Args&&... args) {
@@ -573,7 +570,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     PlayerSound(self->youNeedMorePowerSound, 0.75f);
     if (bubble) {
         self->ArmTrigger(*bubble, "POWWEEEEER", reachPower);
-        self->StartRoutine(bubble->DoSpeak(Intro("12_QZBR"), true, VoiceManager::VoiceType::NONE));
+        self->StartRoutine(dreamlines::SpeakIntro(*bubble, "12_QZBR", true, VoiceManager::VoiceType::NONE));
     } else {
         reachPower();
     }

@@ -15,7 +15,9 @@
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
 #include "shell/TipCanvas.h"
+#include "shell/WorldLayout.h"
 #include "combat/DreamscapeSpirit.h"
+#include "world/DreamLines.h"
 #include "world/SpaceDreamController.h"
 #include "world/SpaceDreamQZBR.h"
 
@@ -28,13 +30,9 @@ const std::string INTRO_SWAP_ALERT =
     "Welcome to Update 4.2's new Dreamscape intro!\r\n\r\nNO NEED TO WORRY! Your scrolls and progress have been "
     "temporarily hidden.\r\n\r\nYour game will resume normally after the fight with Vozaduza.";
 
-std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
-
-void PlayerSound(const engine::AudioClipPtr& clip, float volume) {
-    if (Player* p = Player::instance; p && clip) p->PlaySound(clip, volume, 1);
-}
-
-float PlayerX() { return Player::instance ? Player::instance->transform().position().x : 0; }
+using dreamlines::Intro;
+using dreamlines::PlayerSound;
+using dreamlines::PlayerX;
 
 }  // namespace
 
@@ -198,7 +196,7 @@ engine::Routine SpaceDreamController::SpiritFight(engine::Object* tipObject) {
         UpdateDreamUI();
     }
     co_await engine::Until([s = &spirit] { return !*s || (*s)->isDead; });
-    const engine::Vec3 at = spirit ? spirit->transform().position() : engine::Vec3{PlayerX() + 20, ROAD_Y, 0};
+    const engine::Vec3 at = spirit ? spirit->transform().position() : engine::Vec3{PlayerX() + 20, world_layout::dream::ROAD_Y, 0};
     SpawnDeadEnemyDreamSpheres(at);
     enableDreamUi = true;
     enableStatsPanel = false;
@@ -232,11 +230,11 @@ engine::Routine SpaceDreamController::MoveQZBRIntoPosition() {
 engine::Routine SpaceDreamController::FlashFarmFire(std::string qzbrSpeech) {
     const engine::Ref<SpaceDreamController> self(this);
     // The scene's own light; every later showing reads the black the first one set.
-    const engine::Color first = EnableBurningFarm(324);
+    const engine::Color first = EnableBurningFarm(world_layout::dream::FARM_AHEAD);
     co_await engine::Seconds(FLICKER);
     self->DisableBurningFarm(first);
     co_await self->WaitForPlayerToMoveRight(150);
-    self->EnableBurningFarm(324);
+    self->EnableBurningFarm(world_layout::dream::FARM_AHEAD);
     co_await self->WaitForPlayerToMoveRight(75);
     self->DisableBurningFarm(first);
     co_await self->WaitForPlayerToMoveRight(150);
@@ -293,7 +291,7 @@ engine::Routine SpaceDreamController::DoReruvizuCreepyStuff() {
     laughing->transform().SetPosition(standing->transform().position());
     standing->SetActive(false);
     laughing->SetActive(true);
-    if (Player* p = Player::instance; p && reruvizuLaughSound) p->PlaySound(reruvizuLaughSound, 1, 0.8f);
+    PlayerSound(reruvizuLaughSound, 1, 0.8f);
     auto* fade = laughing->AddComponent<FadeOut>();
     fade->FadeTime = 2;
     fade->DestroyOnFinish = false;

@@ -7,6 +7,7 @@
 #include "fighters/Player.h"
 #include "kit/Extensions.h"
 #include "shell/Game.h"
+#include "shell/WorldLayout.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
 
@@ -100,6 +101,16 @@ DreamSphere* SpaceDreamController::CreateDreamSphereAt(std::vector<engine::Ref<D
     if (sphere) list.emplace_back(sphere);
     return sphere;
 }
+
+namespace {
+
+using world_layout::dream::HINT_SPHERE_Y;
+using world_layout::dream::ROAD_Y;
+using world_layout::dream::SPAWN_DISTANCE;
+using world_layout::dream::SPHERE_DISTANCE;
+using world_layout::dream::TOP_SKY_Y;
+
+}  // namespace
 
 engine::Routine SpaceDreamController::SpawnDreamSpheres() {
     const engine::Ref<SpaceDreamController> self(this);

@@ -19,6 +19,7 @@
 #include "scene/SceneBuilder.h"
 #include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
+#include "shell/WorldLayout.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
 #include "world/SpaceDreamQZBR.h"
@@ -82,7 +83,7 @@ TEST_F(DreamScene, TheHintSphereMadeFromTheLevelsTemplateShowsItsHintAtOnce) {
     SpaceDreamController* dream = SpaceDreamController::instance;
     ASSERT_NE(dream, nullptr);
     std::vector<engine::Ref<DreamSphere>> group;
-    DreamSphere* hint = dream->CreateDreamSphereAt(group, {0, SpaceDreamController::HINT_SPHERE_Y, 0});
+    DreamSphere* hint = dream->CreateDreamSphereAt(group, {0, world_layout::dream::HINT_SPHERE_Y, 0});
     ASSERT_NE(hint, nullptr);
     // As the spawner does: shown on the copy it has just made.
     hint->ShowTapToCollectHint();

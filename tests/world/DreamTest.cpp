@@ -18,6 +18,7 @@
 #include "tests/support/TestFighterWorld.h"
 #include "shell/Game.h"
 #include "shell/TipCanvas.h"
+#include "shell/WorldLayout.h"
 #include "world/DreamSphere.h"
 #include "combat/DreamscapeSpirit.h"
 #include "world/SceneEffects.h"
@@ -62,7 +63,7 @@ class DreamTest : public testsupport::SceneTest {
 protected:
     DreamTest() {
         player = Make("Player")->AddComponent<Player>();
-        player->transform().SetPosition({100, 121.4f, 0});
+        player->transform().SetPosition({100, world_layout::dream::START_Y, 0});
     }
 
     // A controller with its sphere template, count text and buttons.
@@ -190,13 +191,13 @@ TEST_F(DreamTest, AWalkEndsAtTheFirstFrameThePlayerReachesItsGoalWhateverHeDidBe
         *flag = true;
     };
     dream->StartRoutine(walk(dream, &done));
-    player->transform().SetPosition({134, 121.4f, 0});
+    player->transform().SetPosition({134, world_layout::dream::START_Y, 0});
     RunFrames(1);
     EXPECT_FALSE(done);
-    player->transform().SetPosition({90, 121.4f, 0});
+    player->transform().SetPosition({90, world_layout::dream::START_Y, 0});
     RunFrames(1);
     EXPECT_FALSE(done) << "walking back does not move the goal";
-    player->transform().SetPosition({135, 121.4f, 0});
+    player->transform().SetPosition({135, world_layout::dream::START_Y, 0});
     RunFrames(1);
     EXPECT_TRUE(done);
 }
@@ -310,10 +311,10 @@ TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint)
     ASSERT_GE(all.size(), 8u);
     const DreamSphere* first = all[0];
     EXPECT_FLOAT_EQ(first->transform().position().x, 225);
-    EXPECT_FLOAT_EQ(first->transform().position().y, SpaceDreamController::ROAD_Y);
+    EXPECT_FLOAT_EQ(first->transform().position().y, world_layout::dream::ROAD_Y);
     EXPECT_EQ(first->cohort.size(), 3u);
     const DreamSphere* hint = all[7];
-    EXPECT_FLOAT_EQ(hint->transform().position().y, SpaceDreamController::HINT_SPHERE_Y);
+    EXPECT_FLOAT_EQ(hint->transform().position().y, world_layout::dream::HINT_SPHERE_Y);
     ASSERT_TRUE(hint->tapToCollectHint);
     EXPECT_TRUE(hint->tapToCollectHint->activeSelf()) << "the sixth round's sphere shows its hint";
     for (std::size_t i = 0; i < 7; ++i) {
@@ -344,7 +345,7 @@ TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint)
     for (const DreamSphere* s : sky) {
         ASSERT_TRUE(s->tapToCollectHint);
         EXPECT_FALSE(s->tapToCollectHint->activeSelf()) << "no hint after the fire";
-        EXPECT_NE(s->transform().position().y, SpaceDreamController::HINT_SPHERE_Y);
+        EXPECT_NE(s->transform().position().y, world_layout::dream::HINT_SPHERE_Y);
     }
 }
 
@@ -375,7 +376,7 @@ TEST_F(DreamTest, ASphereWalkedUnderStaysAndOneOnTheRoadIsTakenAsHeWalksThrough)
     RunFrames(1);
     std::vector<engine::Ref<DreamSphere>> group;
     dream->CreateDreamSphereAt(group, {100, 160, 0});
-    dream->CreateDreamSphereAt(group, {100, SpaceDreamController::ROAD_Y, 0});
+    dream->CreateDreamSphereAt(group, {100, world_layout::dream::ROAD_Y, 0});
     RunFrames(2);
     EXPECT_TRUE(group[0]) << "a sky sphere above his head stays";
     EXPECT_FALSE(group[1]) << "the road sphere was taken";
@@ -449,7 +450,7 @@ TEST_F(DreamTest, TheHeadNeverTwitchesTheSameLookTwiceFollowsThirtyBehindAndKeep
     RunFrames(1);
     EXPECT_FLOAT_EQ(o->transform().position().x, 70) << "it jumps up to the player's pace";
     EXPECT_FALSE(head->IsFacingLeft());
-    player->transform().SetPosition({80, 121.4f, 0});
+    player->transform().SetPosition({80, world_layout::dream::START_Y, 0});
     RunSeconds(3);
     EXPECT_FLOAT_EQ(o->transform().position().x, 50) << "it backs off slowly, then stops exactly there";
     EXPECT_FALSE(head->IsFacingLeft());
