@@ -208,9 +208,9 @@ engine::Routine DreamSphere::CycleLightColour(engine::Color from, engine::Color 
 }
 
 engine::Routine DreamSphere::RevealText() {
-    if (SpaceDreamController* dream = SpaceDreamController::instance; dream && dream->singSongAudio) {
-        dream->singSongAudio->object().SetActive(true);
-        dream->singSongAudio->Play();
+    if (SpaceDreamController* dream = SpaceDreamController::instance; dream && dream->scenery.singSongAudio) {
+        dream->scenery.singSongAudio->object().SetActive(true);
+        dream->scenery.singSongAudio->Play();
     }
     co_await RevealText(line1, line1Text);
     co_await RevealText(line2, line2Text);
