@@ -28,6 +28,7 @@
 #include "shell/Parallax.h"
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"
+#include "shell/WorldLayout.h"
 #include "statemachine/ManagePowerUp.h"
 
 namespace {
@@ -60,7 +61,7 @@ int CombatScreen::Roll() const { return engine::Random::Range(0, 100); }
 
 float CombatScreen::StartHeightFor(LevelType type) {
     switch (type) {
-        case LevelType::SPACE_DREAM: return 121.4f;
+        case LevelType::SPACE_DREAM: return world_layout::dream::START_Y;
         case LevelType::SEWERS:
         case LevelType::SNOWY_PLAINS: return 117.2f;
         case LevelType::BEACH_TOWN:

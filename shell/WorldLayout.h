@@ -68,4 +68,45 @@ constexpr float MASTER_ZONE = 36;
 constexpr float FLOOR_Y = -FEET_BELOW;
 }  // namespace gym_hall
 
+// The dream: its stage runs right from the combat spawn point, the fighter on its road. Heights
+// are the world's y; the pieces that go with the fighter are placed by x from him, and their
+// heights and sizes are read here by the dream's builder and its code alike.
+namespace dream {
+// The fighter's middle where the stage starts him; the figures on the road with him (the villain,
+// the barrier behind him, the tears, the bag) stand at the same height.
+constexpr float START_Y = 121.4f;
+constexpr float FIGURE_Y = START_Y;
+// The sphere rows: on the road, a little under the fighter's middle, and in the sky above it up
+// to its top; the hint sphere floats between.
+constexpr float ROAD_Y = 118.1f;
+constexpr float TOP_SKY_Y = 172.3f;
+constexpr float HINT_SPHERE_Y = 155.55f;
+// A row lies this far ahead of the fighter, its spheres this far apart; the next one is laid when
+// he has walked as far again.
+constexpr float SPAWN_DISTANCE = 125;
+constexpr float SPHERE_DISTANCE = 10;
+// A sphere is taken while it is within these of the fighter's middle: his body's half width and
+// half height.
+constexpr float PICKUP_HALF_WIDTH = 8;
+constexpr float PICKUP_HALF_HEIGHT = 24;
+// The talking heads and the burning farm hang above the road; the space dust higher still.
+constexpr float HEAD_Y = 150;
+constexpr float FARM_Y = 150;
+constexpr float DUST_Y = 170;
+// The farm's first showing stands this far ahead of the fighter.
+constexpr float FARM_AHEAD = 324;
+
+// The pieces' sizes.
+constexpr engine::Vec2 SPHERE_SIZE{5, 5};
+constexpr engine::Vec2 FIGURE_SIZE{22, 50};
+constexpr engine::Vec2 FARM_SIZE{160, 80};
+constexpr engine::Vec2 BARRIER_SIZE{4, 200};
+constexpr engine::Vec2 TEARS_SIZE{10, 4};
+constexpr engine::Vec2 HEAD_SIZE{20, 20};
+constexpr engine::Vec2 FRONT_HEAD_SIZE{40, 40};
+constexpr engine::Vec2 BAG_SIZE{10, 26};
+// The sensei's ghost stands this far right of the bag.
+constexpr float GHOST_FROM_BAG = 30;
+}  // namespace dream
+
 }  // namespace world_layout

@@ -22,6 +22,7 @@
 #include "shell/HudLayout.h"
 #include "shell/Places.h"
 #include "shell/TipCanvas.h"
+#include "shell/WorldLayout.h"
 #include "world/DreamSphere.h"
 #include "world/SceneEffects.h"
 #include "world/SpaceDreamBag.h"
@@ -33,15 +34,12 @@ namespace {
 using engine::Object;
 using engine::Scene;
 
-// The dream's pieces stand in the level copy's world (the copy sits at the origin).
-constexpr float HEAD_Y = 150;
-constexpr float FIGURE_Y = 121.4f;
-constexpr float FARM_Y = 150;
+// The dream's pieces stand in the level copy's world (the copy sits at the origin), where the
+// dream's layout puts them.
+using namespace world_layout::dream;
 constexpr engine::Color SPHERE_COLOUR{0.7f, 0.9f, 1, 1};
-constexpr engine::Vec2 BAG_SIZE{10, 26};
 // Every hit takes 1/125 of it, whatever the blow.
 constexpr float BAG_HEALTH = 1250;
-constexpr float GHOST_FROM_BAG = 30;
 // A tip's panel, at the bottom of the screen: the fighter stands in the middle.
 constexpr engine::Vec2 TIP_PANEL_POSITION{0, -250};
 constexpr engine::Vec2 TIP_PANEL_SIZE{680, 190};
@@ -92,7 +90,7 @@ constexpr float HINT_SONG_LINE_HEIGHT = 7;
 
 void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& level) {
     Object* o = Place(scene, level, "Dream sphere", {0, 0, 0});
-    places::Block(*o, {5, 5}, SPHERE_COLOUR, 6);
+    places::Block(*o, SPHERE_SIZE, SPHERE_COLOUR, 6);
     o->AddComponent<engine::Light2D>();
     o->AddComponent<engine::AudioSource>()->SetEnabled(false);
     Object* hint = Place(scene, *o, DreamSphere::HINT_CHILD, {0, 8, 0});
@@ -111,7 +109,7 @@ void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& leve
     }
     auto* sphere = o->AddComponent<DreamSphere>();
     o->SetActive(false);
-    dream.dreamSphere = engine::Ref<DreamSphere>(sphere);
+    dream.purse.dreamSphere = engine::Ref<DreamSphere>(sphere);
 }
 
 void BuildHead(Scene& scene, SpaceDreamController& dream, Object& level) {
@@ -128,7 +126,7 @@ void BuildHead(Scene& scene, SpaceDreamController& dream, Object& level) {
         sprite->SetEnabled(shown);
         return engine::Ref<engine::SpriteRenderer>(sprite);
     };
-    head->idle = look("Head", {20, 20}, {0.6f, 0.4f, 0.9f, 1}, 4, true, true);
+    head->idle = look("Head", HEAD_SIZE, {0.6f, 0.4f, 0.9f, 1}, 4, true, true);
     head->talk = look("Head mouth", {8, 4}, {0.2f, 0.05f, 0.1f, 1}, 5, false, false);
     head->twitch = look("Head twitch", {20, 6}, {0.9f, 0.3f, 0.4f, 1}, 5, false, true);
     head->soar = look("Head soaring", {26, 14}, {0.6f, 0.4f, 0.9f, 1}, 4, false, true);
@@ -139,38 +137,38 @@ void BuildHead(Scene& scene, SpaceDreamController& dream, Object& level) {
     places::Shape(*drool, {2, 6}, {0.6f, 0, 0, 1}, 5);
     head->bloodDrool = engine::Ref<Object>(drool);
     o->SetActive(false);
-    dream.qzbr = engine::Ref<SpaceDreamQZBR>(head);
+    dream.scenery.qzbr = engine::Ref<SpaceDreamQZBR>(head);
 }
 
 void BuildScenery(Scene& scene, SpaceDreamController& dream, Object& level) {
     auto figure = [&](const char* name, engine::Color colour) {
         Object* o = Place(scene, level, name, {0, FIGURE_Y, 0});
-        places::Block(*o, {22, 50}, colour, 3);
+        places::Block(*o, FIGURE_SIZE, colour, 3);
         o->SetActive(false);
         return engine::Ref<Object>(o);
     };
-    dream.reruvizuIdle = figure("Villain", {0.1f, 0.1f, 0.12f, 1});
-    dream.reruvizuLaughing = figure("Villain laughing", {0.2f, 0.1f, 0.12f, 1});
+    dream.scenery.reruvizuIdle = figure("Villain", {0.1f, 0.1f, 0.12f, 1});
+    dream.scenery.reruvizuLaughing = figure("Villain laughing", {0.2f, 0.1f, 0.12f, 1});
     Object* farm = Place(scene, level, "Burning farm", {0, FARM_Y, 0});
-    places::Block(*farm, {160, 80}, {0.95f, 0.45f, 0.1f, 1}, -40);
+    places::Block(*farm, FARM_SIZE, {0.95f, 0.45f, 0.1f, 1}, -40);
     farm->SetActive(false);
-    dream.burningFarm = engine::Ref<Object>(farm);
+    dream.scenery.burningFarm = engine::Ref<Object>(farm);
     Object* barrier = Place(scene, level, "Dont go left", {0, FIGURE_Y, 0});
     auto* box = barrier->AddComponent<engine::BoxCollider2D>();
-    box->size = {4, 200};
+    box->size = BARRIER_SIZE;
     // On the layer a walk stops at.
     barrier->SetLayer(engine::LayerMask::NameToLayer("Obstacle"));
     barrier->SetActive(false);
-    dream.dontGoLeftObstacle = engine::Ref<Object>(barrier);
-    Object* dust = Place(scene, level, "Space dust", {0, 170, 0});
-    dream.spaceDust = engine::Ref<Object>(dust);
+    dream.scenery.dontGoLeftObstacle = engine::Ref<Object>(barrier);
+    Object* dust = Place(scene, level, "Space dust", {0, DUST_Y, 0});
+    dream.scenery.spaceDust = engine::Ref<Object>(dust);
     Object* song = Place(scene, level, "Sing song", {0, 0, 0});
     auto* singing = song->AddComponent<engine::AudioSource>();
     singing->loop = true;
     song->SetActive(false);
-    dream.singSongAudio = engine::Ref<engine::AudioSource>(singing);
+    dream.scenery.singSongAudio = engine::Ref<engine::AudioSource>(singing);
     Object* noise = Place(scene, level, "Static", {0, 0, 0});
-    dream.staticAudio = engine::Ref<engine::AudioSource>(noise->AddComponent<engine::AudioSource>());
+    dream.scenery.staticAudio = engine::Ref<engine::AudioSource>(noise->AddComponent<engine::AudioSource>());
     noise->SetActive(false);
 }
 
@@ -207,43 +205,43 @@ engine::Button* RowButton(Scene& scene, Object& panel, const std::string& name, 
 // brings, and what the next lucidity and the waking cost, each with its button while it can be paid.
 void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
     Object* panel = places::UiObject(scene, &ui, "Dream UI", {}, {0, 0});
-    dream.dreamUI = engine::Ref<Object>(panel);
+    dream.purse.dreamUI = engine::Ref<Object>(panel);
     RowCaption(scene, *panel, "Dream spheres caption", "DREAM SPHERES", 0);
-    dream.dreamSphereCount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Dream spheres", "0", 0));
-    dream.dreamSpherePowerLabel =
+    dream.purse.dreamSphereCount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Dream spheres", "0", 0));
+    dream.purse.dreamSpherePowerLabel =
         engine::Ref<engine::Text>(RowCaption(scene, *panel, "Lucidity label", "SPHERES PER PICKUP", 1));
-    dream.dreamSpherePowerAmount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Lucidity", "1", 1));
+    dream.purse.dreamSpherePowerAmount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Lucidity", "1", 1));
     RowCaption(scene, *panel, "Level up caption", "MORE LUCIDITY COSTS", 2);
-    dream.levelUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Level up price", "5", 2));
-    engine::Button* levelUp = RowButton(scene, *panel, "Level up", "LEVEL UP", "5", 2, dream.levelUpCostEnabled);
+    dream.purse.levelUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Level up price", "5", 2));
+    engine::Button* levelUp = RowButton(scene, *panel, "Level up", "LEVEL UP", "5", 2, dream.purse.levelUpCostEnabled);
     levelUp->onClick = Call(dream, &SpaceDreamController::OnLevelUpClicked);
-    dream.levelUpButton = engine::Ref<Object>(&levelUp->object());
+    dream.purse.levelUpButton = engine::Ref<Object>(&levelUp->object());
     RowCaption(scene, *panel, "Wake up caption", "WAKING UP COSTS", 3);
-    dream.wakeUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Wake up price", "3,000", 3));
-    engine::Button* wake = RowButton(scene, *panel, "Wake up", "WAKE UP", "3,000", 3, dream.wakeUpCostEnabled);
+    dream.purse.wakeUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Wake up price", "3,000", 3));
+    engine::Button* wake = RowButton(scene, *panel, "Wake up", "WAKE UP", "3,000", 3, dream.purse.wakeUpCostEnabled);
     wake->onClick = Call(dream, &SpaceDreamController::OnWakeUpClicked);
-    dream.wakeUpButton = engine::Ref<Object>(&wake->object());
+    dream.purse.wakeUpButton = engine::Ref<Object>(&wake->object());
     engine::Text* go = places::Label(scene, &ui, "Go right", "GO RIGHT >>", {300, 0}, {240, 48}, 28);
     go->object().SetActive(false);
-    dream.goRight = engine::Ref<Object>(&go->object());
+    dream.scenery.goRight = engine::Ref<Object>(&go->object());
 }
 
 // The llama fights' pieces: the tears, the front-facing head of the power-up, the training bag
 // with the sensei's ghost beside it (it shows and goes with the bag).
 void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) {
     Object* tears = Place(scene, level, "Tears", {0, FIGURE_Y, 0});
-    places::Shape(*tears, {10, 4}, {0.45f, 0.7f, 1, 0.8f}, 6);
+    places::Shape(*tears, TEARS_SIZE, {0.45f, 0.7f, 1, 0.8f}, 6);
     tears->SetActive(false);
-    dream.tearsEffect = engine::Ref<Object>(tears);
+    dream.lessons.tearsEffect = engine::Ref<Object>(tears);
 
     Object* head = Place(scene, level, "Front head", {0, HEAD_Y, 0});
-    engine::SpriteRenderer* face = places::Block(*head, {40, 40}, {0.6f, 0.4f, 0.9f, 1}, 8);
+    engine::SpriteRenderer* face = places::Block(*head, FRONT_HEAD_SIZE, {0.6f, 0.4f, 0.9f, 1}, 8);
     auto talk = std::make_shared<engine::AnimatorController>();
     talk->name = "Front head";
     talk->states.push_back({"Talk", 0.3f, true, {}});
     head->AddComponent<engine::Animator>()->controller = talk;
     head->SetActive(false);
-    dream.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
+    dream.lessons.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
 
     Object* bagObject = Place(scene, level, "Dream bag", {0, FIGURE_Y, 0});
     auto* box = bagObject->AddComponent<engine::BoxCollider2D>();
@@ -276,9 +274,9 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     ghostObject->AddComponent<engine::AudioSource>();
     Object* ghostBody = Place(scene, *ghostObject, Sensei::SPRITE_CHILD, {0, 0, 0});
     places::Block(*ghostBody, {12, 26}, {0.85f, 0.95f, 1, 0.55f}, 4)->label = "Sensei ghost";
-    dream.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
+    dream.lessons.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
     bagObject->SetActive(false);
-    dream.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
+    dream.lessons.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
 }
 
 // The tip overlay's panels the dream teaches with, where the overlay has none yet: each its words
@@ -333,7 +331,7 @@ void BuildWhiteFlash(Scene& scene, SpaceDreamController& dream, Object& ui) {
     Object* flash = places::UiObject(scene, &ui, "White flash", {0, 0}, {4000, 4000});
     flash->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
     flash->SetActive(false);
-    dream.whiteFlash = engine::Ref<Object>(flash);
+    dream.finale.whiteFlash = engine::Ref<Object>(flash);
 }
 
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with

@@ -106,7 +106,8 @@ void DreamSphere::ShowTapToCollectHint() {
 }
 
 bool DreamSphere::TouchesPlayer(engine::Vec3 at, engine::Vec3 player) {
-    return std::fabs(at.x - player.x) <= PLAYER_HALF_WIDTH && std::fabs(at.y - player.y) <= PLAYER_HALF_HEIGHT;
+    return std::fabs(at.x - player.x) <= world_layout::dream::PICKUP_HALF_WIDTH &&
+           std::fabs(at.y - player.y) <= world_layout::dream::PICKUP_HALF_HEIGHT;
 }
 
 bool DreamSphere::OnCollect(Player& /*player*/) {
@@ -207,9 +208,9 @@ engine::Routine DreamSphere::CycleLightColour(engine::Color from, engine::Color 
 }
 
 engine::Routine DreamSphere::RevealText() {
-    if (SpaceDreamController* dream = SpaceDreamController::instance; dream && dream->singSongAudio) {
-        dream->singSongAudio->object().SetActive(true);
-        dream->singSongAudio->Play();
+    if (SpaceDreamController* dream = SpaceDreamController::instance; dream && dream->scenery.singSongAudio) {
+        dream->scenery.singSongAudio->object().SetActive(true);
+        dream->scenery.singSongAudio->Play();
     }
     co_await RevealText(line1, line1Text);
     co_await RevealText(line2, line2Text);

@@ -13,6 +13,7 @@
 #include "engine/Routine.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "shell/WorldLayout.h"
 
 class DreamSphere : public Collectable {
 public:
@@ -22,16 +23,14 @@ public:
     // Within this distance of the player a homing sphere counts as touching him (the player's
     // body has no collider of its own).
     static constexpr float PICKUP_DISTANCE = 4;
-    // The player's body, about his middle: a sphere inside it touches him (a road sphere as he
-    // walks through it; a sky sphere floats above his head).
-    static constexpr float PLAYER_HALF_WIDTH = 8;
-    static constexpr float PLAYER_HALF_HEIGHT = 24;
+    // The player's body about his middle (the dream's layout's pickup box): a sphere inside it
+    // touches him (a road sphere as he walks through it; a sky sphere floats above his head).
     static bool TouchesPlayer(engine::Vec3 at, engine::Vec3 player);
     static constexpr double BURST_SPACING = 0.5;
     static constexpr float LIGHT_FADE_SECONDS = 0.35f;
     static constexpr float WORD_SECONDS = 0.25f;
     // The tap box of a sphere whose look has no size.
-    static constexpr engine::Vec2 TAP_SIZE{5, 5};
+    static constexpr engine::Vec2 TAP_SIZE = world_layout::dream::SPHERE_SIZE;
     // The child that reads "tap to collect" on the hint sphere.
     static constexpr const char* HINT_CHILD = "Tap to collect";
 

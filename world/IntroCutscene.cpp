@@ -20,13 +20,14 @@
 #include "shell/Game.h"
 #include "shell/Prefabs.h"
 #include "shell/Speak.h"
+#include "world/DreamLines.h"
 
 namespace {
 
 using Move = Character::Move;
 using VoiceKind = VoiceManager::VoiceType;
 
-std::string IntroText(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
+using dreamlines::Intro;
 
 float X(const engine::Ref<IntroCutsceneEntity>& c) { return c ? c->transform().position().x : 0; }
 
@@ -51,7 +52,7 @@ void IntroCutscene::Start() {
     if (parallax) parallax->maintainY = true;
     if (CutsceneBars* bars = CutsceneBars::instance) {
         bars->ShowInstantly();
-        bars->SetTopBarText(IntroText("TAP_TO_SKIP"));
+        bars->SetTopBarText(Intro("TAP_TO_SKIP"));
     }
     if (Player* real = Player::instance) {
         real->Pause();
@@ -99,7 +100,7 @@ engine::Routine IntroCutscene::DoSkipCutscene() {
 engine::Routine IntroCutscene::DoEnding() {
     endingStarted = true;
     if (CutsceneBars::instance) CutsceneBars::instance->HideInstantly();
-    if (Game::instance) co_await Game::instance->DoShowCutsceneText(IntroText("OUTRO_TEXT_2"), false);
+    if (Game::instance) co_await Game::instance->DoShowCutsceneText(Intro("OUTRO_TEXT_2"), false);
     co_await engine::Seconds(1);
     if (parallax) {
         parallax->parallaxTarget = Player::instance ? &Player::instance->object() : nullptr;
@@ -126,7 +127,7 @@ engine::Routine IntroCutscene::DoSpeak(Character& c, std::string key, bool dieAf
         bubble->SetSource(&c);
     }
     if (!bubble) co_return;
-    co_await bubble->DoSpeak(IntroText(key), dieAfter, voice);
+    co_await dreamlines::SpeakIntro(*bubble, key, dieAfter, voice);
 }
 
 void IntroCutscene::Say(IntroCutsceneEntity* c, const char* key, bool dieAfter) {
@@ -391,7 +392,7 @@ engine::Routine IntroCutscene::Script() {
     row = 53;
     if (Game::instance) co_await Game::instance->FadeCameraOut();
     row = 54;
-    if (Game::instance) co_await Game::instance->DoShowCutsceneText(IntroText("OUTRO_TEXT_1"), true);
+    if (Game::instance) co_await Game::instance->DoShowCutsceneText(Intro("OUTRO_TEXT_1"), true);
     row = 55;
     co_await engine::Seconds(1);
     row = 56;

@@ -16,6 +16,7 @@
 #include "shell/Game.h"
 #include "shell/Parallax.h"
 #include "shell/TipCanvas.h"
+#include "world/DreamLines.h"
 #include "world/DreamSphere.h"
 #include "world/SceneLighting.h"
 #include "combat/DreamscapeSpirit.h"
@@ -32,7 +33,7 @@ namespace {
 
 bool SpaceDreamController::ShouldPlayerBeInvincible() {
     return CombatScreen::instance && instance && CombatScreen::instance->IsZone(CombatScreen::Zone::INTRO) &&
-           !instance->allowPlayerDeath;
+           !instance->shared.allowPlayerDeath;
 }
 
 // ===== Lifecycle ====================================================================================
@@ -48,11 +49,11 @@ void SpaceDreamController::Awake() { instance = this; }
 void SpaceDreamController::Start() {
     instance = this;
     if (buildLevel) buildLevel(*this);
-    allowResumeGameOverridePlayerData = false;
-    allowPlayerDeath = false;
-    allowPlayerAura = false;
-    if (dreamSpherePowerAmount) originalPowerLabelColor = dreamSpherePowerAmount->color;
-    if (dreamSphereCount) originalCountLabelColor = dreamSphereCount->color;
+    shared.allowResumeGameOverridePlayerData = false;
+    shared.allowPlayerDeath = false;
+    shared.allowPlayerAura = false;
+    if (purse.dreamSpherePowerAmount) purse.originalPowerLabelColor = purse.dreamSpherePowerAmount->color;
+    if (purse.dreamSphereCount) purse.originalCountLabelColor = purse.dreamSphereCount->color;
     SaveFile::Subscribe(SaveFile::Drink(this, &SpaceDreamController::OnSaveOrLoad));
     UpdateDreamUI();
 }
@@ -62,9 +63,9 @@ void SpaceDreamController::OnDestroy() {
     SaveFile::Unsubscribe(SaveFile::Drink(this, &SpaceDreamController::OnSaveOrLoad));
     // The UI pieces a copy built for itself go with it.
     if (buildLevel) {
-        if (dreamUI) scene().Destroy(dreamUI.get());
-        if (goRight) scene().Destroy(goRight.get());
-        if (whiteFlash) scene().Destroy(whiteFlash.get());
+        if (purse.dreamUI) scene().Destroy(purse.dreamUI.get());
+        if (scenery.goRight) scene().Destroy(scenery.goRight.get());
+        if (finale.whiteFlash) scene().Destroy(finale.whiteFlash.get());
     }
 }
 
@@ -73,24 +74,24 @@ void SpaceDreamController::Update() {
     if (game && game->socialButton) game->socialButton->SetActive(false);
     const Player* player = Player::instance;
     const bool superDashing = player && player->intendedAnimation == Animation::FLY_SUPER_FAST;
-    const bool showStats = superDashing ? false : enableStatsPanel;
-    const bool showDreamUi = superDashing ? true : enableDreamUi;
+    const bool showStats = superDashing ? false : shared.enableStatsPanel;
+    const bool showDreamUi = superDashing ? true : shared.enableDreamUi;
     if (game && game->statsPanel && game->statsPanel->activeSelf() != showStats) game->statsPanel->SetActive(showStats);
-    if (dreamUI && dreamUI->activeSelf() != showDreamUi) dreamUI->SetActive(showDreamUi);
+    if (purse.dreamUI && purse.dreamUI->activeSelf() != showDreamUi) purse.dreamUI->SetActive(showDreamUi);
 }
 
 void SpaceDreamController::OnSaveOrLoad(SaveFile::Data& data, bool isLoading) {
     if (!isLoading) {
-        data.dreamIntroCheckpoint = static_cast<int>(currentCheckpoint);
-        data.dreamIntroLucidtyUpgradesPurchased = timesUpgraded;
-        data.dreamIntroSpheres = dreamSpheres;
+        data.dreamIntroCheckpoint = static_cast<int>(shared.currentCheckpoint);
+        data.dreamIntroLucidtyUpgradesPurchased = purse.timesUpgraded;
+        data.dreamIntroSpheres = purse.dreamSpheres;
         return;
     }
     if (!awaitingLoad) return;
     awaitingLoad = false;
-    dreamSpheres = data.dreamIntroSpheres;
-    while (timesUpgraded < data.dreamIntroLucidtyUpgradesPurchased) IncreaseLucidity();
-    currentCheckpoint = static_cast<Checkpoint>(std::clamp(data.dreamIntroCheckpoint, 0, 3));
+    purse.dreamSpheres = data.dreamIntroSpheres;
+    while (purse.timesUpgraded < data.dreamIntroLucidtyUpgradesPurchased) IncreaseLucidity();
+    shared.currentCheckpoint = static_cast<Checkpoint>(std::clamp(data.dreamIntroCheckpoint, 0, 3));
     UpdateDreamUI();
     StartRoutine(SpawnDreamSpheres());
     StartRoutine(TheWholeShabang());
@@ -199,7 +200,7 @@ void SpaceDreamController::MoveThingOffLeftScreen(engine::Transform& thing, floa
 }
 
 void SpaceDreamController::EnableDontGoLeftObstacle(float howFarBack) {
-    engine::Object* barrier = dontGoLeftObstacle.get();
+    engine::Object* barrier = scenery.dontGoLeftObstacle.get();
     const Player* p = Player::instance;
     if (!barrier || !p) return;
     const engine::Vec3 at = barrier->transform().position();
@@ -208,35 +209,34 @@ void SpaceDreamController::EnableDontGoLeftObstacle(float howFarBack) {
 }
 
 engine::Color SpaceDreamController::EnableBurningFarm(float x) {
-    if (staticAudio) {
-        staticAudio->object().SetActive(true);
-        staticAudio->Play();
+    if (scenery.staticAudio) {
+        scenery.staticAudio->object().SetActive(true);
+        scenery.staticAudio->Play();
     }
-    if (engine::Object* farm = burningFarm.get()) {
+    if (engine::Object* farm = scenery.burningFarm.get()) {
         farm->SetActive(true);
         const engine::Vec3 at = farm->transform().position();
-        const float playerX = Player::instance ? Player::instance->transform().position().x : 0;
-        farm->transform().SetPosition({playerX + x, at.y, at.z});
+        farm->transform().SetPosition({dreamlines::PlayerX() + x, at.y, at.z});
         if (Parallax* parallax = farm->GetComponent<Parallax>()) parallax->Reset(false);
     }
     EnableDontGoLeftObstacle(8);
     for (DreamSphere* sphere : scene().FindComponents<DreamSphere>()) sphere->object().SetActive(false);
-    enableDreamUi = false;
+    shared.enableDreamUi = false;
     const engine::Color old = engine::AmbientLight::Get();
     // Black holds while the farm burns: an aura coming up meanwhile does not light the scene.
     ChangeAmbientLight::HoldAmbientLight(engine::Color::Black(), *this);
-    if (qzbr) qzbr->SetSilhouetteMode(true);
-    if (spaceDust) spaceDust->SetActive(false);
+    if (scenery.qzbr) scenery.qzbr->SetSilhouetteMode(true);
+    if (scenery.spaceDust) scenery.spaceDust->SetActive(false);
     return old;
 }
 
 void SpaceDreamController::DisableBurningFarm(engine::Color oldAmbientLightColor) {
-    if (staticAudio) staticAudio->object().SetActive(false);
-    if (burningFarm) burningFarm->SetActive(false);
+    if (scenery.staticAudio) scenery.staticAudio->object().SetActive(false);
+    if (scenery.burningFarm) scenery.burningFarm->SetActive(false);
     for (DreamSphere* sphere : AllSpheres()) sphere->object().SetActive(true);
-    enableDreamUi = true;
-    if (spaceDust) spaceDust->SetActive(true);
-    if (qzbr) qzbr->SetSilhouetteMode(false);
+    shared.enableDreamUi = true;
+    if (scenery.spaceDust) scenery.spaceDust->SetActive(true);
+    if (scenery.qzbr) scenery.qzbr->SetSilhouetteMode(false);
     ChangeAmbientLight::ReleaseAmbientLight();
     engine::AmbientLight::Set(oldAmbientLightColor);
 }
@@ -244,43 +244,42 @@ void SpaceDreamController::DisableBurningFarm(engine::Color oldAmbientLightColor
 std::vector<DreamSphere*> SpaceDreamController::AllSpheres() const {
     std::vector<DreamSphere*> all;
     for (DreamSphere* sphere : object().GetComponentsInChildren<DreamSphere>(true)) {
-        if (sphere != dreamSphere.get()) all.push_back(sphere);
+        if (sphere != purse.dreamSphere.get()) all.push_back(sphere);
     }
     return all;
 }
 
 void SpaceDreamController::StartFlashingGoRight() {
     StopFlashingGoRight();
-    flashGoRight = StartRoutine(DoFlashGoRight());
+    scenery.flashGoRight = StartRoutine(DoFlashGoRight());
 }
 
 void SpaceDreamController::StopFlashingGoRight() {
-    if (!flashGoRight.IsRunning()) return;
-    flashGoRight.Stop();
-    flashGoRight = {};
-    if (goRight) goRight->SetActive(false);
+    if (!scenery.flashGoRight.IsRunning()) return;
+    scenery.flashGoRight.Stop();
+    scenery.flashGoRight = {};
+    if (scenery.goRight) scenery.goRight->SetActive(false);
 }
 
 engine::Routine SpaceDreamController::DoFlashGoRight() {
     const engine::Ref<SpaceDreamController> self(this);
     while (self) {
-        if (self->goRight) self->goRight->SetActive(true);
+        if (self->scenery.goRight) self->scenery.goRight->SetActive(true);
         co_await engine::Seconds(0.5f);
-        if (self->goRight) self->goRight->SetActive(false);
+        if (self->scenery.goRight) self->scenery.goRight->SetActive(false);
         co_await engine::Seconds(0.5f);
     }
 }
 
 engine::Routine SpaceDreamController::WaitForPlayerToMoveRight(float howFar) {
-    const float startX = Player::instance ? Player::instance->transform().position().x : 0;
-    const float endX = startX + howFar;
+    const float endX = dreamlines::PlayerX() + howFar;
     co_await engine::Until([endX] { return !Player::instance || Player::instance->transform().position().x >= endX; });
 }
 
 engine::Routine SpaceDreamController::WaitForSingSongTime(float time) {
     const engine::Ref<SpaceDreamController> self(this);
     co_await engine::Until([s = &self, time] {
-        const engine::AudioSource* song = *s ? (*s)->singSongAudio.get() : nullptr;
+        const engine::AudioSource* song = *s ? (*s)->scenery.singSongAudio.get() : nullptr;
         return !song || !song->isPlaying() || song->time() < time;
     });
 }
@@ -288,9 +287,9 @@ engine::Routine SpaceDreamController::WaitForSingSongTime(float time) {
 engine::Routine SpaceDreamController::WaitForSingSongLoop() { co_await WaitForSingSongTime(0.08f); }
 
 engine::Routine SpaceDreamController::WaitForQZBRSpeech(std::string msgKey) {
-    const engine::Ref<SpaceDreamQZBR> head = qzbr;
+    const engine::Ref<SpaceDreamQZBR> head = scenery.qzbr;
     if (!head) co_return;
-    head->Say(Lang::GetInstance().GetString(Lang::File::INTRO, msgKey));
+    head->Say(dreamlines::Intro(msgKey));
     co_await engine::NextFrame();
     co_await engine::Until([h = &head] { return !*h || !(*h)->IsSpeaking(); });
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The dream level: the tutorial every new fighter walks through first. A copy of the dream's
-// scenery carries this controller for as long as the stage lasts. It keeps the level's state (the
-// checkpoint, the purse of dream spheres, the flags the fighters and the server client ask about),
-// saves it in the save record, starts the script, the sphere spawning and the stamina tip once the
-// record is loaded, keeps the HUD in its dream shape, and offers the operations the script is
-// built from: walks, enemy spawning, placing things just off screen, tips, the barrier behind the
-// player and the burning farm.
+// scenery carries this controller for as long as the stage lasts. It keeps the level's state, each
+// piece with the step that owns it (the script's scenery, the spheres' purse, the lessons' and the
+// finale's pieces) and what they all share in one small record (the checkpoint, the HUD's flags,
+// the flags the fighters and the server client ask about); its routines run on the controller and
+// end with it. It saves the checkpoint and the purse in the save record, starts the script, the
+// sphere spawning and the stamina tip once the record is loaded, keeps the HUD in its dream shape,
+// and offers the operations the script is built from: walks, enemy spawning, placing things just
+// off screen, tips, the barrier behind the player and the burning farm.
 //
 // The dream body it gives the player (power, health, ki, skills) never reaches the server: its
 // stage reports claim no power, and the waking replaces the whole player with the server's.
@@ -54,49 +56,81 @@ public:
     // (the old copy goes at the end of the frame the combat screen cleans it up in).
     static inline SpaceDreamController* instance = nullptr;
 
-    // --- The level's state.
-    Checkpoint currentCheckpoint = Checkpoint::PRETEXT;
+    // --- What every step of the dream shares: where the player is in it, what the HUD shows, and
+    // what the fighters and the server client may do.
+    struct Shared {
+        Checkpoint currentCheckpoint = Checkpoint::PRETEXT;
+        bool enableDreamUi = true;
+        bool enableStatsPanel = false;
+        // The player may die (only in the training llama's fight).
+        bool allowPlayerDeath = false;
+        // The aura toggle works without the usual power-up level.
+        bool allowPlayerAura = false;
+        // The server's player may replace the dream's temporary one (set by the waking).
+        bool allowResumeGameOverridePlayerData = false;
+        // The wake-up has been paid for.
+        bool pressedWakeUp = false;
+    };
+    Shared shared;
     bool awaitingLoad = true;
-    bool enableDreamUi = true;
-    bool enableStatsPanel = false;
-    // The player may die (only in the training llama's fight).
-    bool allowPlayerDeath = false;
-    // The aura toggle works without the usual power-up level.
-    bool allowPlayerAura = false;
-    // The server's player may replace the dream's temporary one (set by the waking).
-    bool allowResumeGameOverridePlayerData = false;
-    bool pressedWakeUp = false;
-    engine::RoutineHandle flashGoRight;
 
-    // --- The purse of dream spheres.
-    int dreamSpheres = 0;
-    int timesUpgraded = 0;
-    int dreamSphereBonus = 1;
-    int nextLevelCost = INITIAL_LEVEL_UP_COST;
-    engine::Color originalPowerLabelColor = engine::Color::White();
-    engine::Color originalCountLabelColor = engine::Color::White();
-    engine::RoutineHandle juicyPowerIncrease;
+    // --- The script's own: the scenery its scenes show and the sounds they play. (Any piece may
+    // be missing in a bare test.)
+    struct Scenery {
+        engine::Ref<SpaceDreamQZBR> qzbr;
+        engine::Ref<engine::Object> reruvizuIdle, reruvizuLaughing;
+        engine::Ref<engine::Object> burningFarm;
+        engine::Ref<engine::Object> dontGoLeftObstacle;
+        engine::Ref<engine::Object> goRight;
+        engine::Ref<engine::Object> spaceDust;
+        engine::Ref<engine::AudioSource> singSongAudio;
+        engine::Ref<engine::AudioSource> staticAudio;
+        engine::AudioClipPtr scaryBassSound, qzbrShockwaveSound, reruvizuLaughSound;
+        engine::RoutineHandle flashGoRight;
+    };
+    Scenery scenery;
 
-    // --- Scene-set: the pieces the level copy carries (any may be missing in a bare test).
-    engine::Ref<SpaceDreamQZBR> qzbr;
-    engine::Ref<engine::Object> reruvizuIdle, reruvizuLaughing;
-    engine::Ref<engine::Object> burningFarm;
-    engine::Ref<engine::Object> dontGoLeftObstacle;
-    engine::Ref<engine::Object> goRight;
-    engine::Ref<engine::Object> spaceDust;
-    engine::Ref<engine::Object> whiteFlash;
-    engine::Ref<engine::AudioSource> singSongAudio;
-    engine::Ref<engine::AudioSource> staticAudio;
-    // The sphere template, kept inactive.
-    engine::Ref<DreamSphere> dreamSphere;
-    engine::Ref<engine::Object> dreamUI;
-    engine::Ref<engine::Text> dreamSphereCount, dreamSpherePowerLabel, dreamSpherePowerAmount;
-    engine::Ref<engine::Object> levelUpButton, wakeUpButton;
-    engine::Ref<engine::Text> levelUpCostDisabled, levelUpCostEnabled, wakeUpCostDisabled, wakeUpCostEnabled;
-    engine::Ref<SpaceDreamPunchingBag> punchingBag;
-    engine::Ref<SpaceDreamSensei> senseiGhost;
-    engine::Ref<engine::Object> tearsEffect;
-    engine::AudioClipPtr levelUpSound, scaryBassSound, qzbrShockwaveSound, reruvizuLaughSound;
+    // --- The spheres': the purse, its lucidity, and the panel that shows them.
+    struct Purse {
+        int dreamSpheres = 0;
+        int timesUpgraded = 0;
+        int dreamSphereBonus = 1;
+        int nextLevelCost = INITIAL_LEVEL_UP_COST;
+        engine::Color originalPowerLabelColor = engine::Color::White();
+        engine::Color originalCountLabelColor = engine::Color::White();
+        engine::RoutineHandle juicyPowerIncrease;
+        // The sphere template, kept inactive.
+        engine::Ref<DreamSphere> dreamSphere;
+        engine::Ref<engine::Object> dreamUI;
+        engine::Ref<engine::Text> dreamSphereCount, dreamSpherePowerLabel, dreamSpherePowerAmount;
+        engine::Ref<engine::Object> levelUpButton, wakeUpButton;
+        engine::Ref<engine::Text> levelUpCostDisabled, levelUpCostEnabled, wakeUpCostDisabled, wakeUpCostEnabled;
+        engine::AudioClipPtr levelUpSound;
+    };
+    Purse purse;
+
+    // --- The lessons' (the llama fights and the dash): the training bag and its sensei, the
+    // tears, and the large front-facing head of the power-up (its animator plays "Talk") with its
+    // grin.
+    struct Lessons {
+        engine::Ref<SpaceDreamPunchingBag> punchingBag;
+        engine::Ref<SpaceDreamSensei> senseiGhost;
+        engine::Ref<engine::Object> tearsEffect;
+        engine::Ref<engine::SpriteRenderer> frontFacingQzbr;
+        engine::SpritePtr frontFacingQzbrGrin;
+        engine::AudioClipPtr llamaScreamSound, youNeedMorePowerSound;
+    };
+    Lessons lessons;
+
+    // --- The finale's: the white its flashes and fades colour, the sprite the front-facing head
+    // soars away as, the transformation's lines' sounds, and the alerts of the waking's check-in.
+    struct Finale {
+        engine::Ref<engine::Object> whiteFlash;
+        engine::SpritePtr qzbrSoarSprite;
+        engine::AudioClipPtr howCouldHeBurnThemAllSmallSound, howCouldHeBurnThemAllBigSound;
+        int resumeAlertsShown = 0;
+    };
+    Finale finale;
 
     // Builds the level's pieces under a fresh copy of the level and sets the fields above. The
     // dream's place gives the template one; a copy of the controller keeps it.
@@ -107,9 +141,9 @@ public:
     // let the player die.
     static bool ShouldPlayerBeInvincible();
     // True while a dream level runs and allows the player's aura.
-    static bool ShouldPlayerHaveAura() { return instance && instance->allowPlayerAura; }
+    static bool ShouldPlayerHaveAura() { return instance && instance->shared.allowPlayerAura; }
     // True without a dream level, or once the waking lets the server's player back.
-    static bool ShouldAllowResumeGame() { return !instance || instance->allowResumeGameOverridePlayerData; }
+    static bool ShouldAllowResumeGame() { return !instance || instance->shared.allowResumeGameOverridePlayerData; }
 
     // --- Lifecycle.
     void Awake() override;
@@ -174,10 +208,6 @@ public:
     engine::Routine DoReruvizuCreepyStuff();
 
     // --- The llama fights and the dash.
-    // The large front-facing head of the power-up (its animator plays "Talk"), and its grin.
-    engine::Ref<engine::SpriteRenderer> frontFacingQzbr;
-    engine::SpritePtr frontFacingQzbrGrin;
-    engine::AudioClipPtr llamaScreamSound, youNeedMorePowerSound;
     // A llama of that power 25 past the right edge, the combat screen's enemy; none (logged)
     // without its template.
     Enemy* SpawnLlama(const engine::Decimal& power);
@@ -191,18 +221,11 @@ public:
     engine::Routine DoDashThroughEnemies();
     engine::Routine WaitForPlayerToMoveRightWithCallback(float distance, engine::Callback<void()> callback);
 
-    // The spheres' spawning numbers (world units).
-    static constexpr float SPAWN_DISTANCE = 125;
-    static constexpr float SPHERE_DISTANCE = 10;
-    static constexpr float ROAD_Y = 118.1f;
-    static constexpr float TOP_SKY_Y = 172.3f;
-    static constexpr float HINT_SPHERE_Y = 155.55f;
+    // The round of the spawning that lays the hint sphere (where and how far apart the rows lie is
+    // the dream's layout, shell/WorldLayout.h).
     static constexpr int FIRST_SKY_ONE_AT = 5;
 
     // --- The waking.
-    // The sprite the front-facing head soars away as.
-    engine::SpritePtr qzbrSoarSprite;
-    engine::AudioClipPtr howCouldHeBurnThemAllSmallSound, howCouldHeBurnThemAllBigSound;
     // The check-in of the waking: the first retry waits half a second, each later one twice as
     // long as the last, up to 8 s; the alert shows every 7 s of waiting.
     static constexpr float FIRST_RESUME_RETRY_DELAY = 0.5f;
@@ -214,7 +237,6 @@ public:
     static inline const std::string RESUME_ALERT_STRONG =
         "PLEASE CHECK YOUR INTERNET CONNECTION/PHONE RECEPTION. If you're sure your Internet connection is working, "
         "try restarting the game.";
-    int resumeAlertsShown = 0;
     // The transformation the script ends with, and the waking behind its white.
     engine::Routine DoTransformation();
     // Checks in again until it succeeds (a declined check-in counts as failed), then onDone.

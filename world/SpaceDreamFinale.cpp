@@ -27,6 +27,7 @@
 #include "shell/ScrollingRichText.h"
 #include "shell/Speak.h"
 #include "shell/TipCanvas.h"
+#include "world/DreamLines.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
 #include "world/StoryResume.h"
@@ -36,11 +37,8 @@ namespace {
 const engine::Vec3 TRANSFORM_LIFT{0, 9, 0};
 constexpr float TRANSFORMED_POWER = 80000000;
 
-std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
-
-void PlayerSound(const engine::AudioClipPtr& clip, float volume, float pitch) {
-    if (Player* p = Player::instance; p && clip) p->PlaySound(clip, volume, pitch);
-}
+using dreamlines::Intro;
+using dreamlines::PlayerSound;
 
 void ShakeScreen(float duration, float magnitude) {
     if (Game* game = Game::instance) game->Screenshake(duration, magnitude);
@@ -59,7 +57,7 @@ engine::RoutineHandle SpeakLine(SpaceDreamController& dream, const std::string& 
     if (!bubble) return {};
     bubble->triggerWord = triggerWord;
     bubble->triggerAction = std::move(triggerAction);
-    return dream.StartRoutine(bubble->DoSpeak(Intro(key), true, VoiceManager::VoiceType::NONE));
+    return dream.StartRoutine(dreamlines::SpeakIntro(*bubble, key, true, VoiceManager::VoiceType::NONE));
 }
 
 }  // namespace
@@ -77,7 +75,7 @@ engine::Color SpaceDreamController::FlashFadeColour(engine::Color from, engine::
 }
 
 engine::Routine SpaceDreamController::DoFlashFade(float duration, engine::Color from, engine::Color to) {
-    engine::Image* image = whiteFlash ? whiteFlash->GetComponent<engine::Image>() : nullptr;
+    engine::Image* image = finale.whiteFlash ? finale.whiteFlash->GetComponent<engine::Image>() : nullptr;
     const engine::Ref<engine::Image> flash(image);
     if (!flash) co_return;
     float t = 0;
@@ -93,20 +91,20 @@ engine::Routine SpaceDreamController::DoFlashFade(float duration, engine::Color 
 }
 
 engine::Routine SpaceDreamController::DoWhiteFlash(engine::Callback<void()> peakAction) {
-    if (staticAudio) staticAudio->object().SetActive(true);
-    if (whiteFlash) whiteFlash->SetActive(true);
+    if (scenery.staticAudio) scenery.staticAudio->object().SetActive(true);
+    if (finale.whiteFlash) finale.whiteFlash->SetActive(true);
     co_await DoFlashFade(0.125f, {1, 1, 1, 0}, {1, 1, 1, 1});
     if (peakAction) peakAction();
     co_await DoFlashFade(0.125f, {1, 1, 1, 1}, {1, 1, 1, 0});
-    if (whiteFlash) whiteFlash->SetActive(false);
-    if (staticAudio) staticAudio->object().SetActive(false);
+    if (finale.whiteFlash) finale.whiteFlash->SetActive(false);
+    if (scenery.staticAudio) scenery.staticAudio->object().SetActive(false);
 }
 
 engine::Routine SpaceDreamController::SoarFakeQZBRAway() {
-    PlayerSound(qzbrShockwaveSound, 0.8f, 1);
-    const engine::Ref<engine::SpriteRenderer> head = frontFacingQzbr;
+    PlayerSound(scenery.qzbrShockwaveSound, 0.8f, 1);
+    const engine::Ref<engine::SpriteRenderer> head = lessons.frontFacingQzbr;
     if (!head) co_return;
-    if (qzbrSoarSprite) head->sprite = qzbrSoarSprite;
+    if (finale.qzbrSoarSprite) head->sprite = finale.qzbrSoarSprite;
     const double end = engine::Time::time() + 3;
     while (engine::Time::time() < end) {
         co_await engine::NextFrame();
@@ -157,11 +155,11 @@ engine::Routine SpaceDreamController::DoTransformation() {
     engine::Log::Info("SpaceDreamController: the transformation begins");
 
     // 1. Everything of the dream goes quiet; the player stands exhausted.
-    enableDreamUi = false;
-    enableStatsPanel = false;
+    shared.enableDreamUi = false;
+    shared.enableStatsPanel = false;
     if (TapHandler* taps = TapHandler::instance) taps->ReleaseAllButtons();
     if (Game* game = Game::instance) game->HideControls();
-    if (singSongAudio) singSongAudio->object().SetActive(false);
+    if (scenery.singSongAudio) scenery.singSongAudio->object().SetActive(false);
     DestroyAll<DreamSphere>();
     DestroyAll<Enemy>();
     if (Player* p = Player::instance) {
@@ -187,7 +185,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
         p->Play(Animation::DESTITUTE);
         p->CloseMouth();
     }
-    PlayerSound(self->howCouldHeBurnThemAllSmallSound, 0.35f, 1.3f);
+    PlayerSound(self->finale.howCouldHeBurnThemAllSmallSound, 0.35f, 1.3f);
     const engine::RoutineHandle firstLine = SpeakLine(*self, "14_PLAYER", "", {});
     float brightness = 0;
 
@@ -204,7 +202,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     // translation without it) lets the transformation go on once the line has ended.
     if (Jukebox* music = Jukebox::instance) music->Play(Jukebox::Song::TARGET_SIGHTED, false);
     auto ready = std::make_shared<bool>(false);
-    PlayerSound(self->howCouldHeBurnThemAllBigSound, 0.35f, 1.3f);
+    PlayerSound(self->finale.howCouldHeBurnThemAllBigSound, 0.35f, 1.3f);
     const engine::RoutineHandle secondLine = SpeakLine(*self, "15_PLAYER", "BURNED", [ready] { *ready = true; });
     while (!*ready && secondLine.IsRunning()) {
         co_await engine::NextFrame();
@@ -236,7 +234,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     co_await engine::Seconds(0.5f);
 
     // 10. The screen turns white.
-    if (self->whiteFlash) self->whiteFlash->SetActive(true);
+    if (self->finale.whiteFlash) self->finale.whiteFlash->SetActive(true);
     co_await self->DoFlashFade(2, {1, 1, 1, 0}, {1, 1, 1, 1});
 
     // 11. Behind the white: back to the plain body, and the dream's stage finished on the server.
@@ -255,10 +253,10 @@ engine::Routine SpaceDreamController::DoTransformation() {
 
     // 12 - 13. The check-in, retried until it succeeds, with an alert every 7 s meanwhile.
     auto waiting = std::make_shared<bool>(true);
-    self->allowResumeGameOverridePlayerData = true;
+    self->shared.allowResumeGameOverridePlayerData = true;
     self->ResumeGame([waiting] { *waiting = false; });
     double waitStart = engine::Time::time();
-    self->resumeAlertsShown = 0;
+    self->finale.resumeAlertsShown = 0;
     while (*waiting) {
         co_await engine::NextFrame();
         if (!*waiting || engine::Time::time() - waitStart <= RESUME_ALERT_INTERVAL) continue;
@@ -268,12 +266,12 @@ engine::Routine SpaceDreamController::DoTransformation() {
             const bool ownOpen = alert->IsOpen() && alert->message &&
                                  (alert->message->text == RESUME_ALERT || alert->message->text == RESUME_ALERT_STRONG);
             if (ownOpen) alert->Close();
-            alert->ShowMessage(self->resumeAlertsShown < 4 ? RESUME_ALERT : RESUME_ALERT_STRONG);
+            alert->ShowMessage(self->finale.resumeAlertsShown < 4 ? RESUME_ALERT : RESUME_ALERT_STRONG);
         }
         // The open alert must not stop the clock the retries and the next alert run on.
         engine::Time::SetTimeScale(1);
         waitStart = engine::Time::time();
-        ++self->resumeAlertsShown;
+        ++self->finale.resumeAlertsShown;
     }
     engine::Log::Info("SpaceDreamController: the check-in brought the player back");
 
@@ -283,7 +281,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     if (Game::instance) co_await Game::instance->FadeCameraOut();
 
     // 15. The music fades out.
-    if (self->whiteFlash) self->whiteFlash->SetActive(false);
+    if (self->finale.whiteFlash) self->finale.whiteFlash->SetActive(false);
     const engine::Ref<engine::AudioSource> source(Jukebox::instance ? Jukebox::instance->source : nullptr);
     if (source) {
         const float volume = source->volume;
@@ -303,7 +301,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     // 17. The stage the server named. Setting it up removes the dream and this controller with it,
     // so it runs once this routine has ended, off the controller.
     self->RestorePlayerCondition();
-    self->enableStatsPanel = true;
+    self->shared.enableStatsPanel = true;
     if (Game* game = Game::instance; game && game->statsPanel) game->statsPanel->SetActive(true);
     if (Game::instance) {
         Game::WaitAnd(0, WakeInTheNextStage);

@@ -52,6 +52,7 @@
 #include "statemachine/PowerUpControllers.h"
 #include "statemachine/TimingConditions.h"
 #include "training/Sensei.h"
+#include "world/DreamLines.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamBag.h"
 #include "world/SpaceDreamController.h"
@@ -78,15 +79,11 @@ constexpr double DASH_FALLBACK_SECONDS = 30;
 constexpr float DASH_WALK = 145;
 constexpr float STAMINA_BONUS_AFTER_TRAINING = 67;
 
-std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
+using dreamlines::Intro;
+using dreamlines::PlayerSound;
+using dreamlines::PlayerX;
 
 ControlledPlayer* ThePlayer() { return ControlledPlayer::instance; }
-
-float PlayerX() { return Player::instance ? Player::instance->transform().position().x : 0; }
-
-void PlayerSound(const engine::AudioClipPtr& clip, float volume) {
-    if (Player* p = Player::instance; p && clip) p->PlaySound(clip, volume, 1);
-}
 
 template <typename T, typename C, typename... Args>
 ConditionPtr<T> Make(Args&&... args) {
@@ -199,7 +196,7 @@ engine::Routine SpaceDreamController::WaitForLlamaIntro(engine::Ref<Enemy> llama
     // Its machine never turns it: it faces the way the player comes from (an enemy's forward).
     llama->FaceRight();
 
-    const engine::Ref<engine::Object> tears = tearsEffect;
+    const engine::Ref<engine::Object> tears = lessons.tearsEffect;
     if (tears) {
         tears->transform().SetPosition(llama->transform().position());
         tears->SetActive(true);
@@ -212,8 +209,8 @@ engine::Routine SpaceDreamController::WaitForLlamaIntro(engine::Ref<Enemy> llama
     if (!llama) co_return;
     for (EnergyBlast* blast : scene().FindComponents<EnergyBlast>()) scene().Destroy(&blast->object());
     if (CutsceneBars* bars = CutsceneBars::instance) bars->Show();
-    enableDreamUi = false;
-    enableStatsPanel = true;
+    shared.enableDreamUi = false;
+    shared.enableStatsPanel = true;
     if (Player* p = Player::instance) p->Pause();
 
     co_await engine::Until([l = &llama, c = &cry] { return !*l || EnemyIn(*l, *c); });
@@ -237,8 +234,8 @@ engine::Routine SpaceDreamController::WaitForLlamaDeath(engine::Ref<Enemy> llama
     FadeOut* fade = llama->GetComponent<FadeOut>();
     fade->SetEnabled(false);
     llama->StopAllRoutines();
-    enableDreamUi = true;
-    enableStatsPanel = false;
+    shared.enableDreamUi = true;
+    shared.enableStatsPanel = false;
 
     engine::Ref<Speak> bubble(Speak::Instantiate(*llama));
     if (bubble) {
@@ -400,16 +397,16 @@ engine::Routine SpaceDreamController::DoItBurnsLlamaFight() {
                 aura->SetBackingColour({1, 91.0f / 255, 0, 215.0f / 255});
                 aura->SetOutlineColour({1, 182.0f / 255, 0, 188.0f / 255});
             }
-            if (self->llamaScreamSound) llama->PlaySound(self->llamaScreamSound, 1, 1);
-            PlayerSound(self->scaryBassSound, 1);
-            if (self->singSongAudio) self->singSongAudio->object().SetActive(false);
+            if (self->lessons.llamaScreamSound) llama->PlaySound(self->lessons.llamaScreamSound, 1, 1);
+            PlayerSound(self->scenery.scaryBassSound, 1);
+            if (self->scenery.singSongAudio) self->scenery.singSongAudio->object().SetActive(false);
             if (Jukebox* jukebox = Jukebox::instance) jukebox->Play(Jukebox::Song::TARGET_SIGHTED, false);
         });
     }
     co_await engine::Until([i = &intro] { return !i->IsRunning(); });
     co_await engine::Until([l = &llama] { return !*l || (*l)->isDead; });
     if (Jukebox* jukebox = Jukebox::instance) jukebox->Stop();
-    if (self->singSongAudio) self->singSongAudio->object().SetActive(true);
+    if (self->scenery.singSongAudio) self->scenery.singSongAudio->object().SetActive(true);
     co_await self->WaitForLlamaDeath(llama, "08_LLAMA3_DEATH");
 }
 
@@ -417,10 +414,10 @@ engine::Routine SpaceDreamController::DoItBurnsLlamaFight() {
 
 engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llamaPower) {
     const engine::Ref<SpaceDreamController> self(this);
-    allowPlayerDeath = true;
+    shared.allowPlayerDeath = true;
     const engine::Ref<Enemy> llama(SpawnLlama(llamaPower));
     if (!llama) {
-        allowPlayerDeath = false;
+        shared.allowPlayerDeath = false;
         co_return;
     }
     co_await WaitForLlamaIntro(llama, "09_LLAMA4");
@@ -429,14 +426,14 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
         if (llama && llama->health < TRAINING_LLAMA_FLOOR) llama->health = TRAINING_LLAMA_FLOOR;
         co_await engine::NextFrame();
     }
-    self->allowPlayerDeath = false;
+    self->shared.allowPlayerDeath = false;
     if (llama) StandStill(*llama);
     co_await engine::Seconds(1.75f);
 
     // Named first: a closure made inside a co_await expression is not safe with this compiler.
     std::function<void()> atPeak = [self, llama] {
         if (!self) return;
-        if (SpaceDreamPunchingBag* bag = self->punchingBag.get()) {
+        if (SpaceDreamPunchingBag* bag = self->lessons.punchingBag.get()) {
             bag->object().SetActive(true);
             const engine::Vec3 at = bag->transform().position();
             const float x = llama ? llama->transform().position().x : PlayerX() + SENSEI_TALKS_BEFORE_BAG;
@@ -469,12 +466,12 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
     if (Game* game = Game::instance) game->ShowUI();
     self->EnableDontGoLeftObstacle(25);
 
-    const engine::Ref<SpaceDreamPunchingBag> bag = self->punchingBag;
+    const engine::Ref<SpaceDreamPunchingBag> bag = self->lessons.punchingBag;
     if (bag) {
         co_await engine::Until(
             [b = &bag] { return !*b || PlayerX() >= (*b)->transform().position().x - SENSEI_TALKS_BEFORE_BAG; });
     }
-    if (Sensei* ghost = self->senseiGhost.get()) ghost->Talk(Lang::File::INTRO, true, {"10_SENSEI"});
+    if (Sensei* ghost = self->lessons.senseiGhost.get()) ghost->Talk(Lang::File::INTRO, true, {"10_SENSEI"});
     if (bag) {
         co_await engine::Until([b = &bag] { return !*b || (*b)->done; });
     } else {
@@ -515,7 +512,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         CameraBoundaryPoint::CancelActiveBoundaryPoint();
         if (Game* game = Game::instance) game->EnableParallax();
         float x = PlayerX() + SENSEI_TALKS_BEFORE_BAG;
-        if (SpaceDreamPunchingBag* bag = self->punchingBag.get()) {
+        if (SpaceDreamPunchingBag* bag = self->lessons.punchingBag.get()) {
             x = bag->transform().position().x;
             bag->object().SetActive(false);
         }
@@ -540,7 +537,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         p->DoKnockback(llama->transform().position(), KNOCKBACK_TIME);
     }
     co_await engine::Seconds(0.4f * KNOCKBACK_TIME);
-    PlayerSound(self->scaryBassSound, 1);
+    PlayerSound(self->scenery.scaryBassSound, 1);
     co_await engine::Seconds(0.6f * KNOCKBACK_TIME);
     if (Player* p = Player::instance) {
         p->Play(IdleState<P>::EXHAUSTED_ANIM);
@@ -548,18 +545,18 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     }
     co_await engine::Seconds(2);
 
-    const engine::Ref<engine::SpriteRenderer> head = self->frontFacingQzbr;
+    const engine::Ref<engine::SpriteRenderer> head = self->lessons.frontFacingQzbr;
     if (head) {
         const engine::Vec3 at = head->transform().position();
         head->transform().SetPosition({PlayerX() + HEAD_RIGHT_OF_PLAYER, at.y, at.z});
         head->object().SetActive(true);
     }
     co_await engine::Seconds(0.4f);
-    PlayerSound(self->qzbrShockwaveSound, 1);
+    PlayerSound(self->scenery.qzbrShockwaveSound, 1);
     co_await engine::Seconds(0.7f);
     auto powerTriggerReached = std::make_shared<bool>(false);
     auto reachPower = [self, powerTriggerReached] {
-        if (self) PlayerSound(self->scaryBassSound, 1);
+        if (self) PlayerSound(self->scenery.scaryBassSound, 1);
         *powerTriggerReached = true;
     };
     engine::Ref<Speak> bubble(Speak::Instantiate());
@@ -570,10 +567,10 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     if (head) {
         if (auto* animator = head->object().GetComponent<engine::Animator>()) animator->Play("Talk");
     }
-    PlayerSound(self->youNeedMorePowerSound, 0.75f);
+    PlayerSound(self->lessons.youNeedMorePowerSound, 0.75f);
     if (bubble) {
         self->ArmTrigger(*bubble, "POWWEEEEER", reachPower);
-        self->StartRoutine(bubble->DoSpeak(Intro("12_QZBR"), true, VoiceManager::VoiceType::NONE));
+        self->StartRoutine(dreamlines::SpeakIntro(*bubble, "12_QZBR", true, VoiceManager::VoiceType::NONE));
     } else {
         reachPower();
     }
@@ -584,7 +581,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
             animator->speed = 0;
             animator->SetEnabled(false);
         }
-        if (self->frontFacingQzbrGrin) head->sprite = self->frontFacingQzbrGrin;
+        if (self->lessons.frontFacingQzbrGrin) head->sprite = self->lessons.frontFacingQzbrGrin;
     }
 
     ControlledPlayer* player = ThePlayer();
@@ -621,7 +618,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     player->skills.insert(Character::Skill::POWER_UP);
     player->CloseMouth();
     player->powerUpLimit = 1;
-    self->allowPlayerAura = true;
+    self->shared.allowPlayerAura = true;
     self->ShowTip(Tip(&TipCanvas::powerUpTip));
 
     co_await engine::Until([s = &powerUpState] { return PlayerIn(*s) || !ThePlayer(); });
@@ -659,6 +656,8 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
         p->skills.insert(Character::Skill::DASH);
         p->skills.insert(Character::Skill::SUPER_DASH);
     }
+    // A fighter who came back with the price already in hand may wake up from here on.
+    UpdateDreamUI();
     GivePlayer(states, ready);
     ShowTip(Tip(&TipCanvas::dashTip));
 
@@ -678,16 +677,16 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
     if (Player* p = Player::instance) p->movement = Character::Move::SUPER_FAST;
 
     bool first = true;
-    while (!self->pressedWakeUp) {
+    while (!self->shared.pressedWakeUp) {
         co_await self->FightStandardDreamscapeSpirit();
         if (first) {
             ReleaseButtons();
             first = false;
         }
-        if (self->pressedWakeUp) break;
+        if (self->shared.pressedWakeUp) break;
         auto walked = std::make_shared<bool>(false);
         const auto walkedFar = [walked] { *walked = true; };
         self->StartRoutine(self->WaitForPlayerToMoveRightWithCallback(DASH_WALK, walkedFar));
-        co_await engine::Until([s = &self, w = walked.get()] { return !*s || *w || (*s)->pressedWakeUp; });
+        co_await engine::Until([s = &self, w = walked.get()] { return !*s || *w || (*s)->shared.pressedWakeUp; });
     }
 }

@@ -15,7 +15,9 @@
 #include "shell/FadeOut.h"
 #include "shell/Game.h"
 #include "shell/TipCanvas.h"
+#include "shell/WorldLayout.h"
 #include "combat/DreamscapeSpirit.h"
+#include "world/DreamLines.h"
 #include "world/SpaceDreamController.h"
 #include "world/SpaceDreamQZBR.h"
 
@@ -28,36 +30,32 @@ const std::string INTRO_SWAP_ALERT =
     "Welcome to Update 4.2's new Dreamscape intro!\r\n\r\nNO NEED TO WORRY! Your scrolls and progress have been "
     "temporarily hidden.\r\n\r\nYour game will resume normally after the fight with Vozaduza.";
 
-std::string Intro(const std::string& key) { return Lang::GetInstance().GetString(Lang::File::INTRO, key); }
-
-void PlayerSound(const engine::AudioClipPtr& clip, float volume) {
-    if (Player* p = Player::instance; p && clip) p->PlaySound(clip, volume, 1);
-}
-
-float PlayerX() { return Player::instance ? Player::instance->transform().position().x : 0; }
+using dreamlines::Intro;
+using dreamlines::PlayerSound;
+using dreamlines::PlayerX;
 
 }  // namespace
 
 engine::Routine SpaceDreamController::TheWholeShabang() {
     const engine::Ref<SpaceDreamController> self(this);
     engine::Log::Info(std::string("Starting Dreamscape intro at checkpoint ") +
-                      CHECKPOINT_NAMES[static_cast<int>(currentCheckpoint)]);
-    enableDreamUi = false;
+                      CHECKPOINT_NAMES[static_cast<int>(shared.currentCheckpoint)]);
+    shared.enableDreamUi = false;
     if (Player* p = Player::instance) {
         p->basePowerLevel = DREAM_POWER;
         p->powerLevel = DREAM_POWER;
         RelicBonusData bonus = p->GetBonusData();
-        if (currentCheckpoint >= Checkpoint::AFTER_FIRE) {
-            if (singSongAudio) {
-                singSongAudio->object().SetActive(true);
-                singSongAudio->Play();
+        if (shared.currentCheckpoint >= Checkpoint::AFTER_FIRE) {
+            if (scenery.singSongAudio) {
+                scenery.singSongAudio->object().SetActive(true);
+                scenery.singSongAudio->Play();
             }
             bonus.staminaBonusPercent = DREAM_STAMINA_BONUS;
         }
-        if (currentCheckpoint == Checkpoint::POWERED_UP) {
+        if (shared.currentCheckpoint == Checkpoint::POWERED_UP) {
             p->basePowerLevel = POWER_AFTER_POWERING_UP;
             p->powerLevel = POWER_AFTER_POWERING_UP;
-            allowPlayerAura = true;
+            shared.allowPlayerAura = true;
         }
         bonus.kiBonusPercent = 100;
         p->SetBonusData(bonus);
@@ -76,7 +74,7 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
 
     // The visions, on a black screen with the HUD away: the start screen leaves the screen black,
     // but the creator and the opening fight before a new game's dream fade back in.
-    if (currentCheckpoint == Checkpoint::PRETEXT) {
+    if (shared.currentCheckpoint == Checkpoint::PRETEXT) {
         if (Game* game = Game::instance) {
             game->FadeCameraOut();
             game->FadeCameraOutInstantly();
@@ -89,7 +87,7 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
             co_await Game::WaitUnlessTappingImpatiently(1, 3);
         }
         if (Game* game = Game::instance) co_await game->DoShowCutsceneText(Intro("VISION_3"), false, 2, false, true);
-        self->currentCheckpoint = Checkpoint::BEGINNING;
+        self->shared.currentCheckpoint = Checkpoint::BEGINNING;
         if (Game* game = Game::instance) {
             game->FadeCameraInInstantly();
             game->ShowUI();
@@ -97,18 +95,18 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
     }
 
     // The awakening.
-    PlayerSound(self->scaryBassSound, 1);
+    PlayerSound(self->scenery.scaryBassSound, 1);
     if (Player* p = Player::instance) p->Unpause();
     co_await engine::Seconds(2);
     if (Player* p = Player::instance; p && p->HasFlag(Player::Flag::INTRO_SWAP) && AlertMessage::instance) {
         AlertMessage::instance->ShowMessage(INTRO_SWAP_ALERT);
     }
-    self->enableDreamUi = true;
+    self->shared.enableDreamUi = true;
     self->StartFlashingGoRight();
     co_await self->WaitForPlayerToMoveRight(35);
     self->StopFlashingGoRight();
 
-    if (self->currentCheckpoint == Checkpoint::BEGINNING) {
+    if (self->shared.currentCheckpoint == Checkpoint::BEGINNING) {
         co_await self->WaitForPlayerToMoveRight(1250);
         co_await self->FightDreamscapeSpiritWithTip(TipCanvas::instance ? TipCanvas::instance->strategyTip.get() : nullptr);
         co_await self->WaitForPlayerToMoveRight(700);
@@ -126,14 +124,14 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         co_await self->WaitForQZBRSpeech("01_QZBR");
         co_await engine::Seconds(1);
         co_await self->FlashFarmFire("02_QZBR");
-        self->currentCheckpoint = Checkpoint::AFTER_FIRE;
+        self->shared.currentCheckpoint = Checkpoint::AFTER_FIRE;
         co_await engine::Seconds(1);
         self->StartFlashingGoRight();
         co_await self->WaitForPlayerToMoveRight(35);
         self->StopFlashingGoRight();
         co_await self->WaitForPlayerToMoveRight(100);
     }
-    if (self->currentCheckpoint == Checkpoint::AFTER_FIRE) {
+    if (self->shared.currentCheckpoint == Checkpoint::AFTER_FIRE) {
         co_await self->DoGutBlenderLlama();
         co_await self->WaitForPlayerToMoveRight(160);
         co_await self->FightDreamscapeSpiritWithTip(TipCanvas::instance ? TipCanvas::instance->movesTip.get() : nullptr);
@@ -150,15 +148,15 @@ engine::Routine SpaceDreamController::TheWholeShabang() {
         co_await self->DoTrainingLlamaFight(llamaPower);
         co_await self->DoPowerUpLlamaFight(llamaPower);
         // The finale below plays on from here as it does for an entry at this checkpoint.
-        self->currentCheckpoint = Checkpoint::POWERED_UP;
+        self->shared.currentCheckpoint = Checkpoint::POWERED_UP;
     }
-    if (self->currentCheckpoint == Checkpoint::POWERED_UP) {
+    if (self->shared.currentCheckpoint == Checkpoint::POWERED_UP) {
         co_await self->WaitForPlayerToMoveRight(130);
         co_await self->FightStandardDreamscapeSpirit();
         co_await engine::Seconds(3);
         co_await self->DoDashThroughEnemies();
         // The waking, once the wake-up has been paid for.
-        co_await engine::Until([s = &self] { return !*s || (*s)->pressedWakeUp; });
+        co_await engine::Until([s = &self] { return !*s || (*s)->shared.pressedWakeUp; });
         co_await self->DoTransformation();
     }
 }
@@ -173,8 +171,8 @@ engine::Routine SpaceDreamController::SpiritFight(engine::Object* tipObject) {
     const engine::Ref<Enemy> spirit(SpawnEnemyOffScreen(Enemy::Type::DREAMSCAPE_SPIRIT, SPIRIT_POWER));
     if (!spirit) co_return;
     spirit->aiType = Enemy::AiType::CUNNING;
-    enableDreamUi = false;
-    enableStatsPanel = true;
+    shared.enableDreamUi = false;
+    shared.enableStatsPanel = true;
     if (withTip) {
         spirit->SetEnabled(false);
         auto started = [s = &spirit] {
@@ -198,33 +196,33 @@ engine::Routine SpaceDreamController::SpiritFight(engine::Object* tipObject) {
         UpdateDreamUI();
     }
     co_await engine::Until([s = &spirit] { return !*s || (*s)->isDead; });
-    const engine::Vec3 at = spirit ? spirit->transform().position() : engine::Vec3{PlayerX() + 20, ROAD_Y, 0};
+    const engine::Vec3 at = spirit ? spirit->transform().position() : engine::Vec3{PlayerX() + 20, world_layout::dream::ROAD_Y, 0};
     SpawnDeadEnemyDreamSpheres(at);
-    enableDreamUi = true;
-    enableStatsPanel = false;
+    shared.enableDreamUi = true;
+    shared.enableStatsPanel = false;
     RestorePlayerCondition();
 }
 
 engine::Routine SpaceDreamController::MoveQZBRIntoPosition() {
     co_await WaitForSingSongLoop();
-    const engine::Ref<SpaceDreamQZBR> head = qzbr;
+    const engine::Ref<SpaceDreamQZBR> head = scenery.qzbr;
     if (!head) co_return;
     head->object().SetActive(true);
     MoveThingOffRightScreen(head->transform(), 10);
-    PlayerSound(scaryBassSound, 1);
+    PlayerSound(scenery.scaryBassSound, 1);
     EnableDontGoLeftObstacle(8);
     co_await head->AppearFromRight();
     if (!head) co_return;
     co_await WaitForPlayerToMoveRight(200);
     if (!head) co_return;
-    const float songLength = singSongAudio && singSongAudio->clip ? singSongAudio->clip->length : 0;
+    const float songLength = scenery.singSongAudio && scenery.singSongAudio->clip ? scenery.singSongAudio->clip->length : 0;
     co_await WaitForSingSongTime(0.95f * songLength);
     if (!head) co_return;
     MoveThingOffLeftScreen(head->transform(), 10);
-    PlayerSound(qzbrShockwaveSound, 0.8f);
+    PlayerSound(scenery.qzbrShockwaveSound, 0.8f);
     co_await head->ZoomBackToPlayer();
     if (!head) co_return;
-    PlayerSound(scaryBassSound, 1);
+    PlayerSound(scenery.scaryBassSound, 1);
     head->FollowPlayer();
     co_await engine::Seconds(3);
 }
@@ -232,11 +230,11 @@ engine::Routine SpaceDreamController::MoveQZBRIntoPosition() {
 engine::Routine SpaceDreamController::FlashFarmFire(std::string qzbrSpeech) {
     const engine::Ref<SpaceDreamController> self(this);
     // The scene's own light; every later showing reads the black the first one set.
-    const engine::Color first = EnableBurningFarm(324);
+    const engine::Color first = EnableBurningFarm(world_layout::dream::FARM_AHEAD);
     co_await engine::Seconds(FLICKER);
     self->DisableBurningFarm(first);
     co_await self->WaitForPlayerToMoveRight(150);
-    self->EnableBurningFarm(324);
+    self->EnableBurningFarm(world_layout::dream::FARM_AHEAD);
     co_await self->WaitForPlayerToMoveRight(75);
     self->DisableBurningFarm(first);
     co_await self->WaitForPlayerToMoveRight(150);
@@ -255,23 +253,23 @@ engine::Routine SpaceDreamController::FlashFarmFire(std::string qzbrSpeech) {
     const engine::RoutineHandle creepy = self->StartRoutine(self->DoReruvizuCreepyStuff());
     co_await engine::NextFrame();
     co_await engine::Until([s = &self] {
-        const engine::Object* villain = *s ? (*s)->reruvizuIdle.get() : nullptr;
+        const engine::Object* villain = *s ? (*s)->scenery.reruvizuIdle.get() : nullptr;
         return !villain || PlayerX() >= villain->transform().position().x - 70;
     });
     self->DisableBurningFarm(first);
-    self->enableDreamUi = false;
+    self->shared.enableDreamUi = false;
     co_await engine::Until([c = &creepy] { return !c->IsRunning(); });
     co_await engine::Seconds(3);
-    PlayerSound(self->qzbrShockwaveSound, 0.8f);
+    PlayerSound(self->scenery.qzbrShockwaveSound, 0.8f);
     if (Game::instance) Game::instance->Screenshake(0.25f, 0.7f);
-    if (self->qzbr) self->qzbr->SoarAheadAndDie();
+    if (self->scenery.qzbr) self->scenery.qzbr->SoarAheadAndDie();
     co_await engine::Seconds(1.5f);
-    self->enableDreamUi = true;
+    self->shared.enableDreamUi = true;
 }
 
 engine::Routine SpaceDreamController::DoReruvizuCreepyStuff() {
-    const engine::Ref<engine::Object> standing = reruvizuIdle;
-    const engine::Ref<engine::Object> laughing = reruvizuLaughing;
+    const engine::Ref<engine::Object> standing = scenery.reruvizuIdle;
+    const engine::Ref<engine::Object> laughing = scenery.reruvizuLaughing;
     if (!standing) co_return;
     standing->SetActive(true);
     MoveThingOffRightScreen(standing->transform(), 15);
@@ -280,7 +278,7 @@ engine::Routine SpaceDreamController::DoReruvizuCreepyStuff() {
         co_await engine::NextFrame();
         if (!standing) co_return;
         const float now = standing->transform().position().x - PlayerX();
-        if (burningFarm && burningFarm->activeSelf()) {
+        if (scenery.burningFarm && scenery.burningFarm->activeSelf()) {
             const engine::Vec3 at = standing->transform().position();
             standing->transform().SetPosition({at.x + 0.75f * (gap - now), at.y, at.z});
         }
@@ -293,7 +291,7 @@ engine::Routine SpaceDreamController::DoReruvizuCreepyStuff() {
     laughing->transform().SetPosition(standing->transform().position());
     standing->SetActive(false);
     laughing->SetActive(true);
-    if (Player* p = Player::instance; p && reruvizuLaughSound) p->PlaySound(reruvizuLaughSound, 1, 0.8f);
+    PlayerSound(scenery.reruvizuLaughSound, 1, 0.8f);
     auto* fade = laughing->AddComponent<FadeOut>();
     fade->FadeTime = 2;
     fade->DestroyOnFinish = false;

@@ -7,37 +7,38 @@
 #include "fighters/Player.h"
 #include "kit/Extensions.h"
 #include "shell/Game.h"
+#include "shell/WorldLayout.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
 
 void SpaceDreamController::CollectDreamSphere() {
-    dreamSpheres += dreamSphereBonus;
+    purse.dreamSpheres += purse.dreamSphereBonus;
     UpdateDreamUI();
-    StartRoutine(DoFlashText(originalCountLabelColor, {dreamSphereCount.get()}));
+    StartRoutine(DoFlashText(purse.originalCountLabelColor, {purse.dreamSphereCount.get()}));
 }
 
 void SpaceDreamController::IncreaseLucidity() {
-    dreamSphereBonus += (timesUpgraded + 2) / 2;
-    ++timesUpgraded;
-    nextLevelCost *= 2;
+    purse.dreamSphereBonus += (purse.timesUpgraded + 2) / 2;
+    ++purse.timesUpgraded;
+    purse.nextLevelCost *= 2;
 }
 
 void SpaceDreamController::OnLevelUpClicked() {
-    if (dreamSpheres < nextLevelCost) return;
-    dreamSpheres -= nextLevelCost;
+    if (purse.dreamSpheres < purse.nextLevelCost) return;
+    purse.dreamSpheres -= purse.nextLevelCost;
     IncreaseLucidity();
     UpdateDreamUI();
-    StartRoutine(DoFlashText(originalPowerLabelColor, {dreamSpherePowerLabel.get(), dreamSpherePowerAmount.get()}));
-    juicyPowerIncrease.Stop();
-    juicyPowerIncrease = StartRoutine(DoJuicyPowerIncrease());
+    StartRoutine(DoFlashText(purse.originalPowerLabelColor, {purse.dreamSpherePowerLabel.get(), purse.dreamSpherePowerAmount.get()}));
+    purse.juicyPowerIncrease.Stop();
+    purse.juicyPowerIncrease = StartRoutine(DoJuicyPowerIncrease());
     Game::PlayButtonClickSound();
-    if (Player* p = Player::instance; p && levelUpSound) p->PlaySound(levelUpSound, 0.45f, 1);
+    if (Player* p = Player::instance; p && purse.levelUpSound) p->PlaySound(purse.levelUpSound, 0.45f, 1);
 }
 
 void SpaceDreamController::OnWakeUpClicked() {
-    if (dreamSpheres < WAKE_UP_COST) return;
-    dreamSpheres -= WAKE_UP_COST;
-    pressedWakeUp = true;
+    if (purse.dreamSpheres < WAKE_UP_COST) return;
+    purse.dreamSpheres -= WAKE_UP_COST;
+    shared.pressedWakeUp = true;
     UpdateDreamUI();
 }
 
@@ -45,15 +46,15 @@ void SpaceDreamController::UpdateDreamUI() {
     auto show = [](const engine::Ref<engine::Text>& text, int value) {
         if (text) text->text = Extensions::ToStringKzr(static_cast<double>(value));
     };
-    show(dreamSphereCount, dreamSpheres);
-    if (levelUpButton) levelUpButton->SetActive(dreamSpheres >= nextLevelCost);
-    show(levelUpCostDisabled, nextLevelCost);
-    show(levelUpCostEnabled, nextLevelCost);
+    show(purse.dreamSphereCount, purse.dreamSpheres);
+    if (purse.levelUpButton) purse.levelUpButton->SetActive(purse.dreamSpheres >= purse.nextLevelCost);
+    show(purse.levelUpCostDisabled, purse.nextLevelCost);
+    show(purse.levelUpCostEnabled, purse.nextLevelCost);
     const bool canDash = Player::instance && Player::instance->HasSkill(Character::Skill::SUPER_DASH);
-    if (wakeUpButton) wakeUpButton->SetActive(dreamSpheres >= WAKE_UP_COST && canDash);
-    show(wakeUpCostDisabled, WAKE_UP_COST);
-    show(wakeUpCostEnabled, WAKE_UP_COST);
-    show(dreamSpherePowerAmount, dreamSphereBonus);
+    if (purse.wakeUpButton) purse.wakeUpButton->SetActive(purse.dreamSpheres >= WAKE_UP_COST && canDash);
+    show(purse.wakeUpCostDisabled, WAKE_UP_COST);
+    show(purse.wakeUpCostEnabled, WAKE_UP_COST);
+    show(purse.dreamSpherePowerAmount, purse.dreamSphereBonus);
 }
 
 engine::Routine SpaceDreamController::DoFlashText(engine::Color originalColor, std::vector<engine::Text*> texts) {
@@ -70,8 +71,8 @@ engine::Routine SpaceDreamController::DoFlashText(engine::Color originalColor, s
 
 engine::Routine SpaceDreamController::DoJuicyPowerIncrease() {
     std::vector<engine::Transform*> figures;
-    if (dreamSpherePowerLabel) figures.push_back(&dreamSpherePowerLabel->transform());
-    if (dreamSpherePowerAmount) figures.push_back(&dreamSpherePowerAmount->transform());
+    if (purse.dreamSpherePowerLabel) figures.push_back(&purse.dreamSpherePowerLabel->transform());
+    if (purse.dreamSpherePowerAmount) figures.push_back(&purse.dreamSpherePowerAmount->transform());
     for (engine::Transform* t : figures) t->SetLocalScale({1, 1, 1});
     static constexpr std::pair<float, float> STEPS[] = {{1.13f, 2}, {0.95f, 1.5f}, {1.025f, 1.25f}, {0.987f, 1}, {1, 0.8f}};
     for (const auto& [target, speed] : STEPS) {
@@ -92,8 +93,8 @@ engine::Routine SpaceDreamController::DoScaleTo(float scale, float speed, std::v
 }
 
 DreamSphere* SpaceDreamController::CreateDreamSphereAt(std::vector<engine::Ref<DreamSphere>>& list, engine::Vec3 pos) {
-    if (!dreamSphere) return nullptr;
-    engine::Object* made = scene().Instantiate(dreamSphere->object(), &transform());
+    if (!purse.dreamSphere) return nullptr;
+    engine::Object* made = scene().Instantiate(purse.dreamSphere->object(), &transform());
     made->SetActive(true);
     made->transform().SetPosition(pos);
     auto* sphere = made->GetComponent<DreamSphere>();
@@ -101,10 +102,20 @@ DreamSphere* SpaceDreamController::CreateDreamSphereAt(std::vector<engine::Ref<D
     return sphere;
 }
 
+namespace {
+
+using world_layout::dream::HINT_SPHERE_Y;
+using world_layout::dream::ROAD_Y;
+using world_layout::dream::SPAWN_DISTANCE;
+using world_layout::dream::SPHERE_DISTANCE;
+using world_layout::dream::TOP_SKY_Y;
+
+}  // namespace
+
 engine::Routine SpaceDreamController::SpawnDreamSpheres() {
     const engine::Ref<SpaceDreamController> self(this);
     int roundsCollected = 0;
-    const int firstSkyOneAt = currentCheckpoint >= Checkpoint::AFTER_FIRE ? -1 : FIRST_SKY_ONE_AT;
+    const int firstSkyOneAt = shared.currentCheckpoint >= Checkpoint::AFTER_FIRE ? -1 : FIRST_SKY_ONE_AT;
     while (self && self->isActiveAndEnabled()) {
         const Player* p = Player::instance;
         if (!p) co_return;
@@ -130,7 +141,7 @@ engine::Routine SpaceDreamController::SpawnDreamSpheres() {
             }
             for (const engine::Vec3& pos : at) self->CreateDreamSphereAt(group, pos);
         }
-        const bool farmBurning = self->burningFarm && self->burningFarm->activeInHierarchy();
+        const bool farmBurning = self->scenery.burningFarm && self->scenery.burningFarm->activeInHierarchy();
         for (const engine::Ref<DreamSphere>& sphere : group) {
             if (!sphere) continue;
             sphere->cohort = group;

@@ -933,15 +933,23 @@ TEST(DreamEndToEnd, ANewFighterMadeInTheCreatorEntersTheDreamTheSameEveryTime) {
     });
 }
 
-// A fighter whose save left the dream at its power-up, 3,000 spheres in hand: he pays to wake up,
-// beats the last spirit, transforms, and behind the white the server moves him on and the check-in
-// brings back his own record; he wakes in the first alley at his own power. The same every time.
+// A fighter whose save left the dream at its power-up, 3,000 spheres in hand, and whose own record
+// has no super dash: he beats the spirit, learns the dash, pays to wake up, transforms, and behind
+// the white the server moves him on and the check-in brings back his own record; he wakes in the
+// first alley at his own power. The same every time.
 TEST(DreamEndToEnd, AFighterAtThePowerUpWakesUpAndStandsInTheFirstAlleyTheSameEveryTime) {
     testsupport::TempFolder made;
     FirstStartFolder(made, {"UPDATE player_progress SET current_zone = 0, current_area = 0, current_stage = 0",
-                            "UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')",
-                            "UPDATE player_growth SET record = json_set(record, '$.skills', "
-                            "json('[\"STANDARD_COMBO\", \"DASH\", \"SUPER_DASH\"]'))"});
+                            "UPDATE player_meta SET state = json_set(state, '$.name', 'Kai')"});
+    {
+        platform::LocalBackend backend((made / "backend.sqlite3").string());
+        std::string skills;
+        ASSERT_TRUE(backend.WithStore([&](platform::SqliteDatabase& store) {
+            platform::SqliteStatement read = store.Prepare("SELECT json_extract(record, '$.skills') FROM player_growth");
+            if (read.Step()) skills = read.ColumnText(0);
+        }));
+        ASSERT_FALSE(Has(skills, "SUPER_DASH")) << "his own record has no super dash: " << skills;
+    }
     SaveFile::Data record = Record(made);
     record.dreamIntroCheckpoint = 3;
     record.dreamIntroSpheres = 3000;

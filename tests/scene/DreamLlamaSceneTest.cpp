@@ -53,13 +53,16 @@ protected:
     }
 
     // The scene, a dream stage, and its controller with nothing of its own running (with
-    // keepScript, the script runs from the record's checkpoint).
-    void EnterDream(int checkpoint = 0, bool keepScript = false) {
+    // keepScript, the script runs from the record's checkpoint, with the record's spheres).
+    void EnterDream(int checkpoint = 0, bool keepScript = false, int spheres = 0) {
         BuildScene(scene);
         // The start-up screens are behind a fighter in the dream.
         scene.FindObject("Logo screen")->SetActive(false);
         RunFrames(1);
-        if (SaveFile::instance) SaveFile::instance->data.dreamIntroCheckpoint = checkpoint;
+        if (SaveFile::instance) {
+            SaveFile::instance->data.dreamIntroCheckpoint = checkpoint;
+            SaveFile::instance->data.dreamIntroSpheres = spheres;
+        }
         ASSERT_NE(CombatScreen::instance, nullptr);
         SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
         dream = SpaceDreamController::instance;
@@ -139,8 +142,8 @@ TEST_F(DreamLlamas, ALlamaCriesUntilThePlayerComesNearThenSpeaksFightsAndFadesAf
     EXPECT_EQ(llama->enemyType, Enemy::Type::LLAMA_1);
     EXPECT_FALSE(log.Contains(engine::LogLevel::ERROR, "not cached in advance")) << "whatever the stage lists";
     EXPECT_FALSE(llama->GetComponent<engine::BoxCollider2D>()->enabled()) << "no blow lands during the intro";
-    ASSERT_TRUE(dream->tearsEffect);
-    EXPECT_TRUE(dream->tearsEffect->activeSelf());
+    ASSERT_TRUE(dream->lessons.tearsEffect);
+    EXPECT_TRUE(dream->lessons.tearsEffect->activeSelf());
     RunSeconds(3);
     ASSERT_TRUE(llama->controlOverrideMachine);
     EXPECT_EQ(llama->controlOverrideMachine->GetState().ToString(), "AnimationState") << "far off it keeps crying";
@@ -148,19 +151,19 @@ TEST_F(DreamLlamas, ALlamaCriesUntilThePlayerComesNearThenSpeaksFightsAndFadesAf
 
     BringNear(*llama);
     ASSERT_TRUE(RunUntil([&] { return player->isPaused; }, 1)) << "the line pauses the player";
-    EXPECT_TRUE(dream->enableStatsPanel);
-    EXPECT_FALSE(dream->enableDreamUi);
+    EXPECT_TRUE(dream->shared.enableStatsPanel);
+    EXPECT_FALSE(dream->shared.enableDreamUi);
     ASSERT_TRUE(RunUntil([&] { return !llama->controlOverrideMachine; }, 30));
     EXPECT_FALSE(player->isPaused);
     EXPECT_TRUE(llama->GetComponent<engine::BoxCollider2D>()->enabled());
-    EXPECT_FALSE(dream->tearsEffect->activeSelf());
+    EXPECT_FALSE(dream->lessons.tearsEffect->activeSelf());
     EXPECT_FALSE(done);
 
     player->health = 40;
     Kill(*llama);
     ASSERT_TRUE(RunUntil([&] { return llama && llama->GetComponent<FadeOut>() && !llama->GetComponent<FadeOut>()->enabled(); }, 5))
         << "the body stays while it speaks";
-    EXPECT_TRUE(dream->enableDreamUi);
+    EXPECT_TRUE(dream->shared.enableDreamUi);
     ASSERT_TRUE(RunUntil([&] { return done; }, 30));
     EXPECT_FLOAT_EQ(player->health, player->maxHealth) << "the death refills the player";
     RunSeconds(1);
@@ -187,7 +190,7 @@ TEST_F(DreamLlamas, WithoutATripleTapTheDashStartsByItselfAndAWakeUpEndsTheLoopA
     Enemy* spirit = CurrentEnemy();
     ASSERT_NE(spirit, nullptr);
     EXPECT_EQ(spirit->enemyType, Enemy::Type::DREAMSCAPE_SPIRIT);
-    dream->pressedWakeUp = true;
+    dream->shared.pressedWakeUp = true;
     RunFrames(3);
     EXPECT_FALSE(done) << "the spirit on screen is fought out first";
     Kill(*spirit);
@@ -208,7 +211,7 @@ TEST_F(DreamLlamas, ATripleTapStartsTheDashAtOnceAndAWakeUpWhileWalkingEndsTheLo
     ASSERT_TRUE(RunUntil([&] { return !CurrentEnemy() || CurrentEnemy() != spirit; }, 5));
     RunSeconds(1);
     EXPECT_FALSE(done) << "walking to the next spirit";
-    dream->pressedWakeUp = true;
+    dream->shared.pressedWakeUp = true;
     RunFrames(2);
     EXPECT_TRUE(done);
 }
@@ -268,7 +271,7 @@ TEST_F(DreamLlamas, TheTrainingLlamaCannotFallBelowFiftyAndThePlayersFallBringsT
     const engine::Ref<Enemy> llama(CurrentEnemy());
     ASSERT_TRUE(llama);
     EXPECT_EQ(llama->powerLevel, engine::Decimal(4000000));
-    EXPECT_TRUE(dream->allowPlayerDeath);
+    EXPECT_TRUE(dream->shared.allowPlayerDeath);
     ThroughIntro(*llama);
     llama->TakeAbsoluteDamage(player, static_cast<float>(llama->health) - 10);
     RunFrames(1);
@@ -279,23 +282,23 @@ TEST_F(DreamLlamas, TheTrainingLlamaCannotFallBelowFiftyAndThePlayersFallBringsT
     player->TakeAbsoluteDamage(llama.get(), player->health + 100);
     ASSERT_TRUE(player->isDead) << "this fight the player may lose";
     ASSERT_TRUE(RunUntil([&] { return !llama; }, 5)) << "the flash takes the llama";
-    EXPECT_FALSE(dream->allowPlayerDeath);
-    ASSERT_TRUE(dream->punchingBag);
-    EXPECT_TRUE(dream->punchingBag->object().activeSelf());
-    EXPECT_FLOAT_EQ(dream->punchingBag->transform().position().x, llamaX);
+    EXPECT_FALSE(dream->shared.allowPlayerDeath);
+    ASSERT_TRUE(dream->lessons.punchingBag);
+    EXPECT_TRUE(dream->lessons.punchingBag->object().activeSelf());
+    EXPECT_FLOAT_EQ(dream->lessons.punchingBag->transform().position().x, llamaX);
     ASSERT_TRUE(RunUntil([&] { return !player->isDead && !player->isPaused; }, 5));
     EXPECT_FLOAT_EQ(player->GetBonusData().staminaBonusPercent, 67);
     EXPECT_FLOAT_EQ(player->health, player->maxHealth);
 
     RunSeconds(1);
-    EXPECT_FALSE(dream->senseiGhost->currentSpeak) << "the ghost waits for him to come up";
+    EXPECT_FALSE(dream->lessons.senseiGhost->currentSpeak) << "the ghost waits for him to come up";
     const engine::Vec3 at = player->transform().position();
     player->transform().SetPosition({llamaX - 40, at.y, at.z});
     RunFrames(2);
-    EXPECT_TRUE(dream->senseiGhost->currentSpeak) << "near the bag the ghost talks";
+    EXPECT_TRUE(dream->lessons.senseiGhost->currentSpeak) << "near the bag the ghost talks";
     RunSeconds(1);
     EXPECT_FALSE(player->isPaused) << "training until the bag breaks";
-    dream->punchingBag->done = true;
+    dream->lessons.punchingBag->done = true;
     ASSERT_TRUE(RunUntil([&] { return player->isPaused; }, 2));
     ASSERT_TRUE(RunUntil([&] { return done; }, 6));
     EXPECT_TRUE(player->isPaused) << "the power-up fight takes it from here";
@@ -312,7 +315,7 @@ TEST_F(DreamLlamas, ThePowerUpNeedsBHeldBeforeForwardAndEndsAtEightMillion) {
     ASSERT_TRUE(llama);
     EXPECT_TRUE(llama->invincible);
     EXPECT_FALSE(player->isPaused);
-    EXPECT_TRUE(dream->allowPlayerAura);
+    EXPECT_TRUE(dream->shared.allowPlayerAura);
 
     struct Step {
         std::function<void()> keys;
@@ -365,12 +368,12 @@ TEST_F(DreamLlamas, ALineThatLacksItsTriggerWordFiresItsEffectsWhenTheBubbleEnds
     RunSeconds(0.5);
     EXPECT_FALSE(llama->IsAuraActive()) << "nothing before the line is over";
     ASSERT_TRUE(RunUntil([&] { return llama->IsAuraActive(); }, 30)) << "the line's end fires it";
-    ASSERT_TRUE(dream->singSongAudio);
-    EXPECT_FALSE(dream->singSongAudio->object().activeSelf());
+    ASSERT_TRUE(dream->scenery.singSongAudio);
+    EXPECT_FALSE(dream->scenery.singSongAudio->object().activeSelf());
     ASSERT_TRUE(RunUntil([&] { return !llama->controlOverrideMachine; }, 5));
     Kill(*llama);
     ASSERT_TRUE(RunUntil([&] { return done; }, 30));
-    EXPECT_TRUE(dream->singSongAudio->object().activeSelf());
+    EXPECT_TRUE(dream->scenery.singSongAudio->object().activeSelf());
 }
 
 TEST_F(DreamLlamas, TheBurningLlamaBurnsAtItsWordNotWhenItsLineBegins) {
@@ -403,8 +406,43 @@ TEST_F(DreamLlamas, AnEntryAfterTheFireMeetsTheFirstLlamaAfterAWalkOf35) {
     RunFrames(2);
     ASSERT_NE(CurrentEnemy(), nullptr);
     EXPECT_EQ(CurrentEnemy()->enemyType, Enemy::Type::LLAMA_1) << "the gut blender's llama comes first";
-    EXPECT_FALSE(dream->burningFarm->activeSelf()) << "the farm never shows again";
+    EXPECT_FALSE(dream->scenery.burningFarm->activeSelf()) << "the farm never shows again";
+}
+
+// A fighter who left at the power-up comes back with the price of the waking but without the super
+// dash (the dream's body never reaches the server): the walk, the spirit, then the dash lesson,
+// and the wake-up button shows the moment the lesson gives him the dash, not at his next pickup.
+TEST_F(DreamLlamas, AnEntryAtThePowerUpWithThePriceShowsTheWakeUpAsSoonAsTheDashLessonGivesTheDash) {
+    EnterDream(static_cast<int>(SpaceDreamController::Checkpoint::POWERED_UP), true, 3000);
+    ASSERT_FALSE(player->HasSkill(Character::Skill::SUPER_DASH));
+    ASSERT_TRUE(dream->purse.wakeUpButton);
+    EXPECT_FALSE(dream->purse.wakeUpButton->activeSelf()) << "not before the dash";
+    RunSeconds(2.5);
+    for (const float walk : {35.0f, 130.0f}) {
+        const engine::Vec3 at = player->transform().position();
+        player->transform().SetPosition({at.x + walk, at.y, at.z});
+        RunFrames(2);
+    }
+    ASSERT_TRUE(RunUntil([&] { return CurrentEnemy() != nullptr; }, 2)) << "the spirit comes after the walk";
+    const engine::Ref<Enemy> spirit(CurrentEnemy());
+    EXPECT_EQ(spirit->enemyType, Enemy::Type::DREAMSCAPE_SPIRIT);
+    Kill(*spirit);
+    ASSERT_TRUE(RunUntil([&] { return ShownTip() == TipOf(&TipCanvas::dashTip); }, 6)) << "then the dash lesson";
+    EXPECT_TRUE(player->HasSkill(Character::Skill::SUPER_DASH));
+    EXPECT_TRUE(dream->purse.wakeUpButton->activeSelf());
+
+    RunFrames(2);
+    for (int i = 0; i < 3; ++i) Tap(RIGHT);
+    RunFrames(1);
+    EXPECT_EQ(PlayerOverrideState(), "none") << "the dash is on";
+    const int before = dream->purse.dreamSpheres;
+    dream->OnWakeUpClicked();
+    EXPECT_EQ(dream->purse.dreamSpheres, before - SpaceDreamController::WAKE_UP_COST);
+    // The spirit the dash runs into is fought out first.
+    ASSERT_TRUE(RunUntil([&] { return CurrentEnemy() && CurrentEnemy() != spirit.get(); }, 2));
+    Kill(*CurrentEnemy());
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(engine::LogLevel::INFO, "the transformation begins"); }, 10))
+        << "the paid waking ends the dash and the transformation follows";
 }
 
 }  // namespace
-

@@ -19,6 +19,7 @@
 #include "scene/SceneBuilder.h"
 #include "tests/scene/BuiltSceneFixture.h"
 #include "tests/support/SceneFixture.h"
+#include "shell/WorldLayout.h"
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
 #include "world/SpaceDreamQZBR.h"
@@ -40,19 +41,19 @@ TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
     SpaceDreamController* dream = SpaceDreamController::instance;
     ASSERT_NE(dream, nullptr);
     EXPECT_EQ(&dream->object(), combat->activeLevel.get()) << "the copy carries it";
-    ASSERT_TRUE(dream->qzbr);
-    EXPECT_FALSE(dream->qzbr->object().activeSelf()) << "the head comes in later";
-    ASSERT_TRUE(dream->dreamSphere);
+    ASSERT_TRUE(dream->scenery.qzbr);
+    EXPECT_FALSE(dream->scenery.qzbr->object().activeSelf()) << "the head comes in later";
+    ASSERT_TRUE(dream->purse.dreamSphere);
     // The template carries the four lines the hint sphere spells out.
     for (const char* name : {"Line 1", "Line 2", "Line 3", "Line 4"}) {
-        engine::Transform* line = dream->dreamSphere->transform().Find(name);
+        engine::Transform* line = dream->purse.dreamSphere->transform().Find(name);
         ASSERT_NE(line, nullptr) << name;
         const auto* text = line->object().GetComponent<engine::Text>();
         ASSERT_NE(text, nullptr) << name;
         EXPECT_FALSE(text->text.empty()) << name;
     }
-    ASSERT_TRUE(dream->dreamUI);
-    ASSERT_TRUE(dream->dreamSphereCount);
+    ASSERT_TRUE(dream->purse.dreamUI);
+    ASSERT_TRUE(dream->purse.dreamSphereCount);
     EXPECT_TRUE(SpaceDreamController::ShouldPlayerBeInvincible());
     EXPECT_FALSE(SpaceDreamController::ShouldAllowResumeGame());
 
@@ -62,12 +63,12 @@ TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
     RunSeconds(2.5);
     ASSERT_NE(Player::instance, nullptr);
     EXPECT_TRUE(Player::instance->isPaused) << "the visions hold the player";
-    EXPECT_FALSE(dream->enableDreamUi);
+    EXPECT_FALSE(dream->shared.enableDreamUi);
     EXPECT_EQ(Player::instance->powerLevel, SpaceDreamController::DREAM_POWER);
     EXPECT_FALSE(dream->AllSpheres().empty()) << "the first road row lies ahead";
 
     // The copy goes with the next stage, and its UI with it.
-    const engine::Ref<engine::Object> ui = dream->dreamUI;
+    const engine::Ref<engine::Object> ui = dream->purse.dreamUI;
     combat->zoneNumber = 1;
     combat->stage->levelType = CombatScreen::LevelType::ALLEYWAY;
     combat->SetUpStage();
@@ -82,7 +83,7 @@ TEST_F(DreamScene, TheHintSphereMadeFromTheLevelsTemplateShowsItsHintAtOnce) {
     SpaceDreamController* dream = SpaceDreamController::instance;
     ASSERT_NE(dream, nullptr);
     std::vector<engine::Ref<DreamSphere>> group;
-    DreamSphere* hint = dream->CreateDreamSphereAt(group, {0, SpaceDreamController::HINT_SPHERE_Y, 0});
+    DreamSphere* hint = dream->CreateDreamSphereAt(group, {0, world_layout::dream::HINT_SPHERE_Y, 0});
     ASSERT_NE(hint, nullptr);
     // As the spawner does: shown on the copy it has just made.
     hint->ShowTapToCollectHint();
@@ -91,8 +92,8 @@ TEST_F(DreamScene, TheHintSphereMadeFromTheLevelsTemplateShowsItsHintAtOnce) {
     EXPECT_TRUE(words->object().activeSelf());
     RunFrames(1);
     EXPECT_TRUE(words->object().activeSelf()) << "still shown once it has started";
-    ASSERT_TRUE(dream->dreamSphere);
-    engine::Transform* template_ = dream->dreamSphere->transform().Find(DreamSphere::HINT_CHILD);
+    ASSERT_TRUE(dream->purse.dreamSphere);
+    engine::Transform* template_ = dream->purse.dreamSphere->transform().Find(DreamSphere::HINT_CHILD);
     ASSERT_NE(template_, nullptr);
     EXPECT_FALSE(template_->object().activeSelf()) << "the template's stays hidden";
 }

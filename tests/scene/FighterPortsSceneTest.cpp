@@ -110,7 +110,7 @@ TEST_F(BuiltFighterPorts, TheFightersQuestionsAreAnsweredByThePiecesThatOwnThem)
     EXPECT_FALSE(world->ShouldPlayerHaveAura()) << "no dream level";
     auto* dream = Make("Dream level")->AddComponent<SpaceDreamController>();
     EXPECT_FALSE(world->ShouldPlayerHaveAura()) << "the dream has not allowed it yet";
-    dream->allowPlayerAura = true;
+    dream->shared.allowPlayerAura = true;
     EXPECT_TRUE(world->ShouldPlayerHaveAura());
 
     // The bestiary's factor, and the player's total through it.

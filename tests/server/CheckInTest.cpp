@@ -284,7 +284,7 @@ TEST_F(CheckInTest, AResumeDuringAResumeOrADreamIsDeclinedAtOnce) {
     auto* dream = Make("Dream")->AddComponent<SpaceDreamController>();
     CheckInCalls::ResumeGame({}, [&] { ++declined; });
     EXPECT_EQ(declined, 2);
-    dream->allowResumeGameOverridePlayerData = true;
+    dream->shared.allowResumeGameOverridePlayerData = true;
     CheckInCalls::ResumeGame({}, [&] { ++declined; });
     EXPECT_EQ(declined, 2);
     EXPECT_TRUE(cloud->isResumingGame);
@@ -312,7 +312,7 @@ TEST_F(CheckInTest, TheDreamsWakingTakesARefusedCheckInAsAFailedOneAndTriesAgain
     Make("World")->AddComponent<GameFighterWorld>();
     auto* dream = Make("Dream")->AddComponent<SpaceDreamController>();
     RunFrames(1);
-    dream->allowResumeGameOverridePlayerData = true;
+    dream->shared.allowResumeGameOverridePlayerData = true;
     Json refused = CheckInReply();
     refused["version"] = 1;
     backend->Answer("CheckIn", ScriptedBackend::Reply(refused));

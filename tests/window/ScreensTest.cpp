@@ -32,6 +32,7 @@
 #include "shell/Game.h"
 #include "shell/Interactive.h"
 #include "shell/TipCanvas.h"
+#include "shell/WorldLayout.h"
 #include "tests/scene/BuiltSceneFixture.h"
 #include "tests/window/ScreenChecks.h"
 #include "tests/window/Picture.h"
@@ -183,7 +184,7 @@ TEST_F(ScreensTest, TheHallsFiguresTheDreamsSpheresAndTheCoinsSayWhatTheyAre) {
     ASSERT_NE(level, nullptr);
     ASSERT_NE(SpaceDreamController::instance, nullptr);
     std::vector<engine::Ref<DreamSphere>> spheres;
-    DreamSphere* sphere = SpaceDreamController::instance->CreateDreamSphereAt(spheres, {0, 118.1f, 0});
+    DreamSphere* sphere = SpaceDreamController::instance->CreateDreamSphereAt(spheres, {0, world_layout::dream::ROAD_Y, 0});
     ASSERT_NE(sphere, nullptr);
     EXPECT_TRUE(Holds(LabelsAround(sphere->object(), "dream sphere"), "Dream sphere"));
 

@@ -84,16 +84,16 @@ protected:
         engine::Object* flash = Make("White flash");
         flash->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
         flash->SetActive(false);
-        dream->whiteFlash = engine::Ref<engine::Object>(flash);
+        dream->finale.whiteFlash = engine::Ref<engine::Object>(flash);
         engine::Object* noise = Make("Static");
-        dream->staticAudio = engine::Ref<engine::AudioSource>(noise->AddComponent<engine::AudioSource>());
+        dream->scenery.staticAudio = engine::Ref<engine::AudioSource>(noise->AddComponent<engine::AudioSource>());
         noise->SetActive(false);
         player->transform().SetPosition({300, 111, 0});
         RunFrames(1);
         combat->zoneNumber = 0;
     }
 
-    Color FlashColour() const { return dream->whiteFlash->GetComponent<engine::Image>()->color; }
+    Color FlashColour() const { return dream->finale.whiteFlash->GetComponent<engine::Image>()->color; }
 
     ScriptedResume resume;
     AlertMessage* alert = nullptr;
@@ -123,7 +123,7 @@ TEST_F(DreamFinaleTest, TheFadeBlendsOnEightBitChannelsAndEndsExactlyOnItsColour
 
     // A fade shorter than one frame still ends on its colour itself, not on its 8-bit blend.
     const Color to{0.3f, 0.6f, 0.9f, 0.7f};
-    dream->whiteFlash->SetActive(true);
+    dream->finale.whiteFlash->SetActive(true);
     dream->StartRoutine(dream->DoFlashFade(0.001f, {1, 1, 1, 0}, to));
     RunFrames(3);
     EXPECT_EQ(FlashColour().r, to.r);
@@ -139,16 +139,16 @@ TEST_F(DreamFinaleTest, AWhiteFlashRunsItsActionAtFullWhiteAndLeavesTheWhiteAndT
     dream->StartRoutine(dream->DoWhiteFlash([&] {
         ++peaks;
         alphaAtPeak = FlashColour().a;
-        staticOnAtPeak = dream->staticAudio->object().activeSelf();
+        staticOnAtPeak = dream->scenery.staticAudio->object().activeSelf();
     }));
     RunFrames(1);
-    EXPECT_TRUE(dream->whiteFlash->activeSelf());
+    EXPECT_TRUE(dream->finale.whiteFlash->activeSelf());
     RunSeconds(0.4);
     EXPECT_EQ(peaks, 1);
     EXPECT_EQ(alphaAtPeak, 1);
     EXPECT_TRUE(staticOnAtPeak);
-    EXPECT_FALSE(dream->whiteFlash->activeSelf());
-    EXPECT_FALSE(dream->staticAudio->object().activeSelf());
+    EXPECT_FALSE(dream->finale.whiteFlash->activeSelf());
+    EXPECT_FALSE(dream->scenery.staticAudio->object().activeSelf());
     EXPECT_EQ(FlashColour().a, 0);
 }
 
@@ -196,11 +196,11 @@ TEST_F(DreamFinaleTest, TheWakingAdvancesThenChecksInUntilItWorksAlertingEverySe
     combat->waitingToAdvance = false;
     combat->zoneNumber = 1;
     RunSeconds(29);
-    EXPECT_TRUE(dream->allowResumeGameOverridePlayerData);
-    EXPECT_EQ(dream->resumeAlertsShown, 4);
+    EXPECT_TRUE(dream->shared.allowResumeGameOverridePlayerData);
+    EXPECT_EQ(dream->finale.resumeAlertsShown, 4);
     EXPECT_EQ(alert->message->text, SpaceDreamController::RESUME_ALERT);
     RunSeconds(11);
-    EXPECT_EQ(dream->resumeAlertsShown, 5);
+    EXPECT_EQ(dream->finale.resumeAlertsShown, 5);
     EXPECT_EQ(alert->message->text, SpaceDreamController::RESUME_ALERT_STRONG) << "the fifth alert is the stronger";
     EXPECT_EQ(combat->setUps, 0);
     EXPECT_FALSE(ended);
@@ -218,7 +218,7 @@ TEST_F(DreamFinaleTest, TheWakingAdvancesThenChecksInUntilItWorksAlertingEverySe
     ASSERT_TRUE(ended);
     EXPECT_EQ(combat->setUps, 1) << "the stage the server named is built";
     EXPECT_FLOAT_EQ(player->transform().position().x, -40) << "at the stage's start";
-    EXPECT_TRUE(dream->enableStatsPanel);
+    EXPECT_TRUE(dream->shared.enableStatsPanel);
 }
 
 // The player's second line starts the transformation as its word is typed; a line without the
@@ -250,12 +250,12 @@ TEST_F(DreamFinaleTest, TheFrontHeadSoarsLeftAsItsSoaringSpriteForThreeSecondsAn
     head->transform().SetPosition({100, 150, 0});
     auto* sprite = head->AddComponent<engine::SpriteRenderer>();
     sprite->sprite = engine::MakeSprite("Front head grin");
-    dream->frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(sprite);
-    dream->qzbrSoarSprite = engine::MakeSprite("Front head soaring");
+    dream->lessons.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(sprite);
+    dream->finale.qzbrSoarSprite = engine::MakeSprite("Front head soaring");
     const engine::Ref<engine::Object> alive(head);
     dream->StartRoutine(dream->SoarFakeQZBRAway());
     RunFrames(1);
-    EXPECT_EQ(sprite->sprite, dream->qzbrSoarSprite);
+    EXPECT_EQ(sprite->sprite, dream->finale.qzbrSoarSprite);
     RunSeconds(2);
     ASSERT_TRUE(alive);
     EXPECT_NEAR(head->transform().position().x, 100 - 120 * 2, 3) << "120 units a second to the left";

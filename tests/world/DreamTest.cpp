@@ -18,6 +18,7 @@
 #include "tests/support/TestFighterWorld.h"
 #include "shell/Game.h"
 #include "shell/TipCanvas.h"
+#include "shell/WorldLayout.h"
 #include "world/DreamSphere.h"
 #include "combat/DreamscapeSpirit.h"
 #include "world/SceneEffects.h"
@@ -62,7 +63,7 @@ class DreamTest : public testsupport::SceneTest {
 protected:
     DreamTest() {
         player = Make("Player")->AddComponent<Player>();
-        player->transform().SetPosition({100, 121.4f, 0});
+        player->transform().SetPosition({100, world_layout::dream::START_Y, 0});
     }
 
     // A controller with its sphere template, count text and buttons.
@@ -72,13 +73,13 @@ protected:
         Object* sphere = Make("Sphere template", &level->transform());
         // The hint the template carries, hidden, as the dream's place builds it.
         Make("Tap to collect", &sphere->transform())->SetActive(false);
-        dream->dreamSphere = engine::Ref<DreamSphere>(sphere->AddComponent<DreamSphere>());
+        dream->purse.dreamSphere = engine::Ref<DreamSphere>(sphere->AddComponent<DreamSphere>());
         sphere->SetActive(false);
-        dream->dreamSphereCount = engine::Ref<engine::Text>(Make("Count", &level->transform())->AddComponent<engine::Text>());
-        dream->dreamSpherePowerAmount =
+        dream->purse.dreamSphereCount = engine::Ref<engine::Text>(Make("Count", &level->transform())->AddComponent<engine::Text>());
+        dream->purse.dreamSpherePowerAmount =
             engine::Ref<engine::Text>(Make("Bonus", &level->transform())->AddComponent<engine::Text>());
-        dream->levelUpButton = engine::Ref<Object>(Make("Level up", &level->transform()));
-        dream->wakeUpButton = engine::Ref<Object>(Make("Wake up", &level->transform()));
+        dream->purse.levelUpButton = engine::Ref<Object>(Make("Level up", &level->transform()));
+        dream->purse.wakeUpButton = engine::Ref<Object>(Make("Wake up", &level->transform()));
         return dream;
     }
 
@@ -103,11 +104,11 @@ TEST_F(DreamTest, TheQueriesAnswerAsOutsideTheDreamUntilADreamRunsInTheDreamZone
     combat->zoneNumber = 0;
     EXPECT_TRUE(SpaceDreamController::ShouldPlayerBeInvincible());
     EXPECT_FALSE(SpaceDreamController::ShouldAllowResumeGame()) << "the dream's body stays until the waking";
-    dream->allowPlayerDeath = true;
+    dream->shared.allowPlayerDeath = true;
     EXPECT_FALSE(SpaceDreamController::ShouldPlayerBeInvincible());
-    dream->allowPlayerAura = true;
+    dream->shared.allowPlayerAura = true;
     EXPECT_TRUE(SpaceDreamController::ShouldPlayerHaveAura());
-    dream->allowResumeGameOverridePlayerData = true;
+    dream->shared.allowResumeGameOverridePlayerData = true;
     EXPECT_TRUE(SpaceDreamController::ShouldAllowResumeGame());
 
     scene.Destroy(&dream->object());
@@ -141,20 +142,20 @@ TEST_F(DreamTest, TheFirstLoadReplaysThePurseAndCheckpointAndALaterOneChangesNot
     record.dreamIntroSpheres = 120;
     record.dreamIntroLucidtyUpgradesPurchased = 3;
     dream->OnSaveOrLoad(record, true);
-    EXPECT_EQ(dream->currentCheckpoint, Checkpoint::AFTER_FIRE);
-    EXPECT_EQ(dream->dreamSpheres, 120);
-    EXPECT_EQ(dream->dreamSphereBonus, 5);
-    EXPECT_EQ(dream->nextLevelCost, 40);
+    EXPECT_EQ(dream->shared.currentCheckpoint, Checkpoint::AFTER_FIRE);
+    EXPECT_EQ(dream->purse.dreamSpheres, 120);
+    EXPECT_EQ(dream->purse.dreamSphereBonus, 5);
+    EXPECT_EQ(dream->purse.nextLevelCost, 40);
     EXPECT_EQ(log.Count(engine::LogLevel::INFO, "Starting Dreamscape intro at checkpoint AFTER_FIRE"), 1);
 
     SaveFile::Data later;
     later.dreamIntroSpheres = 7;
     dream->OnSaveOrLoad(later, true);
-    EXPECT_EQ(dream->dreamSpheres, 120);
-    EXPECT_EQ(dream->currentCheckpoint, Checkpoint::AFTER_FIRE);
+    EXPECT_EQ(dream->purse.dreamSpheres, 120);
+    EXPECT_EQ(dream->shared.currentCheckpoint, Checkpoint::AFTER_FIRE);
     EXPECT_EQ(log.Count(engine::LogLevel::INFO, "Starting Dreamscape intro at checkpoint"), 1) << "one script";
 
-    dream->dreamSpheres = 121;
+    dream->purse.dreamSpheres = 121;
     SaveFile::Data saved;
     dream->OnSaveOrLoad(saved, false);
     EXPECT_EQ(saved.dreamIntroCheckpoint, 2);
@@ -171,7 +172,7 @@ TEST_F(DreamTest, EveryEntryGivesTheDreamBodyAndAnEntryAtPoweredUpItsPowerAndAur
         dream->OnSaveOrLoad(record, true);
         const bool powered = at == Checkpoint::POWERED_UP;
         EXPECT_EQ(player->powerLevel, powered ? engine::Decimal(8000000) : engine::Decimal(1600000));
-        EXPECT_EQ(dream->allowPlayerAura, powered);
+        EXPECT_EQ(dream->shared.allowPlayerAura, powered);
         EXPECT_FLOAT_EQ(player->maxHealth, 150);
         EXPECT_FLOAT_EQ(player->maxKi, 200);
         EXPECT_FLOAT_EQ(player->GetBonusData().staminaBonusPercent, powered ? 50 : 0);
@@ -190,13 +191,13 @@ TEST_F(DreamTest, AWalkEndsAtTheFirstFrameThePlayerReachesItsGoalWhateverHeDidBe
         *flag = true;
     };
     dream->StartRoutine(walk(dream, &done));
-    player->transform().SetPosition({134, 121.4f, 0});
+    player->transform().SetPosition({134, world_layout::dream::START_Y, 0});
     RunFrames(1);
     EXPECT_FALSE(done);
-    player->transform().SetPosition({90, 121.4f, 0});
+    player->transform().SetPosition({90, world_layout::dream::START_Y, 0});
     RunFrames(1);
     EXPECT_FALSE(done) << "walking back does not move the goal";
-    player->transform().SetPosition({135, 121.4f, 0});
+    player->transform().SetPosition({135, world_layout::dream::START_Y, 0});
     RunFrames(1);
     EXPECT_TRUE(done);
 }
@@ -205,7 +206,7 @@ TEST_F(DreamTest, TheBurningFarmHoldsBlackAndItsFirstSavedColourComesBackAfterEv
     ScriptedDream* dream = MakeDream();
     Object* farm = Make("Farm");
     farm->SetActive(false);
-    dream->burningFarm = engine::Ref<Object>(farm);
+    dream->scenery.burningFarm = engine::Ref<Object>(farm);
     RunFrames(1);
     std::vector<engine::Ref<DreamSphere>> group;
     DreamSphere* sphere = dream->CreateDreamSphereAt(group, {200, 150, 0});
@@ -221,7 +222,7 @@ TEST_F(DreamTest, TheBurningFarmHoldsBlackAndItsFirstSavedColourComesBackAfterEv
     dream->DisableBurningFarm(first);
     EXPECT_EQ(engine::AmbientLight::Get(), scenery);
     EXPECT_TRUE(sphere->object().activeSelf());
-    EXPECT_FALSE(dream->dreamSphere->object().activeSelf()) << "the template stays hidden";
+    EXPECT_FALSE(dream->purse.dreamSphere->object().activeSelf()) << "the template stays hidden";
     EXPECT_FALSE(farm->activeSelf());
 }
 
@@ -247,8 +248,8 @@ TEST_F(DreamTest, EachLucidityUpgradeRaisesTheBonusAndDoublesThePrice) {
     const int bonus[] = {1, 2, 3, 5, 7, 10, 13, 17, 21, 26, 31};
     int price = 5;
     for (int bought = 0; bought <= 10; ++bought) {
-        EXPECT_EQ(dream->dreamSphereBonus, bonus[bought]) << bought;
-        EXPECT_EQ(dream->nextLevelCost, price) << bought;
+        EXPECT_EQ(dream->purse.dreamSphereBonus, bonus[bought]) << bought;
+        EXPECT_EQ(dream->purse.nextLevelCost, price) << bought;
         dream->IncreaseLucidity();
         price *= 2;
     }
@@ -257,37 +258,37 @@ TEST_F(DreamTest, EachLucidityUpgradeRaisesTheBonusAndDoublesThePrice) {
 TEST_F(DreamTest, ALevelUpSpendsThePriceAndHidesTheButtonWhenThePurseRunsShort) {
     ScriptedDream* dream = MakeDream();
     RunFrames(1);
-    dream->dreamSpheres = 5;
+    dream->purse.dreamSpheres = 5;
     dream->UpdateDreamUI();
-    EXPECT_TRUE(dream->levelUpButton->activeSelf());
+    EXPECT_TRUE(dream->purse.levelUpButton->activeSelf());
     dream->OnLevelUpClicked();
-    EXPECT_EQ(dream->dreamSpheres, 0);
-    EXPECT_EQ(dream->dreamSphereBonus, 2);
-    EXPECT_EQ(dream->nextLevelCost, 10);
-    EXPECT_FALSE(dream->levelUpButton->activeSelf());
+    EXPECT_EQ(dream->purse.dreamSpheres, 0);
+    EXPECT_EQ(dream->purse.dreamSphereBonus, 2);
+    EXPECT_EQ(dream->purse.nextLevelCost, 10);
+    EXPECT_FALSE(dream->purse.levelUpButton->activeSelf());
     dream->OnLevelUpClicked();
-    EXPECT_EQ(dream->timesUpgraded, 1) << "unaffordable: nothing";
+    EXPECT_EQ(dream->purse.timesUpgraded, 1) << "unaffordable: nothing";
 }
 
 TEST_F(DreamTest, TheWakeUpShowsWithTheDashAndThreeThousandAndTakesExactlyThat) {
     ScriptedDream* dream = MakeDream();
     RunFrames(1);
-    dream->dreamSpheres = 3100;
+    dream->purse.dreamSpheres = 3100;
     dream->UpdateDreamUI();
-    EXPECT_FALSE(dream->wakeUpButton->activeSelf()) << "no super dash yet";
+    EXPECT_FALSE(dream->purse.wakeUpButton->activeSelf()) << "no super dash yet";
     player->skills.insert(Character::Skill::SUPER_DASH);
     dream->UpdateDreamUI();
-    EXPECT_TRUE(dream->wakeUpButton->activeSelf());
+    EXPECT_TRUE(dream->purse.wakeUpButton->activeSelf());
     dream->OnWakeUpClicked();
-    EXPECT_EQ(dream->dreamSpheres, 100);
-    EXPECT_TRUE(dream->pressedWakeUp);
-    EXPECT_EQ(dream->dreamSphereCount->text, "100");
+    EXPECT_EQ(dream->purse.dreamSpheres, 100);
+    EXPECT_TRUE(dream->shared.pressedWakeUp);
+    EXPECT_EQ(dream->purse.dreamSphereCount->text, "100");
 
     ScriptedDream* poorer = MakeDream();
-    poorer->dreamSpheres = 2999;
+    poorer->purse.dreamSpheres = 2999;
     poorer->OnWakeUpClicked();
-    EXPECT_EQ(poorer->dreamSpheres, 2999);
-    EXPECT_FALSE(poorer->pressedWakeUp);
+    EXPECT_EQ(poorer->purse.dreamSpheres, 2999);
+    EXPECT_FALSE(poorer->shared.pressedWakeUp);
 }
 
 TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint) {
@@ -310,10 +311,10 @@ TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint)
     ASSERT_GE(all.size(), 8u);
     const DreamSphere* first = all[0];
     EXPECT_FLOAT_EQ(first->transform().position().x, 225);
-    EXPECT_FLOAT_EQ(first->transform().position().y, SpaceDreamController::ROAD_Y);
+    EXPECT_FLOAT_EQ(first->transform().position().y, world_layout::dream::ROAD_Y);
     EXPECT_EQ(first->cohort.size(), 3u);
     const DreamSphere* hint = all[7];
-    EXPECT_FLOAT_EQ(hint->transform().position().y, SpaceDreamController::HINT_SPHERE_Y);
+    EXPECT_FLOAT_EQ(hint->transform().position().y, world_layout::dream::HINT_SPHERE_Y);
     ASSERT_TRUE(hint->tapToCollectHint);
     EXPECT_TRUE(hint->tapToCollectHint->activeSelf()) << "the sixth round's sphere shows its hint";
     for (std::size_t i = 0; i < 7; ++i) {
@@ -323,7 +324,7 @@ TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint)
 
     // From AFTER_FIRE every round is a road row or a sky group by the 60 % chance.
     ScriptedDream* later = MakeDream();
-    later->currentCheckpoint = Checkpoint::AFTER_FIRE;
+    later->shared.currentCheckpoint = Checkpoint::AFTER_FIRE;
     later->chances = {false};
     later->rolls = {90};
     later->range = 160;
@@ -344,7 +345,7 @@ TEST_F(DreamTest, TheSpawningLaysRoadRowsThenTheHintSphereAndAfterTheFireNoHint)
     for (const DreamSphere* s : sky) {
         ASSERT_TRUE(s->tapToCollectHint);
         EXPECT_FALSE(s->tapToCollectHint->activeSelf()) << "no hint after the fire";
-        EXPECT_NE(s->transform().position().y, SpaceDreamController::HINT_SPHERE_Y);
+        EXPECT_NE(s->transform().position().y, world_layout::dream::HINT_SPHERE_Y);
     }
 }
 
@@ -375,16 +376,16 @@ TEST_F(DreamTest, ASphereWalkedUnderStaysAndOneOnTheRoadIsTakenAsHeWalksThrough)
     RunFrames(1);
     std::vector<engine::Ref<DreamSphere>> group;
     dream->CreateDreamSphereAt(group, {100, 160, 0});
-    dream->CreateDreamSphereAt(group, {100, SpaceDreamController::ROAD_Y, 0});
+    dream->CreateDreamSphereAt(group, {100, world_layout::dream::ROAD_Y, 0});
     RunFrames(2);
     EXPECT_TRUE(group[0]) << "a sky sphere above his head stays";
     EXPECT_FALSE(group[1]) << "the road sphere was taken";
-    EXPECT_EQ(dream->dreamSpheres, 1);
+    EXPECT_EQ(dream->purse.dreamSpheres, 1);
 }
 
 TEST_F(DreamTest, TwoPickupsWithinHalfASecondShowOneBurstAndBothPay) {
     ScriptedDream* dream = MakeDream();
-    dream->dreamSphereBonus = 3;
+    dream->purse.dreamSphereBonus = 3;
     RunFrames(1);
     std::vector<engine::Ref<DreamSphere>> group;
     std::vector<Object*> bursts;
@@ -400,7 +401,7 @@ TEST_F(DreamTest, TwoPickupsWithinHalfASecondShowOneBurstAndBothPay) {
     EXPECT_TRUE(group[1]->DoCollection(*player));
     EXPECT_TRUE(bursts[0]->activeSelf());
     EXPECT_FALSE(bursts[1]->activeSelf());
-    EXPECT_EQ(dream->dreamSpheres, 6);
+    EXPECT_EQ(dream->purse.dreamSpheres, 6);
 }
 
 TEST_F(DreamTest, TheRevealWritesEachWordInTheTextsColourWithTheRestTransparent) {
@@ -449,7 +450,7 @@ TEST_F(DreamTest, TheHeadNeverTwitchesTheSameLookTwiceFollowsThirtyBehindAndKeep
     RunFrames(1);
     EXPECT_FLOAT_EQ(o->transform().position().x, 70) << "it jumps up to the player's pace";
     EXPECT_FALSE(head->IsFacingLeft());
-    player->transform().SetPosition({80, 121.4f, 0});
+    player->transform().SetPosition({80, world_layout::dream::START_Y, 0});
     RunSeconds(3);
     EXPECT_FLOAT_EQ(o->transform().position().x, 50) << "it backs off slowly, then stops exactly there";
     EXPECT_FALSE(head->IsFacingLeft());

@@ -132,7 +132,7 @@ TEST_F(LightsTest, TheBurningFarmsBlackHoldsAgainstAurasAndItsSavedColourReturns
     auto* dream = Make("Dream")->AddComponent<SpaceDreamController>();
     engine::Object* farm = Make("Farm");
     farm->SetActive(false);
-    dream->burningFarm = farm;
+    dream->scenery.burningFarm = farm;
     RunFrames(1);
     const engine::Color level = engine::AmbientLight::Get();
     auto* lightning = Make("Lightning")->AddComponent<Lightning>();
