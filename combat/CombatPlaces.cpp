@@ -306,6 +306,9 @@ Object* BuildCharacterCreator(engine::Scene& scene, engine::Transform* ui) {
     done->onClick.Add([ref] {
         if (ref) ref->Done();
     });
+    // The hall hub, hidden while the start screen decides where the player goes, shows once his
+    // fighter is made, as it does when the start screen hands over a fighter who has one.
+    creator->enableOnDone = &places::Built(scene, "Hub");
     screen->SetActive(false);
     return screen;
 }

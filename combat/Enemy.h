@@ -25,6 +25,7 @@
 #include "kit/BigNumber.h"
 #include "kit/Lang.h"
 #include "records/Enemies.h"
+#include "statemachine/FighterMachines.h"
 #include "statemachine/HurtState.h"
 #include "statemachine/MovingState.h"
 #include "statemachine/State.h"
@@ -264,6 +265,9 @@ protected:
     virtual float RandomRange(float min, float max);
 
 private:
+    // The three machines, for what the player asks of his the same way (the one in charge: the
+    // pause machine while paused, else the script's machine when set, else fsm).
+    FighterMachines<Enemy> Machines() const;
     // Wounded, the story's scene still due: its intention, else NONE.
     BehaviourState StoryOverride() const;
     // The side effects of the boss scenes when the frame step moved from previous to entered.

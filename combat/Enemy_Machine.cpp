@@ -24,7 +24,7 @@
 #include "fighters/EnergyBlast.h"
 #include "fighters/Player.h"
 #include "shell/CameraBoundaryPoint.h"
-#include "statemachine/Conditions.h"
+#include "statemachine/ConditionWords.h"
 #include "statemachine/Dodge.h"
 #include "statemachine/EnergyAttackStates.h"
 #include "statemachine/GenericAttackState.h"
@@ -44,32 +44,11 @@ namespace {
 
 using E = Enemy;
 using B = Enemy::BehaviourState;
-using Cond = ConditionPtr<E>;
+using W = ConditionWords<E>;
+using Cond = W::Cond;
 using Skill = Character::Skill;
 using Move = Character::Move;
 using Attack = GenericAttackState<E>;
-
-template <typename C, typename... Args>
-Cond Make(Args&&... args) {
-    return std::make_shared<C>(std::forward<Args>(args)...);
-}
-Cond All(std::vector<Cond> conditions) { return Make<Aggregate<E>>(std::move(conditions)); }
-Cond Not(Cond condition) { return Make<Reverse<E>>(std::move(condition)); }
-Cond When(std::function<bool(E&)> test) { return Make<GenericCondition<E>>(std::move(test)); }
-Cond Desire(B behaviour) { return Make<IsDesiredState<E>>(behaviour); }
-Cond Skilled(Skill skill) { return Make<HasSkill<E>>(skill); }
-Cond StaminaFor(float cost) { return Make<HasStamina<E>>(cost); }
-Cond KiFor(float cost) { return Make<HasKi<E>>(cost); }
-Cond InState(float seconds) { return Make<InStateFor<E>>(seconds); }
-Cond TimeIn(float seconds) { return Make<TimePassed<E>>(seconds); }
-Cond Range(float r) { return Make<PlayerInRange<E>>(r, false); }
-Cond PerceivedRange(float r) { return Make<PlayerInRange<E>>(r, true); }
-
-float Now() { return static_cast<float>(engine::Time::time()); }
-
-Cond CooldownOver(float Character::*endTime) {
-    return When([endTime](E& e) { return e.*endTime <= Now(); });
-}
 
 // The distance in space to the player; none without him.
 bool PlayerWithin(const E& e, float range) {
@@ -175,33 +154,36 @@ struct FightStates {
 // The conditions several transitions share, each made once.
 struct SharedConditions {
     SharedConditions(const FightStates& s, float pursuitRange, float blockHoldTime)
-        : outOfPursuitRange(Not(Range(pursuitRange))),
-          canWaveFist(All({Skilled(Skill::WAVE_FIST), StaminaFor(s.waveFist1.staminaCost),
-                           CooldownOver(&Character::waveFistCooldownEndTime)})),
-          canGutBlender(All({Skilled(Skill::GUT_BLENDER), StaminaFor(s.gutBlender.staminaCost),
-                             CooldownOver(&Character::gutBlenderCooldownEndTime)})),
-          canThousandFang(All({Skilled(Skill::THOUSAND_FANG), StaminaFor(ThousandFangStance<E>::INITIAL_STAMINA_COST),
-                               CooldownOver(&Character::thousandFangCooldownEndTime)})),
-          canShadowKick(All({Skilled(Skill::SHADOW_KICK), StaminaFor(static_cast<float>(ShadowKick<E>::STAMINA_COST)),
-                             CooldownOver(&Character::shadowKickCooldownEndTime)})),
-          blockHold(InState(blockHoldTime)) {}
+        : outOfPursuitRange(W::Not(W::Range(pursuitRange))),
+          canWaveFist(W::All({W::Skilled(Skill::WAVE_FIST), W::StaminaFor(s.waveFist1.staminaCost),
+                              W::CooldownOver(&Character::waveFistCooldownEndTime)})),
+          canGutBlender(W::All({W::Skilled(Skill::GUT_BLENDER), W::StaminaFor(s.gutBlender.staminaCost),
+                                W::CooldownOver(&Character::gutBlenderCooldownEndTime)})),
+          canThousandFang(W::All({W::Skilled(Skill::THOUSAND_FANG),
+                                  W::StaminaFor(ThousandFangStance<E>::INITIAL_STAMINA_COST),
+                                  W::CooldownOver(&Character::thousandFangCooldownEndTime)})),
+          canShadowKick(W::All({W::Skilled(Skill::SHADOW_KICK),
+                                W::StaminaFor(static_cast<float>(ShadowKick<E>::STAMINA_COST)),
+                                W::CooldownOver(&Character::shadowKickCooldownEndTime)})),
+          blockHold(W::InState(blockHoldTime)) {}
 
-    Cond isHurt = Make<IsHurt<E>>(true);
-    Cond notHurt = Make<IsHurt<E>>(false);
-    Cond isStruggleReady = Make<IsStruggleReady<E>>();
-    Cond isCounterReady = Make<IsCounterReady<E>>();
-    Cond animFinito = Make<AnimFinito<E>>();
-    Cond isStateFinished = Make<IsStateFinished<E>>();
+    Cond isHurt = W::Hurting();
+    Cond notHurt = W::HurtOver();
+    Cond isStruggleReady = W::StruggleReady();
+    Cond isCounterReady = W::CounterReady();
+    Cond animFinito = W::AnimDone();
+    Cond isStateFinished = W::StateDone();
     Cond outOfPursuitRange;
     Cond canWaveFist;
     Cond canGutBlender;
     Cond canThousandFang;
     Cond canShadowKick;
-    Cond reactionTimePassed = When([](E& e) { return Now() >= e.lastStateChangeTime + e.currentReactionSpeed; });
-    Cond inPunchRange = When([](E& e) { return PlayerWithin(e, e.punchRange); });
-    Cond perceivedInPunchRange = When([](E& e) { return e.punchRange >= e.knownPlayerState.distanceValue; });
-    Cond isBoss = When([](E& e) { return e.isBoss; });
-    Cond playerDead = When([](E&) { return Player::instance && Player::instance->isDead; });
+    Cond reactionTimePassed =
+        W::When([](E& e) { return W::Now() >= e.lastStateChangeTime + e.currentReactionSpeed; });
+    Cond inPunchRange = W::When([](E& e) { return PlayerWithin(e, e.punchRange); });
+    Cond perceivedInPunchRange = W::When([](E& e) { return e.punchRange >= e.knownPlayerState.distanceValue; });
+    Cond isBoss = W::When([](E& e) { return e.isBoss; });
+    Cond playerDead = W::When([](E&) { return Player::instance && Player::instance->isDead; });
     Cond blockHold;
 };
 
@@ -212,20 +194,6 @@ std::string DefaultLaugh() {
     return laugh;
 }
 
-}  // namespace
-
-// Draws for the machine's chances: a whole number from 1 to 99.
-class EnemyChance : public Condition<Enemy> {
-public:
-    explicit EnemyChance(float chance) : chance(chance) {}
-    std::string ToString() const override { return "RandomChance"; }
-    bool IsMet(Enemy& source) const override { return chance >= static_cast<float>(source.ChanceDraw()); }
-
-    const float chance;
-};
-
-namespace {
-Cond Chance(float p) { return Make<EnemyChance>(p); }
 }  // namespace
 
 int Enemy::ChanceDraw() { return engine::Random::Range(1, 100); }
@@ -274,8 +242,8 @@ void Enemy::CreateStateMachine() {
     const float dodgeKi = Dodge<E>::KI_COST;
 
     s.idle.MovesTo(s.hurtin, c.isHurt)
-        .MovesTo(s.decide, Range(engageRange))
-        .MovesTo(s.idleBlock, Desire(B::BLOCK))
+        .MovesTo(s.decide, W::Range(engageRange))
+        .MovesTo(s.idleBlock, W::Desire(B::BLOCK))
         .MovesTo(s.struggle, c.isStruggleReady);
     s.hurtin.MovesTo(s.decide, c.notHurt).MovesTo(s.struggle, c.isStruggleReady);
     s.struggle.MovesTo(s.hurtin, c.isHurt).MovesTo(s.counterKick, c.isCounterReady);
@@ -283,56 +251,58 @@ void Enemy::CreateStateMachine() {
     s.decide.MovesTo(s.playerDown, c.playerDead)
         .MovesTo(s.struggle, c.isStruggleReady)
         .MovesTo(s.hurtin, c.isHurt)
-        .MovesTo(s.block, Desire(B::BLOCK))
+        .MovesTo(s.block, W::Desire(B::BLOCK))
         .MovesTo(s.pursuitIdle, c.outOfPursuitRange, c.isBoss)
-        .MovesTo(s.idle, c.outOfPursuitRange, Not(c.isBoss))
-        .MovesTo(s.punch1, Desire(B::GENERIC_ATTACK), StaminaFor(punch1Cost))
-        .MovesTo(s.waveFist1, Desire(B::WAVE_FIST), c.canWaveFist)
-        .MovesTo(s.fangWindUp, Desire(B::THOUSAND_FANG), c.canThousandFang)
-        .MovesTo(s.chargeGutBlender, Desire(B::GUT_BLENDER), c.canGutBlender)
-        .MovesTo(s.shadowKick, Desire(B::SHADOW_KICK), c.canShadowKick)
-        .MovesTo(s.chargeBlast, Desire(B::BLAST), KiFor(EnergyBlast::SMALL_BLAST_KI_COST),
-                 StaminaFor(EnergyBlast::SMALL_BLAST_STAMINA_COST), CooldownOver(&Character::blastCooldownEndTime))
-        .MovesTo(s.chargeBeam, Desire(B::BEAM), KiFor(static_cast<float>(EnergyBeam::BEAM.kiCost)),
-                 StaminaFor(static_cast<float>(EnergyBeam::BEAM.staminaCost)),
-                 CooldownOver(&Character::beamCooldownEndTime))
-        .MovesTo(s.fireWave, Desire(B::WAVE), KiFor(static_cast<float>(EnergyBeam::WAVE.kiCost)),
-                 StaminaFor(static_cast<float>(EnergyBeam::WAVE.staminaCost)),
-                 CooldownOver(&Character::waveCooldownEndTime))
-        .MovesTo(s.dodgeAway, Desire(B::DODGE_AWAY), StaminaFor(dodgeStamina), KiFor(dodgeKi))
-        .MovesTo(s.dodgeToward, Desire(B::DODGE_TOWARD), StaminaFor(dodgeStamina), KiFor(dodgeKi))
-        .MovesTo(s.inchForward, Desire(B::INCH_FORWARD))
-        .MovesTo(s.retreat, Desire(B::RETREAT))
-        .MovesTo(s.wait, Desire(B::WAIT))
-        .MovesTo(s.kiaiCombo, Desire(B::KIAI_COMBO), KiFor(KiaiBase::KI_COST))
-        .MovesTo(s.kiaiReflect, Desire(B::KIAI_REFLECT_EARLY), KiFor(KiaiBase::KI_COST))
-        .MovesTo(s.kiaiReflectWait, Desire(B::KIAI_REFLECT_PERFECT), KiFor(KiaiBase::KI_COST))
-        .MovesTo(s.comboApproach, Desire(B::FORWARD_COMBO))
-        .MovesTo(*moveIntoPowerUpRange, Desire(B::POWER_UP))
-        .MovesTo(*moveIntoRevealPowerRange, Desire(B::REVEAL_POWER));
-    if (isRainbowBoss) s.decide.MovesTo(*moveIntoRainbowTransformRange, Desire(B::RAINBOW_TRANSFORM));
+        .MovesTo(s.idle, c.outOfPursuitRange, W::Not(c.isBoss))
+        .MovesTo(s.punch1, W::Desire(B::GENERIC_ATTACK), W::StaminaFor(punch1Cost))
+        .MovesTo(s.waveFist1, W::Desire(B::WAVE_FIST), c.canWaveFist)
+        .MovesTo(s.fangWindUp, W::Desire(B::THOUSAND_FANG), c.canThousandFang)
+        .MovesTo(s.chargeGutBlender, W::Desire(B::GUT_BLENDER), c.canGutBlender)
+        .MovesTo(s.shadowKick, W::Desire(B::SHADOW_KICK), c.canShadowKick)
+        .MovesTo(s.chargeBlast, W::Desire(B::BLAST), W::KiFor(EnergyBlast::SMALL_BLAST_KI_COST),
+                 W::StaminaFor(EnergyBlast::SMALL_BLAST_STAMINA_COST),
+                 W::CooldownOver(&Character::blastCooldownEndTime))
+        .MovesTo(s.chargeBeam, W::Desire(B::BEAM), W::KiFor(static_cast<float>(EnergyBeam::BEAM.kiCost)),
+                 W::StaminaFor(static_cast<float>(EnergyBeam::BEAM.staminaCost)),
+                 W::CooldownOver(&Character::beamCooldownEndTime))
+        .MovesTo(s.fireWave, W::Desire(B::WAVE), W::KiFor(static_cast<float>(EnergyBeam::WAVE.kiCost)),
+                 W::StaminaFor(static_cast<float>(EnergyBeam::WAVE.staminaCost)),
+                 W::CooldownOver(&Character::waveCooldownEndTime))
+        .MovesTo(s.dodgeAway, W::Desire(B::DODGE_AWAY), W::StaminaFor(dodgeStamina), W::KiFor(dodgeKi))
+        .MovesTo(s.dodgeToward, W::Desire(B::DODGE_TOWARD), W::StaminaFor(dodgeStamina), W::KiFor(dodgeKi))
+        .MovesTo(s.inchForward, W::Desire(B::INCH_FORWARD))
+        .MovesTo(s.retreat, W::Desire(B::RETREAT))
+        .MovesTo(s.wait, W::Desire(B::WAIT))
+        .MovesTo(s.kiaiCombo, W::Desire(B::KIAI_COMBO), W::KiFor(KiaiBase::KI_COST))
+        .MovesTo(s.kiaiReflect, W::Desire(B::KIAI_REFLECT_EARLY), W::KiFor(KiaiBase::KI_COST))
+        .MovesTo(s.kiaiReflectWait, W::Desire(B::KIAI_REFLECT_PERFECT), W::KiFor(KiaiBase::KI_COST))
+        .MovesTo(s.comboApproach, W::Desire(B::FORWARD_COMBO))
+        .MovesTo(*moveIntoPowerUpRange, W::Desire(B::POWER_UP))
+        .MovesTo(*moveIntoRevealPowerRange, W::Desire(B::REVEAL_POWER));
+    if (isRainbowBoss) s.decide.MovesTo(*moveIntoRainbowTransformRange, W::Desire(B::RAINBOW_TRANSFORM));
 
     s.pursuitIdle.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.struggle, c.isStruggleReady)
-        .MovesTo(s.decide, Range(engageRange))
-        .MovesTo(s.decide, Desire(B::BLOCK))
-        .MovesTo(s.pursuit, When([](E& en) { return !en.IsExhausted(); }));
+        .MovesTo(s.decide, W::Range(engageRange))
+        .MovesTo(s.decide, W::Desire(B::BLOCK))
+        .MovesTo(s.pursuit, W::When([](E& en) { return !en.IsExhausted(); }));
     s.pursuit.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.struggle, c.isStruggleReady)
-        .MovesTo(s.decide, Range(engageRange))
-        .MovesTo(s.decide, Desire(B::BLOCK))
-        .MovesTo(s.pursuitIdle, When([](E& en) { return en.IsExhausted(); }))
-        .MovesTo(s.pursuitDodge, Not(PerceivedRange(rapidPursuitRange)), Skilled(Skill::DODGE), StaminaFor(50),
-                 KiFor(dodgeKi));
+        .MovesTo(s.decide, W::Range(engageRange))
+        .MovesTo(s.decide, W::Desire(B::BLOCK))
+        .MovesTo(s.pursuitIdle, W::When([](E& en) { return en.IsExhausted(); }))
+        .MovesTo(s.pursuitDodge, W::Not(W::PerceivedRange(rapidPursuitRange)), W::Skilled(Skill::DODGE),
+                 W::StaminaFor(50), W::KiFor(dodgeKi));
     s.pursuitDodge.MovesTo(s.hurtin, c.isHurt).MovesTo(s.pursuitIdle, c.isStateFinished);
 
     s.punch1.MovesTo(s.hurtin, c.isHurt)
-        .MovesTo(s.punch2, c.animFinito, StaminaFor(s.punch2.staminaCost), Chance(80), c.perceivedInPunchRange)
+        .MovesTo(s.punch2, c.animFinito, W::StaminaFor(s.punch2.staminaCost), W::Chance(80), c.perceivedInPunchRange)
         .MovesTo(s.decide, c.animFinito)
         .MovesTo(s.struggle, c.isStruggleReady);
     s.punch2.MovesTo(s.hurtin, c.isHurt)
-        .MovesTo(s.overhead, c.animFinito, StaminaFor(s.overhead.staminaCost), Chance(50), c.perceivedInPunchRange)
-        .MovesTo(s.kick, c.animFinito, StaminaFor(s.kick.staminaCost), Chance(80), c.perceivedInPunchRange)
+        .MovesTo(s.overhead, c.animFinito, W::StaminaFor(s.overhead.staminaCost), W::Chance(50),
+                 c.perceivedInPunchRange)
+        .MovesTo(s.kick, c.animFinito, W::StaminaFor(s.kick.staminaCost), W::Chance(80), c.perceivedInPunchRange)
         .MovesTo(s.decide, c.animFinito)
         .MovesTo(s.struggle, c.isStruggleReady);
     for (Attack* last : {&s.overhead, &s.kick}) {
@@ -349,33 +319,29 @@ void Enemy::CreateStateMachine() {
         .MovesTo(s.idle, c.blockHold);
 
     s.waveFist1.MovesTo(s.hurtin, c.isHurt)
-        .MovesTo(s.waveFist2, c.animFinito, StaminaFor(s.waveFist2.staminaCost))
+        .MovesTo(s.waveFist2, c.animFinito, W::StaminaFor(s.waveFist2.staminaCost))
         .MovesTo(s.decide, c.animFinito);
     s.waveFist2.MovesTo(s.hurtin, c.isHurt)
-        .MovesTo(s.waveFist3, c.animFinito, StaminaFor(s.waveFist3.staminaCost))
+        .MovesTo(s.waveFist3, c.animFinito, W::StaminaFor(s.waveFist3.staminaCost))
         .MovesTo(s.decide, c.animFinito);
     s.waveFist3.MovesTo(s.hurtin, c.isHurt).MovesTo(s.decide, c.animFinito);
 
-    const Cond resetFangCounter = When([](E& en) {
-        en.thousandFangStrikeCounter = 0;
-        return true;
-    });
-    s.fangWindUp.MovesTo(s.hurtin, c.isHurt).MovesTo(s.thousandFang, InState(0.44f), resetFangCounter);
+    s.fangWindUp.MovesTo(s.hurtin, c.isHurt).MovesTo(s.thousandFang, W::InState(0.44f), W::ResetFangCounter());
     s.thousandFang.MovesTo(s.fangRecover, c.isStateFinished)
-        .MovesTo(s.fangRecover, Not(c.perceivedInPunchRange), InState(1.0f))
-        .MovesTo(s.fangRecover, When([](E& en) { return en.unlimitedThousandFang && en.stamina < 25; }))
+        .MovesTo(s.fangRecover, W::Not(c.perceivedInPunchRange), W::InState(1.0f))
+        .MovesTo(s.fangRecover, W::When([](E& en) { return en.unlimitedThousandFang && en.stamina < 25; }))
         .MovesTo(s.hurtin, c.isHurt);
-    s.fangRecover.MovesTo(s.decide, InState(0.32f)).MovesTo(s.hurtin, c.isHurt);
+    s.fangRecover.MovesTo(s.decide, W::InState(0.32f)).MovesTo(s.hurtin, c.isHurt);
 
     s.chargeGutBlender.MovesTo(s.hurtin, c.isHurt).MovesTo(s.gutBlender, c.animFinito);
-    s.gutBlender.MovesTo(s.hurtin, c.isHurt).MovesTo(s.decide, TimeIn(0.8f));
+    s.gutBlender.MovesTo(s.hurtin, c.isHurt).MovesTo(s.decide, W::InState(0.8f));
     s.shadowKick.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.decide, c.isStateFinished)
-        .MovesTo(s.decide, TimeIn(ShadowKick<E>::MAX_DURATION));
+        .MovesTo(s.decide, W::InState(ShadowKick<E>::MAX_DURATION));
 
-    s.chargeBlast.MovesTo(s.hurtin, c.isHurt).MovesTo(s.fireBlast, TimeIn(0.18f));
+    s.chargeBlast.MovesTo(s.hurtin, c.isHurt).MovesTo(s.fireBlast, W::InState(0.18f));
     s.fireBlast.MovesTo(s.hurtin, c.isHurt).MovesTo(s.wait, c.animFinito);
-    s.chargeBeam.MovesTo(s.hurtin, c.isHurt).MovesTo(s.fireBeam, TimeIn(0.55f));
+    s.chargeBeam.MovesTo(s.hurtin, c.isHurt).MovesTo(s.fireBeam, W::InState(0.55f));
     s.fireBeam.MovesTo(s.hurtin, c.isHurt).MovesTo(s.decide, c.isStateFinished);
     s.fireWave.MovesTo(s.hurtin, c.isHurt).MovesTo(s.decide, c.isStateFinished);
 
@@ -383,46 +349,48 @@ void Enemy::CreateStateMachine() {
     s.dodgeToward.MovesTo(s.decide, c.isStateFinished);
     const bool fangMaster = unlimitedThousandFang;
     s.comboDodge
-        .MovesTo(s.fangWindUp, c.isStateFinished, c.canThousandFang, StaminaFor(fangMaster ? 45.0f : 65.0f),
-                 Chance(fangMaster ? 100.0f : 50.0f))
-        .MovesTo(s.chargeGutBlender, c.isStateFinished, c.canGutBlender, Chance(unlimitedGutBlender ? 90.0f : 50.0f))
+        .MovesTo(s.fangWindUp, c.isStateFinished, c.canThousandFang, W::StaminaFor(fangMaster ? 45.0f : 65.0f),
+                 W::Chance(fangMaster ? 100.0f : 50.0f))
+        .MovesTo(s.chargeGutBlender, c.isStateFinished, c.canGutBlender, W::Chance(unlimitedGutBlender ? 90.0f : 50.0f))
         .MovesTo(s.comboDodgeFollowUp, c.isStateFinished);
-    s.comboDodgeFollowUp.MovesTo(s.punch1, InState(0.32f), StaminaFor(punch1Cost));
+    s.comboDodgeFollowUp.MovesTo(s.punch1, W::InState(0.32f), W::StaminaFor(punch1Cost));
 
     s.inchForward.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.struggle, c.isStruggleReady)
         .MovesTo(s.inchReached, c.inPunchRange)
-        .MovesTo(s.inchPause, InState(0.25f));
+        .MovesTo(s.inchPause, W::InState(0.25f));
     s.inchReached.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.decide, c.reactionTimePassed);
-    s.inchPause.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.decide, InState(0.15f));
+    s.inchPause.MovesTo(s.hurtin, c.isHurt)
+        .MovesTo(s.struggle, c.isStruggleReady)
+        .MovesTo(s.decide, W::InState(0.15f));
     s.retreat.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.struggle, c.isStruggleReady)
-        .MovesTo(s.decide, Not(PerceivedRange(70)))
-        .MovesTo(s.decide, InState(1.2f));
-    s.wait.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.decide, InState(1.0f));
+        .MovesTo(s.decide, W::Not(W::PerceivedRange(70)))
+        .MovesTo(s.decide, W::InState(1.2f));
+    s.wait.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.decide, W::InState(1.0f));
     s.kiaiCombo.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.comboApproach, c.animFinito);
     s.kiaiReflect.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.decide, c.animFinito);
     s.kiaiReflectWait.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.struggle, c.isStruggleReady)
-        .MovesTo(s.kiaiReflect, Make<IsEnemyBlastInMyKiaiRange<E>>())
-        .MovesTo(s.decide, InState(2.0f));
+        .MovesTo(s.kiaiReflect, W::Make<IsEnemyBlastInMyKiaiRange<E>>())
+        .MovesTo(s.decide, W::InState(2.0f));
     s.comboApproach.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.struggle, c.isStruggleReady)
         .MovesTo(s.shadowKick, c.canShadowKick)
         .MovesTo(s.waveFist1, c.canWaveFist)
-        .MovesTo(s.comboDodge, Skilled(Skill::DODGE), StaminaFor(dodgeStamina), KiFor(dodgeKi),
-                 PerceivedRange(Dodge<E>::DODGE_DISTANCE + 16.5f))
+        .MovesTo(s.comboDodge, W::Skilled(Skill::DODGE), W::StaminaFor(dodgeStamina), W::KiFor(dodgeKi),
+                 W::PerceivedRange(Dodge<E>::DODGE_DISTANCE + 16.5f))
         .MovesTo(s.comboReached, c.inPunchRange)
-        .MovesTo(s.decide, InState(2.5f));
+        .MovesTo(s.decide, W::InState(2.5f));
     s.comboReached.MovesTo(s.hurtin, c.isHurt)
         .MovesTo(s.struggle, c.isStruggleReady)
-        .MovesTo(s.fangWindUp, c.reactionTimePassed, StaminaFor(60), c.canThousandFang)
+        .MovesTo(s.fangWindUp, c.reactionTimePassed, W::StaminaFor(60), c.canThousandFang)
         .MovesTo(s.chargeGutBlender, c.reactionTimePassed, c.canGutBlender)
-        .MovesTo(s.punch1, c.reactionTimePassed, StaminaFor(punch1Cost))
-        .MovesTo(s.decide, Not(StaminaFor(punch1Cost)));
+        .MovesTo(s.punch1, c.reactionTimePassed, W::StaminaFor(punch1Cost))
+        .MovesTo(s.decide, W::Not(W::StaminaFor(punch1Cost)));
 
     // --- The scenes.
-    s.recover.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.decide, InState(1.8f));
+    s.recover.MovesTo(s.hurtin, c.isHurt).MovesTo(s.struggle, c.isStruggleReady).MovesTo(s.decide, W::InState(1.8f));
 
     const Lang& lang = Lang::GetInstance();
     const auto speech = [&](const std::string& suffix) { return lang.GetStrings(dialogueFile, messagePrefix + suffix); };
@@ -450,8 +418,8 @@ void Enemy::CreateStateMachine() {
 
     const auto approach = [&](MovingState<E>& into, State<E>& scene, float band) {
         auto& backOff = graph->Add<MovingState<E>>(&into == moveIntoPowerUpRange ? Move::BACK_FAST : Move::BACK, true);
-        into.MovesTo(backOff, Range(band - 1)).MovesTo(scene, InState(0.01f), Range(band));
-        backOff.MovesTo(into, Not(Range(band)));
+        into.MovesTo(backOff, W::Range(band - 1)).MovesTo(scene, W::InState(0.01f), W::Range(band));
+        backOff.MovesTo(into, W::Not(W::Range(band)));
     };
     approach(*moveIntoPowerUpRange, powerUpDialogue ? *powerUpDialogue : *powerUp, 65);
     powerUp->MovesTo(s.recover, c.isStateFinished);
@@ -465,9 +433,9 @@ void Enemy::CreateStateMachine() {
     auto& victoryApproach = graph->Add<MovingState<E>>(Move::FORWARD, true);
     auto& walkAway = graph->Add<MovingState<E>>(Move::BACK, true);
     victoryWalkAway = &walkAway;
-    const Cond afterASecond = InState(1.0f);
-    s.playerDown.MovesTo(victoryApproach, Not(Range(47)), afterASecond).MovesTo(victory, afterASecond);
-    victoryApproach.MovesTo(s.playerDown, Range(44));
+    const Cond afterASecond = W::InState(1.0f);
+    s.playerDown.MovesTo(victoryApproach, W::Not(W::Range(47)), afterASecond).MovesTo(victory, afterASecond);
+    victoryApproach.MovesTo(s.playerDown, W::Range(44));
     victory.MovesTo(walkAway, c.isStateFinished);
 
     State<E>* initial = &s.idle;
@@ -481,10 +449,10 @@ void Enemy::CreateStateMachine() {
                                                            0.0f, std::move(lines));
             bossIntroWalkToPlayer = &graph->Add<MovingState<E>>(Move::FORWARD);
             bossIntroWaitForPlayer = &graph->Add<IdleState<E>>();
-            bossIntroLaughing->MovesTo(s.recover, InState(1.8f)).MovesTo(s.hurtin, c.isHurt);
+            bossIntroLaughing->MovesTo(s.recover, W::InState(1.8f)).MovesTo(s.hurtin, c.isHurt);
             bossIntroDialogue->MovesTo(*bossIntroLaughing, c.isStateFinished);
-            bossIntroWalkToPlayer->MovesTo(*bossIntroDialogue, Range(77));
-            bossIntroWaitForPlayer->MovesTo(*bossIntroWalkToPlayer, Range(140));
+            bossIntroWalkToPlayer->MovesTo(*bossIntroDialogue, W::Range(77));
+            bossIntroWaitForPlayer->MovesTo(*bossIntroWalkToPlayer, W::Range(140));
             initial = bossIntroWaitForPlayer;
         }
     }

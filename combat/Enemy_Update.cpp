@@ -26,7 +26,6 @@
 #include "shell/Speak.h"
 #include "social/SocialButton.h"
 #include "statemachine/EnemyConditions.h"
-#include "statemachine/GenericAttackState.h"
 #include "statemachine/PoseStates.h"
 
 engine::Event<Enemy::Type> Enemy::onKilled;
@@ -50,17 +49,11 @@ bool DeathSoundsOn() { return TrailerSwitches::Current().enableDeathSounds; }
 
 // --- The machines.
 
-bool Enemy::IsCurrentStateDone() const {
-    if (controlOverrideMachine) return controlOverrideMachine->GetState().IsDone(*this);
-    if (fsm) return fsm->GetState().IsDone(*this);
-    return false;
-}
+FighterMachines<Enemy> Enemy::Machines() const { return {fsm, pauseMachine, controlOverrideMachine}; }
 
-bool Enemy::IsUsingStruggleEnabledAttack() const {
-    if (!fsm) return false;
-    const auto* attack = dynamic_cast<const GenericAttackState<Enemy>*>(&fsm->GetState());
-    return attack && !attack->IsIgnoreStruggle();
-}
+bool Enemy::IsCurrentStateDone() const { return Machines().IsCurrentStateDone(*this); }
+
+bool Enemy::IsUsingStruggleEnabledAttack() const { return Machines().IsUsingStruggleEnabledAttack(); }
 
 std::string Enemy::GetStateName() const { return Machine::StateNameOf(fsm.get()); }
 
@@ -95,7 +88,7 @@ void Enemy::Update() {
     // step is over.
     const std::shared_ptr<Machine> normal = fsm;
     State<Enemy>* previous = &normal->GetState();
-    const std::shared_ptr<Machine> machine = isPaused ? pauseMachine : controlOverrideMachine ? controlOverrideMachine : normal;
+    const std::shared_ptr<Machine> machine = Machines().InCharge(isPaused);
     if (!machine) return;
     State<Enemy>* entered = machine->Update();
     if (!entered) return;

@@ -28,7 +28,7 @@
 #include "fighters/EnergyBlast.h"
 #include "kit/InputState.h"
 #include "kit/TapHandler.h"
-#include "statemachine/Conditions.h"
+#include "statemachine/ConditionWords.h"
 #include "statemachine/Dodge.h"
 #include "statemachine/EnergyAttackStates.h"
 #include "statemachine/GenericAttackState.h"
@@ -58,33 +58,37 @@ struct CombatKeys {
 };
 
 template <typename F>
-class CombatControls {
+class CombatControls : public ConditionWords<F> {
 public:
-    using Cond = ConditionPtr<F>;
-    using Skill = Character::Skill;
+    using Words = ConditionWords<F>;
+    using typename Words::Cond;
+    using typename Words::Skill;
     using Attack = GenericAttackState<F>;
 
-    template <typename C, typename... Args>
-    static Cond Make(Args&&... args) {
-        return std::make_shared<C>(std::forward<Args>(args)...);
-    }
-    static Cond All(std::vector<Cond> conditions) { return Make<Aggregate<F>>(std::move(conditions)); }
-    static Cond Either(std::vector<Cond> conditions) { return Make<Any<F>>(std::move(conditions)); }
-    static Cond Not(Cond condition) { return Make<Reverse<F>>(std::move(condition)); }
-    static Cond When(std::function<bool(F&)> test) { return Make<GenericCondition<F>>(std::move(test)); }
-    static Cond Button(const TapHandler::KeyGetter& key, KeyState state) { return Make<IsButton<F>>(key, state); }
-    static Cond Combo(std::vector<TapHandler::KeyGetter> keys) { return Make<DidCombo<F>>(std::move(keys)); }
-    static Cond Skilled(Skill skill) { return Make<HasSkill<F>>(skill); }
-    static Cond StaminaFor(float cost) { return Make<HasStamina<F>>(cost); }
-    static Cond KiFor(float cost) { return Make<HasKi<F>>(cost); }
-    static Cond After(float seconds) { return Make<TimePassed<F>>(seconds); }
-    static Cond InStateAtLeast(float seconds) { return Make<InStateFor<F>>(seconds); }
-    static Cond AtAnimTime(float t) { return Make<AnimTime<F>>(t); }
-    static float Now() { return static_cast<float>(engine::Time::time()); }
-    // A move's cooldown is over: its end time is not after now.
-    static Cond CooldownOver(float Character::*endTime) {
-        return When([endTime](F& f) { return f.*endTime <= Now(); });
-    }
+    // The words this machine is written in (a dependent base's names are not found without).
+    using Words::All;
+    using Words::AnimDone;
+    using Words::AtAnimTime;
+    using Words::Button;
+    using Words::Chance;
+    using Words::Combo;
+    using Words::CooldownOver;
+    using Words::CounterReady;
+    using Words::Either;
+    using Words::HurtOver;
+    using Words::Hurting;
+    using Words::InState;
+    using Words::KiFor;
+    using Words::MovePressed;
+    using Words::Not;
+    using Words::Now;
+    using Words::ResetFangCounter;
+    using Words::Skilled;
+    using Words::StaminaFor;
+    using Words::StateDone;
+    using Words::StruggleReady;
+    using Words::WantsToMove;
+    using Words::When;
 
     // Every condition the machine asks, each made once and shared by the transitions that ask it.
     // dodgeRange, when given, is one more condition of both dodges.
@@ -104,13 +108,13 @@ public:
         Cond bUp = Either({Button(k.block, KeyState::RELEASE), Button(k.block, KeyState::NONE)});
         Cond energyPressed = Button(k.energy, KeyState::PRESS);
         Cond xUp = Either({Button(k.energy, KeyState::RELEASE), Button(k.energy, KeyState::NONE)});
-        Cond hurtin = Make<IsHurt<F>>(true);
-        Cond notHurting = Make<IsHurt<F>>(false);
-        Cond struggleReady = Make<IsStruggleReady<F>>();
-        Cond counterReady = Make<IsCounterReady<F>>();
-        Cond animFinito = Make<AnimFinito<F>>();
-        Cond finished = Make<IsStateFinished<F>>();
-        Cond shouldMove = Make<ShouldMove<F>>();
+        Cond hurtin = Hurting();
+        Cond notHurting = HurtOver();
+        Cond struggleReady = StruggleReady();
+        Cond counterReady = CounterReady();
+        Cond animFinito = AnimDone();
+        Cond finished = StateDone();
+        Cond shouldMove = WantsToMove();
 
         Cond blastCooldownOver = CooldownOver(&Character::blastCooldownEndTime);
         Cond beamCooldownOver = CooldownOver(&Character::beamCooldownEndTime);
@@ -138,10 +142,7 @@ public:
         Cond wasSuperDashing = When([](F& f) { return f.intendedAnimation == MovingState<F>::SUPER_DASH_ANIM; });
         Cond notSuperFast = When([](F& f) { return f.movement != F::Move::SUPER_FAST; });
         Cond never = When([](F&) { return false; });
-        Cond resetFangCounter = When([](F& f) {
-            f.thousandFangStrikeCounter = 0;
-            return true;
-        });
+        Cond resetFangCounter = ResetFangCounter();
         // Set with the attack states, whose stamina costs they read.
         Cond gutBlenderReady, waveFist1Conditions;
         Cond fangStrikeWindow;
@@ -296,20 +297,20 @@ private:
 
         s.doubleTapForwardTransitionState.MovesTo(s.waveFist1, c.waveFist1Conditions)
             .MovesTo(s.moving, Combo({c.k.forward, c.k.forward, c.k.forward}))
-            .MovesTo(s.dodgeForward, c.dodgeReady, After(0.1f))
-            .MovesTo(s.moving, After(0.1f));
+            .MovesTo(s.dodgeForward, c.dodgeReady, InState(0.1f))
+            .MovesTo(s.moving, InState(0.1f));
 
         s.aButtonTransitionState.MovesTo(s.stance, Not(staminaForPunch1), Not(c.gutBlenderReady))
             .MovesTo(s.punch1, c.aUp, staminaForPunch1)
-            .MovesTo(s.chargeGutBlender, After(0.15f), c.gutBlenderReady)
-            .MovesTo(s.punch1, After(0.15f), Not(c.gutBlenderReady), staminaForPunch1);
+            .MovesTo(s.chargeGutBlender, InState(0.15f), c.gutBlenderReady)
+            .MovesTo(s.punch1, InState(0.15f), Not(c.gutBlenderReady), staminaForPunch1);
 
         AddStandardAttackTransitions(s.punch1);
         s.punch1.MovesTo(s.punch2, c.attackPressed, c.finished, AtAnimTime(0.35f), StaminaFor(s.punch2.staminaCost));
 
         AddStandardAttackTransitions(s.punch2);
         s.punch2
-            .MovesTo(s.overhead, c.attackPressed, c.finished, AtAnimTime(0.5f), Make<RandomChance<F>>(50.0f),
+            .MovesTo(s.overhead, c.attackPressed, c.finished, AtAnimTime(0.5f), Chance(50.0f),
                      StaminaFor(s.overhead.staminaCost))
             .MovesTo(s.kick, c.attackPressed, c.finished, AtAnimTime(0.5f), StaminaFor(s.kick.staminaCost))
             .MovesTo(s.fangReady, AtAnimTime(0.7f), c.fangReadyToStart);
@@ -322,13 +323,13 @@ private:
 
         s.shadowKick.MovesTo(s.hurt, c.hurtin)
             .MovesTo(s.stance, c.finished)
-            .MovesTo(s.stance, After(ShadowKick<F>::MAX_DURATION));
+            .MovesTo(s.stance, InState(ShadowKick<F>::MAX_DURATION));
 
         s.chargeGutBlender.MovesTo(s.hurt, c.hurtin)
             .MovesTo(s.suckerPunch, Not(c.finished), c.aUp)
             .MovesTo(s.gutBlender, c.finished, c.aUp);
 
-        s.gutBlender.MovesTo(s.hurt, c.hurtin).MovesTo(s.struggle, c.struggleReady).MovesTo(s.stance, After(0.8f));
+        s.gutBlender.MovesTo(s.hurt, c.hurtin).MovesTo(s.struggle, c.struggleReady).MovesTo(s.stance, InState(0.8f));
 
         AddStandardAttackTransitions(s.waveFist1);
         s.waveFist1.MovesTo(s.waveFist2, c.attackPressed, c.finished, StaminaFor(s.waveFist2.staminaCost));
@@ -338,16 +339,16 @@ private:
 
         const Cond fangCost = StaminaFor(ThousandFangStance<F>::INITIAL_STAMINA_COST);
         AddStandardTransitions(s.fangReady, true);
-        s.fangReady.MovesTo(s.stance, InStateAtLeast(0.65f))
+        s.fangReady.MovesTo(s.stance, InState(0.65f))
             .MovesTo(s.moving, c.shouldMove)
             .MovesTo(s.thousandFang, Combo({c.k.attack, c.k.attack}), fangCost, c.resetFangCounter);
 
         s.thousandFang.MovesTo(s.hurt, c.hurtin).MovesTo(s.fangRecovery, c.fangStrikeWindow);
 
         AddStandardTransitions(s.fangRecovery, true);
-        s.fangRecovery.MovesTo(s.stance, InStateAtLeast(0.65f))
+        s.fangRecovery.MovesTo(s.stance, InState(0.65f))
             .MovesTo(s.moving, c.shouldMove)
-            .MovesTo(s.thousandFang, Combo({c.k.attack, c.k.attack}), fangCost, InStateAtLeast(0.27f));
+            .MovesTo(s.thousandFang, Combo({c.k.attack, c.k.attack}), fangCost, InState(0.27f));
 
         s.block.MovesTo(s.hurt, c.hurtin)
             .MovesTo(s.stance, c.bUp)
@@ -356,7 +357,7 @@ private:
             .MovesTo(s.revert, Combo({c.k.back, c.k.back}))
             .MovesTo(s.toggleAura, Combo({c.k.back, c.k.forward}), Skilled(Skill::TOGGLE_AURA))
             .MovesTo(s.soulFist, c.soulFistReady)
-            .MovesTo(s.powerUp, Make<IsMovePressed<F>>(F::Move::FORWARD), Skilled(Skill::POWER_UP));
+            .MovesTo(s.powerUp, MovePressed(F::Move::FORWARD), Skilled(Skill::POWER_UP));
 
         s.toggleAura.MovesTo(s.hurt, c.hurtin)
             .MovesTo(s.block, c.finished, c.bHeld)
@@ -375,12 +376,12 @@ private:
         s.chargeBlast.MovesTo(s.hurt, c.hurtin)
             .MovesTo(s.fireBlast, c.xUp, c.blastCooldownOver)
             .MovesTo(s.stance, c.xUp)
-            .MovesTo(s.chargeBeam, After(0.18f), c.beamReady);
+            .MovesTo(s.chargeBeam, InState(0.18f), c.beamReady);
 
         s.chargeBeam.MovesTo(s.hurt, c.hurtin)
             .MovesTo(s.fireBeam, c.xUp, c.beamCooldownOver)
             .MovesTo(s.stance, c.xUp)
-            .MovesTo(s.fireWave, After(0.4f), c.waveReady);
+            .MovesTo(s.fireWave, InState(0.4f), c.waveReady);
 
         s.fireBlast.MovesTo(s.stance, c.animFinito).MovesTo(s.hurt, c.hurtin);
         s.fireBeam.MovesTo(s.stance, c.finished).MovesTo(s.hurt, c.hurtin);

@@ -11,19 +11,14 @@
 #include "fighters/Animation.h"
 #include "kit/InputState.h"
 #include "kit/TapHandler.h"
-#include "statemachine/GenericAttackState.h"
-#include "statemachine/InputConditions.h"
-#include "statemachine/LogicConditions.h"
+#include "statemachine/ConditionWords.h"
 #include "statemachine/MovingState.h"
 #include "statemachine/PoseStates.h"
 #include "statemachine/Struggle.h"
 
 namespace {
 
-template <typename C, typename... Args>
-ConditionPtr<Player> Make(Args&&... args) {
-    return std::make_shared<C>(std::forward<Args>(args)...);
-}
+using W = ConditionWords<Player>;
 
 }  // namespace
 
@@ -34,21 +29,17 @@ std::shared_ptr<ControlledPlayer::Machine> ControlledPlayer::SingleStateMachine(
     return std::make_shared<Machine>(*this, only, std::move(states));
 }
 
-std::shared_ptr<ControlledPlayer::Machine> ControlledPlayer::MachineInCharge() const {
-    if (isPaused) return pauseMachine;
-    if (overrideMachine) return overrideMachine;
-    return fsm;
-}
+FighterMachines<Player> ControlledPlayer::Machines() const { return {fsm, pauseMachine, overrideMachine}; }
 
 bool ControlledPlayer::StepStateMachine() {
     // Held here, so a machine replaced from inside its own step lives until the step is over.
-    const std::shared_ptr<Machine> machine = MachineInCharge();
+    const std::shared_ptr<Machine> machine = Machines().InCharge(isPaused);
     return machine && machine->Update() != nullptr;
 }
 
 void ControlledPlayer::FixedUpdate() {
     if (!fsm) return;
-    const std::shared_ptr<Machine> machine = MachineInCharge();
+    const std::shared_ptr<Machine> machine = Machines().InCharge(isPaused);
     if (machine) machine->FixedUpdate();
 }
 
@@ -68,22 +59,14 @@ void ControlledPlayer::HandlePause(bool preserveAnimationState) {
     machine->Update();
 }
 
-bool ControlledPlayer::IsCurrentStateDone() const {
-    if (overrideMachine) return overrideMachine->GetState().IsDone(*this);
-    if (fsm) return fsm->GetState().IsDone(*this);
-    return false;
-}
+bool ControlledPlayer::IsCurrentStateDone() const { return Machines().IsCurrentStateDone(*this); }
 
 std::string ControlledPlayer::GetStateName() const {
     if (!fsm || isPaused) return std::string(Machine::NO_STATE);
     return fsm->GetState().ToString();
 }
 
-bool ControlledPlayer::IsUsingStruggleEnabledAttack() const {
-    if (!fsm) return false;
-    const auto* attack = dynamic_cast<const GenericAttackState<Player>*>(&fsm->GetState());
-    return attack && !attack->IsIgnoreStruggle();
-}
+bool ControlledPlayer::IsUsingStruggleEnabledAttack() const { return Machines().IsUsingStruggleEnabledAttack(); }
 
 void ControlledPlayer::SwapStateMachine(std::shared_ptr<const States> states, State<Player>* newMovingState,
                                         State<Player>& newBaseState) {
@@ -106,9 +89,9 @@ void ControlledPlayer::CreateMovementOnlyStateMachine() {
     auto states = std::make_shared<States>();
     auto& idle = states->Add<IdleState<Player>>();
     auto& moving = states->Add<MovingState<Player>>();
-    const auto shouldMove = Make<ShouldMove<Player>>();
+    const auto shouldMove = W::WantsToMove();
     idle.MovesTo(moving, shouldMove);
-    moving.MovesTo(idle, Make<Reverse<Player>>(shouldMove));
+    moving.MovesTo(idle, W::Not(shouldMove));
     SwapStateMachine(std::move(states), &moving, idle);
 }
 
@@ -116,7 +99,7 @@ void ControlledPlayer::CreateTrainingMatStateMachine() {
     auto states = std::make_shared<States>();
     auto& mat = states->Add<::Struggle<Player>>();
     auto& moving = states->Add<MovingState<Player>>();
-    mat.MovesTo(moving, Make<IsButton<Player>>(TapHandler::GET_LEFT_STATE, KeyState::PRESS));
+    mat.MovesTo(moving, W::Button(TapHandler::GET_LEFT_STATE, KeyState::PRESS));
     SwapStateMachine(std::move(states), nullptr, mat);
     Play(Animation::IDLE);
 }

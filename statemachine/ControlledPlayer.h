@@ -17,6 +17,7 @@
 
 #include "engine/Singleton.h"
 #include "fighters/Player.h"
+#include "statemachine/FighterMachines.h"
 #include "statemachine/State.h"
 #include "statemachine/StateGraph.h"
 #include "statemachine/StateMachine.h"
@@ -79,8 +80,9 @@ protected:
 private:
     // Builds and swaps in the combat machine; both combat schemes use it.
     void BuildCombatStateMachine();
-    // The pause machine while paused, else the override machine when set, else fsm.
-    std::shared_ptr<Machine> MachineInCharge() const;
+    // The three machines, for what the enemies ask of theirs the same way (the one in charge: the
+    // pause machine while paused, else the override machine when set, else fsm).
+    FighterMachines<Player> Machines() const;
     // A machine of a single state.
     template <typename S, typename... Args>
     std::shared_ptr<Machine> SingleStateMachine(Args&&... args);

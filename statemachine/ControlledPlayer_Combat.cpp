@@ -23,6 +23,6 @@ void ControlledPlayer::BuildCombatStateMachine() {
                              TapHandler::GET_B_STATE, TapHandler::GET_X_STATE},
                             inRange);
     const auto& s = controls.s;
-    s.stance.MovesTo(s.idle, Controls::After(1.5f), Controls::Not(inRange));
+    s.stance.MovesTo(s.idle, Controls::InState(1.5f), Controls::Not(inRange));
     SwapStateMachine(std::move(graph), &s.moving, s.idle);
 }

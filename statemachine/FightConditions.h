@@ -32,13 +32,23 @@ public:
 
 // Holds when `chance` (percent) is at least a fresh whole number from 1 to 99, drawn on every
 // ask: 0 never holds, 99 and above always do. Put it last in a transition so it draws only when
-// the rest holds.
+// the rest holds. A fighter with a draw of its own (ChanceDraw, which a test may script) is asked
+// for it; any other draws from the game's random numbers.
 template <typename T>
 class RandomChance : public Condition<T> {
 public:
     explicit RandomChance(float chance) : chance(chance) {}
     std::string ToString() const override { return "RandomChance"; }
-    bool IsMet(T& /*source*/) const override { return chance >= static_cast<float>(engine::Random::Range(1, 100)); }
+    bool IsMet(T& source) const override { return chance >= static_cast<float>(Draw(source)); }
 
     const float chance;
+
+private:
+    static int Draw(T& source) {
+        if constexpr (requires { source.ChanceDraw(); }) {
+            return source.ChanceDraw();
+        } else {
+            return engine::Random::Range(1, 100);
+        }
+    }
 };

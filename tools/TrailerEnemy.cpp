@@ -11,7 +11,6 @@
 #include "fighters/Player.h"
 #include "kit/TapHandler.h"
 #include "statemachine/CombatControls.h"
-#include "statemachine/EnemyConditions.h"
 #include "statemachine/Laughing.h"
 #include "statemachine/PlayAndSay.h"
 
@@ -91,10 +90,10 @@ void TrailerEnemy::CreateStateMachine() {
     victoryWalkAway = &walkAway;
 
     s.stance.MovesTo(victoryPause, Controls::When([](Enemy&) { return PlayerIsDead(); }));
-    const auto inRange = [](float range) { return Controls::Make<PlayerInRange<Enemy>>(range, false); };
-    victoryPause.MovesTo(victoryApproach, Controls::Not(inRange(VICTORY_APPROACH_RANGE)), Controls::InStateAtLeast(0.1f))
-        .MovesTo(victoryLaugh, Controls::InStateAtLeast(0.2f));
-    victoryApproach.MovesTo(victoryPause, inRange(VICTORY_STOP_RANGE));
+    victoryPause
+        .MovesTo(victoryApproach, Controls::Not(Controls::Range(VICTORY_APPROACH_RANGE)), Controls::InState(0.1f))
+        .MovesTo(victoryLaugh, Controls::InState(0.2f));
+    victoryApproach.MovesTo(victoryPause, Controls::Range(VICTORY_STOP_RANGE));
     victoryLaugh.MovesTo(walkAway, controls.c.finished);
 
     fsm = std::make_shared<Machine>(*this, s.stance, std::move(graph));

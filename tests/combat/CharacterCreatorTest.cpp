@@ -59,6 +59,10 @@ TEST(CharacterCreatorLists, TheArrowsWrapAndColoursAreSentAsChannels) {
     for (const auto& c : cases) EXPECT_EQ(CharacterCreator::LoopArray(c.size, c.index, c.delta), c.next);
     EXPECT_EQ(CharacterCreator::ColourText({255, 128, 0, 255}), "255-128-0-255");
     EXPECT_EQ(CharacterCreator::OfferedHairStyles().size(), 9u);
+    EXPECT_EQ(CharacterCreator::OfferedHairStyles(),
+              (std::vector<std::string>{"SimpleShort", "Swept", "SpikyShort", "Manbun", "SimpleBun", "Bob", "LongFull",
+                                        "Afro", "Afro2"}))
+        << "the nine styles, in the order the arrows go through them";
     for (const std::string& style : CharacterCreator::OfferedHairStyles()) EXPECT_TRUE(Hair::IsKnownStyle(style)) << style;
 }
 

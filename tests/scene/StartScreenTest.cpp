@@ -1,10 +1,12 @@
 // The start screen on the built scene: the account state a record gives, the log-in path of each
 // state, a refused stored password, the way into the world, log-out, and the linking panel.
+#include "combat/CharacterCreator.h"
 #include "combat/CombatScreen.h"
 #include "fighters/Player.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
 #include "shell/CloudSaveSetupPanel.h"
+#include "shell/ConfirmationPopup.h"
 #include "shell/Game.h"
 #include "world/HealingTank.h"
 #include "tests/scene/StartupFixture.h"
@@ -247,6 +249,22 @@ TEST_F(WayIntoTheWorld, APlayerWithoutANameGoesToTheCreator) {
     EXPECT_FALSE(Shown("Hub"));
     EXPECT_EQ(combat->stageSetUps, 0);
     EXPECT_FALSE(Game::instance->IsFadedOut());
+}
+
+TEST_F(WayIntoTheWorld, TheFighterTheCreatorMadeIsHandedToTheWorldWithTheHall) {
+    Go("", 1, 0, 3, 0, 1);
+    ASSERT_TRUE(Shown("Character creator"));
+    backend->Answer("CreateCharacter", ScriptedBackend::Reply(platform::Json::object()));
+    auto* creator = Named<CharacterCreator>("Character creator");
+    ASSERT_NE(creator, nullptr);
+    creator->playerName->SetText("Hexer");
+    creator->Done();
+    ASSERT_TRUE(ConfirmationPopup::instance && ConfirmationPopup::instance->IsOpen());
+    ConfirmationPopup::instance->YesClicked();
+    RunSeconds(5);
+    EXPECT_FALSE(Shown("Character creator"));
+    EXPECT_EQ(combat->stageSetUps, 1) << "his stage is set up";
+    EXPECT_TRUE(Shown("Hub")) << "the hall is there to come back to";
 }
 
 TEST_F(WayIntoTheWorld, TheDreamLevelAtItsFirstCheckpointFadesItselfIn) {

@@ -124,7 +124,7 @@ TEST_F(DevHooksTest, TheGymHookPutsThePlayerAtTheProgressOnceAndRebuildsTheGym) 
     }
 }
 
-TEST_F(DevHooksTest, SettingUpForDeathOutsideAStageOrWithoutAnEnemyFailsNothing) {
+TEST_F(DevHooksTest, WithoutACombatScreenOrASocialButtonTheHooksChangeNothing) {
     // No combat screen: nothing to set up, nothing changes.
     player->health = 80;
     hooks->SetPlayerUpForDeath();
@@ -245,7 +245,7 @@ TEST_F(DevHooksScene, AShippedSceneStartsWithTheOrdinaryPlaySwitches) {
     EXPECT_FALSE(trailer->rerUvizuCloseup->object().activeInHierarchy()) << "no beat of the trailer shows";
 }
 
-TEST_F(DevHooksScene, SettingUpForDeathOffTheStageSetsItUpAndOnItLeavesOneHealthWithTheEnemyBeside) {
+TEST_F(DevHooksScene, SettingUpForDeathOutsideAStageOrWithoutAnEnemyFailsNothing) {
     ASSERT_NE(hooks, nullptr);
     CombatScreen* combat = CombatScreen::instance;
     Player* player = Player::instance;
@@ -272,6 +272,36 @@ TEST_F(DevHooksScene, SettingUpForDeathOffTheStageSetsItUpAndOnItLeavesOneHealth
     EXPECT_EQ(player->health, 1);
     EXPECT_FLOAT_EQ(enemy->transform().position().x, player->transform().position().x + 20);
     EXPECT_FLOAT_EQ(enemy->transform().position().y, player->transform().position().y);
+
+    // The line beaten through its boss: the stage is still up, with no living enemy on it.
+    const int setUps = combat->stageSetUps;
+    player->health = 60;
+    for (int kills = 0; kills < 3; ++kills) {
+        Enemy* next = combat->GetCurrentEnemy();
+        ASSERT_NE(next, nullptr) << "enemy " << kills + 1 << " of 3";
+        if (next->isBoss) {
+            // He is spared while he greets the player: the player walks up and hears him out.
+            player->transform().SetPosition(next->transform().position() - engine::Vec3{60, 0, 0});
+            const auto greeting = [next] {
+                const State<Enemy>* state = next->GetCurrentState();
+                return state == next->bossIntroWaitForPlayer || state == next->bossIntroWalkToPlayer ||
+                       state == next->bossIntroDialogue;
+            };
+            for (int second = 0; second < 30 && greeting(); ++second) RunSeconds(1);
+            ASSERT_FALSE(greeting()) << next->GetStateName();
+        }
+        next->TakeAbsoluteDamage(nullptr, next->health);
+        ASSERT_TRUE(next->isDead);
+        RunFrames(1);
+    }
+    ASSERT_TRUE(combat->stageFinished) << "the boss fell";
+    ASSERT_TRUE(combat->IsCombatScreenCurrentlyActive());
+    ASSERT_EQ(combat->GetCurrentEnemy(), nullptr);
+    ASSERT_FALSE(player->isDead);
+    hooks->SetPlayerUpForDeath();
+    EXPECT_EQ(player->health, 1) << "without an enemy he is still set up";
+    EXPECT_TRUE(combat->IsCombatScreenCurrentlyActive());
+    EXPECT_EQ(combat->stageSetUps, setUps) << "the beaten stage is not set up again";
 }
 
 TEST_F(DevHooksScene, TheTestLinesShowOnTheSocialButtonsPreviews) {

@@ -440,6 +440,8 @@ TEST_F(RhythmTest, AWeakPlayerGetsFasterRingsAndNoClingAndAStrongOneALongPerfect
     }
 }
 
+std::vector<std::string> Rows(const Table& table);
+
 TEST_F(RhythmTest, TheEasyTableIsUsedOnlyForAnUnpassedLessonBelowTheHighestWithItsPowerReached) {
     const struct {
         bool flag;
@@ -463,6 +465,9 @@ TEST_F(RhythmTest, TheEasyTableIsUsedOnlyForAnUnpassedLessonBelowTheHighestWithI
         EXPECT_EQ(RhythmTraining::UsesEasyTable(), c.easy);
         auto h = Begin(ex);
         EXPECT_EQ(ex->movements.size(), c.easy ? 1u : 2u);
+        EXPECT_EQ(Rows(ex->movements),
+                  c.easy ? std::vector<std::string>{"A fast; B fast; X fast"} : Rows(ex->GetMoves()))
+            << "the easy table, or the exercise's own: " << c.q << " " << c.highest;
         EXPECT_EQ(ex->totalButtons, 3) << "the exercise's own count";
         ex->isTraining = false;
         RunUntilDone(h, 1);
