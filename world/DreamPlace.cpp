@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/Animator.h"
 #include "engine/Audio.h"
@@ -69,11 +70,11 @@ Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec
     return o;
 }
 
-engine::Event<> Call(SpaceDreamController& dream, void (SpaceDreamController::*action)()) {
+engine::Event<> Call(SpaceDreamController& dream, void (*action)(SpaceDreamController&)) {
     const engine::Ref<SpaceDreamController> ref(&dream);
     engine::Event<> e;
     e.Add([ref, action] {
-        if (ref) ((*ref).*action)();
+        if (ref) action(*ref);
     });
     return e;
 }
@@ -109,7 +110,7 @@ void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& leve
     }
     auto* sphere = o->AddComponent<DreamSphere>();
     o->SetActive(false);
-    dream.purse.dreamSphere = engine::Ref<DreamSphere>(sphere);
+    dream.purse().SetSphereTemplate(engine::Ref<DreamSphere>(sphere));
 }
 
 void BuildHead(Scene& scene, SpaceDreamController& dream, Object& level) {
@@ -205,22 +206,24 @@ engine::Button* RowButton(Scene& scene, Object& panel, const std::string& name, 
 // brings, and what the next lucidity and the waking cost, each with its button while it can be paid.
 void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
     Object* panel = places::UiObject(scene, &ui, "Dream UI", {}, {0, 0});
-    dream.purse.dreamUI = engine::Ref<Object>(panel);
+    SpaceDreamPurse::Panel pieces;
+    pieces.dreamUI = engine::Ref<Object>(panel);
     RowCaption(scene, *panel, "Dream spheres caption", "DREAM SPHERES", 0);
-    dream.purse.dreamSphereCount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Dream spheres", "0", 0));
-    dream.purse.dreamSpherePowerLabel =
+    pieces.dreamSphereCount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Dream spheres", "0", 0));
+    pieces.dreamSpherePowerLabel =
         engine::Ref<engine::Text>(RowCaption(scene, *panel, "Lucidity label", "SPHERES PER PICKUP", 1));
-    dream.purse.dreamSpherePowerAmount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Lucidity", "1", 1));
+    pieces.dreamSpherePowerAmount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Lucidity", "1", 1));
     RowCaption(scene, *panel, "Level up caption", "MORE LUCIDITY COSTS", 2);
-    dream.purse.levelUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Level up price", "5", 2));
-    engine::Button* levelUp = RowButton(scene, *panel, "Level up", "LEVEL UP", "5", 2, dream.purse.levelUpCostEnabled);
-    levelUp->onClick = Call(dream, &SpaceDreamController::OnLevelUpClicked);
-    dream.purse.levelUpButton = engine::Ref<Object>(&levelUp->object());
+    pieces.levelUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Level up price", "5", 2));
+    engine::Button* levelUp = RowButton(scene, *panel, "Level up", "LEVEL UP", "5", 2, pieces.levelUpCostEnabled);
+    levelUp->onClick = Call(dream, [](SpaceDreamController& d) { d.purse().LevelUp(); });
+    pieces.levelUpButton = engine::Ref<Object>(&levelUp->object());
     RowCaption(scene, *panel, "Wake up caption", "WAKING UP COSTS", 3);
-    dream.purse.wakeUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Wake up price", "3,000", 3));
-    engine::Button* wake = RowButton(scene, *panel, "Wake up", "WAKE UP", "3,000", 3, dream.purse.wakeUpCostEnabled);
-    wake->onClick = Call(dream, &SpaceDreamController::OnWakeUpClicked);
-    dream.purse.wakeUpButton = engine::Ref<Object>(&wake->object());
+    pieces.wakeUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Wake up price", "3,000", 3));
+    engine::Button* wake = RowButton(scene, *panel, "Wake up", "WAKE UP", "3,000", 3, pieces.wakeUpCostEnabled);
+    wake->onClick = Call(dream, [](SpaceDreamController& d) { d.OnWakeUpClicked(); });
+    pieces.wakeUpButton = engine::Ref<Object>(&wake->object());
+    dream.purse().SetPanel(std::move(pieces));
     engine::Text* go = places::Label(scene, &ui, "Go right", "GO RIGHT >>", {300, 0}, {240, 48}, 28);
     go->object().SetActive(false);
     dream.scenery.goRight = engine::Ref<Object>(&go->object());

@@ -1,8 +1,8 @@
 #pragma once
 // The dream level: the tutorial every new fighter walks through first. A copy of the dream's
 // scenery carries this controller for as long as the stage lasts. It keeps the level's state, each
-// piece with the step that owns it (the script's scenery, the spheres' purse, the lessons' and the
-// finale's pieces) and what they all share in one small record (the checkpoint, the HUD's flags,
+// piece with the step that owns it (the script's scenery, the spheres' purse with its own
+// operations, the lessons' and the finale's pieces) and what they all share in one small record (the checkpoint, the HUD's flags,
 // the flags the fighters and the server client ask about); its routines run on the controller and
 // end with it. It saves the checkpoint and the purse in the save record, starts the script, the
 // sphere spawning and the stamina tip once the record is loaded, keeps the HUD in its dream shape,
@@ -29,6 +29,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "kit/SaveFile.h"
+#include "world/SpaceDreamPurse.h"
 
 class DreamSphere;
 class SpaceDreamQZBR;
@@ -41,8 +42,6 @@ public:
     // At PRETEXT the dream level fades the camera in itself.
     enum class Checkpoint { PRETEXT = 0, BEGINNING = 1, AFTER_FIRE = 2, POWERED_UP = 3 };
 
-    static constexpr int INITIAL_LEVEL_UP_COST = 5;
-    static constexpr int WAKE_UP_COST = 3000;
     static inline const engine::Decimal POWER_AFTER_POWERING_UP = engine::Decimal(8000000);
     // The dream body before the power-up, and its spirits' (a little below it).
     static inline const engine::Decimal DREAM_POWER = engine::Decimal(1600000);
@@ -89,25 +88,6 @@ public:
         engine::RoutineHandle flashGoRight;
     };
     Scenery scenery;
-
-    // --- The spheres': the purse, its lucidity, and the panel that shows them.
-    struct Purse {
-        int dreamSpheres = 0;
-        int timesUpgraded = 0;
-        int dreamSphereBonus = 1;
-        int nextLevelCost = INITIAL_LEVEL_UP_COST;
-        engine::Color originalPowerLabelColor = engine::Color::White();
-        engine::Color originalCountLabelColor = engine::Color::White();
-        engine::RoutineHandle juicyPowerIncrease;
-        // The sphere template, kept inactive.
-        engine::Ref<DreamSphere> dreamSphere;
-        engine::Ref<engine::Object> dreamUI;
-        engine::Ref<engine::Text> dreamSphereCount, dreamSpherePowerLabel, dreamSpherePowerAmount;
-        engine::Ref<engine::Object> levelUpButton, wakeUpButton;
-        engine::Ref<engine::Text> levelUpCostDisabled, levelUpCostEnabled, wakeUpCostDisabled, wakeUpCostEnabled;
-        engine::AudioClipPtr levelUpSound;
-    };
-    Purse purse;
 
     // --- The lessons' (the llama fights and the dash): the training bag and its sensei, the
     // tears, and the large front-facing head of the power-up (its animator plays "Talk") with its
@@ -185,14 +165,11 @@ public:
     }
 
     // --- Spheres and lucidity.
-    void CollectDreamSphere();
-    void OnLevelUpClicked();
+    // The purse: the spheres held, the lucidity bought and the panel that shows them.
+    SpaceDreamPurse& purse() { return purse_; }
+    const SpaceDreamPurse& purse() const { return purse_; }
+    // The wake-up button: once the purse has paid its price, the waking may begin.
     void OnWakeUpClicked();
-    void IncreaseLucidity();
-    void UpdateDreamUI();
-    engine::Routine DoFlashText(engine::Color originalColor, std::vector<engine::Text*> texts);
-    engine::Routine DoJuicyPowerIncrease();
-    engine::Routine DoScaleTo(float scale, float speed, std::vector<engine::Transform*> transforms);
     engine::Routine SpawnDreamSpheres();
     void SpawnDeadEnemyDreamSpheres(engine::Vec3 enemyPos);
     DreamSphere* CreateDreamSphereAt(std::vector<engine::Ref<DreamSphere>>& list, engine::Vec3 pos);
@@ -269,4 +246,5 @@ private:
     engine::Routine FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
                                         engine::Callback<void()> action);
     std::vector<engine::Ref<Enemy>> pausedSpirits_;
+    SpaceDreamPurse purse_{*this};
 };

@@ -657,7 +657,7 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
         p->skills.insert(Character::Skill::SUPER_DASH);
     }
     // A fighter who came back with the price already in hand may wake up from here on.
-    UpdateDreamUI();
+    purse_.UpdatePanel();
     GivePlayer(states, ready);
     ShowTip(Tip(&TipCanvas::dashTip));
 

@@ -415,8 +415,8 @@ TEST_F(DreamLlamas, AnEntryAfterTheFireMeetsTheFirstLlamaAfterAWalkOf35) {
 TEST_F(DreamLlamas, AnEntryAtThePowerUpWithThePriceShowsTheWakeUpAsSoonAsTheDashLessonGivesTheDash) {
     EnterDream(static_cast<int>(SpaceDreamController::Checkpoint::POWERED_UP), true, 3000);
     ASSERT_FALSE(player->HasSkill(Character::Skill::SUPER_DASH));
-    ASSERT_TRUE(dream->purse.wakeUpButton);
-    EXPECT_FALSE(dream->purse.wakeUpButton->activeSelf()) << "not before the dash";
+    ASSERT_TRUE(dream->purse().panel().wakeUpButton);
+    EXPECT_FALSE(dream->purse().panel().wakeUpButton->activeSelf()) << "not before the dash";
     RunSeconds(2.5);
     for (const float walk : {35.0f, 130.0f}) {
         const engine::Vec3 at = player->transform().position();
@@ -429,15 +429,15 @@ TEST_F(DreamLlamas, AnEntryAtThePowerUpWithThePriceShowsTheWakeUpAsSoonAsTheDash
     Kill(*spirit);
     ASSERT_TRUE(RunUntil([&] { return ShownTip() == TipOf(&TipCanvas::dashTip); }, 6)) << "then the dash lesson";
     EXPECT_TRUE(player->HasSkill(Character::Skill::SUPER_DASH));
-    EXPECT_TRUE(dream->purse.wakeUpButton->activeSelf());
+    EXPECT_TRUE(dream->purse().panel().wakeUpButton->activeSelf());
 
     RunFrames(2);
     for (int i = 0; i < 3; ++i) Tap(RIGHT);
     RunFrames(1);
     EXPECT_EQ(PlayerOverrideState(), "none") << "the dash is on";
-    const int before = dream->purse.dreamSpheres;
+    const int before = dream->purse().spheres();
     dream->OnWakeUpClicked();
-    EXPECT_EQ(dream->purse.dreamSpheres, before - SpaceDreamController::WAKE_UP_COST);
+    EXPECT_EQ(dream->purse().spheres(), before - SpaceDreamPurse::WAKE_UP_COST);
     // The spirit the dash runs into is fought out first.
     ASSERT_TRUE(RunUntil([&] { return CurrentEnemy() && CurrentEnemy() != spirit.get(); }, 2));
     Kill(*CurrentEnemy());
