@@ -235,7 +235,8 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     Object* tears = Place(scene, level, "Tears", {0, FIGURE_Y, 0});
     places::Shape(*tears, TEARS_SIZE, {0.45f, 0.7f, 1, 0.8f}, 6);
     tears->SetActive(false);
-    dream.lessons.tearsEffect = engine::Ref<Object>(tears);
+    SpaceDreamLessons::Pieces pieces;
+    pieces.tearsEffect = engine::Ref<Object>(tears);
 
     Object* head = Place(scene, level, "Front head", {0, HEAD_Y, 0});
     engine::SpriteRenderer* face = places::Block(*head, FRONT_HEAD_SIZE, {0.6f, 0.4f, 0.9f, 1}, 8);
@@ -244,7 +245,7 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     talk->states.push_back({"Talk", 0.3f, true, {}});
     head->AddComponent<engine::Animator>()->controller = talk;
     head->SetActive(false);
-    dream.lessons.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
+    pieces.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
 
     Object* bagObject = Place(scene, level, "Dream bag", {0, FIGURE_Y, 0});
     auto* box = bagObject->AddComponent<engine::BoxCollider2D>();
@@ -277,9 +278,10 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     ghostObject->AddComponent<engine::AudioSource>();
     Object* ghostBody = Place(scene, *ghostObject, Sensei::SPRITE_CHILD, {0, 0, 0});
     places::Block(*ghostBody, {12, 26}, {0.85f, 0.95f, 1, 0.55f}, 4)->label = "Sensei ghost";
-    dream.lessons.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
+    pieces.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
     bagObject->SetActive(false);
-    dream.lessons.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
+    pieces.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
+    dream.lessons().SetPieces(std::move(pieces));
 }
 
 // The tip overlay's panels the dream teaches with, where the overlay has none yet: each its words
@@ -334,7 +336,9 @@ void BuildWhiteFlash(Scene& scene, SpaceDreamController& dream, Object& ui) {
     Object* flash = places::UiObject(scene, &ui, "White flash", {0, 0}, {4000, 4000});
     flash->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
     flash->SetActive(false);
-    dream.finale.whiteFlash = engine::Ref<Object>(flash);
+    SpaceDreamFinale::Pieces pieces = dream.finale().pieces();
+    pieces.whiteFlash = engine::Ref<Object>(flash);
+    dream.finale().SetPieces(std::move(pieces));
 }
 
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with

@@ -64,7 +64,7 @@ void SpaceDreamController::OnDestroy() {
     if (buildLevel) {
         if (engine::Object* panel = purse_.panel().dreamUI.get()) scene().Destroy(panel);
         if (scenery.goRight) scene().Destroy(scenery.goRight.get());
-        if (finale.whiteFlash) scene().Destroy(finale.whiteFlash.get());
+        if (engine::Object* flash = finale_.pieces().whiteFlash.get()) scene().Destroy(flash);
     }
 }
 

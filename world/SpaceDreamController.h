@@ -1,10 +1,10 @@
 #pragma once
 // The dream level: the tutorial every new fighter walks through first. A copy of the dream's
-// scenery carries this controller for as long as the stage lasts. It keeps the level's state, each
+// scenery carries this controller for as long as the stage lasts. It holds the level's state, each
 // piece with the step that owns it (the script's scenery, the spheres' purse with its own
-// operations, the lessons' and the finale's pieces) and what they all share in one small record (the checkpoint, the HUD's flags,
-// the flags the fighters and the server client ask about); its routines run on the controller and
-// end with it. It saves the checkpoint and the purse in the save record, starts the script, the
+// operations, the lessons' and the finale's pieces) and what they all share in one small record
+// (the checkpoint, the HUD's flags, the flags the fighters and the server client ask about); its
+// routines, the pieces' included, run on the controller and end with it. It saves the checkpoint and the purse in the save record, starts the script, the
 // sphere spawning and the stamina tip once the record is loaded, keeps the HUD in its dream shape,
 // and offers the operations the script is built from: walks, enemy spawning, placing things just
 // off screen, tips, the barrier behind the player and the burning farm.
@@ -29,6 +29,8 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "kit/SaveFile.h"
+#include "world/SpaceDreamFinale.h"
+#include "world/SpaceDreamLessons.h"
 #include "world/SpaceDreamPurse.h"
 
 class DreamSphere;
@@ -89,31 +91,9 @@ public:
     };
     Scenery scenery;
 
-    // --- The lessons' (the llama fights and the dash): the training bag and its sensei, the
-    // tears, and the large front-facing head of the power-up (its animator plays "Talk") with its
-    // grin.
-    struct Lessons {
-        engine::Ref<SpaceDreamPunchingBag> punchingBag;
-        engine::Ref<SpaceDreamSensei> senseiGhost;
-        engine::Ref<engine::Object> tearsEffect;
-        engine::Ref<engine::SpriteRenderer> frontFacingQzbr;
-        engine::SpritePtr frontFacingQzbrGrin;
-        engine::AudioClipPtr llamaScreamSound, youNeedMorePowerSound;
-    };
-    Lessons lessons;
-
-    // --- The finale's: the white its flashes and fades colour, the sprite the front-facing head
-    // soars away as, the transformation's lines' sounds, and the alerts of the waking's check-in.
-    struct Finale {
-        engine::Ref<engine::Object> whiteFlash;
-        engine::SpritePtr qzbrSoarSprite;
-        engine::AudioClipPtr howCouldHeBurnThemAllSmallSound, howCouldHeBurnThemAllBigSound;
-        int resumeAlertsShown = 0;
-    };
-    Finale finale;
-
-    // Builds the level's pieces under a fresh copy of the level and sets the fields above. The
-    // dream's place gives the template one; a copy of the controller keeps it.
+    // Builds the level's pieces under a fresh copy of the level and gives them to the scenery
+    // above, the purse, the lessons and the finale. The dream's place gives the template one; a
+    // copy of the controller keeps it.
     std::function<void(SpaceDreamController&)> buildLevel;
 
     // --- The queries the fighters and the server client ask at any time.
@@ -185,6 +165,9 @@ public:
     engine::Routine DoReruvizuCreepyStuff();
 
     // --- The llama fights and the dash.
+    // Their pieces: the bag, the sensei's ghost, the tears, the front-facing head.
+    SpaceDreamLessons& lessons() { return lessons_; }
+    const SpaceDreamLessons& lessons() const { return lessons_; }
     // A llama of that power 25 past the right edge, the combat screen's enemy; none (logged)
     // without its template.
     Enemy* SpawnLlama(const engine::Decimal& power);
@@ -203,6 +186,9 @@ public:
     static constexpr int FIRST_SKY_ONE_AT = 5;
 
     // --- The waking.
+    // The finale's pieces and the count of the check-in's alerts.
+    SpaceDreamFinale& finale() { return finale_; }
+    const SpaceDreamFinale& finale() const { return finale_; }
     // The check-in of the waking: the first retry waits half a second, each later one twice as
     // long as the last, up to 8 s; the alert shows every 7 s of waiting.
     static constexpr float FIRST_RESUME_RETRY_DELAY = 0.5f;
@@ -247,4 +233,6 @@ private:
                                         engine::Callback<void()> action);
     std::vector<engine::Ref<Enemy>> pausedSpirits_;
     SpaceDreamPurse purse_{*this};
+    SpaceDreamLessons lessons_;
+    SpaceDreamFinale finale_;
 };
