@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/Animator.h"
 #include "engine/Audio.h"
@@ -69,11 +70,11 @@ Object* Place(Scene& scene, Object& parent, const std::string& name, engine::Vec
     return o;
 }
 
-engine::Event<> Call(SpaceDreamController& dream, void (SpaceDreamController::*action)()) {
+engine::Event<> Call(SpaceDreamController& dream, void (*action)(SpaceDreamController&)) {
     const engine::Ref<SpaceDreamController> ref(&dream);
     engine::Event<> e;
     e.Add([ref, action] {
-        if (ref) ((*ref).*action)();
+        if (ref) action(*ref);
     });
     return e;
 }
@@ -109,7 +110,7 @@ void BuildSphereTemplate(Scene& scene, SpaceDreamController& dream, Object& leve
     }
     auto* sphere = o->AddComponent<DreamSphere>();
     o->SetActive(false);
-    dream.purse.dreamSphere = engine::Ref<DreamSphere>(sphere);
+    dream.purse().SetSphereTemplate(engine::Ref<DreamSphere>(sphere));
 }
 
 void BuildHead(Scene& scene, SpaceDreamController& dream, Object& level) {
@@ -205,22 +206,24 @@ engine::Button* RowButton(Scene& scene, Object& panel, const std::string& name, 
 // brings, and what the next lucidity and the waking cost, each with its button while it can be paid.
 void BuildDreamUi(Scene& scene, SpaceDreamController& dream, Object& ui) {
     Object* panel = places::UiObject(scene, &ui, "Dream UI", {}, {0, 0});
-    dream.purse.dreamUI = engine::Ref<Object>(panel);
+    SpaceDreamPurse::Panel pieces;
+    pieces.dreamUI = engine::Ref<Object>(panel);
     RowCaption(scene, *panel, "Dream spheres caption", "DREAM SPHERES", 0);
-    dream.purse.dreamSphereCount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Dream spheres", "0", 0));
-    dream.purse.dreamSpherePowerLabel =
+    pieces.dreamSphereCount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Dream spheres", "0", 0));
+    pieces.dreamSpherePowerLabel =
         engine::Ref<engine::Text>(RowCaption(scene, *panel, "Lucidity label", "SPHERES PER PICKUP", 1));
-    dream.purse.dreamSpherePowerAmount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Lucidity", "1", 1));
+    pieces.dreamSpherePowerAmount = engine::Ref<engine::Text>(RowValue(scene, *panel, "Lucidity", "1", 1));
     RowCaption(scene, *panel, "Level up caption", "MORE LUCIDITY COSTS", 2);
-    dream.purse.levelUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Level up price", "5", 2));
-    engine::Button* levelUp = RowButton(scene, *panel, "Level up", "LEVEL UP", "5", 2, dream.purse.levelUpCostEnabled);
-    levelUp->onClick = Call(dream, &SpaceDreamController::OnLevelUpClicked);
-    dream.purse.levelUpButton = engine::Ref<Object>(&levelUp->object());
+    pieces.levelUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Level up price", "5", 2));
+    engine::Button* levelUp = RowButton(scene, *panel, "Level up", "LEVEL UP", "5", 2, pieces.levelUpCostEnabled);
+    levelUp->onClick = Call(dream, [](SpaceDreamController& d) { d.purse().LevelUp(); });
+    pieces.levelUpButton = engine::Ref<Object>(&levelUp->object());
     RowCaption(scene, *panel, "Wake up caption", "WAKING UP COSTS", 3);
-    dream.purse.wakeUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Wake up price", "3,000", 3));
-    engine::Button* wake = RowButton(scene, *panel, "Wake up", "WAKE UP", "3,000", 3, dream.purse.wakeUpCostEnabled);
-    wake->onClick = Call(dream, &SpaceDreamController::OnWakeUpClicked);
-    dream.purse.wakeUpButton = engine::Ref<Object>(&wake->object());
+    pieces.wakeUpCostDisabled = engine::Ref<engine::Text>(RowValue(scene, *panel, "Wake up price", "3,000", 3));
+    engine::Button* wake = RowButton(scene, *panel, "Wake up", "WAKE UP", "3,000", 3, pieces.wakeUpCostEnabled);
+    wake->onClick = Call(dream, [](SpaceDreamController& d) { d.OnWakeUpClicked(); });
+    pieces.wakeUpButton = engine::Ref<Object>(&wake->object());
+    dream.purse().SetPanel(std::move(pieces));
     engine::Text* go = places::Label(scene, &ui, "Go right", "GO RIGHT >>", {300, 0}, {240, 48}, 28);
     go->object().SetActive(false);
     dream.scenery.goRight = engine::Ref<Object>(&go->object());
@@ -232,7 +235,8 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     Object* tears = Place(scene, level, "Tears", {0, FIGURE_Y, 0});
     places::Shape(*tears, TEARS_SIZE, {0.45f, 0.7f, 1, 0.8f}, 6);
     tears->SetActive(false);
-    dream.lessons.tearsEffect = engine::Ref<Object>(tears);
+    SpaceDreamLessons::Pieces pieces;
+    pieces.tearsEffect = engine::Ref<Object>(tears);
 
     Object* head = Place(scene, level, "Front head", {0, HEAD_Y, 0});
     engine::SpriteRenderer* face = places::Block(*head, FRONT_HEAD_SIZE, {0.6f, 0.4f, 0.9f, 1}, 8);
@@ -241,7 +245,7 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     talk->states.push_back({"Talk", 0.3f, true, {}});
     head->AddComponent<engine::Animator>()->controller = talk;
     head->SetActive(false);
-    dream.lessons.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
+    pieces.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(face);
 
     Object* bagObject = Place(scene, level, "Dream bag", {0, FIGURE_Y, 0});
     auto* box = bagObject->AddComponent<engine::BoxCollider2D>();
@@ -274,9 +278,10 @@ void BuildLlamaPieces(Scene& scene, SpaceDreamController& dream, Object& level) 
     ghostObject->AddComponent<engine::AudioSource>();
     Object* ghostBody = Place(scene, *ghostObject, Sensei::SPRITE_CHILD, {0, 0, 0});
     places::Block(*ghostBody, {12, 26}, {0.85f, 0.95f, 1, 0.55f}, 4)->label = "Sensei ghost";
-    dream.lessons.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
+    pieces.senseiGhost = engine::Ref<SpaceDreamSensei>(ghostObject->AddComponent<SpaceDreamSensei>());
     bagObject->SetActive(false);
-    dream.lessons.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
+    pieces.punchingBag = engine::Ref<SpaceDreamPunchingBag>(bag);
+    dream.lessons().SetPieces(std::move(pieces));
 }
 
 // The tip overlay's panels the dream teaches with, where the overlay has none yet: each its words
@@ -331,7 +336,9 @@ void BuildWhiteFlash(Scene& scene, SpaceDreamController& dream, Object& ui) {
     Object* flash = places::UiObject(scene, &ui, "White flash", {0, 0}, {4000, 4000});
     flash->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
     flash->SetActive(false);
-    dream.finale.whiteFlash = engine::Ref<Object>(flash);
+    SpaceDreamFinale::Pieces pieces = dream.finale().pieces();
+    pieces.whiteFlash = engine::Ref<Object>(flash);
+    dream.finale().SetPieces(std::move(pieces));
 }
 
 // The pieces of one copy of the dream's scenery; the UI pieces go on the scene's UI and leave with

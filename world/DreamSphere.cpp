@@ -120,7 +120,7 @@ bool DreamSphere::OnCollect(Player& /*player*/) {
         }
         lastExplosionTime = now;
     }
-    if (SpaceDreamController* dream = SpaceDreamController::instance) dream->CollectDreamSphere();
+    if (SpaceDreamController* dream = SpaceDreamController::instance) dream->purse().CollectSphere();
     return true;
 }
 

@@ -52,10 +52,9 @@ void SpaceDreamController::Start() {
     shared.allowResumeGameOverridePlayerData = false;
     shared.allowPlayerDeath = false;
     shared.allowPlayerAura = false;
-    if (purse.dreamSpherePowerAmount) purse.originalPowerLabelColor = purse.dreamSpherePowerAmount->color;
-    if (purse.dreamSphereCount) purse.originalCountLabelColor = purse.dreamSphereCount->color;
+    purse_.RememberLabelColours();
     SaveFile::Subscribe(SaveFile::Drink(this, &SpaceDreamController::OnSaveOrLoad));
-    UpdateDreamUI();
+    purse_.UpdatePanel();
 }
 
 void SpaceDreamController::OnDestroy() {
@@ -63,9 +62,9 @@ void SpaceDreamController::OnDestroy() {
     SaveFile::Unsubscribe(SaveFile::Drink(this, &SpaceDreamController::OnSaveOrLoad));
     // The UI pieces a copy built for itself go with it.
     if (buildLevel) {
-        if (purse.dreamUI) scene().Destroy(purse.dreamUI.get());
+        if (engine::Object* panel = purse_.panel().dreamUI.get()) scene().Destroy(panel);
         if (scenery.goRight) scene().Destroy(scenery.goRight.get());
-        if (finale.whiteFlash) scene().Destroy(finale.whiteFlash.get());
+        if (engine::Object* flash = finale_.pieces().whiteFlash.get()) scene().Destroy(flash);
     }
 }
 
@@ -77,22 +76,21 @@ void SpaceDreamController::Update() {
     const bool showStats = superDashing ? false : shared.enableStatsPanel;
     const bool showDreamUi = superDashing ? true : shared.enableDreamUi;
     if (game && game->statsPanel && game->statsPanel->activeSelf() != showStats) game->statsPanel->SetActive(showStats);
-    if (purse.dreamUI && purse.dreamUI->activeSelf() != showDreamUi) purse.dreamUI->SetActive(showDreamUi);
+    purse_.ShowPanel(showDreamUi);
 }
 
 void SpaceDreamController::OnSaveOrLoad(SaveFile::Data& data, bool isLoading) {
     if (!isLoading) {
         data.dreamIntroCheckpoint = static_cast<int>(shared.currentCheckpoint);
-        data.dreamIntroLucidtyUpgradesPurchased = purse.timesUpgraded;
-        data.dreamIntroSpheres = purse.dreamSpheres;
+        data.dreamIntroLucidtyUpgradesPurchased = purse_.timesUpgraded();
+        data.dreamIntroSpheres = purse_.spheres();
         return;
     }
     if (!awaitingLoad) return;
     awaitingLoad = false;
-    purse.dreamSpheres = data.dreamIntroSpheres;
-    while (purse.timesUpgraded < data.dreamIntroLucidtyUpgradesPurchased) IncreaseLucidity();
+    purse_.Restore(data.dreamIntroSpheres, data.dreamIntroLucidtyUpgradesPurchased);
     shared.currentCheckpoint = static_cast<Checkpoint>(std::clamp(data.dreamIntroCheckpoint, 0, 3));
-    UpdateDreamUI();
+    purse_.UpdatePanel();
     StartRoutine(SpawnDreamSpheres());
     StartRoutine(TheWholeShabang());
     StartRoutine(WaitForAppropriateTimeToShowStaminaTip());
@@ -244,7 +242,7 @@ void SpaceDreamController::DisableBurningFarm(engine::Color oldAmbientLightColor
 std::vector<DreamSphere*> SpaceDreamController::AllSpheres() const {
     std::vector<DreamSphere*> all;
     for (DreamSphere* sphere : object().GetComponentsInChildren<DreamSphere>(true)) {
-        if (sphere != purse.dreamSphere.get()) all.push_back(sphere);
+        if (sphere != purse_.sphereTemplate().get()) all.push_back(sphere);
     }
     return all;
 }

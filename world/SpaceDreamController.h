@@ -1,10 +1,10 @@
 #pragma once
 // The dream level: the tutorial every new fighter walks through first. A copy of the dream's
-// scenery carries this controller for as long as the stage lasts. It keeps the level's state, each
-// piece with the step that owns it (the script's scenery, the spheres' purse, the lessons' and the
-// finale's pieces) and what they all share in one small record (the checkpoint, the HUD's flags,
-// the flags the fighters and the server client ask about); its routines run on the controller and
-// end with it. It saves the checkpoint and the purse in the save record, starts the script, the
+// scenery carries this controller for as long as the stage lasts. It holds the level's state, each
+// piece with the step that owns it (the script's scenery, the spheres' purse with its own
+// operations, the lessons' and the finale's pieces) and what they all share in one small record
+// (the checkpoint, the HUD's flags, the flags the fighters and the server client ask about); its
+// routines, the pieces' included, run on the controller and end with it. It saves the checkpoint and the purse in the save record, starts the script, the
 // sphere spawning and the stamina tip once the record is loaded, keeps the HUD in its dream shape,
 // and offers the operations the script is built from: walks, enemy spawning, placing things just
 // off screen, tips, the barrier behind the player and the burning farm.
@@ -29,6 +29,9 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "kit/SaveFile.h"
+#include "world/SpaceDreamFinale.h"
+#include "world/SpaceDreamLessons.h"
+#include "world/SpaceDreamPurse.h"
 
 class DreamSphere;
 class SpaceDreamQZBR;
@@ -41,8 +44,6 @@ public:
     // At PRETEXT the dream level fades the camera in itself.
     enum class Checkpoint { PRETEXT = 0, BEGINNING = 1, AFTER_FIRE = 2, POWERED_UP = 3 };
 
-    static constexpr int INITIAL_LEVEL_UP_COST = 5;
-    static constexpr int WAKE_UP_COST = 3000;
     static inline const engine::Decimal POWER_AFTER_POWERING_UP = engine::Decimal(8000000);
     // The dream body before the power-up, and its spirits' (a little below it).
     static inline const engine::Decimal DREAM_POWER = engine::Decimal(1600000);
@@ -90,50 +91,9 @@ public:
     };
     Scenery scenery;
 
-    // --- The spheres': the purse, its lucidity, and the panel that shows them.
-    struct Purse {
-        int dreamSpheres = 0;
-        int timesUpgraded = 0;
-        int dreamSphereBonus = 1;
-        int nextLevelCost = INITIAL_LEVEL_UP_COST;
-        engine::Color originalPowerLabelColor = engine::Color::White();
-        engine::Color originalCountLabelColor = engine::Color::White();
-        engine::RoutineHandle juicyPowerIncrease;
-        // The sphere template, kept inactive.
-        engine::Ref<DreamSphere> dreamSphere;
-        engine::Ref<engine::Object> dreamUI;
-        engine::Ref<engine::Text> dreamSphereCount, dreamSpherePowerLabel, dreamSpherePowerAmount;
-        engine::Ref<engine::Object> levelUpButton, wakeUpButton;
-        engine::Ref<engine::Text> levelUpCostDisabled, levelUpCostEnabled, wakeUpCostDisabled, wakeUpCostEnabled;
-        engine::AudioClipPtr levelUpSound;
-    };
-    Purse purse;
-
-    // --- The lessons' (the llama fights and the dash): the training bag and its sensei, the
-    // tears, and the large front-facing head of the power-up (its animator plays "Talk") with its
-    // grin.
-    struct Lessons {
-        engine::Ref<SpaceDreamPunchingBag> punchingBag;
-        engine::Ref<SpaceDreamSensei> senseiGhost;
-        engine::Ref<engine::Object> tearsEffect;
-        engine::Ref<engine::SpriteRenderer> frontFacingQzbr;
-        engine::SpritePtr frontFacingQzbrGrin;
-        engine::AudioClipPtr llamaScreamSound, youNeedMorePowerSound;
-    };
-    Lessons lessons;
-
-    // --- The finale's: the white its flashes and fades colour, the sprite the front-facing head
-    // soars away as, the transformation's lines' sounds, and the alerts of the waking's check-in.
-    struct Finale {
-        engine::Ref<engine::Object> whiteFlash;
-        engine::SpritePtr qzbrSoarSprite;
-        engine::AudioClipPtr howCouldHeBurnThemAllSmallSound, howCouldHeBurnThemAllBigSound;
-        int resumeAlertsShown = 0;
-    };
-    Finale finale;
-
-    // Builds the level's pieces under a fresh copy of the level and sets the fields above. The
-    // dream's place gives the template one; a copy of the controller keeps it.
+    // Builds the level's pieces under a fresh copy of the level and gives them to the scenery
+    // above, the purse, the lessons and the finale. The dream's place gives the template one; a
+    // copy of the controller keeps it.
     std::function<void(SpaceDreamController&)> buildLevel;
 
     // --- The queries the fighters and the server client ask at any time.
@@ -185,14 +145,11 @@ public:
     }
 
     // --- Spheres and lucidity.
-    void CollectDreamSphere();
-    void OnLevelUpClicked();
+    // The purse: the spheres held, the lucidity bought and the panel that shows them.
+    SpaceDreamPurse& purse() { return purse_; }
+    const SpaceDreamPurse& purse() const { return purse_; }
+    // The wake-up button: once the purse has paid its price, the waking may begin.
     void OnWakeUpClicked();
-    void IncreaseLucidity();
-    void UpdateDreamUI();
-    engine::Routine DoFlashText(engine::Color originalColor, std::vector<engine::Text*> texts);
-    engine::Routine DoJuicyPowerIncrease();
-    engine::Routine DoScaleTo(float scale, float speed, std::vector<engine::Transform*> transforms);
     engine::Routine SpawnDreamSpheres();
     void SpawnDeadEnemyDreamSpheres(engine::Vec3 enemyPos);
     DreamSphere* CreateDreamSphereAt(std::vector<engine::Ref<DreamSphere>>& list, engine::Vec3 pos);
@@ -208,6 +165,9 @@ public:
     engine::Routine DoReruvizuCreepyStuff();
 
     // --- The llama fights and the dash.
+    // Their pieces: the bag, the sensei's ghost, the tears, the front-facing head.
+    SpaceDreamLessons& lessons() { return lessons_; }
+    const SpaceDreamLessons& lessons() const { return lessons_; }
     // A llama of that power 25 past the right edge, the combat screen's enemy; none (logged)
     // without its template.
     Enemy* SpawnLlama(const engine::Decimal& power);
@@ -226,6 +186,9 @@ public:
     static constexpr int FIRST_SKY_ONE_AT = 5;
 
     // --- The waking.
+    // The finale's pieces and the count of the check-in's alerts.
+    SpaceDreamFinale& finale() { return finale_; }
+    const SpaceDreamFinale& finale() const { return finale_; }
     // The check-in of the waking: the first retry waits half a second, each later one twice as
     // long as the last, up to 8 s; the alert shows every 7 s of waiting.
     static constexpr float FIRST_RESUME_RETRY_DELAY = 0.5f;
@@ -269,4 +232,7 @@ private:
     engine::Routine FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
                                         engine::Callback<void()> action);
     std::vector<engine::Ref<Enemy>> pausedSpirits_;
+    SpaceDreamPurse purse_{*this};
+    SpaceDreamLessons lessons_;
+    SpaceDreamFinale finale_;
 };

@@ -75,7 +75,8 @@ engine::Color SpaceDreamController::FlashFadeColour(engine::Color from, engine::
 }
 
 engine::Routine SpaceDreamController::DoFlashFade(float duration, engine::Color from, engine::Color to) {
-    engine::Image* image = finale.whiteFlash ? finale.whiteFlash->GetComponent<engine::Image>() : nullptr;
+    const engine::Object* white = finale_.pieces().whiteFlash.get();
+    engine::Image* image = white ? white->GetComponent<engine::Image>() : nullptr;
     const engine::Ref<engine::Image> flash(image);
     if (!flash) co_return;
     float t = 0;
@@ -92,19 +93,19 @@ engine::Routine SpaceDreamController::DoFlashFade(float duration, engine::Color 
 
 engine::Routine SpaceDreamController::DoWhiteFlash(engine::Callback<void()> peakAction) {
     if (scenery.staticAudio) scenery.staticAudio->object().SetActive(true);
-    if (finale.whiteFlash) finale.whiteFlash->SetActive(true);
+    if (finale_.pieces().whiteFlash) finale_.pieces().whiteFlash->SetActive(true);
     co_await DoFlashFade(0.125f, {1, 1, 1, 0}, {1, 1, 1, 1});
     if (peakAction) peakAction();
     co_await DoFlashFade(0.125f, {1, 1, 1, 1}, {1, 1, 1, 0});
-    if (finale.whiteFlash) finale.whiteFlash->SetActive(false);
+    if (finale_.pieces().whiteFlash) finale_.pieces().whiteFlash->SetActive(false);
     if (scenery.staticAudio) scenery.staticAudio->object().SetActive(false);
 }
 
 engine::Routine SpaceDreamController::SoarFakeQZBRAway() {
     PlayerSound(scenery.qzbrShockwaveSound, 0.8f, 1);
-    const engine::Ref<engine::SpriteRenderer> head = lessons.frontFacingQzbr;
+    const engine::Ref<engine::SpriteRenderer> head = lessons_.pieces().frontFacingQzbr;
     if (!head) co_return;
-    if (finale.qzbrSoarSprite) head->sprite = finale.qzbrSoarSprite;
+    if (finale_.pieces().qzbrSoarSprite) head->sprite = finale_.pieces().qzbrSoarSprite;
     const double end = engine::Time::time() + 3;
     while (engine::Time::time() < end) {
         co_await engine::NextFrame();
@@ -185,7 +186,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
         p->Play(Animation::DESTITUTE);
         p->CloseMouth();
     }
-    PlayerSound(self->finale.howCouldHeBurnThemAllSmallSound, 0.35f, 1.3f);
+    PlayerSound(self->finale_.pieces().howCouldHeBurnThemAllSmallSound, 0.35f, 1.3f);
     const engine::RoutineHandle firstLine = SpeakLine(*self, "14_PLAYER", "", {});
     float brightness = 0;
 
@@ -202,7 +203,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     // translation without it) lets the transformation go on once the line has ended.
     if (Jukebox* music = Jukebox::instance) music->Play(Jukebox::Song::TARGET_SIGHTED, false);
     auto ready = std::make_shared<bool>(false);
-    PlayerSound(self->finale.howCouldHeBurnThemAllBigSound, 0.35f, 1.3f);
+    PlayerSound(self->finale_.pieces().howCouldHeBurnThemAllBigSound, 0.35f, 1.3f);
     const engine::RoutineHandle secondLine = SpeakLine(*self, "15_PLAYER", "BURNED", [ready] { *ready = true; });
     while (!*ready && secondLine.IsRunning()) {
         co_await engine::NextFrame();
@@ -234,7 +235,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     co_await engine::Seconds(0.5f);
 
     // 10. The screen turns white.
-    if (self->finale.whiteFlash) self->finale.whiteFlash->SetActive(true);
+    if (self->finale_.pieces().whiteFlash) self->finale_.pieces().whiteFlash->SetActive(true);
     co_await self->DoFlashFade(2, {1, 1, 1, 0}, {1, 1, 1, 1});
 
     // 11. Behind the white: back to the plain body, and the dream's stage finished on the server.
@@ -256,7 +257,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     self->shared.allowResumeGameOverridePlayerData = true;
     self->ResumeGame([waiting] { *waiting = false; });
     double waitStart = engine::Time::time();
-    self->finale.resumeAlertsShown = 0;
+    self->finale_.BeginCheckIn();
     while (*waiting) {
         co_await engine::NextFrame();
         if (!*waiting || engine::Time::time() - waitStart <= RESUME_ALERT_INTERVAL) continue;
@@ -266,12 +267,12 @@ engine::Routine SpaceDreamController::DoTransformation() {
             const bool ownOpen = alert->IsOpen() && alert->message &&
                                  (alert->message->text == RESUME_ALERT || alert->message->text == RESUME_ALERT_STRONG);
             if (ownOpen) alert->Close();
-            alert->ShowMessage(self->finale.resumeAlertsShown < 4 ? RESUME_ALERT : RESUME_ALERT_STRONG);
+            alert->ShowMessage(self->finale_.resumeAlertsShown() < 4 ? RESUME_ALERT : RESUME_ALERT_STRONG);
         }
         // The open alert must not stop the clock the retries and the next alert run on.
         engine::Time::SetTimeScale(1);
         waitStart = engine::Time::time();
-        ++self->finale.resumeAlertsShown;
+        self->finale_.CountResumeAlert();
     }
     engine::Log::Info("SpaceDreamController: the check-in brought the player back");
 
@@ -281,7 +282,7 @@ engine::Routine SpaceDreamController::DoTransformation() {
     if (Game::instance) co_await Game::instance->FadeCameraOut();
 
     // 15. The music fades out.
-    if (self->finale.whiteFlash) self->finale.whiteFlash->SetActive(false);
+    if (self->finale_.pieces().whiteFlash) self->finale_.pieces().whiteFlash->SetActive(false);
     const engine::Ref<engine::AudioSource> source(Jukebox::instance ? Jukebox::instance->source : nullptr);
     if (source) {
         const float volume = source->volume;

@@ -196,7 +196,7 @@ engine::Routine SpaceDreamController::WaitForLlamaIntro(engine::Ref<Enemy> llama
     // Its machine never turns it: it faces the way the player comes from (an enemy's forward).
     llama->FaceRight();
 
-    const engine::Ref<engine::Object> tears = lessons.tearsEffect;
+    const engine::Ref<engine::Object> tears = lessons_.pieces().tearsEffect;
     if (tears) {
         tears->transform().SetPosition(llama->transform().position());
         tears->SetActive(true);
@@ -397,7 +397,7 @@ engine::Routine SpaceDreamController::DoItBurnsLlamaFight() {
                 aura->SetBackingColour({1, 91.0f / 255, 0, 215.0f / 255});
                 aura->SetOutlineColour({1, 182.0f / 255, 0, 188.0f / 255});
             }
-            if (self->lessons.llamaScreamSound) llama->PlaySound(self->lessons.llamaScreamSound, 1, 1);
+            if (self->lessons_.pieces().llamaScreamSound) llama->PlaySound(self->lessons_.pieces().llamaScreamSound, 1, 1);
             PlayerSound(self->scenery.scaryBassSound, 1);
             if (self->scenery.singSongAudio) self->scenery.singSongAudio->object().SetActive(false);
             if (Jukebox* jukebox = Jukebox::instance) jukebox->Play(Jukebox::Song::TARGET_SIGHTED, false);
@@ -433,7 +433,7 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
     // Named first: a closure made inside a co_await expression is not safe with this compiler.
     std::function<void()> atPeak = [self, llama] {
         if (!self) return;
-        if (SpaceDreamPunchingBag* bag = self->lessons.punchingBag.get()) {
+        if (SpaceDreamPunchingBag* bag = self->lessons_.pieces().punchingBag.get()) {
             bag->object().SetActive(true);
             const engine::Vec3 at = bag->transform().position();
             const float x = llama ? llama->transform().position().x : PlayerX() + SENSEI_TALKS_BEFORE_BAG;
@@ -466,12 +466,12 @@ engine::Routine SpaceDreamController::DoTrainingLlamaFight(engine::Decimal llama
     if (Game* game = Game::instance) game->ShowUI();
     self->EnableDontGoLeftObstacle(25);
 
-    const engine::Ref<SpaceDreamPunchingBag> bag = self->lessons.punchingBag;
+    const engine::Ref<SpaceDreamPunchingBag> bag = self->lessons_.pieces().punchingBag;
     if (bag) {
         co_await engine::Until(
             [b = &bag] { return !*b || PlayerX() >= (*b)->transform().position().x - SENSEI_TALKS_BEFORE_BAG; });
     }
-    if (Sensei* ghost = self->lessons.senseiGhost.get()) ghost->Talk(Lang::File::INTRO, true, {"10_SENSEI"});
+    if (Sensei* ghost = self->lessons_.pieces().senseiGhost.get()) ghost->Talk(Lang::File::INTRO, true, {"10_SENSEI"});
     if (bag) {
         co_await engine::Until([b = &bag] { return !*b || (*b)->done; });
     } else {
@@ -512,7 +512,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
         CameraBoundaryPoint::CancelActiveBoundaryPoint();
         if (Game* game = Game::instance) game->EnableParallax();
         float x = PlayerX() + SENSEI_TALKS_BEFORE_BAG;
-        if (SpaceDreamPunchingBag* bag = self->lessons.punchingBag.get()) {
+        if (SpaceDreamPunchingBag* bag = self->lessons_.pieces().punchingBag.get()) {
             x = bag->transform().position().x;
             bag->object().SetActive(false);
         }
@@ -545,7 +545,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     }
     co_await engine::Seconds(2);
 
-    const engine::Ref<engine::SpriteRenderer> head = self->lessons.frontFacingQzbr;
+    const engine::Ref<engine::SpriteRenderer> head = self->lessons_.pieces().frontFacingQzbr;
     if (head) {
         const engine::Vec3 at = head->transform().position();
         head->transform().SetPosition({PlayerX() + HEAD_RIGHT_OF_PLAYER, at.y, at.z});
@@ -567,7 +567,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
     if (head) {
         if (auto* animator = head->object().GetComponent<engine::Animator>()) animator->Play("Talk");
     }
-    PlayerSound(self->lessons.youNeedMorePowerSound, 0.75f);
+    PlayerSound(self->lessons_.pieces().youNeedMorePowerSound, 0.75f);
     if (bubble) {
         self->ArmTrigger(*bubble, "POWWEEEEER", reachPower);
         self->StartRoutine(dreamlines::SpeakIntro(*bubble, "12_QZBR", true, VoiceManager::VoiceType::NONE));
@@ -581,7 +581,7 @@ engine::Routine SpaceDreamController::DoPowerUpLlamaFight(engine::Decimal llamaP
             animator->speed = 0;
             animator->SetEnabled(false);
         }
-        if (self->lessons.frontFacingQzbrGrin) head->sprite = self->lessons.frontFacingQzbrGrin;
+        if (self->lessons_.pieces().frontFacingQzbrGrin) head->sprite = self->lessons_.pieces().frontFacingQzbrGrin;
     }
 
     ControlledPlayer* player = ThePlayer();
@@ -657,7 +657,7 @@ engine::Routine SpaceDreamController::DoDashThroughEnemies() {
         p->skills.insert(Character::Skill::SUPER_DASH);
     }
     // A fighter who came back with the price already in hand may wake up from here on.
-    UpdateDreamUI();
+    purse_.UpdatePanel();
     GivePlayer(states, ready);
     ShowTip(Tip(&TipCanvas::dashTip));
 

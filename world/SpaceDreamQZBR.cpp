@@ -5,14 +5,14 @@
 
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "fighters/Player.h"
 #include "shell/Game.h"
+#include "world/DreamLines.h"
 #include "world/SceneEffects.h"
 #include "world/SceneryRandom.h"
 
 namespace {
 
-float PlayerX() { return Player::instance ? Player::instance->transform().position().x : 0; }
+using dreamlines::PlayerX;
 
 void Show(const engine::Ref<engine::SpriteRenderer>& sprite, bool shown) {
     if (sprite) sprite->SetEnabled(shown);

@@ -193,7 +193,7 @@ engine::Routine SpaceDreamController::SpiritFight(engine::Object* tipObject) {
         co_await engine::Until([t = &tip] { return !*t || !(*t)->activeInHierarchy(); });
         if (Game::instance) Game::instance->ShowControls();
         engine::Time::SetTimeScale(1);
-        UpdateDreamUI();
+        purse_.UpdatePanel();
     }
     co_await engine::Until([s = &spirit] { return !*s || (*s)->isDead; });
     const engine::Vec3 at = spirit ? spirit->transform().position() : engine::Vec3{PlayerX() + 20, world_layout::dream::ROAD_Y, 0};

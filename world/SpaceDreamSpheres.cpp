@@ -1,5 +1,5 @@
-// The dream's purse: sphere pickups, lucidity upgrades, the wake-up price and the spawning of the
-// sphere rows ahead of the player.
+// The dream's spheres: the wake-up the purse pays for, and the spawning of the sphere rows ahead
+// of the player and around a beaten spirit.
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -11,90 +11,16 @@
 #include "world/DreamSphere.h"
 #include "world/SpaceDreamController.h"
 
-void SpaceDreamController::CollectDreamSphere() {
-    purse.dreamSpheres += purse.dreamSphereBonus;
-    UpdateDreamUI();
-    StartRoutine(DoFlashText(purse.originalCountLabelColor, {purse.dreamSphereCount.get()}));
-}
-
-void SpaceDreamController::IncreaseLucidity() {
-    purse.dreamSphereBonus += (purse.timesUpgraded + 2) / 2;
-    ++purse.timesUpgraded;
-    purse.nextLevelCost *= 2;
-}
-
-void SpaceDreamController::OnLevelUpClicked() {
-    if (purse.dreamSpheres < purse.nextLevelCost) return;
-    purse.dreamSpheres -= purse.nextLevelCost;
-    IncreaseLucidity();
-    UpdateDreamUI();
-    StartRoutine(DoFlashText(purse.originalPowerLabelColor, {purse.dreamSpherePowerLabel.get(), purse.dreamSpherePowerAmount.get()}));
-    purse.juicyPowerIncrease.Stop();
-    purse.juicyPowerIncrease = StartRoutine(DoJuicyPowerIncrease());
-    Game::PlayButtonClickSound();
-    if (Player* p = Player::instance; p && purse.levelUpSound) p->PlaySound(purse.levelUpSound, 0.45f, 1);
-}
-
 void SpaceDreamController::OnWakeUpClicked() {
-    if (purse.dreamSpheres < WAKE_UP_COST) return;
-    purse.dreamSpheres -= WAKE_UP_COST;
+    if (!purse_.PayForWakeUp()) return;
     shared.pressedWakeUp = true;
-    UpdateDreamUI();
-}
-
-void SpaceDreamController::UpdateDreamUI() {
-    auto show = [](const engine::Ref<engine::Text>& text, int value) {
-        if (text) text->text = Extensions::ToStringKzr(static_cast<double>(value));
-    };
-    show(purse.dreamSphereCount, purse.dreamSpheres);
-    if (purse.levelUpButton) purse.levelUpButton->SetActive(purse.dreamSpheres >= purse.nextLevelCost);
-    show(purse.levelUpCostDisabled, purse.nextLevelCost);
-    show(purse.levelUpCostEnabled, purse.nextLevelCost);
-    const bool canDash = Player::instance && Player::instance->HasSkill(Character::Skill::SUPER_DASH);
-    if (purse.wakeUpButton) purse.wakeUpButton->SetActive(purse.dreamSpheres >= WAKE_UP_COST && canDash);
-    show(purse.wakeUpCostDisabled, WAKE_UP_COST);
-    show(purse.wakeUpCostEnabled, WAKE_UP_COST);
-    show(purse.dreamSpherePowerAmount, purse.dreamSphereBonus);
-}
-
-engine::Routine SpaceDreamController::DoFlashText(engine::Color originalColor, std::vector<engine::Text*> texts) {
-    std::vector<engine::Ref<engine::Text>> refs;
-    for (engine::Text* t : texts) {
-        if (t) refs.emplace_back(t);
-    }
-    for (const auto& t : refs) t->color = engine::Color::White();
-    co_await engine::Seconds(0.2f);
-    for (const auto& t : refs) {
-        if (t) t->color = originalColor;
-    }
-}
-
-engine::Routine SpaceDreamController::DoJuicyPowerIncrease() {
-    std::vector<engine::Transform*> figures;
-    if (purse.dreamSpherePowerLabel) figures.push_back(&purse.dreamSpherePowerLabel->transform());
-    if (purse.dreamSpherePowerAmount) figures.push_back(&purse.dreamSpherePowerAmount->transform());
-    for (engine::Transform* t : figures) t->SetLocalScale({1, 1, 1});
-    static constexpr std::pair<float, float> STEPS[] = {{1.13f, 2}, {0.95f, 1.5f}, {1.025f, 1.25f}, {0.987f, 1}, {1, 0.8f}};
-    for (const auto& [target, speed] : STEPS) {
-        co_await DoScaleTo(target, speed, figures);
-    }
-    for (engine::Transform* t : figures) t->SetLocalScale({1, 1, 1});
-}
-
-engine::Routine SpaceDreamController::DoScaleTo(float scale, float speed, std::vector<engine::Transform*> transforms) {
-    if (transforms.empty()) co_return;
-    float current = transforms.front()->localScale().x;
-    const bool growing = current < scale;
-    while ((growing && current < scale) || (!growing && current > scale)) {
-        current += (growing ? 1 : -1) * engine::Time::deltaTime() * speed;
-        for (engine::Transform* t : transforms) t->SetLocalScale({current, current, 1});
-        co_await engine::NextFrame();
-    }
+    purse_.UpdatePanel();
 }
 
 DreamSphere* SpaceDreamController::CreateDreamSphereAt(std::vector<engine::Ref<DreamSphere>>& list, engine::Vec3 pos) {
-    if (!purse.dreamSphere) return nullptr;
-    engine::Object* made = scene().Instantiate(purse.dreamSphere->object(), &transform());
+    const DreamSphere* sphereTemplate = purse_.sphereTemplate().get();
+    if (!sphereTemplate) return nullptr;
+    engine::Object* made = scene().Instantiate(sphereTemplate->object(), &transform());
     made->SetActive(true);
     made->transform().SetPosition(pos);
     auto* sphere = made->GetComponent<DreamSphere>();

@@ -142,8 +142,8 @@ TEST_F(DreamLlamas, ALlamaCriesUntilThePlayerComesNearThenSpeaksFightsAndFadesAf
     EXPECT_EQ(llama->enemyType, Enemy::Type::LLAMA_1);
     EXPECT_FALSE(log.Contains(engine::LogLevel::ERROR, "not cached in advance")) << "whatever the stage lists";
     EXPECT_FALSE(llama->GetComponent<engine::BoxCollider2D>()->enabled()) << "no blow lands during the intro";
-    ASSERT_TRUE(dream->lessons.tearsEffect);
-    EXPECT_TRUE(dream->lessons.tearsEffect->activeSelf());
+    ASSERT_TRUE(dream->lessons().pieces().tearsEffect);
+    EXPECT_TRUE(dream->lessons().pieces().tearsEffect->activeSelf());
     RunSeconds(3);
     ASSERT_TRUE(llama->controlOverrideMachine);
     EXPECT_EQ(llama->controlOverrideMachine->GetState().ToString(), "AnimationState") << "far off it keeps crying";
@@ -156,7 +156,7 @@ TEST_F(DreamLlamas, ALlamaCriesUntilThePlayerComesNearThenSpeaksFightsAndFadesAf
     ASSERT_TRUE(RunUntil([&] { return !llama->controlOverrideMachine; }, 30));
     EXPECT_FALSE(player->isPaused);
     EXPECT_TRUE(llama->GetComponent<engine::BoxCollider2D>()->enabled());
-    EXPECT_FALSE(dream->lessons.tearsEffect->activeSelf());
+    EXPECT_FALSE(dream->lessons().pieces().tearsEffect->activeSelf());
     EXPECT_FALSE(done);
 
     player->health = 40;
@@ -283,22 +283,22 @@ TEST_F(DreamLlamas, TheTrainingLlamaCannotFallBelowFiftyAndThePlayersFallBringsT
     ASSERT_TRUE(player->isDead) << "this fight the player may lose";
     ASSERT_TRUE(RunUntil([&] { return !llama; }, 5)) << "the flash takes the llama";
     EXPECT_FALSE(dream->shared.allowPlayerDeath);
-    ASSERT_TRUE(dream->lessons.punchingBag);
-    EXPECT_TRUE(dream->lessons.punchingBag->object().activeSelf());
-    EXPECT_FLOAT_EQ(dream->lessons.punchingBag->transform().position().x, llamaX);
+    ASSERT_TRUE(dream->lessons().pieces().punchingBag);
+    EXPECT_TRUE(dream->lessons().pieces().punchingBag->object().activeSelf());
+    EXPECT_FLOAT_EQ(dream->lessons().pieces().punchingBag->transform().position().x, llamaX);
     ASSERT_TRUE(RunUntil([&] { return !player->isDead && !player->isPaused; }, 5));
     EXPECT_FLOAT_EQ(player->GetBonusData().staminaBonusPercent, 67);
     EXPECT_FLOAT_EQ(player->health, player->maxHealth);
 
     RunSeconds(1);
-    EXPECT_FALSE(dream->lessons.senseiGhost->currentSpeak) << "the ghost waits for him to come up";
+    EXPECT_FALSE(dream->lessons().pieces().senseiGhost->currentSpeak) << "the ghost waits for him to come up";
     const engine::Vec3 at = player->transform().position();
     player->transform().SetPosition({llamaX - 40, at.y, at.z});
     RunFrames(2);
-    EXPECT_TRUE(dream->lessons.senseiGhost->currentSpeak) << "near the bag the ghost talks";
+    EXPECT_TRUE(dream->lessons().pieces().senseiGhost->currentSpeak) << "near the bag the ghost talks";
     RunSeconds(1);
     EXPECT_FALSE(player->isPaused) << "training until the bag breaks";
-    dream->lessons.punchingBag->done = true;
+    dream->lessons().pieces().punchingBag->done = true;
     ASSERT_TRUE(RunUntil([&] { return player->isPaused; }, 2));
     ASSERT_TRUE(RunUntil([&] { return done; }, 6));
     EXPECT_TRUE(player->isPaused) << "the power-up fight takes it from here";
@@ -415,8 +415,8 @@ TEST_F(DreamLlamas, AnEntryAfterTheFireMeetsTheFirstLlamaAfterAWalkOf35) {
 TEST_F(DreamLlamas, AnEntryAtThePowerUpWithThePriceShowsTheWakeUpAsSoonAsTheDashLessonGivesTheDash) {
     EnterDream(static_cast<int>(SpaceDreamController::Checkpoint::POWERED_UP), true, 3000);
     ASSERT_FALSE(player->HasSkill(Character::Skill::SUPER_DASH));
-    ASSERT_TRUE(dream->purse.wakeUpButton);
-    EXPECT_FALSE(dream->purse.wakeUpButton->activeSelf()) << "not before the dash";
+    ASSERT_TRUE(dream->purse().panel().wakeUpButton);
+    EXPECT_FALSE(dream->purse().panel().wakeUpButton->activeSelf()) << "not before the dash";
     RunSeconds(2.5);
     for (const float walk : {35.0f, 130.0f}) {
         const engine::Vec3 at = player->transform().position();
@@ -429,15 +429,15 @@ TEST_F(DreamLlamas, AnEntryAtThePowerUpWithThePriceShowsTheWakeUpAsSoonAsTheDash
     Kill(*spirit);
     ASSERT_TRUE(RunUntil([&] { return ShownTip() == TipOf(&TipCanvas::dashTip); }, 6)) << "then the dash lesson";
     EXPECT_TRUE(player->HasSkill(Character::Skill::SUPER_DASH));
-    EXPECT_TRUE(dream->purse.wakeUpButton->activeSelf());
+    EXPECT_TRUE(dream->purse().panel().wakeUpButton->activeSelf());
 
     RunFrames(2);
     for (int i = 0; i < 3; ++i) Tap(RIGHT);
     RunFrames(1);
     EXPECT_EQ(PlayerOverrideState(), "none") << "the dash is on";
-    const int before = dream->purse.dreamSpheres;
+    const int before = dream->purse().spheres();
     dream->OnWakeUpClicked();
-    EXPECT_EQ(dream->purse.dreamSpheres, before - SpaceDreamController::WAKE_UP_COST);
+    EXPECT_EQ(dream->purse().spheres(), before - SpaceDreamPurse::WAKE_UP_COST);
     // The spirit the dash runs into is fought out first.
     ASSERT_TRUE(RunUntil([&] { return CurrentEnemy() && CurrentEnemy() != spirit.get(); }, 2));
     Kill(*CurrentEnemy());

@@ -43,17 +43,17 @@ TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
     EXPECT_EQ(&dream->object(), combat->activeLevel.get()) << "the copy carries it";
     ASSERT_TRUE(dream->scenery.qzbr);
     EXPECT_FALSE(dream->scenery.qzbr->object().activeSelf()) << "the head comes in later";
-    ASSERT_TRUE(dream->purse.dreamSphere);
+    ASSERT_TRUE(dream->purse().sphereTemplate());
     // The template carries the four lines the hint sphere spells out.
     for (const char* name : {"Line 1", "Line 2", "Line 3", "Line 4"}) {
-        engine::Transform* line = dream->purse.dreamSphere->transform().Find(name);
+        engine::Transform* line = dream->purse().sphereTemplate()->transform().Find(name);
         ASSERT_NE(line, nullptr) << name;
         const auto* text = line->object().GetComponent<engine::Text>();
         ASSERT_NE(text, nullptr) << name;
         EXPECT_FALSE(text->text.empty()) << name;
     }
-    ASSERT_TRUE(dream->purse.dreamUI);
-    ASSERT_TRUE(dream->purse.dreamSphereCount);
+    ASSERT_TRUE(dream->purse().panel().dreamUI);
+    ASSERT_TRUE(dream->purse().panel().dreamSphereCount);
     EXPECT_TRUE(SpaceDreamController::ShouldPlayerBeInvincible());
     EXPECT_FALSE(SpaceDreamController::ShouldAllowResumeGame());
 
@@ -68,7 +68,7 @@ TEST_F(DreamScene, ADreamStageBuildsTheLevelAndANewRecordEntersAtTheVisions) {
     EXPECT_FALSE(dream->AllSpheres().empty()) << "the first road row lies ahead";
 
     // The copy goes with the next stage, and its UI with it.
-    const engine::Ref<engine::Object> ui = dream->purse.dreamUI;
+    const engine::Ref<engine::Object> ui = dream->purse().panel().dreamUI;
     combat->zoneNumber = 1;
     combat->stage->levelType = CombatScreen::LevelType::ALLEYWAY;
     combat->SetUpStage();
@@ -92,8 +92,8 @@ TEST_F(DreamScene, TheHintSphereMadeFromTheLevelsTemplateShowsItsHintAtOnce) {
     EXPECT_TRUE(words->object().activeSelf());
     RunFrames(1);
     EXPECT_TRUE(words->object().activeSelf()) << "still shown once it has started";
-    ASSERT_TRUE(dream->purse.dreamSphere);
-    engine::Transform* template_ = dream->purse.dreamSphere->transform().Find(DreamSphere::HINT_CHILD);
+    ASSERT_TRUE(dream->purse().sphereTemplate());
+    engine::Transform* template_ = dream->purse().sphereTemplate()->transform().Find(DreamSphere::HINT_CHILD);
     ASSERT_NE(template_, nullptr);
     EXPECT_FALSE(template_->object().activeSelf()) << "the template's stays hidden";
 }

@@ -278,7 +278,7 @@ TEST_F(FilledScene, TheDreamsSenseiTalksInTheTallBubble) {
     SetUpStage(CombatScreen::LevelType::SPACE_DREAM, 0, 0, 0);
     auto dreams = scene.FindComponents<SpaceDreamController>();
     ASSERT_EQ(dreams.size(), 1u);
-    SpaceDreamSensei* ghost = dreams.front()->lessons.senseiGhost.get();
+    SpaceDreamSensei* ghost = dreams.front()->lessons().pieces().senseiGhost.get();
     ASSERT_NE(ghost, nullptr);
     Speak* bubble = ghost->CreateSpeak(true);
     ASSERT_NE(bubble, nullptr);

@@ -166,14 +166,14 @@ TEST_F(MainRoadScene, TheDreamsBarrierAndBagStopTheFighterAsAnEnemyDoes) {
     auto dreams = scene.FindComponents<SpaceDreamController>();
     ASSERT_EQ(dreams.size(), 1u);
     SpaceDreamController* dream = dreams.front();
-    ASSERT_TRUE(dream->scenery.dontGoLeftObstacle && dream->lessons.punchingBag);
+    ASSERT_TRUE(dream->scenery.dontGoLeftObstacle && dream->lessons().pieces().punchingBag);
     EXPECT_EQ(dream->scenery.dontGoLeftObstacle->layer(), engine::LayerMask::NameToLayer("Obstacle"));
-    EXPECT_EQ(dream->lessons.punchingBag->object().layer(), engine::LayerMask::NameToLayer("CantWalkThrough"));
+    EXPECT_EQ(dream->lessons().pieces().punchingBag->object().layer(), engine::LayerMask::NameToLayer("CantWalkThrough"));
 
     Player* player = Player::instance;
     const engine::Vec3 at = player->transform().position();
-    dream->lessons.punchingBag->object().SetActive(true);
-    dream->lessons.punchingBag->transform().SetPosition({at.x + 50, at.y, at.z});
+    dream->lessons().pieces().punchingBag->object().SetActive(true);
+    dream->lessons().pieces().punchingBag->transform().SetPosition({at.x + 50, at.y, at.z});
     RunFrames(1);
     player->MoveTransform(100);
     EXPECT_LT(player->transform().position().x, at.x + 50) << "punching the bag never steps through it";

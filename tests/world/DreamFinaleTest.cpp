@@ -84,7 +84,9 @@ protected:
         engine::Object* flash = Make("White flash");
         flash->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
         flash->SetActive(false);
-        dream->finale.whiteFlash = engine::Ref<engine::Object>(flash);
+        SpaceDreamFinale::Pieces pieces;
+        pieces.whiteFlash = engine::Ref<engine::Object>(flash);
+        dream->finale().SetPieces(pieces);
         engine::Object* noise = Make("Static");
         dream->scenery.staticAudio = engine::Ref<engine::AudioSource>(noise->AddComponent<engine::AudioSource>());
         noise->SetActive(false);
@@ -93,7 +95,7 @@ protected:
         combat->zoneNumber = 0;
     }
 
-    Color FlashColour() const { return dream->finale.whiteFlash->GetComponent<engine::Image>()->color; }
+    Color FlashColour() const { return dream->finale().pieces().whiteFlash->GetComponent<engine::Image>()->color; }
 
     ScriptedResume resume;
     AlertMessage* alert = nullptr;
@@ -123,7 +125,7 @@ TEST_F(DreamFinaleTest, TheFadeBlendsOnEightBitChannelsAndEndsExactlyOnItsColour
 
     // A fade shorter than one frame still ends on its colour itself, not on its 8-bit blend.
     const Color to{0.3f, 0.6f, 0.9f, 0.7f};
-    dream->finale.whiteFlash->SetActive(true);
+    dream->finale().pieces().whiteFlash->SetActive(true);
     dream->StartRoutine(dream->DoFlashFade(0.001f, {1, 1, 1, 0}, to));
     RunFrames(3);
     EXPECT_EQ(FlashColour().r, to.r);
@@ -142,12 +144,12 @@ TEST_F(DreamFinaleTest, AWhiteFlashRunsItsActionAtFullWhiteAndLeavesTheWhiteAndT
         staticOnAtPeak = dream->scenery.staticAudio->object().activeSelf();
     }));
     RunFrames(1);
-    EXPECT_TRUE(dream->finale.whiteFlash->activeSelf());
+    EXPECT_TRUE(dream->finale().pieces().whiteFlash->activeSelf());
     RunSeconds(0.4);
     EXPECT_EQ(peaks, 1);
     EXPECT_EQ(alphaAtPeak, 1);
     EXPECT_TRUE(staticOnAtPeak);
-    EXPECT_FALSE(dream->finale.whiteFlash->activeSelf());
+    EXPECT_FALSE(dream->finale().pieces().whiteFlash->activeSelf());
     EXPECT_FALSE(dream->scenery.staticAudio->object().activeSelf());
     EXPECT_EQ(FlashColour().a, 0);
 }
@@ -197,10 +199,10 @@ TEST_F(DreamFinaleTest, TheWakingAdvancesThenChecksInUntilItWorksAlertingEverySe
     combat->zoneNumber = 1;
     RunSeconds(29);
     EXPECT_TRUE(dream->shared.allowResumeGameOverridePlayerData);
-    EXPECT_EQ(dream->finale.resumeAlertsShown, 4);
+    EXPECT_EQ(dream->finale().resumeAlertsShown(), 4);
     EXPECT_EQ(alert->message->text, SpaceDreamController::RESUME_ALERT);
     RunSeconds(11);
-    EXPECT_EQ(dream->finale.resumeAlertsShown, 5);
+    EXPECT_EQ(dream->finale().resumeAlertsShown(), 5);
     EXPECT_EQ(alert->message->text, SpaceDreamController::RESUME_ALERT_STRONG) << "the fifth alert is the stronger";
     EXPECT_EQ(combat->setUps, 0);
     EXPECT_FALSE(ended);
@@ -250,12 +252,16 @@ TEST_F(DreamFinaleTest, TheFrontHeadSoarsLeftAsItsSoaringSpriteForThreeSecondsAn
     head->transform().SetPosition({100, 150, 0});
     auto* sprite = head->AddComponent<engine::SpriteRenderer>();
     sprite->sprite = engine::MakeSprite("Front head grin");
-    dream->lessons.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(sprite);
-    dream->finale.qzbrSoarSprite = engine::MakeSprite("Front head soaring");
+    SpaceDreamLessons::Pieces lessonPieces;
+    lessonPieces.frontFacingQzbr = engine::Ref<engine::SpriteRenderer>(sprite);
+    dream->lessons().SetPieces(lessonPieces);
+    SpaceDreamFinale::Pieces pieces = dream->finale().pieces();
+    pieces.qzbrSoarSprite = engine::MakeSprite("Front head soaring");
+    dream->finale().SetPieces(pieces);
     const engine::Ref<engine::Object> alive(head);
     dream->StartRoutine(dream->SoarFakeQZBRAway());
     RunFrames(1);
-    EXPECT_EQ(sprite->sprite, dream->finale.qzbrSoarSprite);
+    EXPECT_EQ(sprite->sprite, dream->finale().pieces().qzbrSoarSprite);
     RunSeconds(2);
     ASSERT_TRUE(alive);
     EXPECT_NEAR(head->transform().position().x, 100 - 120 * 2, 3) << "120 units a second to the left";

@@ -73,13 +73,15 @@ protected:
         Object* sphere = Make("Sphere template", &level->transform());
         // The hint the template carries, hidden, as the dream's place builds it.
         Make("Tap to collect", &sphere->transform())->SetActive(false);
-        dream->purse.dreamSphere = engine::Ref<DreamSphere>(sphere->AddComponent<DreamSphere>());
+        dream->purse().SetSphereTemplate(engine::Ref<DreamSphere>(sphere->AddComponent<DreamSphere>()));
         sphere->SetActive(false);
-        dream->purse.dreamSphereCount = engine::Ref<engine::Text>(Make("Count", &level->transform())->AddComponent<engine::Text>());
-        dream->purse.dreamSpherePowerAmount =
+        SpaceDreamPurse::Panel panel;
+        panel.dreamSphereCount = engine::Ref<engine::Text>(Make("Count", &level->transform())->AddComponent<engine::Text>());
+        panel.dreamSpherePowerAmount =
             engine::Ref<engine::Text>(Make("Bonus", &level->transform())->AddComponent<engine::Text>());
-        dream->purse.levelUpButton = engine::Ref<Object>(Make("Level up", &level->transform()));
-        dream->purse.wakeUpButton = engine::Ref<Object>(Make("Wake up", &level->transform()));
+        panel.levelUpButton = engine::Ref<Object>(Make("Level up", &level->transform()));
+        panel.wakeUpButton = engine::Ref<Object>(Make("Wake up", &level->transform()));
+        dream->purse().SetPanel(panel);
         return dream;
     }
 
@@ -143,19 +145,19 @@ TEST_F(DreamTest, TheFirstLoadReplaysThePurseAndCheckpointAndALaterOneChangesNot
     record.dreamIntroLucidtyUpgradesPurchased = 3;
     dream->OnSaveOrLoad(record, true);
     EXPECT_EQ(dream->shared.currentCheckpoint, Checkpoint::AFTER_FIRE);
-    EXPECT_EQ(dream->purse.dreamSpheres, 120);
-    EXPECT_EQ(dream->purse.dreamSphereBonus, 5);
-    EXPECT_EQ(dream->purse.nextLevelCost, 40);
+    EXPECT_EQ(dream->purse().spheres(), 120);
+    EXPECT_EQ(dream->purse().bonus(), 5);
+    EXPECT_EQ(dream->purse().nextLevelCost(), 40);
     EXPECT_EQ(log.Count(engine::LogLevel::INFO, "Starting Dreamscape intro at checkpoint AFTER_FIRE"), 1);
 
     SaveFile::Data later;
     later.dreamIntroSpheres = 7;
     dream->OnSaveOrLoad(later, true);
-    EXPECT_EQ(dream->purse.dreamSpheres, 120);
+    EXPECT_EQ(dream->purse().spheres(), 120);
     EXPECT_EQ(dream->shared.currentCheckpoint, Checkpoint::AFTER_FIRE);
     EXPECT_EQ(log.Count(engine::LogLevel::INFO, "Starting Dreamscape intro at checkpoint"), 1) << "one script";
 
-    dream->purse.dreamSpheres = 121;
+    dream->purse().Restore(121, 3);
     SaveFile::Data saved;
     dream->OnSaveOrLoad(saved, false);
     EXPECT_EQ(saved.dreamIntroCheckpoint, 2);
@@ -222,7 +224,7 @@ TEST_F(DreamTest, TheBurningFarmHoldsBlackAndItsFirstSavedColourComesBackAfterEv
     dream->DisableBurningFarm(first);
     EXPECT_EQ(engine::AmbientLight::Get(), scenery);
     EXPECT_TRUE(sphere->object().activeSelf());
-    EXPECT_FALSE(dream->purse.dreamSphere->object().activeSelf()) << "the template stays hidden";
+    EXPECT_FALSE(dream->purse().sphereTemplate()->object().activeSelf()) << "the template stays hidden";
     EXPECT_FALSE(farm->activeSelf());
 }
 
@@ -248,9 +250,9 @@ TEST_F(DreamTest, EachLucidityUpgradeRaisesTheBonusAndDoublesThePrice) {
     const int bonus[] = {1, 2, 3, 5, 7, 10, 13, 17, 21, 26, 31};
     int price = 5;
     for (int bought = 0; bought <= 10; ++bought) {
-        EXPECT_EQ(dream->purse.dreamSphereBonus, bonus[bought]) << bought;
-        EXPECT_EQ(dream->purse.nextLevelCost, price) << bought;
-        dream->IncreaseLucidity();
+        EXPECT_EQ(dream->purse().bonus(), bonus[bought]) << bought;
+        EXPECT_EQ(dream->purse().nextLevelCost(), price) << bought;
+        dream->purse().IncreaseLucidity();
         price *= 2;
     }
 }
@@ -258,36 +260,36 @@ TEST_F(DreamTest, EachLucidityUpgradeRaisesTheBonusAndDoublesThePrice) {
 TEST_F(DreamTest, ALevelUpSpendsThePriceAndHidesTheButtonWhenThePurseRunsShort) {
     ScriptedDream* dream = MakeDream();
     RunFrames(1);
-    dream->purse.dreamSpheres = 5;
-    dream->UpdateDreamUI();
-    EXPECT_TRUE(dream->purse.levelUpButton->activeSelf());
-    dream->OnLevelUpClicked();
-    EXPECT_EQ(dream->purse.dreamSpheres, 0);
-    EXPECT_EQ(dream->purse.dreamSphereBonus, 2);
-    EXPECT_EQ(dream->purse.nextLevelCost, 10);
-    EXPECT_FALSE(dream->purse.levelUpButton->activeSelf());
-    dream->OnLevelUpClicked();
-    EXPECT_EQ(dream->purse.timesUpgraded, 1) << "unaffordable: nothing";
+    dream->purse().Restore(5, 0);
+    dream->purse().UpdatePanel();
+    EXPECT_TRUE(dream->purse().panel().levelUpButton->activeSelf());
+    dream->purse().LevelUp();
+    EXPECT_EQ(dream->purse().spheres(), 0);
+    EXPECT_EQ(dream->purse().bonus(), 2);
+    EXPECT_EQ(dream->purse().nextLevelCost(), 10);
+    EXPECT_FALSE(dream->purse().panel().levelUpButton->activeSelf());
+    dream->purse().LevelUp();
+    EXPECT_EQ(dream->purse().timesUpgraded(), 1) << "unaffordable: nothing";
 }
 
 TEST_F(DreamTest, TheWakeUpShowsWithTheDashAndThreeThousandAndTakesExactlyThat) {
     ScriptedDream* dream = MakeDream();
     RunFrames(1);
-    dream->purse.dreamSpheres = 3100;
-    dream->UpdateDreamUI();
-    EXPECT_FALSE(dream->purse.wakeUpButton->activeSelf()) << "no super dash yet";
+    dream->purse().Restore(3100, 0);
+    dream->purse().UpdatePanel();
+    EXPECT_FALSE(dream->purse().panel().wakeUpButton->activeSelf()) << "no super dash yet";
     player->skills.insert(Character::Skill::SUPER_DASH);
-    dream->UpdateDreamUI();
-    EXPECT_TRUE(dream->purse.wakeUpButton->activeSelf());
+    dream->purse().UpdatePanel();
+    EXPECT_TRUE(dream->purse().panel().wakeUpButton->activeSelf());
     dream->OnWakeUpClicked();
-    EXPECT_EQ(dream->purse.dreamSpheres, 100);
+    EXPECT_EQ(dream->purse().spheres(), 100);
     EXPECT_TRUE(dream->shared.pressedWakeUp);
-    EXPECT_EQ(dream->purse.dreamSphereCount->text, "100");
+    EXPECT_EQ(dream->purse().panel().dreamSphereCount->text, "100");
 
     ScriptedDream* poorer = MakeDream();
-    poorer->purse.dreamSpheres = 2999;
+    poorer->purse().Restore(2999, 0);
     poorer->OnWakeUpClicked();
-    EXPECT_EQ(poorer->purse.dreamSpheres, 2999);
+    EXPECT_EQ(poorer->purse().spheres(), 2999);
     EXPECT_FALSE(poorer->shared.pressedWakeUp);
 }
 
@@ -380,12 +382,13 @@ TEST_F(DreamTest, ASphereWalkedUnderStaysAndOneOnTheRoadIsTakenAsHeWalksThrough)
     RunFrames(2);
     EXPECT_TRUE(group[0]) << "a sky sphere above his head stays";
     EXPECT_FALSE(group[1]) << "the road sphere was taken";
-    EXPECT_EQ(dream->purse.dreamSpheres, 1);
+    EXPECT_EQ(dream->purse().spheres(), 1);
 }
 
 TEST_F(DreamTest, TwoPickupsWithinHalfASecondShowOneBurstAndBothPay) {
     ScriptedDream* dream = MakeDream();
-    dream->purse.dreamSphereBonus = 3;
+    // Two upgrades bought: three spheres a pickup.
+    dream->purse().Restore(0, 2);
     RunFrames(1);
     std::vector<engine::Ref<DreamSphere>> group;
     std::vector<Object*> bursts;
@@ -401,7 +404,7 @@ TEST_F(DreamTest, TwoPickupsWithinHalfASecondShowOneBurstAndBothPay) {
     EXPECT_TRUE(group[1]->DoCollection(*player));
     EXPECT_TRUE(bursts[0]->activeSelf());
     EXPECT_FALSE(bursts[1]->activeSelf());
-    EXPECT_EQ(dream->purse.dreamSpheres, 6);
+    EXPECT_EQ(dream->purse().spheres(), 6);
 }
 
 TEST_F(DreamTest, TheRevealWritesEachWordInTheTextsColourWithTheRestTransparent) {
