@@ -231,7 +231,6 @@ private:
     void ArmTrigger(Speak& bubble, std::string word, std::function<void()> action);
     engine::Routine FireTriggerWhenDone(engine::Ref<Speak> bubble, std::shared_ptr<bool> fired,
                                         engine::Callback<void()> action);
-    std::vector<engine::Ref<Enemy>> pausedSpirits_;
     SpaceDreamPurse purse_{*this};
     SpaceDreamLessons lessons_;
     SpaceDreamFinale finale_;
