@@ -350,6 +350,67 @@ void GiveJsonBlock(void* block, std::size_t bytes) noexcept {
 
 }  // namespace detail
 
+namespace {
+
+// How many containers the calling thread is inside while freeing them in place.
+thread_local constinit std::size_t jsonFreeDepth = 0;
+
+// Moves the children of value onto stack and leaves its container empty.
+void TakeChildren(Json& value, std::vector<Json>& stack) {
+    if (Json::array_t* array = value.get_ptr<Json::array_t*>()) {
+        for (Json& child : *array) stack.push_back(std::move(child));
+        array->clear();
+    } else if (Json::object_t* object = value.get_ptr<Json::object_t*>()) {
+        for (auto& field : *object) stack.push_back(std::move(field.second));
+        object->clear();
+    }
+}
+
+// Frees a container and, by the destructors of its values, everything in it.
+template <typename Container>
+void FreeContainer(Container* container) noexcept {
+    if (jsonFreeDepth >= detail::JSON_FREE_DEPTH && !container->empty()) {
+        // Too deep to go on in place: the values move onto a list and are emptied there one by one,
+        // so each is freed with nothing under it.
+        std::vector<Json> stack;
+        for (auto& child : *container) {
+            if constexpr (std::is_same_v<Container, Json::array_t>) {
+                stack.push_back(std::move(child));
+            } else {
+                stack.push_back(std::move(child.second));
+            }
+        }
+        while (!stack.empty()) {
+            Json current(std::move(stack.back()));
+            stack.pop_back();
+            TakeChildren(current, stack);
+        }
+    }
+    ++jsonFreeDepth;
+    JsonAllocator<Container> alloc;
+    std::allocator_traits<JsonAllocator<Container>>::destroy(alloc, container);
+    std::allocator_traits<JsonAllocator<Container>>::deallocate(alloc, container, 1);
+    --jsonFreeDepth;
+}
+
+template <typename Cell>
+void FreeCell(Cell* cell) noexcept {
+    JsonAllocator<Cell> alloc;
+    std::allocator_traits<JsonAllocator<Cell>>::destroy(alloc, cell);
+    std::allocator_traits<JsonAllocator<Cell>>::deallocate(alloc, cell, 1);
+}
+
+}  // namespace
+
+namespace detail {
+
+void FreeJsonObject(Json::object_t* object) noexcept { FreeContainer(object); }
+void FreeJsonArray(Json::array_t* array) noexcept { FreeContainer(array); }
+void FreeJsonText(Json::string_t* text) noexcept { FreeCell(text); }
+void FreeJsonBinary(Json::binary_t* binary) noexcept { FreeCell(binary); }
+
+}  // namespace detail
+
 std::optional<Json> ParseJson(std::string_view text, std::string* error) {
     // One reader a thread: the game's and the local backend's read replies at the same time.
     thread_local FastReader fast;

@@ -56,6 +56,41 @@ struct JsonAllocator {
 using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
                                   double, JsonAllocator>;
 
+namespace detail {
+// How deep a value's containers are freed by plain nested calls. Deeper ones are flattened onto a
+// list on the heap first, as the library itself does for every container, so a value nested however
+// deep is freed without running out of stack.
+inline constexpr std::size_t JSON_FREE_DEPTH = 64;
+}  // namespace detail
+
+}  // namespace platform
+
+// Freeing a value. The library's own way moves every value of a tree onto a list on the heap before
+// freeing it, for any tree; a check-in reply spends a quarter of its reading there. Ours frees the
+// containers of a shallow tree in place and flattens only past JSON_FREE_DEPTH. It is declared here,
+// beside the type, so that no use of Json comes before it.
+static_assert(NLOHMANN_JSON_VERSION_MAJOR == 3 && NLOHMANN_JSON_VERSION_MINOR == 11,
+              "platform::Json frees its values with the 3.11 value layout; check Json.cpp's destroy");
+namespace platform::detail {
+void FreeJsonObject(Json::object_t* object) noexcept;
+void FreeJsonArray(Json::array_t* array) noexcept;
+void FreeJsonText(Json::string_t* text) noexcept;
+void FreeJsonBinary(Json::binary_t* binary) noexcept;
+}  // namespace platform::detail
+// Inline, so that freeing a number, a boolean or a null costs a test.
+template <>
+inline void platform::Json::json_value::destroy(nlohmann::detail::value_t t) {
+    switch (t) {
+        case nlohmann::detail::value_t::object: platform::detail::FreeJsonObject(object); break;
+        case nlohmann::detail::value_t::array: platform::detail::FreeJsonArray(array); break;
+        case nlohmann::detail::value_t::string: platform::detail::FreeJsonText(string); break;
+        case nlohmann::detail::value_t::binary: platform::detail::FreeJsonBinary(binary); break;
+        default: break;
+    }
+}
+
+namespace platform {
+
 // Parses one JSON text. On failure returns none and, when asked, says why in error.
 std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
 // The same with the reference reader alone. ParseJson reads with a faster one first and leaves to

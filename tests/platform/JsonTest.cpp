@@ -167,6 +167,33 @@ TEST(JsonExcerpt, AValueNestedFarDeeperThanTheStackIsWrittenShort) {
     EXPECT_EQ(platform::JsonExcerpt(*deep), "[[[[[[[[[...]]]]]]]]]");
 }
 
+// Freeing goes through nested calls only so deep; past that a value is taken apart on the heap, so
+// a value nested far deeper than the stack, objects and arrays by turns with texts on the way, is
+// freed whole (the sanitizer build reports any block left behind).
+TEST(JsonFreeing, AValueNestedFarDeeperThanTheStackIsFreedWhole) {
+    constexpr int DEPTH = 300000;
+    Json root = Json::array();
+    Json* inner = &root;
+    for (int level = 0; level < DEPTH; ++level) {
+        if (level % 2 == 0) {
+            inner->push_back(std::string(40, 'a'));  // a text longer than fits in place
+            inner->push_back(Json::object());
+            inner = &inner->back();
+        } else {
+            (*inner)["a key longer than sixteen bytes"] = level;
+            inner = &((*inner)["next"] = Json::array());
+        }
+    }
+    inner->push_back(Json::binary({1, 2, 3}));
+    root = nullptr;
+    EXPECT_TRUE(root.is_null());
+
+    // Shallow values still free in place, whatever is freed before them.
+    std::optional<Json> shallow = platform::ParseJson(R"({"a":[1,"two",{"b":[3.5,null]}],"c":"a text longer than sixteen"})");
+    ASSERT_TRUE(shallow.has_value());
+    shallow.reset();
+}
+
 enum class Colour { RED = 3, BLUE = 7 };
 
 struct Metadata {
