@@ -159,6 +159,10 @@ engine::Button* AddTabTo(Scene& scene, Object& menu, const std::string& name, co
         rect->size = {slot - GAP, 56};
         if (auto* text = tab->object().GetComponent<engine::Text>()) {
             text->fontSize = count <= FULL_WIDTH_TABS ? 20 : count <= FULL_WIDTH_TABS + 2 ? 17 : 15;
+            // A caption longer than its tab is made smaller until it fits.
+            text->resizeTextForBestFit = true;
+            text->resizeTextMaxSize = text->fontSize;
+            text->resizeTextMinSize = 10;
         }
     }
     return button;

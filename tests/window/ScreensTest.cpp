@@ -507,6 +507,26 @@ TEST_F(HudLayout, AnObjectsOptionsInTheHallStandClearOfTheTopRow) {
     EXPECT_GE(rows, 3) << "the tank, the gym door and the sensei at least";
 }
 
+// The menu opened from the HUD: every tab's caption stands inside its tab, however many tabs the
+// row holds and however long the caption.
+TEST_F(HudLayout, TheMenusTabsKeepTheirCaptionsInside) {
+    ASSERT_TRUE(window);
+    HideStartScreens();
+    RunFrames(1);
+    ASSERT_TRUE(Find("Menu button").GetComponent<engine::Button>()->Click());
+    RunFrames(1);
+    const engine::WindowHost::FrameStats stats = Draw("menu tabs");
+    int tabs = 0;
+    for (const auto& t : stats.textsDrawn) {
+        const std::string& name = t.text->object().name();
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, " tab") != 0) continue;
+        ++tabs;
+        EXPECT_TRUE(Inside(t.drawn, t.box, 0)) << "\"" << t.text->text << "\" drawn at " << Describe(t.drawn)
+                                               << " sticks out of its tab " << Describe(t.box);
+    }
+    EXPECT_GE(tabs, 9);
+}
+
 // The banner, fully shown, leaves the menu's row of tabs and its CLOSE button free.
 TEST_F(HudLayout, TheAchievementBannerLeavesTheMenusTabsFree) {
     ASSERT_TRUE(window);
