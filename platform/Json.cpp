@@ -355,15 +355,17 @@ namespace {
 // How many containers the calling thread is inside while freeing them in place.
 thread_local constinit std::size_t jsonFreeDepth = 0;
 
-// Moves the children of value onto stack and leaves its container empty.
-void TakeChildren(Json& value, std::vector<Json>& stack) {
-    if (Json::array_t* array = value.get_ptr<Json::array_t*>()) {
-        for (Json& child : *array) stack.push_back(std::move(child));
-        array->clear();
-    } else if (Json::object_t* object = value.get_ptr<Json::object_t*>()) {
-        for (auto& field : *object) stack.push_back(std::move(field.second));
-        object->clear();
+// Moves the values of a container onto stack and leaves it empty.
+template <typename Container>
+void MoveValuesOnto(Container& container, std::vector<Json>& stack) {
+    for (auto& child : container) {
+        if constexpr (std::is_same_v<Container, Json::array_t>) {
+            stack.push_back(std::move(child));
+        } else {
+            stack.push_back(std::move(child.second));
+        }
     }
+    container.clear();
 }
 
 // Frees a container and, by the destructors of its values, everything in it.
@@ -373,17 +375,15 @@ void FreeContainer(Container* container) noexcept {
         // Too deep to go on in place: the values move onto a list and are emptied there one by one,
         // so each is freed with nothing under it.
         std::vector<Json> stack;
-        for (auto& child : *container) {
-            if constexpr (std::is_same_v<Container, Json::array_t>) {
-                stack.push_back(std::move(child));
-            } else {
-                stack.push_back(std::move(child.second));
-            }
-        }
+        MoveValuesOnto(*container, stack);
         while (!stack.empty()) {
             Json current(std::move(stack.back()));
             stack.pop_back();
-            TakeChildren(current, stack);
+            if (Json::array_t* array = current.get_ptr<Json::array_t*>()) {
+                MoveValuesOnto(*array, stack);
+            } else if (Json::object_t* object = current.get_ptr<Json::object_t*>()) {
+                MoveValuesOnto(*object, stack);
+            }
         }
     }
     ++jsonFreeDepth;

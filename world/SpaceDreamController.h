@@ -4,10 +4,11 @@
 // piece with the step that owns it (the script's scenery, the spheres' purse with its own
 // operations, the lessons' and the finale's pieces) and what they all share in one small record
 // (the checkpoint, the HUD's flags, the flags the fighters and the server client ask about); its
-// routines, the pieces' included, run on the controller and end with it. It saves the checkpoint and the purse in the save record, starts the script, the
-// sphere spawning and the stamina tip once the record is loaded, keeps the HUD in its dream shape,
-// and offers the operations the script is built from: walks, enemy spawning, placing things just
-// off screen, tips, the barrier behind the player and the burning farm.
+// routines, the pieces' included, run on the controller and end with it. It saves the checkpoint
+// and the purse in the save record, starts the script, the sphere spawning and the stamina tip once
+// the record is loaded, keeps the HUD in its dream shape, and offers the operations the script is
+// built from: walks, enemy spawning, placing things just off screen, tips, the barrier behind the
+// player and the burning farm.
 //
 // The dream body it gives the player (power, health, ki, skills) never reaches the server: its
 // stage reports claim no power, and the waking replaces the whole player with the server's.

@@ -397,7 +397,8 @@ engine::Routine SpaceDreamController::DoItBurnsLlamaFight() {
                 aura->SetBackingColour({1, 91.0f / 255, 0, 215.0f / 255});
                 aura->SetOutlineColour({1, 182.0f / 255, 0, 188.0f / 255});
             }
-            if (self->lessons_.pieces().llamaScreamSound) llama->PlaySound(self->lessons_.pieces().llamaScreamSound, 1, 1);
+            const engine::AudioClipPtr& scream = self->lessons_.pieces().llamaScreamSound;
+            if (scream) llama->PlaySound(scream, 1, 1);
             PlayerSound(self->scenery.scaryBassSound, 1);
             if (self->scenery.singSongAudio) self->scenery.singSongAudio->object().SetActive(false);
             if (Jukebox* jukebox = Jukebox::instance) jukebox->Play(Jukebox::Song::TARGET_SIGHTED, false);

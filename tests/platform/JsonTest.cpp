@@ -188,8 +188,9 @@ TEST(JsonFreeing, AValueNestedFarDeeperThanTheStackIsFreedWhole) {
     root = nullptr;
     EXPECT_TRUE(root.is_null());
 
-    // Shallow values still free in place, whatever is freed before them.
-    std::optional<Json> shallow = platform::ParseJson(R"({"a":[1,"two",{"b":[3.5,null]}],"c":"a text longer than sixteen"})");
+    // A value read after it is read and freed as any other.
+    std::optional<Json> shallow =
+        platform::ParseJson(R"({"a":[1,"two",{"b":[3.5,null]}],"c":"a text longer than sixteen"})");
     ASSERT_TRUE(shallow.has_value());
     shallow.reset();
 }

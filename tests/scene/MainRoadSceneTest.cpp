@@ -168,7 +168,8 @@ TEST_F(MainRoadScene, TheDreamsBarrierAndBagStopTheFighterAsAnEnemyDoes) {
     SpaceDreamController* dream = dreams.front();
     ASSERT_TRUE(dream->scenery.dontGoLeftObstacle && dream->lessons().pieces().punchingBag);
     EXPECT_EQ(dream->scenery.dontGoLeftObstacle->layer(), engine::LayerMask::NameToLayer("Obstacle"));
-    EXPECT_EQ(dream->lessons().pieces().punchingBag->object().layer(), engine::LayerMask::NameToLayer("CantWalkThrough"));
+    EXPECT_EQ(dream->lessons().pieces().punchingBag->object().layer(),
+              engine::LayerMask::NameToLayer("CantWalkThrough"));
 
     Player* player = Player::instance;
     const engine::Vec3 at = player->transform().position();

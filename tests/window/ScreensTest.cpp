@@ -48,6 +48,9 @@ using testwindow::Inside;
 using testwindow::Overlap;
 using testwindow::Under;
 
+// One of the menu's tabs, by the name the menu gives it ("Settings tab", "Achievements tab").
+bool IsMenuTab(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, " tab") == 0; }
+
 class ScreensTest : public testsupport::BuiltSceneTest {
 protected:
     explicit ScreensTest(int windowWidth = 0, int windowHeight = 0) : BuiltSceneTest(false) {
@@ -518,8 +521,7 @@ TEST_F(HudLayout, TheMenusTabsKeepTheirCaptionsInside) {
     const engine::WindowHost::FrameStats stats = Draw("menu tabs");
     int tabs = 0;
     for (const auto& t : stats.textsDrawn) {
-        const std::string& name = t.text->object().name();
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, " tab") != 0) continue;
+        if (!IsMenuTab(t.text->object().name())) continue;
         ++tabs;
         EXPECT_TRUE(Inside(t.drawn, t.box, 0)) << "\"" << t.text->text << "\" drawn at " << Describe(t.drawn)
                                                << " sticks out of its tab " << Describe(t.box);
@@ -537,7 +539,7 @@ TEST_F(HudLayout, TheAchievementBannerLeavesTheMenusTabsFree) {
     int tabs = 0;
     for (engine::UIRect* rect : menu.GetComponentsInChildren<engine::UIRect>(true)) {
         const std::string& name = rect->object().name();
-        if (name.size() < 4 || (name.compare(name.size() - 4, 4, " tab") != 0 && name != "Close menu button")) continue;
+        if (!IsMenuTab(name) && name != "Close menu button") continue;
         ++tabs;
         EXPECT_FALSE(Overlap(banner.rect, rect->ScreenRect())) << name << " " << Describe(rect->ScreenRect());
     }
